@@ -1,0 +1,73 @@
+#include "tests/support/program_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+namespace {
+
+std::string& FolderName() {
+  static std::string folder;
+  return folder;
+}
+
+void LinkLibraries(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(BREVIX_BIN_DIR)) {
+    if (entry.path().extension() == ".so")
+      fs::create_symlink(entry.path(), folder / entry.path().filename());
+  }
+}
+
+void MakeFolder() {
+  std::string pattern = (fs::temp_directory_path() / "brevix-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test program folder");
+  FolderName() = pattern + "/";
+  LinkLibraries(pattern);
+  setenv("BREVIX_PROGRAM_DIR", FolderName().c_str(), 1);
+}
+
+struct FolderRemover {
+  ~FolderRemover() {
+    if (!FolderName().empty() && !std::getenv("BREVIX_KEEP_TEST_DIR")) {
+      std::error_code ec;
+      fs::remove_all(FolderName(), ec);
+    }
+  }
+} remover;
+
+}  // namespace
+
+const std::string& ProgramFolder() {
+  if (FolderName().empty()) MakeFolder();
+  return FolderName();
+}
+
+void ResetProgramFolder() {
+  const fs::path folder = ProgramFolder();
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_symlink()) fs::remove_all(entry.path());
+  }
+}
+
+std::string BuildBinFolder() { return BREVIX_BIN_DIR; }
+
+void WriteProgramFile(const std::string& relative, const std::string& data) {
+  const fs::path path = fs::path(ProgramFolder()) / relative;
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::string ReadProgramFile(const std::string& relative) {
+  std::ifstream in(fs::path(ProgramFolder()) / relative, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace testsupport
