@@ -10,7 +10,8 @@ namespace win {
 // The program folder in GBK with a trailing '/': BREVIX_PROGRAM_DIR when set, else the
 // folder of the running executable.
 std::string ProgramFolder();
-// Forgets the cached program folder (tests that change BREVIX_PROGRAM_DIR).
+// Forgets the cached program folder and the registry read from it (tests that change
+// BREVIX_PROGRAM_DIR or empty the folder).
 void ResetProgramFolder();
 
 // Backslashes become '/', each element that exists is matched without regard to case,

@@ -2,6 +2,7 @@
 // as fixed-width types of this platform. Nothing here calls the operating system.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,11 @@ using LONGLONG = std::int64_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+using CHAR = char;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPVOID = void*;
+using SIZE_T = std::size_t;
 
 // Text in the system code page (GBK) as raw bytes.
 using AnsiString = std::string;
@@ -47,6 +53,7 @@ inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
 inline constexpr UINT WM_USER = 0x0400;
+inline constexpr int MAX_PATH = 260;
 
 // Waits (winthread.h).
 inline constexpr DWORD INFINITE = 0xFFFFFFFF;

@@ -12,8 +12,8 @@ namespace testsupport {
 namespace {
 
 std::string& FolderName() {
-  static std::string folder;
-  return folder;
+  static auto* folder = new std::string();  // never destroyed: the remover reads it at exit
+  return *folder;
 }
 
 void LinkLibraries(const fs::path& folder) {

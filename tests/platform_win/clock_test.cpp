@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/win/winclock.h"
+
+namespace {
+
+class VirtualClockTest : public testing::Test {
+ protected:
+  void TearDown() override { win::UseRealClock(); }
+};
+
+TEST_F(VirtualClockTest, EachReadAdvancesByTheStep) {
+  win::UseVirtualClock(250);
+  ASSERT_TRUE(win::IsVirtualClock());
+  const std::int64_t first = win::PerfCounter();
+  LARGE_INTEGER second;
+  ASSERT_TRUE(QueryPerformanceCounter(&second));
+  EXPECT_EQ(second.QuadPart - first, 250);
+  EXPECT_EQ(win::PerfCounter() - second.QuadPart, 250);
+
+  LARGE_INTEGER frequency;
+  ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+  EXPECT_EQ(frequency.QuadPart, 10'000'000);
+}
+
+TEST_F(VirtualClockTest, StepBelowOneStillMovesTheClock) {
+  win::UseVirtualClock(0);
+  const std::int64_t first = win::PerfCounter();
+  EXPECT_EQ(win::PerfCounter() - first, 1);
+}
+
+TEST_F(VirtualClockTest, SleepAdvancesAtOnceAndTickCountFollows) {
+  win::UseVirtualClock(1);
+  const auto wallStart = std::chrono::steady_clock::now();
+  const std::int64_t before = win::PerfCounter();
+  const DWORD ticksBefore = GetTickCount();
+  Sleep(60'000);  // a minute of virtual time
+  const std::int64_t after = win::PerfCounter();
+  // Two reads in between (GetTickCount and the last read) add one tick each.
+  EXPECT_EQ(after - before, 60'000LL * 10'000 + 2);
+  // Milliseconds are cut from the ticks, so a difference may gain one from the cut.
+  EXPECT_NEAR(GetTickCount() - ticksBefore, 60'000u, 1u);
+  win::AdvanceVirtualClock(5 * 10'000);
+  EXPECT_NEAR(GetTickCount() - ticksBefore, 60'005u, 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - wallStart, std::chrono::seconds(5));
+}
+
+TEST_F(VirtualClockTest, ReadsFromManyThreadsNeverRepeat) {
+  win::UseVirtualClock(1);
+  constexpr int kThreads = 4;
+  constexpr int kReads = 10'000;
+  std::vector<std::vector<std::int64_t>> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&seen, t] {
+      for (int i = 0; i < kReads; ++i) seen[t].push_back(win::PerfCounter());
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::vector<std::int64_t> all;
+  for (const auto& list : seen) all.insert(all.end(), list.begin(), list.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+  EXPECT_EQ(all.back() - all.front(), kThreads * kReads - 1);
+}
+
+TEST(RealClockTest, CounterRisesAndSleepWaits) {
+  ASSERT_FALSE(win::IsVirtualClock());
+  const std::int64_t before = win::PerfCounter();
+  const DWORD ticksBefore = GetTickCount();
+  Sleep(20);
+  EXPECT_GE(win::PerfCounter() - before, 20 * 10'000);
+  EXPECT_GE(GetTickCount() - ticksBefore, 19u);
+  win::AdvanceVirtualClock(1'000'000'000);  // ignored on the real clock
+  EXPECT_LT(win::PerfCounter() - before, 60LL * 10'000'000);
+}
+
+TEST(RealClockTest, SwitchingToVirtualContinuesFromNow) {
+  const std::int64_t real = win::PerfCounter();
+  win::UseVirtualClock(1);
+  EXPECT_GE(win::PerfCounter(), real);
+  win::UseRealClock();
+}
+
+}  // namespace

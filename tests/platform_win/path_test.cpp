@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/win/winpath.h"
+#include "tests/support/program_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kGbkName = "\xB2\xE2\xCA\xD4";               // "测试" in GBK
+const std::string kUtf8Name = "\xE6\xB5\x8B\xE8\xAF\x95";      // the same in UTF-8
+const std::string kTrailGbk = "\x81\x5C";                      // its trail byte is '\'
+const std::string kTrailUtf8 = "\xE4\xB9\x97";
+
+class PathTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::ResetProgramFolder();
+    win::ResetProgramFolder();
+    folder_ = testsupport::ProgramFolder();
+  }
+  std::string folder_;
+};
+
+TEST_F(PathTest, ProgramFolderComesFromTheEnvironment) {
+  EXPECT_EQ(win::ProgramFolder(), folder_);
+  const std::string saved = folder_;
+  setenv("BREVIX_PROGRAM_DIR", (folder_ + "INI").c_str(), 1);
+  EXPECT_EQ(win::ProgramFolder(), folder_) << "cached until reset";
+  win::ResetProgramFolder();
+  EXPECT_EQ(win::ProgramFolder(), folder_ + "INI/") << "a trailing '/' is added";
+  unsetenv("BREVIX_PROGRAM_DIR");
+  win::ResetProgramFolder();
+  const std::string exeFolder = fs::canonical("/proc/self/exe").parent_path().string() + "/";
+  EXPECT_EQ(win::ProgramFolder(), exeFolder);
+  setenv("BREVIX_PROGRAM_DIR", saved.c_str(), 1);
+  win::ResetProgramFolder();
+}
+
+TEST_F(PathTest, MatchesEveryElementWithoutCase) {
+  testsupport::WriteProgramFile("INI/System.ini", "x");
+  EXPECT_EQ(win::ResolvePath(folder_ + "ini\\SYSTEM.INI"), folder_ + "INI/System.ini");
+  EXPECT_EQ(win::ResolvePath(folder_ + "INI\\System.ini"), folder_ + "INI/System.ini");
+  EXPECT_EQ(win::ResolvePath(folder_ + "Ini\\\\system.Ini"), folder_ + "INI/System.ini");
+  EXPECT_EQ(win::ResolvePath(folder_ + "ini\\"), folder_ + "INI/");
+}
+
+TEST_F(PathTest, ExactSpellingWinsOverAnotherCase) {
+  testsupport::WriteProgramFile("a.txt", "lower");
+  testsupport::WriteProgramFile("A.txt", "upper");
+  EXPECT_EQ(win::ResolvePath(folder_ + "A.txt"), folder_ + "A.txt");
+  EXPECT_EQ(win::ResolvePath(folder_ + "a.txt"), folder_ + "a.txt");
+  EXPECT_EQ(win::ResolvePath(folder_ + "a.TXT"), folder_ + "A.txt") << "first in byte order";
+}
+
+TEST_F(PathTest, MissingElementsStayAsGiven) {
+  testsupport::WriteProgramFile("INI/System.ini", "x");
+  EXPECT_EQ(win::ResolvePath(folder_ + "ini\\New\\File.Ini"), folder_ + "INI/New/File.Ini");
+  EXPECT_EQ(win::ResolvePath(folder_ + "His\\LayerHis1.tmp"), folder_ + "His/LayerHis1.tmp");
+  EXPECT_EQ(win::ResolvePath(""), "");
+}
+
+TEST_F(PathTest, GbkNamesBecomeUtf8) {
+  testsupport::WriteProgramFile("Fonts/" + kUtf8Name + ".shx", "x");
+  testsupport::WriteProgramFile(kTrailUtf8 + "/a.txt", "x");
+  EXPECT_EQ(win::ResolvePath(folder_ + "FONTS\\" + kGbkName + ".SHX"), folder_ + "Fonts/" + kUtf8Name + ".shx");
+  // The trail byte 0x5C is part of the character, not a separator.
+  EXPECT_EQ(win::ResolvePath(folder_ + kTrailGbk + "\\A.TXT"), folder_ + kTrailUtf8 + "/a.txt");
+  EXPECT_EQ(win::ResolvePath(folder_ + "New" + kGbkName), folder_ + "New" + kUtf8Name);
+}
+
+TEST_F(PathTest, WriteAndReadWholeFiles) {
+  const std::string data("line 1\r\nline\0 2", 15);
+  ASSERT_TRUE(win::WriteFileAtomic(folder_ + "out.bin", data));
+  std::string read;
+  ASSERT_TRUE(win::ReadWholeFile(folder_ + "OUT.BIN", read));
+  EXPECT_EQ(read, data);
+  // Writing under another letter case replaces the file that is there.
+  ASSERT_TRUE(win::WriteFileAtomic(folder_ + "Out.Bin", "new"));
+  EXPECT_EQ(testsupport::ReadProgramFile("out.bin"), "new");
+  EXPECT_FALSE(fs::exists(folder_ + "Out.Bin"));
+  ASSERT_TRUE(win::WriteFileAtomic(folder_ + "empty", ""));
+  ASSERT_TRUE(win::ReadWholeFile(folder_ + "empty", read));
+  EXPECT_EQ(read, "");
+}
+
+TEST_F(PathTest, FailuresLeaveThingsAsTheyWere) {
+  std::string read = "kept";
+  EXPECT_FALSE(win::ReadWholeFile(folder_ + "missing.txt", read));
+  EXPECT_FALSE(win::ReadWholeFile(folder_, read)) << "a folder is no file";
+  EXPECT_EQ(read, "kept");
+  EXPECT_FALSE(win::WriteFileAtomic(folder_ + "NoFolder\\x.txt", "data"));
+  EXPECT_FALSE(fs::exists(folder_ + "NoFolder"));
+}
+
+// A write that breaks off half-way (here: the file-size limit) keeps the old file whole
+// and leaves no temporary file behind.
+TEST_F(PathTest, InterruptedWriteKeepsTheOldFile) {
+  const std::string old(100, 'o');
+  ASSERT_TRUE(win::WriteFileAtomic(folder_ + "data.txt", old));
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = win::WriteFileAtomic(folder_ + "data.txt", std::string(5000, 'n'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(testsupport::ReadProgramFile("data.txt"), old);
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    if (!entry.is_symlink()) {
+      EXPECT_EQ(entry.path().filename(), "data.txt");
+    }
+  }
+}
+
+}  // namespace
