@@ -1,0 +1,194 @@
+// What both libraries share: calls from several threads, the hardware log file, and the
+// exported names.
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/win/winclock.h"
+#include "platform/win/winlib.h"
+#include "tests/platform_winio/sim_libraries.h"
+#include "tests/support/hwtrace.h"
+#include "tests/support/program_folder.h"
+
+namespace testsupport {
+namespace {
+
+// Each thread's entries come out complete and in its own order; ticks rise along the record.
+template <class Entry, class Key>
+void ExpectThreadOrder(const std::vector<Entry>& record, Key key, unsigned thread, int calls) {
+  std::int64_t last = 0;
+  int count = 0;
+  for (const Entry& e : record) {
+    EXPECT_GT(e.tick, last);
+    last = e.tick;
+    if (key(e) != thread) continue;
+    ASSERT_EQ(e.value, static_cast<std::uint32_t>(count & 0xFF)) << "thread " << thread;
+    ++count;
+  }
+  EXPECT_EQ(count, calls) << "thread " << thread;
+}
+
+TEST(HardwareLibraries, ThreadsLoseNoRecord) {
+  ResetHardware();
+  win::UseVirtualClock(1);
+  ASSERT_EQ(Card().registerCard(1, 0), 0);
+  ClearHardwareRecord();
+  constexpr int kCalls = 20'000;
+  const auto ports = [](std::uint16_t port) {
+    for (int i = 0; i < kCalls; ++i) Ports().out(port, i);
+  };
+  const auto analog = [](std::uint16_t channel) {
+    for (int i = 0; i < kCalls; ++i)
+      Card().writeAnalog(0, channel, static_cast<std::int16_t>(i & 0xFF));
+  };
+  { std::jthread a(ports, 0x300), b(ports, 0x301), c(analog, 4), d(analog, 5); }
+  const std::vector<SimWinIoEntry> portRecord = ReadWinIoRecord();
+  const std::vector<SimPciEntry> cardRecord = ReadPciRecord();
+  EXPECT_EQ(portRecord.size(), 2u * kCalls);
+  EXPECT_EQ(cardRecord.size(), 2u * kCalls);
+  for (unsigned port : {0x300u, 0x301u})
+    ExpectThreadOrder(
+        portRecord, [](const SimWinIoEntry& e) { return e.port; }, port, kCalls);
+  for (unsigned channel : {4u, 5u})
+    ExpectThreadOrder(
+        cardRecord, [](const SimPciEntry& e) { return e.channel; }, channel, kCalls);
+}
+
+// The system loads the libraries by their Windows names and unloads them at shutdown; the
+// test's own handle keeps them, so the record is still there to be read.
+TEST(HardwareLibraries, SystemBindingSharesTheTestsLibraries) {
+  ClearHardwareRecord();
+  win::UseVirtualClock(1);
+  for (const char* name : {"winio.dll", "PCI-Dask.dll"}) {
+    HMODULE module = LoadLibrary(name);
+    ASSERT_NE(module, nullptr) << name << ": " << win::LastLibraryError();
+    if (auto out = reinterpret_cast<winio::OutPortFn>(GetProcAddress(module, "OutPort"))) {
+      out(0x2A9, 0x20);
+    }
+    if (auto reg =
+            reinterpret_cast<pcidask::RegisterCardFn>(GetProcAddress(module, "Register_Card"))) {
+      reg(1, 0);
+    }
+    EXPECT_TRUE(FreeLibrary(module));
+  }
+  EXPECT_EQ(EventTexts(DecodeHardwareRecord(HwInclude::All)),
+            (std::vector<std::string>{"ctl-high 0x20 word=0x2000", "call Register_Card(1,0)"}));
+  EXPECT_TRUE(CardRegistered());
+}
+
+std::vector<std::string> FileLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Line(const char* format, std::int64_t tick, unsigned a, unsigned b) {
+  char text[100];
+  std::snprintf(text, sizeof text, format, static_cast<long long>(tick), a, b);
+  return text;
+}
+
+// The log name is read when a library is loaded, so these tests set it before their first call.
+TEST(HardwareLibraries, LogFileHasOneLinePerOutput) {
+  const std::string path = ProgramFolder() + "hardware.log";
+  setenv("BREVIX_HARDWARE_LOG", path.c_str(), 1);
+  win::UseVirtualClock(1);
+  const SimPorts& io = Ports();
+  const SimCard& dask = Card();
+  io.init();
+  io.out(0x2A9, 0x1202);
+  io.in(0x2A8);
+  dask.registerCard(1, 0);
+  dask.writeAnalog(0, 0, 0x7FFF);
+  dask.writeAnalog(0, 9, 1);  // refused: no output, no line
+  dask.writeLine(0, 0, 3, 1);
+  dask.writePort(0, 0, 0x5);
+  EXPECT_TRUE(FileLines(path).empty()) << "lines wait in the buffer";
+  io.free();
+  dask.releaseCard(0);
+
+  const std::vector<SimWinIoEntry> ports = ReadWinIoRecord();
+  const std::vector<SimPciEntry> card = ReadPciRecord();
+  ASSERT_EQ(ports.size(), 4u);
+  ASSERT_EQ(card.size(), 6u);
+  EXPECT_EQ(FileLines(path),
+            (std::vector<std::string>{Line("t=%lld out 0x%03X 0x%02X", ports[1].tick, 0x2A9, 0x02),
+                                      Line("t=%lld AO ch%u 0x%04X", card[1].tick, 0, 0x7FFF),
+                                      Line("t=%lld DO line%u %u", card[3].tick, 3, 1),
+                                      Line("t=%lld DO port%u 0x%X", card[4].tick, 0, 5)}));
+}
+
+TEST(HardwareLibraries, LogFileIsWrittenEveryThousandLines) {
+  const std::string path = ProgramFolder() + "hardware.log";
+  setenv("BREVIX_HARDWARE_LOG", path.c_str(), 1);
+  SetHardwareRecording(false);  // the log does not depend on the record
+  for (int i = 0; i < 1500; ++i) Ports().out(0x2A0, i);
+  const std::vector<std::string> lines = FileLines(path);
+  ASSERT_EQ(lines.size(), 1000u);
+  EXPECT_NE(lines[999].find(" out 0x2A0 0xE7"), std::string::npos) << lines[999];
+}
+
+TEST(HardwareLibraries, UnwritableLogFileLeavesTheHardwareWorking) {
+  setenv("BREVIX_HARDWARE_LOG", (ProgramFolder() + "missing/folder/hardware.log").c_str(), 1);
+  ResetHardware();
+  Ports().out(0x2A9, 0x20);
+  EXPECT_TRUE(Ports().free());
+  EXPECT_EQ(PortState(0x2A9), 0x20);
+  EXPECT_EQ(ReadWinIoRecord().size(), 2u);
+}
+
+// The names in a library's dynamic symbol table that it defines itself.
+std::set<std::string> DefinedExports(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto at = [&](std::size_t offset, std::size_t size) {
+    if (offset > image.size() || size > image.size() - offset) throw std::runtime_error("bad ELF");
+    return image.data() + offset;
+  };
+  Elf64_Ehdr header;
+  std::memcpy(&header, at(0, sizeof header), sizeof header);
+  std::set<std::string> names;
+  for (unsigned i = 0; i < header.e_shnum; ++i) {
+    Elf64_Shdr section;
+    std::memcpy(&section, at(header.e_shoff + i * sizeof section, sizeof section), sizeof section);
+    if (section.sh_type != SHT_DYNSYM) continue;
+    Elf64_Shdr strings;
+    std::memcpy(&strings, at(header.e_shoff + section.sh_link * sizeof strings, sizeof strings),
+                sizeof strings);
+    const char* text = at(strings.sh_offset, strings.sh_size);
+    for (std::size_t s = 0; s < section.sh_size / sizeof(Elf64_Sym); ++s) {
+      Elf64_Sym symbol;
+      std::memcpy(&symbol, at(section.sh_offset + s * sizeof symbol, sizeof symbol), sizeof symbol);
+      const int binding = ELF64_ST_BIND(symbol.st_info);
+      if (symbol.st_shndx == SHN_UNDEF || symbol.st_name >= strings.sh_size) continue;
+      if (binding == STB_GLOBAL || binding == STB_WEAK) names.insert(text + symbol.st_name);
+    }
+  }
+  return names;
+}
+
+TEST(HardwareLibraries, ExportOnlyTheirDocumentedNames) {
+  EXPECT_EQ(
+      DefinedExports(ProgramFolder() + "winio.so"),
+      (std::set<std::string>{"InitWinIo", "FreeWinIo", "check_io", "OutPort", "InPort", "OutPort98",
+                             "InPort98", "SimWinIo_RecordCount", "SimWinIo_ReadRecord",
+                             "SimWinIo_ClearRecord", "SimWinIo_SetRecording", "SimWinIo_SetInput",
+                             "SimWinIo_PortState", "SimWinIo_Reset"}));
+  EXPECT_EQ(
+      DefinedExports(ProgramFolder() + "PCI-Dask.so"),
+      (std::set<std::string>{
+          "Register_Card", "Release_Card", "AO_WriteChannel", "DO_WritePort", "DO_WriteLine",
+          "DO_ReadLine", "DO_ReadPort", "DI_ReadPort", "SimPci_RecordCount", "SimPci_ReadRecord",
+          "SimPci_ClearRecord", "SimPci_SetRecording", "SimPci_SetInput", "SimPci_FailRegister",
+          "SimPci_IsRegistered", "SimPci_AnalogState", "SimPci_OutputState", "SimPci_Reset"}));
+}
+
+}  // namespace
+}  // namespace testsupport
