@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
+
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 namespace win {
 namespace {
@@ -14,10 +20,62 @@ std::atomic<bool> virtualMode{false};
 std::atomic<std::int64_t> virtualTicks{0};
 std::atomic<std::int64_t> virtualStep{1};
 
-std::int64_t RealTicks() {
+std::int64_t SteadyTicks() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
 }
+
+#if defined(__x86_64__)
+// The counter is read on every mirror step and by the simulated board on every port write;
+// the processor's time-stamp counter costs a third of a steady-clock read. It is used only
+// where the processor says it runs at a constant rate through every power state, scaled to
+// 10 MHz by a short calibration against the steady clock.
+bool ProcessorCounterIsConstant() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("flags", 0) == 0)
+      return line.find(" constant_tsc") != std::string::npos &&
+             line.find(" nonstop_tsc") != std::string::npos;
+  }
+  return false;
+}
+
+struct ProcessorClock {
+  bool usable = false;
+  std::uint64_t tsc0 = 0;
+  std::int64_t ticks0 = 0;
+  double ticksPerCycle = 0;
+
+  ProcessorClock() {
+    if (!ProcessorCounterIsConstant()) return;
+    const std::int64_t start = SteadyTicks();
+    const std::uint64_t startTsc = __rdtsc();
+    std::int64_t now = start;
+    while (now - start < 20000) now = SteadyTicks();  // 2 ms
+    const std::uint64_t nowTsc = __rdtsc();
+    if (nowTsc <= startTsc) return;
+    ticksPerCycle = static_cast<double>(now - start) / static_cast<double>(nowTsc - startTsc);
+    tsc0 = nowTsc;
+    ticks0 = now;
+    usable = ticksPerCycle > 0 && ticksPerCycle < 1;
+  }
+};
+
+const ProcessorClock& TheProcessorClock() {
+  static const ProcessorClock clock;
+  return clock;
+}
+
+std::int64_t RealTicks() {
+  const ProcessorClock& clock = TheProcessorClock();
+  if (!clock.usable) return SteadyTicks();
+  const std::uint64_t cycles = __rdtsc() - clock.tsc0;
+  return clock.ticks0 + static_cast<std::int64_t>(static_cast<double>(cycles) * clock.ticksPerCycle);
+}
+#else
+std::int64_t RealTicks() { return SteadyTicks(); }
+#endif
 
 }  // namespace
 
