@@ -1,0 +1,28 @@
+// The generators that turn text-like objects into curves live above the document; they
+// register here at start-up. A kind whose generator is not registered gets no curves.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/wintypes.h"
+
+class CObjectData;
+
+struct TextGenerators {
+  // Append the curves of text (flag 1: the unfitted stroke-font scale).
+  void (*MakeText)(CObjectData* object, const AnsiString& text, std::uint8_t flag) = nullptr;
+  void (*MakeArcText)(CObjectData* object, const AnsiString& text) = nullptr;
+  void (*MakeLinearBarcode)(CObjectData* object, const AnsiString& text) = nullptr;
+  void (*MakePdf417)(CObjectData* object, const AnsiString& text) = nullptr;
+  void (*MakeDataMatrix)(CObjectData* object, const AnsiString& text) = nullptr;
+  // Rebuilds a graduation scale from its settings; returns 1.
+  int (*MakeGraduation)(CObjectData* object) = nullptr;
+};
+
+// Installs the generators (replacing any registered before).
+void RegisterTextGenerators(const TextGenerators& generators);
+const TextGenerators& RegisteredTextGenerators();
+
+// Runs the generator of the object's kind with text (graduations ignore it); false when the
+// kind has none (okVector) or none is registered, and nothing is added then.
+bool GenerateObjectCurves(CObjectData& object, const AnsiString& text);

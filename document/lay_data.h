@@ -1,0 +1,85 @@
+// The document: the singly linked list of graphic objects, the selection (indexes in the
+// order selected, and its box), the box of all objects, the pen words of drawing files,
+// the undo-ring counters and the canvas it paints on. One document at a time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "document/object_data.h"
+
+class TPaintBox;
+
+// The list, its indexes and the count stored in files are 16-bit.
+inline constexpr std::int32_t kMaxObjects = 65535;
+
+class CLayData {
+ public:
+  CLayData() = default;
+  CLayData(const CLayData&) = delete;
+  CLayData& operator=(const CLayData&) = delete;
+  ~CLayData();
+
+  std::uint8_t IsModified() const { return Modified; }
+
+  // Objects.
+  std::int32_t AddObject(std::int32_t code, std::int32_t count, std::uint8_t penWidth,
+                         const double* points);
+  std::int32_t AddObjectCopy(const CObjectData& source);
+  CObjectData* ObjectAt(std::int32_t index) const;
+  std::int32_t DeleteObject(std::int32_t index);
+  std::int32_t UpdateBounds();
+  std::int32_t MarkableBounds(DBOX& box) const;
+  std::int32_t OrderNearest();
+
+  // Alignment of the selection to its first entry, kept inside the field.
+  bool AlignHorLeft();
+  bool AlignHorCenter();
+  bool AlignHorRight();
+  bool AlignVerTop();
+  bool AlignVerCenter();
+  bool AlignVerBottom();
+
+  std::int32_t PaintAll();
+
+  // Selection (canvas pixels become micrometres through ViewScale).
+  std::int32_t ToggleSelect(std::int32_t index);
+  void ClearSelection();
+  void SelectionBounds();
+  std::int32_t SelectInRect(std::int32_t px0, std::int32_t py0, std::int32_t px1,
+                            std::int32_t py1);
+  // indexes needs room for ObjectCount entries.
+  std::int32_t HitTest(std::int32_t px, std::int32_t py, std::uint16_t* indexes) const;
+  std::int32_t HitTest(std::int32_t px, std::int32_t py, std::vector<std::uint16_t>& indexes) const;
+
+  std::uint8_t Modified = 0;
+  std::int32_t HistoryPos = 0;
+  std::int32_t HistoryTop = 0;
+  std::uint16_t PenBlock[15] = {};
+  std::int32_t ObjectCount = 0;
+  std::int32_t SelectedCount = 0;
+  // Indexes of the selected objects in selection order; empty when nothing is selected.
+  std::vector<std::int32_t> SelectedIndexes;
+  DBOX SelectionBox = kSelectionEmptyBox;
+  DBOX Bounds = kSelectionEmptyBox;
+  TPaintBox* View = nullptr;
+  AnsiString FileName = "NoName";
+  CObjectData* Head = nullptr;
+  CObjectData* Tail = nullptr;
+
+ private:
+  void Append(CObjectData* object);
+  void DestroyObjects();
+  std::vector<CObjectData*> ObjectTable() const;
+  void SelectionBoundsFrom(const std::vector<CObjectData*>& table);
+  std::vector<CObjectData*> SelectedObjects() const;
+  template <typename Reference, typename Adjust, typename Delta>
+  bool AlignSelection(Reference reference, Adjust adjust, Delta delta, bool horizontal);
+
+  // Scratch of SelectInRect (whether each position is in the array), kept to spare an
+  // allocation per rubber band.
+  std::vector<std::uint8_t> inSelection_;
+};
+
+// The one document, null until the main window's first File New.
+extern CLayData* ActiveDocument;

@@ -1,0 +1,30 @@
+#include "document/messages.h"
+
+#include "document/alloc_failure.h"
+#include "platform/vcl/vcl_ui_hook.h"
+
+namespace {
+
+void Ask(const AnsiString& caption, const AnsiString& text, UINT flags) {
+  vcl::UiRequest request;
+  request.kind = vcl::UiKind::MessageBox;
+  request.caption = caption;
+  request.text = text;
+  request.flags = flags;
+  vcl::ShowUi(request);
+}
+
+}  // namespace
+
+void ShowSerialOverflowWarning() {
+  Ask("警告", "自动增量已经超越了定义的长度范围,要继续码?", MB_OK | MB_ICONQUESTION);
+}
+
+void ReportAllocationFailure() {
+  Ask("Serious Error", "Memory alloc Error! It is dangerous if you continue! Exit this program?",
+      MB_YESNO);
+}
+
+void ReportAlignmentAllocationFailure() {
+  Ask("Memory Error", "The memory alloc error, the routine is aboarted", MB_YESNO);
+}

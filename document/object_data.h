@@ -1,0 +1,316 @@
+// One graphic object of the document and node of its object list: its kind and the
+// settings of its kind, its curves, box, transforms, colours, pen and marking options.
+// Only okVector objects keep their curves as data; the other kinds are regenerated.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "document/fixed_text.h"
+#include "document/geometry.h"
+#include "document/segment.h"
+#include "platform/vcl/vcl_graphics.h"
+#include "platform/win/wintypes.h"
+
+class CObjectData;
+class CMarkSegVector;  // precompiled step list of the pen engine, built and freed there
+class TPaintBox;
+
+enum ObjectKind : std::uint8_t {
+  okVector = 0,
+  okText = 1,
+  okSerialText = 2,
+  okDateText = 3,
+  okDataMatrix = 4,
+  okPdf417 = 5,
+  okLinearBarcode = 6,
+  okArcText = 7,
+  okGraduation = 10,
+};
+
+inline constexpr std::int32_t kHiddenColor = 0xFFFFFF;
+
+// Everything an object copy takes over from its source: the attributes stored in object
+// records and a few flags. The curve list and the step lists live in CObjectData itself.
+struct ObjectAttributes {
+  // Read by every walk of the document (hit tests, selection, painting): kept together.
+  DBOX Box = kObjectEmptyBox;
+  std::int32_t PenColor = 255;
+  std::int32_t Index = 0;
+  std::uint8_t Selected = 0;
+  std::uint8_t Kind = okVector;
+  std::uint8_t Markable = 1;
+
+  // Variable content (serial number, text-file item, date).
+  std::int32_t SerialWidth = 0;
+  std::int32_t SerialIncrement = 0;
+  std::int32_t SerialEveryN = 0;
+  std::int32_t SerialMarkCounter = 0;
+  std::uint8_t SerialPadChar = 48;
+
+  // Text.
+  double TextHeight = 90.0;
+  AnsiString FontName = "Aerial";
+  double BoldWeight = 700.0;
+  double NormalWeight = 400.0;
+  std::int32_t FontEscapement = 0;
+  std::uint8_t Italic = 0;
+  double Fill1Spacing = 0.0;
+  double Fill1Angle = 0.0;
+  double Fill2Spacing = 0.0;
+  double Fill2Angle = 0.0;
+  double CharSpacing = 0.0;
+  double LineSpacing = 0.0;
+
+  FixedText<60> SerialPrefix;
+  FixedText<20> SerialNumberText;
+  FixedText<60> SerialSuffix;
+  std::uint8_t SerialSource = 1;
+  AnsiString TextFileName = " ";
+  std::int32_t TextFileLastLine = 0;
+  std::int32_t TextFileFirstLine = 0;
+  std::int32_t TextFileCurrentLine = 0;
+  AnsiString TextFileLineText = " ";
+
+  // Barcodes.
+  std::int32_t BarcodeType = 0;
+  double ModuleWidth = 2.0;
+  double BarHeight = 2.0;
+  double FillInset = 0.0;
+  double FillInsetY = 0.0;
+  std::int32_t BarcodeColumns = 1;
+  double BarFillSpacing = 0.1;
+  std::int32_t BarcodeTextMode = 0;
+  std::int32_t DateFormat = 0;
+  FixedText<100> Text;
+
+  // Arc text.
+  double ArcRadius = 10.0;
+  double ArcStartAngle = 30.0;
+  double ArcEndAngle = 150.0;
+  double ArcCharRotation = 0.0;
+  double ArcSpareValue = 10.0;
+  std::uint8_t ArcSpareFlag = 1;
+  std::uint8_t ArcEvenSpacing = 1;
+
+  // Graduation scale.
+  double GradStartAngle = 0.0;
+  double GradRadius = 30.0;
+  double GradTickAngle = 1.2;
+  double GradLongLength = 15.0;
+  std::int32_t GradLongEvery = 10;
+  double GradMiddleLength = 10.0;
+  std::int32_t GradMiddleEvery = 5;
+  std::uint8_t GradMiddleOn = 1;
+  double GradShortLength = 5.0;
+  std::int32_t GradTickCount = 100;
+  std::uint8_t GradReversed = 0;
+  double GradValueStart = 0.0;
+  double GradValueMax = 100.0;
+  double GradValueStep = 10.0;
+  double GradLongLabelGap = 18.0;
+  std::int32_t GradValueFormat = 0;
+  double GradLongLabelAngle = 0.0;
+  double GradLongLabelShift = 0.0;
+  std::uint8_t GradMiddleLabelsOn = 0;
+  double GradMiddleLabelSize = 3.0;
+  double GradMiddleLabelPitch = 2.0;
+  double GradMiddleLabelAngle = 0.0;
+  double GradMiddleLabelShift = 0.0;
+  double GradMiddleLabelGap = 13.0;
+  std::int32_t GradLongStrokes = 1;
+  double GradLongStrokeGap = 0.0;
+  std::int32_t GradMiddleStrokes = 1;
+  double GradMiddleStrokeGap = 0.0;
+  std::int32_t GradMiddleRule = 0;
+  double GradMiddleStep = 0.0;
+  std::int32_t GradShortStrokes = 1;
+  double GradShortStrokeGap = 0.0;
+  std::uint8_t GradShortStepped = 0;
+  double GradShortStep = 0.0;
+  std::uint8_t GradBaseLine = 0;
+  std::uint8_t GradAbsValues = 0;
+  std::int32_t GradModulus = 100;
+  std::uint8_t GradModulusOn = 0;
+  std::int32_t GradModulusStart = 0;
+  std::int32_t GradModulusStep = 1;
+  std::uint8_t GradExtraLabelsOn = 0;
+  double GradExtraLabelSize = 3.0;
+  double GradExtraLabelPitch = 12.0;
+  double GradExtraLabelAngle = 0.0;
+  double GradExtraLabelShift = 0.0;
+  double GradExtraLabelGap = 15.0;
+  std::uint8_t GradExtraDescending = 0;
+  std::uint8_t GradExtraLinesOn = 0;
+  std::uint8_t GradExtraLinesReversed = 0;
+  double GradExtraLinesX = 0.0;
+  double GradExtraLinesY = 19.0;
+  std::int32_t GradCopyCount = 1;
+  double GradCopyX = 0.0;
+  double GradCopyY = 20.0;
+  std::int32_t GradSpareWord = 1;
+
+  // Array command.
+  std::uint8_t ArrayMember = 0;
+  std::int32_t SpareWordA = 0;
+  std::uint8_t ArrayOrigin = 0;
+  std::int32_t SpareWordB = 0;
+  std::int32_t ArrayColumns = 0;
+  std::int32_t ArrayRows = 0;
+  double ArraySpacingX = 0.0;
+  double ArraySpacingY = 0.0;
+
+  // Place and shape.
+  DBOX OriginalBox{0, 0, 0, 0};
+  double Matrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  DPOINT Centre{-1, -1};
+  double Angle = 0.0;
+
+  // Display and marking.
+  std::int32_t BrushColor = 0xFFFF;
+  std::uint8_t BrushStyle = 1;
+  AnsiString Name = "NoName";
+  std::uint8_t Changed = 0;
+  std::int32_t PenIndex = 0;
+  std::int32_t CvMoreColSpace = 0;
+  double CvAngle = 0.0;
+  double CvScale = 0.0;
+  std::uint8_t FillMode = 2;
+  std::uint8_t AxisMode = 2;
+  std::uint8_t RepeatCount = 0;
+};
+
+// Result codes of CObjectData::AddSegment.
+inline constexpr std::int32_t kSegmentRefused = -10;
+inline constexpr std::int32_t kSegmentNoMemory = -3;
+
+// The list link comes first so that a walk of the list touches one cache line per object.
+struct ObjectLink {
+  CObjectData* Next = nullptr;
+};
+
+class CObjectData : public ObjectLink, public ObjectAttributes {
+ public:
+  CObjectData() = default;
+  CObjectData(const CObjectData& source);
+  CObjectData& operator=(const CObjectData&) = delete;
+  ~CObjectData();
+
+  // Curve list.
+  std::int32_t AddSegment(std::int32_t code, std::int32_t count, const double* points,
+                          std::uint8_t penWidth);
+  std::int32_t DeleteSegment(std::int32_t index);
+  std::int32_t ClearSegments();
+  CObjectData* UpdateBounds();
+  SSegmentVector* SegmentAt(std::int32_t index) const;
+
+  // Transforms (row-vector convention: [x y 1] × M).
+  static void SetIdentity(double matrix[3][3]);
+  void ApplyTransform(bool apply, double m00, double m01, double m10, double m11, double m20,
+                      double m21);
+  void TransformPoint(double& x, double& y) const;
+  void TransformVector(double& x, double& y) const;
+  void MoveBy(double x, double y, bool absolute, TObject* gauge = nullptr);
+  void ScaleBy(double cx, double cy, double fx, double fy);
+  void RotateBy(double cx, double cy, double degrees);
+  void MoveSegment(SSegmentVector& curve);
+  void ScaleSegment(SSegmentVector& curve, double fx, double fy);
+  void RotateSegment(SSegmentVector& curve);
+  bool GetEndPoints(DPOINT& start, DPOINT& end) const;
+  std::int32_t OrderSegmentsNearest();
+  void ClosePolylines();
+  void WeldPolylines();
+  void RemoveFillLines();
+
+  // Painting on a canvas paint box (mode 0 own colour, mode 1 white).
+  bool Paint(TPaintBox* box, std::uint8_t mode);
+  bool PaintSegment(TPaintBox* box, const SSegmentVector& curve, std::int32_t colour,
+                    TPenMode penMode, TPenStyle penStyle);
+
+  // Module matrix of a Data Matrix symbol while its generator runs.
+  char** DataMatrixModules = nullptr;
+  std::int32_t SegmentCount = 0;
+  double OperandMatrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  SSegmentVector* FirstSegment = nullptr;
+  SSegmentVector* LastSegment = nullptr;
+  CMarkSegVector* FirstRun = nullptr;
+  CMarkSegVector* LastRun = nullptr;
+  std::int32_t RunCount = 0;
+
+  // Other names by which the main window and the dialogs know some fields.
+#define BREVIX_FIELD_ALIAS(alias, field)                   \
+  auto& alias() { return field; }                          \
+  const auto& alias() const { return field; }
+  BREVIX_FIELD_ALIAS(CreationBox, OriginalBox)
+  BREVIX_FIELD_ALIAS(PenColour, PenColor)
+  BREVIX_FIELD_ALIAS(ObjectFontName, FontName)
+  BREVIX_FIELD_ALIAS(FillSpacing1, Fill1Spacing)
+  BREVIX_FIELD_ALIAS(FillAngle1, Fill1Angle)
+  BREVIX_FIELD_ALIAS(FillSpacing2, Fill2Spacing)
+  BREVIX_FIELD_ALIAS(FillAngle2, Fill2Angle)
+  BREVIX_FIELD_ALIAS(ObjectText, Text)
+  BREVIX_FIELD_ALIAS(FontRotation, FontEscapement)
+  BREVIX_FIELD_ALIAS(SerialRepeat, SerialEveryN)
+  BREVIX_FIELD_ALIAS(SerialMarkCount, SerialMarkCounter)
+  BREVIX_FIELD_ALIAS(SerialFillChar, SerialPadChar)
+  BREVIX_FIELD_ALIAS(SerialNumber, SerialNumberText)
+  BREVIX_FIELD_ALIAS(CounterMode, SerialSource)
+  BREVIX_FIELD_ALIAS(ItemFile, TextFileName)
+  BREVIX_FIELD_ALIAS(ItemCycle, TextFileLastLine)
+  BREVIX_FIELD_ALIAS(ItemStart, TextFileFirstLine)
+  BREVIX_FIELD_ALIAS(ItemCurrent, TextFileCurrentLine)
+  BREVIX_FIELD_ALIAS(ItemText, TextFileLineText)
+  BREVIX_FIELD_ALIAS(ModuleHeight, BarHeight)
+  BREVIX_FIELD_ALIAS(BarCorrectionX, FillInset)
+  BREVIX_FIELD_ALIAS(BarCorrectionY, FillInsetY)
+  BREVIX_FIELD_ALIAS(BarColumns, BarcodeColumns)
+  BREVIX_FIELD_ALIAS(BarTextMode, BarcodeTextMode)
+  BREVIX_FIELD_ALIAS(CharRotation, ArcCharRotation)
+  BREVIX_FIELD_ALIAS(EvenSpacing, ArcEvenSpacing)
+  BREVIX_FIELD_ALIAS(GradLongInterval, GradLongEvery)
+  BREVIX_FIELD_ALIAS(GradMiddleInterval, GradMiddleEvery)
+  BREVIX_FIELD_ALIAS(GradLineCount, GradTickCount)
+  BREVIX_FIELD_ALIAS(GradStartValue, GradValueStart)
+  BREVIX_FIELD_ALIAS(GradMaxValue, GradValueMax)
+  BREVIX_FIELD_ALIAS(GradIncrement, GradValueStep)
+  BREVIX_FIELD_ALIAS(GradLabelDistance, GradLongLabelGap)
+  BREVIX_FIELD_ALIAS(GradNumberFormat, GradValueFormat)
+  BREVIX_FIELD_ALIAS(GradLabelRotation, GradLongLabelAngle)
+  BREVIX_FIELD_ALIAS(GradLabelOffsetX, GradLongLabelShift)
+  BREVIX_FIELD_ALIAS(GradMiddleLabelHeight, GradMiddleLabelSize)
+  BREVIX_FIELD_ALIAS(GradMiddleLabelSpacing, GradMiddleLabelPitch)
+  BREVIX_FIELD_ALIAS(GradMiddleLabelRotation, GradMiddleLabelAngle)
+  BREVIX_FIELD_ALIAS(GradMiddleLabelOffsetX, GradMiddleLabelShift)
+  BREVIX_FIELD_ALIAS(GradMiddleLabelDistance, GradMiddleLabelGap)
+  BREVIX_FIELD_ALIAS(GradLongStrokeSpacing, GradLongStrokeGap)
+  BREVIX_FIELD_ALIAS(GradMiddleStrokeSpacing, GradMiddleStrokeGap)
+  BREVIX_FIELD_ALIAS(GradShortStrokeSpacing, GradShortStrokeGap)
+  BREVIX_FIELD_ALIAS(GradNoNegative, GradAbsValues)
+  BREVIX_FIELD_ALIAS(GradModulusIncrement, GradModulusStep)
+  BREVIX_FIELD_ALIAS(GradExtraLabelHeight, GradExtraLabelSize)
+  BREVIX_FIELD_ALIAS(GradExtraLabelSpacing, GradExtraLabelPitch)
+  BREVIX_FIELD_ALIAS(GradExtraLabelRotation, GradExtraLabelAngle)
+  BREVIX_FIELD_ALIAS(GradExtraLabelOffsetX, GradExtraLabelShift)
+  BREVIX_FIELD_ALIAS(GradExtraLabelDistance, GradExtraLabelGap)
+  BREVIX_FIELD_ALIAS(GradExtraLabelsReversed, GradExtraDescending)
+  BREVIX_FIELD_ALIAS(GradExtraLinesOffsetX, GradExtraLinesX)
+  BREVIX_FIELD_ALIAS(GradExtraLinesOffsetY, GradExtraLinesY)
+  BREVIX_FIELD_ALIAS(GradCopySpacingX, GradCopyX)
+  BREVIX_FIELD_ALIAS(GradCopySpacingY, GradCopyY)
+  BREVIX_FIELD_ALIAS(ArrayFlag, ArrayMember)
+  BREVIX_FIELD_ALIAS(ArraySourceFlag, ArrayOrigin)
+  BREVIX_FIELD_ALIAS(ArrayCols, ArrayColumns)
+  BREVIX_FIELD_ALIAS(ArrayRowPitch, ArraySpacingX)
+  BREVIX_FIELD_ALIAS(ArrayColPitch, ArraySpacingY)
+#undef BREVIX_FIELD_ALIAS
+
+ private:
+  void AppendSegment(SSegmentVector* curve);
+  void TakeSegmentBox(const SSegmentVector& curve);
+  std::int32_t AddPolyline(std::int16_t code, std::int32_t count, const double* points,
+                           std::uint8_t penWidth, bool closeRing);
+  std::int32_t AddShape(std::int16_t code, const double* points, std::uint8_t penWidth);
+  std::int32_t AddPolyPolygon(std::int32_t rings, const double* data, std::uint8_t penWidth);
+  void FreeSegments();
+  void TransformCurvePoints(SSegmentVector& curve, int pointsToMove);
+};

@@ -1,0 +1,261 @@
+// Transforms, moves, scales and rotations of an object's curves, curve ordering for short
+// jumps, and closing, welding and thinning of polylines.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "document/gauge_progress.h"
+#include "document/object_data.h"
+
+namespace {
+
+bool IsPointRun(std::int16_t code) {
+  return code == META_POLYGON || code == META_POLYLINE || code == SEG_LINE;
+}
+
+double SquaredDistance(const DPOINT& a, const DPOINT& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+void CObjectData::SetIdentity(double matrix[3][3]) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) matrix[r][c] = r == c ? 1.0 : 0.0;
+}
+
+void CObjectData::TransformPoint(double& x, double& y) const {
+  const double nx = x * OperandMatrix[0][0] + y * OperandMatrix[1][0] + OperandMatrix[2][0];
+  const double ny = x * OperandMatrix[0][1] + y * OperandMatrix[1][1] + OperandMatrix[2][1];
+  x = nx;
+  y = ny;
+}
+
+void CObjectData::TransformVector(double& x, double& y) const {
+  const double nx = x * Matrix[0][0] + y * Matrix[1][0];
+  const double ny = x * Matrix[0][1] + y * Matrix[1][1];
+  x = nx;
+  y = ny;
+}
+
+void CObjectData::TransformCurvePoints(SSegmentVector& curve, int pointsToMove) {
+  for (int i = 0; i < pointsToMove; ++i) TransformPoint(curve.Points[2 * i], curve.Points[2 * i + 1]);
+}
+
+void CObjectData::ApplyTransform(bool apply, double m00, double m01, double m10, double m11,
+                                 double m20, double m21) {
+  const double operand[3][3] = {{m00, m01, 0}, {m10, m11, 0}, {m20, m21, 1}};
+  double product[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      product[r][c] = Matrix[r][0] * operand[0][c] + Matrix[r][1] * operand[1][c] +
+                      Matrix[r][2] * operand[2][c];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      Matrix[r][c] = product[r][c];
+      OperandMatrix[r][c] = apply ? product[r][c] : operand[r][c];
+    }
+  if (!apply) return;
+  std::int32_t n = 0;
+  for (SSegmentVector* curve = FirstSegment; curve && n < SegmentCount; curve = curve->Next, ++n) {
+    if (IsPointRun(curve->Code) || curve->Code == META_ELLIPSE) {
+      TransformCurvePoints(*curve, curve->PointCount);
+      curve->BoxFromPoints();
+    } else if (curve->Code == META_ARC) {
+      TransformCurvePoints(*curve, 4);
+      curve->Box = ArcSegmentBox(curve->Points);
+    }
+  }
+  UpdateBounds();
+}
+
+void CObjectData::MoveBy(double x, double y, bool absolute, TObject* gauge) {
+  const double dx = absolute ? x - Box.x0 : x;
+  const double dy = absolute ? y - Box.y0 : y;
+  ApplyTransform(false, 1, 0, 0, 1, dx, dy);
+  std::int32_t n = 0;
+  for (SSegmentVector* curve = FirstSegment; curve && n < SegmentCount; curve = curve->Next) {
+    ++n;
+    if (gauge) SetGaugeProgress(gauge, n);
+    MoveSegment(*curve);
+  }
+  UpdateBounds();
+}
+
+void CObjectData::MoveSegment(SSegmentVector& curve) {
+  if (IsPointRun(curve.Code)) {
+    if (curve.PointCount <= 1) return;
+    TransformCurvePoints(curve, curve.PointCount);
+    curve.BoxFromPoints();
+  } else if (curve.Code == META_ELLIPSE || curve.Code == META_ARC) {
+    TransformCurvePoints(curve, 4);
+    if (curve.Code == META_ELLIPSE)
+      curve.Box = DBOX(curve.Points[0], curve.Points[1], curve.Points[2], curve.Points[3]);
+    else
+      curve.Box = ArcSegmentBox(curve.Points);
+  }
+}
+
+void CObjectData::ScaleBy(double cx, double cy, double fx, double fy) {
+  ApplyTransform(false, fx, 0, 0, fy, (1 - fx) * cx, (1 - fy) * cy);
+  std::int32_t n = 0;
+  for (SSegmentVector* curve = FirstSegment; curve && n < SegmentCount; curve = curve->Next, ++n)
+    ScaleSegment(*curve, fx, fy);
+  UpdateBounds();
+}
+
+void CObjectData::ScaleSegment(SSegmentVector& curve, double fx, double fy) {
+  if (std::fabs(fx) <= 1e-10 && std::fabs(fy) <= 1e-10) return;
+  if (fx == 1.0 && fy == 1.0) return;
+  if (IsPointRun(curve.Code)) {
+    if (curve.PointCount < 1) return;
+    TransformCurvePoints(curve, curve.PointCount);
+    curve.BoxFromPoints();
+  } else if (curve.Code == META_ELLIPSE) {
+    if (curve.PointCount <= 1) return;
+    TransformCurvePoints(curve, 4);
+    // Taken as they come: a negative factor leaves this box inverted.
+    curve.Box = DBOX(curve.Points[0], curve.Points[1], curve.Points[2], curve.Points[3]);
+  } else if (curve.Code == META_ARC) {
+    TransformCurvePoints(curve, 4);
+    curve.Box = ArcSegmentBox(curve.Points);
+  }
+}
+
+void CObjectData::RotateBy(double cx, double cy, double degrees) {
+  const double r = degrees * kShortPi / 180.0;
+  const double c = std::cos(r), s = std::sin(r);
+  ApplyTransform(false, c, s, -s, c, (1 - c) * cx + s * cy, (1 - c) * cy - s * cx);
+  std::int32_t n = 0;
+  for (SSegmentVector* curve = FirstSegment; curve && n < SegmentCount; curve = curve->Next, ++n)
+    RotateSegment(*curve);
+  UpdateBounds();
+}
+
+void CObjectData::RotateSegment(SSegmentVector& curve) {
+  if (!IsPointRun(curve.Code) || curve.PointCount < 2) return;
+  TransformCurvePoints(curve, curve.PointCount);
+  curve.BoxFromPoints();
+}
+
+bool CObjectData::GetEndPoints(DPOINT& start, DPOINT& end) const {
+  if (SegmentCount < 1 || !FirstSegment || !LastSegment) return false;
+  DPOINT firstStart, firstEnd, lastStart, lastEnd;
+  if (!FirstSegment->GetEndPoints(firstStart, firstEnd)) return false;
+  if (!LastSegment->GetEndPoints(lastStart, lastEnd)) return false;
+  start = firstStart;
+  end = lastEnd;
+  return true;
+}
+
+namespace {
+
+struct Candidate {
+  SSegmentVector* curve = nullptr;
+  bool hasEnds = false;
+  DPOINT start, end;
+};
+
+// The nearest unplaced candidate to e; ties keep the earlier one. -1 when none is left.
+int NearestSegment(const std::vector<Candidate>& candidates, const std::vector<bool>& placed,
+                   std::size_t from, const DPOINT& e, bool& reverse) {
+  int best = -1;
+  double bestDistance = 0.0;
+  for (std::size_t i = from; i < candidates.size(); ++i) {
+    if (placed[i] || !candidates[i].hasEnds) continue;
+    const double toStart = SquaredDistance(e, candidates[i].start);
+    const double toEnd = SquaredDistance(e, candidates[i].end);
+    const double distance = std::min(toStart, toEnd);
+    if (best < 0 || distance < bestDistance) {
+      best = static_cast<int>(i);
+      bestDistance = distance;
+      reverse = toEnd < toStart;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::int32_t CObjectData::OrderSegmentsNearest() {
+  if (SegmentCount < 1 || !FirstSegment) return 0;
+  std::vector<Candidate> candidates;
+  std::int32_t n = 0;
+  for (SSegmentVector* curve = FirstSegment; curve && n < SegmentCount; curve = curve->Next, ++n) {
+    Candidate c;
+    c.curve = curve;
+    c.hasEnds = curve->GetEndPoints(c.start, c.end);
+    candidates.push_back(c);
+  }
+  std::size_t first = 0;
+  while (first < candidates.size() && !candidates[first].hasEnds) ++first;
+  if (first + 1 >= candidates.size()) return -1;
+
+  std::vector<SSegmentVector*> order;
+  std::vector<bool> placed(candidates.size(), false);
+  for (std::size_t i = 0; i <= first; ++i) order.push_back(candidates[i].curve);
+  DPOINT e = candidates[first].end;
+  for (std::size_t place = first + 1; place < candidates.size(); ++place) {
+    bool reverse = false;
+    const int best = NearestSegment(candidates, placed, first + 1, e, reverse);
+    if (best < 0) return -1;
+    Candidate& winner = candidates[best];
+    if (reverse) winner.curve->Reverse();
+    e = reverse ? winner.start : winner.end;
+    placed[best] = true;
+    order.push_back(winner.curve);
+  }
+  FirstSegment = order.front();
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) order[i]->Next = order[i + 1];
+  LastSegment = order.back();
+  LastSegment->Next = nullptr;
+  return 0;
+}
+
+void CObjectData::ClosePolylines() {
+  std::int32_t n = 0;
+  for (SSegmentVector* curve = FirstSegment; curve && n < SegmentCount; curve = curve->Next, ++n)
+    curve->Close();
+}
+
+void CObjectData::WeldPolylines() {
+  for (SSegmentVector* a = FirstSegment; a; a = a->Next) {
+    SSegmentVector* previous = a;
+    SSegmentVector* b = a->Next;
+    while (b) {
+      SSegmentVector* following = b->Next;
+      if (a->Join(*b)) {
+        previous->Next = following;
+        if (LastSegment == b) LastSegment = previous;
+        delete b;
+        --SegmentCount;
+        Changed = 1;
+      } else {
+        previous = b;
+      }
+      b = following;
+    }
+  }
+}
+
+void CObjectData::RemoveFillLines() {
+  SSegmentVector* previous = nullptr;
+  SSegmentVector* curve = FirstSegment;
+  while (curve) {
+    SSegmentVector* following = curve->Next;
+    if (curve->PointCount == 2) {
+      if (previous)
+        previous->Next = following;
+      else
+        FirstSegment = following;
+      if (LastSegment == curve) LastSegment = previous;
+      delete curve;
+      --SegmentCount;
+      Changed = 1;
+    } else {
+      previous = curve;
+    }
+    curve = following;
+  }
+}

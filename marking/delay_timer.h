@@ -1,0 +1,12 @@
+// The one delay timer the marking loops and the ramped axis move share: a stamp of the
+// performance counter that each wait polls against.
+#pragma once
+
+#include <cstdint>
+
+extern std::int64_t DelayTimerStamp;
+
+// Stores the counter into the stamp.
+void StampDeadline();
+// True, and the stamp moved to now, once more than ticks have passed since the stamp.
+bool DeadlineElapsed(std::int64_t ticks);

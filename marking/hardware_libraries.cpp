@@ -1,0 +1,150 @@
+#include "marking/hardware_libraries.h"
+
+#include "marking/hardware_state.h"
+#include "marking/marking_ui.h"
+#include "platform/win/winlib.h"
+#include "platform/win/winprocess.h"
+
+HMODULE TraluxModule = nullptr;
+TraluxProc TraluxReadPlt = nullptr;
+TraluxProc TraluxReadAll = nullptr;
+
+HMODULE WinIoModule = nullptr;
+winio::InitWinIoFn WinIoInit = nullptr;
+winio::FreeWinIoFn WinIoFree = nullptr;
+winio::OutPortFn PortOut = nullptr;
+winio::InPortFn PortIn = nullptr;
+winio::CheckIoFn WinIoCheck = nullptr;
+
+HMODULE PciDaskModule = nullptr;
+pcidask::RegisterCardFn PciRegisterCard = nullptr;
+pcidask::ReleaseCardFn PciReleaseCard = nullptr;
+pcidask::DiReadPortFn PciReadInputPort = nullptr;
+pcidask::AoWriteChannelFn PciWriteAnalog = nullptr;
+pcidask::DoWritePortFn PciWriteOutputPort = nullptr;
+pcidask::DoWriteLineFn PciWriteOutputLine = nullptr;
+pcidask::DoReadLineFn PciReadOutputLine = nullptr;
+pcidask::DoReadPortFn PciReadOutputPort = nullptr;
+
+int HardwareBindResult = 0;
+
+namespace {
+
+template <typename Fn>
+void Bind(Fn& pointer, HMODULE module, const char* name) {
+  pointer = reinterpret_cast<Fn>(GetProcAddress(module, name));
+}
+
+void ReportLoadFailure() {
+  marking_ui::ShowMessageBox("Error While Loading the dll !", "Serious Error");
+}
+
+void BindTralux() {
+  if (TraluxModule) return;
+  TraluxModule = LoadLibrary("Tralux.dll");
+  if (!TraluxModule) return;
+  Bind(TraluxReadPlt, TraluxModule, "readplt");
+  Bind(TraluxReadAll, TraluxModule, "readall");
+}
+
+int BindWinIo() {
+  if (!WinIoModule) WinIoModule = LoadLibrary("winio.dll");
+  if (!WinIoModule) {
+    ReportLoadFailure();
+    return kHardwareBindFailed;
+  }
+  if (IsWindowsNT()) {
+    Bind(WinIoInit, WinIoModule, "InitWinIo");
+    Bind(WinIoFree, WinIoModule, "FreeWinIo");
+    Bind(PortOut, WinIoModule, "OutPort");
+    Bind(PortIn, WinIoModule, "InPort");
+    Bind(WinIoCheck, WinIoModule, "check_io");
+    if (WinIoInit) WinIoInit();
+    if (WinIoCheck) WinIoCheck();
+  } else {
+    Bind(PortOut, WinIoModule, "OutPort98");
+    Bind(PortIn, WinIoModule, "InPort98");
+  }
+  return 0;
+}
+
+int BindPciDask() {
+  if (!PciDaskModule) PciDaskModule = LoadLibrary("PCI-Dask.dll");
+  if (!PciDaskModule) {
+    ReportLoadFailure();
+    return kHardwareBindFailed;
+  }
+  Bind(PciRegisterCard, PciDaskModule, "Register_Card");
+  Bind(PciReleaseCard, PciDaskModule, "Release_Card");
+  Bind(PciReadInputPort, PciDaskModule, "DI_ReadPort");
+  Bind(PciWriteAnalog, PciDaskModule, "AO_WriteChannel");
+  Bind(PciWriteOutputPort, PciDaskModule, "DO_WritePort");
+  Bind(PciWriteOutputLine, PciDaskModule, "DO_WriteLine");
+  Bind(PciReadOutputLine, PciDaskModule, "DO_ReadLine");
+  Bind(PciReadOutputPort, PciDaskModule, "DO_ReadPort");
+  if (PciRegisterCard) PciRegisterCard(1, 0);
+  return 0;
+}
+
+// The pointers point into the library being unloaded: clearing them keeps a later
+// output from calling into freed code.
+void ForgetWinIo() {
+  WinIoModule = nullptr;
+  WinIoInit = nullptr;
+  WinIoFree = nullptr;
+  PortOut = nullptr;
+  PortIn = nullptr;
+  WinIoCheck = nullptr;
+}
+
+void ForgetPciDask() {
+  PciDaskModule = nullptr;
+  PciRegisterCard = nullptr;
+  PciReleaseCard = nullptr;
+  PciReadInputPort = nullptr;
+  PciWriteAnalog = nullptr;
+  PciWriteOutputPort = nullptr;
+  PciWriteOutputLine = nullptr;
+  PciReadOutputLine = nullptr;
+  PciReadOutputPort = nullptr;
+}
+
+int Unbind() {
+  if (ActiveDeviceType == kDevicePci6208 && PciDaskModule) {
+    if (PciReleaseCard) PciReleaseCard(0);
+    FreeLibrary(PciDaskModule);
+    ForgetPciDask();
+  } else if (IsPortBoardDevice(ActiveDeviceType) && WinIoModule) {
+    if (IsWindowsNT() && WinIoFree) WinIoFree();
+    FreeLibrary(WinIoModule);
+    ForgetWinIo();
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsWindowsNT() {
+  OSVERSIONINFO info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  return GetVersionEx(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+int BindHardwareLibraries(int bind) {
+  if (ActiveDeviceType == 0) ActiveDeviceType = kDevicePci6208;
+  if (bind == 0) return Unbind();
+  BindTralux();
+  int result = 0;
+  if (IsPortBoardDevice(ActiveDeviceType))
+    result = BindWinIo();
+  else if (ActiveDeviceType == kDevicePci6208)
+    result = BindPciDask();
+  HardwareBindResult = result;
+  return result;
+}
+
+bool HardwareLibraryBound() {
+  if (ActiveDeviceType == kDevicePci6208) return PciDaskModule != nullptr;
+  if (IsPortBoardDevice(ActiveDeviceType)) return WinIoModule != nullptr;
+  return false;
+}

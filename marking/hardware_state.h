@@ -1,0 +1,36 @@
+// The hardware state shared by every output, marking loop and dialog: which device is in
+// use, the image of the port board's control word, the stop request and the laser flags.
+// Everything here is touched on the window thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/wintypes.h"
+
+// DeviceType in use: 1 PCI-6208 card, 2 YAG, 3 fibre, 4 CO2 (2 until the registry is read).
+extern BYTE ActiveDeviceType;
+// 1 flat, 2 indexed curved surface, 3 continuous curved surface, 4 smart curved surface.
+extern BYTE MarkType;
+// Image of the port board's control outputs: low byte port 0x2A8, high byte port 0x2A9.
+extern WORD ControlWord;
+// 1 asks every marking, tracing and axis loop to stop.
+extern BYTE StopRequested;
+// 0x08 laser output suppressed, 0x02 bitmap marking open, 0x04 lens calibration open.
+extern BYTE MarkingFlags;
+// 1 after LaserOn, 0 after LaserOff (also while the output is suppressed).
+extern BYTE LaserIsOn;
+// Counter value at the start of a marking run (a ramped axis move sets it too).
+extern std::int64_t MarkStartStamp;
+
+inline constexpr BYTE kMarkingLaserSuppressed = 0x08;
+inline constexpr BYTE kMarkingBitmapOpen = 0x02;
+inline constexpr BYTE kMarkingCalibrationOpen = 0x04;
+
+// The device types.
+inline constexpr BYTE kDevicePci6208 = 1;
+inline constexpr BYTE kDeviceYag = 2;
+inline constexpr BYTE kDeviceFiber = 3;
+inline constexpr BYTE kDeviceCo2 = 4;
+
+// True for the device types that drive the port board (YAG, fibre, CO2).
+inline bool IsPortBoardDevice(BYTE type) { return type >= kDeviceYag && type <= kDeviceCo2; }

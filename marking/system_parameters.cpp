@@ -1,0 +1,323 @@
+#include "marking/system_parameters.h"
+
+#include <cmath>
+#include <string>
+
+#include "document/geometry.h"
+#include "document/globals.h"
+#include "document/parameter_array.h"
+#include "marking/hardware_state.h"
+
+CParameterArray* SystemParameters = nullptr;
+
+// The shared hardware state (hardware_state.h).
+BYTE ActiveDeviceType = kDeviceYag;
+BYTE MarkType = 1;
+WORD ControlWord = 0;
+BYTE StopRequested = 0;
+BYTE MarkingFlags = 0;
+BYTE LaserIsOn = 0;
+std::int64_t MarkStartStamp = 0;
+
+WORD FlipFlag = 0;
+WORD FillTypeFlag = 1;
+WORD MonoSpaceFlag = 1;
+BYTE HardCtrlFlag = 0;
+std::int32_t LayerColors[7] = {255, 255, 255, 255, 255, 255, 255};
+std::int32_t BKColorFlag = 16777215;
+std::int32_t ProgressColor = 255;
+std::int32_t ProgressType = 0;
+
+std::int32_t SleepDnDelay = 20000;
+std::int32_t SleepUpDelay = 600;
+double SleepCurrent = 8.0;
+
+double WorkSize = 150.0;
+std::int32_t Posi = 0;
+std::int32_t PlsWidth = 50;
+std::int32_t PlsFreq = 2000;
+std::int32_t PlsNum = 21600;
+std::int32_t Delay = 100;
+std::int32_t PlsPerMM = 100;
+std::int32_t HomeMethod = 0;
+double ZScale = 1.0;
+std::int32_t CvCtrlFlag = 0;
+BYTE CvCtrlByte = 0;
+std::int32_t qm_lspeed = 20;
+std::int32_t qm_ldelay = 2000;
+
+std::int32_t ScanSizeXUm = 110000;
+std::int32_t ScanSizeYUm = 110000;
+std::int32_t GalvoSpanX = 32767;
+std::int32_t GalvoSpanY = 32767;
+double UmPerCodeX = 110000.0 / 32767;
+double UmPerCodeY = 110000.0 / 32767;
+double MmPerCodeX = 110.0 / 32767.5;
+double MmPerCodeY = 110.0 / 32767.5;
+std::int32_t BigAngleForDelay = 135;
+
+std::int32_t LinearAdPower = 1;
+double LinearAdAX = 0.0;
+std::int32_t LinearAdAY = 0;
+std::int32_t AberrationAdPower = 2;
+double AberrationAdAX = 0.0;
+double AberrationAdAX1 = 0.0;
+double AberrationAdAY = 0.0;
+double AberrationAdAY1 = 0.0;
+double AberrationGrAX = 0.0;
+double AberrationGrAX1 = 0.0;
+double AberrationGrAY = 0.0;
+double AberrationGrAY1 = 0.0;
+
+double LaserOnTotSeconds = 0.0;
+std::int32_t LaserOnTotTimes = 0;
+BYTE PedalEnabled = 0;
+BYTE OnlyMarkSelectedFlag = 0;
+
+std::int32_t home_position_X = 0;
+std::int32_t home_position_Y = 0;
+std::int32_t position_zero = 1;
+std::int32_t zero_x = 0;
+std::int32_t zero_y = 0;
+
+std::int32_t MarkRepeatCount = 1;
+std::int32_t MarkPauseMode = 3;
+
+std::int32_t LimitValue = 16384;
+bool SystemParametersLoaded = false;
+
+double DxfUnitsPerMm = 1.0;
+
+std::int32_t ContStepCodes = 1;
+std::int32_t ContStepMicros = 166;
+double ContPulsesPerCode = 0.0;
+
+namespace {
+
+struct SystemKey {
+  const char* name;
+  bool real;
+  double value;
+};
+
+// Every key in the order it is registered and written.
+constexpr SystemKey kSystemKeys[] = {
+    {"LaserType", false, 1},         {"FlipFlag", false, 0},
+    {"FillTypeFlag", false, 1},      {"MonoSpaceFlag", false, 1},
+    {"HardCtrlFlag", false, 0},      {"LayerColor0", false, 255},
+    {"LayerColor1", false, 255},     {"LayerColor2", false, 255},
+    {"LayerColor3", false, 255},     {"LayerColor4", false, 255},
+    {"LayerColor5", false, 255},     {"LayerColor6", false, 255},
+    {"SleepDnDelay", false, 20000},  {"SleepUpDelay", false, 600},
+    {"SleepCurrent", true, 8.0},     {"BKColorFlag", false, 16777215},
+    {"ProgressColor", false, 255},   {"ProgressType", false, 0},
+    {"WorkSize", true, 150.0},       {"Posi", false, 0},
+    {"PlsWidth", false, 50},         {"PlsFreq", false, 2000},
+    {"PlsNum", false, 21600},        {"Delay", false, 100},
+    {"PlsPerMM", false, 100},        {"Dir", false, 16384},
+    {"Pls", false, 32768},           {"HomeMethod", false, 0},
+    {"ZScale", true, 1.0},           {"CvCtrlFlag", false, 0},
+    {"MarkMaxX", true, 110.0},       {"MarkMaxY", true, 110.0},
+    {"MarkMaxXVol", false, 100000},  {"MarkMaxYVol", false, 100000},
+    {"ScanActualSizeX", true, 110.0}, {"ScanActualSizeY", true, 110.0},
+    {"BigAngleForDelay", false, 135}, {"MarkScaleX", true, 100.0},
+    {"MarkScaleY", true, 100.0},     {"DisplayScaleX", true, 100.0},
+    {"DisplayScaleY", true, 100.0},  {"LinearAdPower", false, 1},
+    {"LinearAdAX", true, 0.0},       {"LinearAdAY", true, 0.0},
+    {"AberrationAdPower", false, 2}, {"AberrationAdAX", true, 0.0},
+    {"AberrationAdAX1", true, 0.0},  {"AberrationAdAY", true, 0.0},
+    {"AberrationAdAY1", true, 0.0},  {"AberrationGrAX", true, 0.0},
+    {"AberrationGrAX1", true, 0.0},  {"AberrationGrAY", true, 0.0},
+    {"AberrationGrAY1", true, 0.0},  {"LaserOnTotSeconds", true, 0.0},
+    {"LaserOnTotTimes", false, 0},   {"PedalEnabled", false, 0},
+    {"OnlyMarkSelectedFlag", false, 0}, {"RedBoxErrorOffXPerUnit", true, 0.0},
+    {"RedBoxErrorOffYPerUnit", true, 0.0}, {"MarkType", false, 1},
+    {"home_position_X", false, 0},   {"home_position_Y", false, 0},
+    {"position_zero", false, 1},     {"mark_loops", false, 1},
+    {"mark_f", false, 3},            {"zero_x", false, 0},
+    {"zero_y", false, 0},            {"qm_lspeed", false, 20},
+    {"qm_ldelay", false, 2000},      {"LimitValue", false, 16384},
+};
+
+const SystemKey* FindKey(const char* name) {
+  for (const auto& key : kSystemKeys)
+    if (std::string(key.name) == name) return &key;
+  return nullptr;
+}
+
+double DefaultOf(const char* name) {
+  const SystemKey* key = FindKey(name);
+  return key ? key->value : 0.0;
+}
+
+// The set reads a value that is not a number as 0; the checks below catch what would
+// divide by zero.
+std::int32_t Int(const char* name) { return SystemParameters->GetInt(name); }
+
+double Real(const char* name) {
+  const double value = SystemParameters->GetFloat(name);
+  return std::isfinite(value) ? value : DefaultOf(name);
+}
+
+void SetKeyDefault(CParameterArray& set, const SystemKey& key) {
+  if (key.real)
+    set.SetFloat(key.name, key.value);
+  else
+    set.SetInt(key.name, TruncToInt(key.value));
+}
+
+void RegisterKeys(CParameterArray& set) {
+  for (const auto& key : kSystemKeys) {
+    set.AddInt(key.name, TruncToInt(key.value));
+    if (key.real) set.SetFloat(key.name, key.value);
+  }
+}
+
+void ApplyField() {
+  FieldWidthUm = TruncToInt(1000 * Real("MarkMaxX"));
+  FieldHeightUm = TruncToInt(1000 * Real("MarkMaxY"));
+  // A field of no width would divide the canvas scale by zero.
+  if (FieldWidthUm <= 0) FieldWidthUm = TruncToInt(1000 * DefaultOf("MarkMaxX"));
+  if (FieldHeightUm <= 0) FieldHeightUm = TruncToInt(1000 * DefaultOf("MarkMaxY"));
+}
+
+// The span in codes and the scale of one axis. A drive range too small for one code, or
+// a scan size of no micrometre, would divide by zero: those take the defaults.
+void ApplyAxisScale(const char* volKey, const char* sizeKey, std::int32_t& scanUm,
+                    std::int32_t& span, double& mmPerCode, double& umPerCode) {
+  double spanCodes = static_cast<double>(Int(volKey)) * 65535 * 0.05 * 0.0001;
+  if (spanCodes < 1.0) spanCodes = DefaultOf(volKey) * 65535 * 0.05 * 0.0001;
+  double size = Real(sizeKey);
+  if (TruncToInt(1000 * size) <= 0) size = DefaultOf(sizeKey);
+  scanUm = TruncToInt(1000 * size);
+  span = TruncToInt(spanCodes);
+  mmPerCode = size / spanCodes;
+  umPerCode = static_cast<double>(scanUm) / span;
+}
+
+void ApplyCorrection() {
+  BigAngleForDelay = Int("BigAngleForDelay");
+  LinearAdPower = Int("LinearAdPower");
+  LinearAdAX = Real("LinearAdAX");
+  LinearAdAY = TruncToInt(Real("LinearAdAY"));
+  AberrationAdPower = Int("AberrationAdPower");
+  AberrationAdAX = Real("AberrationAdAX");
+  AberrationAdAX1 = Real("AberrationAdAX1");
+  AberrationAdAY = Real("AberrationAdAY");
+  AberrationAdAY1 = Real("AberrationAdAY1");
+  AberrationGrAX = Real("AberrationGrAX");
+  AberrationGrAX1 = Real("AberrationGrAX1");
+  AberrationGrAY = Real("AberrationGrAY");
+  AberrationGrAY1 = Real("AberrationGrAY1");
+}
+
+void ApplyOptions() {
+  PedalEnabled = static_cast<BYTE>(Int("PedalEnabled"));
+  OnlyMarkSelectedFlag = static_cast<BYTE>(Int("OnlyMarkSelectedFlag"));
+  FlipFlag = static_cast<WORD>(Int("FlipFlag"));
+  FillTypeFlag = static_cast<WORD>(Int("FillTypeFlag"));
+  MonoSpaceFlag = static_cast<WORD>(Int("MonoSpaceFlag"));
+  HardCtrlFlag = static_cast<BYTE>(Int("HardCtrlFlag"));
+  for (int pen = 0; pen < 7; ++pen)
+    LayerColors[pen] = Int(("LayerColor" + std::to_string(pen)).c_str());
+  BKColorFlag = Int("BKColorFlag");
+  ProgressColor = Int("ProgressColor");
+  ProgressType = Int("ProgressType");
+  LaserOnTotTimes = Int("LaserOnTotTimes");
+  LaserOnTotSeconds = Real("LaserOnTotSeconds");
+  SleepDnDelay = Int("SleepDnDelay");
+  SleepUpDelay = Int("SleepUpDelay");
+  SleepCurrent = Real("SleepCurrent");
+}
+
+void CheckSleepCurrent() {
+  if (ActiveDeviceType == kDeviceYag && (SleepCurrent < 7.2 || SleepCurrent > 12.0))
+    SleepCurrent = 8.0;
+  else if (ActiveDeviceType == kDeviceFiber && (SleepCurrent < 30.0 || SleepCurrent > 70.0))
+    SleepCurrent = 30.0;
+}
+
+void ApplyAxisAndRun() {
+  MarkType = static_cast<BYTE>(Int("MarkType"));
+  home_position_X = Int("home_position_X");
+  home_position_Y = Int("home_position_Y");
+  position_zero = Int("position_zero");
+  MarkRepeatCount = Int("mark_loops");
+  MarkPauseMode = Int("mark_f");
+  WorkSize = Real("WorkSize");
+  Posi = Int("Posi");
+  PlsFreq = Int("PlsFreq");
+  PlsNum = Int("PlsNum");
+  Delay = Int("Delay");
+  PlsPerMM = Int("PlsPerMM");
+  PlsWidth = Int("PlsWidth");
+  HomeMethod = Int("HomeMethod");
+  CvCtrlFlag = Int("CvCtrlFlag");
+  CvCtrlByte = static_cast<BYTE>(CvCtrlFlag);
+  ZScale = Real("ZScale");
+  if (!(WorkSize > 0)) WorkSize = 50.0;
+  if (PlsNum == 0) PlsNum = 10000;
+}
+
+// Step and step time of the continuous motion, from the line speed along the drum axis.
+void ApplyContinuousMotion() {
+  double mmPerCode = (CvCtrlByte & 0x02) ? MmPerCodeY : MmPerCodeX;
+  if (mmPerCode == 0) mmPerCode = 0.035;
+  if (qm_lspeed > 50) qm_lspeed = 50;
+  // No speed would make the step times infinite.
+  if (qm_lspeed <= 0) qm_lspeed = TruncToInt(DefaultOf("qm_lspeed"));
+  const double speed = qm_lspeed;
+  const std::int32_t codesPerSecond = TruncToInt(speed / mmPerCode);
+  const std::int32_t base = 1000000 / 101;
+  const double ratio = speed / mmPerCode / base;
+  if (ratio < 1.0) {
+    ContStepCodes = 1;
+    ContStepMicros = TruncToInt(100 / ratio);
+  } else {
+    ContStepCodes = codesPerSecond / base;
+    ContStepMicros = 100;
+  }
+  ContPulsesPerCode = PlsNum * mmPerCode / WorkSize;
+}
+
+void ApplyLimitValue() {
+  if (!SystemParametersLoaded) {
+    LimitValue = Int("LimitValue");
+    SystemParametersLoaded = true;
+    return;
+  }
+  if (SystemParameters->SetInt("LimitValue", LimitValue) != 0)
+    SystemParameters->AddInt("LimitValue", LimitValue);
+}
+
+}  // namespace
+
+int LoadSystemParameters() {
+  delete SystemParameters;
+  SystemParameters = new CParameterArray("Pass0");
+  RegisterKeys(*SystemParameters);
+  if (!SystemParameters->LoadFromIni("System.ini"))
+    for (const auto& key : kSystemKeys) SetKeyDefault(*SystemParameters, key);
+  return ApplySystemParameters();
+}
+
+int ApplySystemParameters() {
+  if (!SystemParameters) return 0;
+  zero_x = Int("zero_x");
+  zero_y = Int("zero_y");
+  qm_lspeed = Int("qm_lspeed");
+  qm_ldelay = Int("qm_ldelay");
+  ApplyField();
+  ApplyAxisScale("MarkMaxXVol", "ScanActualSizeX", ScanSizeXUm, GalvoSpanX, MmPerCodeX,
+                 UmPerCodeX);
+  ApplyAxisScale("MarkMaxYVol", "ScanActualSizeY", ScanSizeYUm, GalvoSpanY, MmPerCodeY,
+                 UmPerCodeY);
+  ApplyCorrection();
+  DxfUnitsPerMm = 1.0;
+  ApplyOptions();
+  CheckSleepCurrent();
+  ApplyAxisAndRun();
+  ApplyContinuousMotion();
+  ApplyLimitValue();
+  return 0;
+}

@@ -1,0 +1,105 @@
+// The machine-wide settings of the marking system: the set "Pass0" of "INI\System.Ini",
+// loaded once at start-up, and the run-time globals that ApplySystemParameters derives
+// from it for the engine, the hardware outputs and the editor.
+#pragma once
+
+#include <cstdint>
+
+#include "document/field_size.h"  // FieldWidthUm, FieldHeightUm: set here, declared there
+#include "platform/win/wintypes.h"
+
+class CParameterArray;
+
+// The system parameter set; created by LoadSystemParameters, saved by the main window.
+extern CParameterArray* SystemParameters;
+
+// Head mounting, fills, texts and the laser-source options.
+extern WORD FlipFlag;
+extern WORD FillTypeFlag;
+extern WORD MonoSpaceFlag;
+extern BYTE HardCtrlFlag;
+extern std::int32_t LayerColors[7];
+extern std::int32_t BKColorFlag;
+extern std::int32_t ProgressColor;
+extern std::int32_t ProgressType;
+
+// Idle (sleep) state of the source.
+extern std::int32_t SleepDnDelay;
+extern std::int32_t SleepUpDelay;
+extern double SleepCurrent;
+
+// Rotary axis and curved-surface work.
+extern double WorkSize;
+extern std::int32_t Posi;
+extern std::int32_t PlsWidth;
+extern std::int32_t PlsFreq;
+extern std::int32_t PlsNum;
+extern std::int32_t Delay;
+extern std::int32_t PlsPerMM;
+extern std::int32_t HomeMethod;
+extern double ZScale;
+extern std::int32_t CvCtrlFlag;
+// Low byte of CvCtrlFlag: 0x01 reverses the rotary direction, 0x02 makes Y the rotary axis.
+extern BYTE CvCtrlByte;
+extern std::int32_t qm_lspeed;
+extern std::int32_t qm_ldelay;
+
+// The field and its relation to galvo codes.
+extern std::int32_t ScanSizeXUm;
+extern std::int32_t ScanSizeYUm;
+extern std::int32_t GalvoSpanX;
+extern std::int32_t GalvoSpanY;
+extern double UmPerCodeX;
+extern double UmPerCodeY;
+extern double MmPerCodeX;
+extern double MmPerCodeY;
+extern std::int32_t BigAngleForDelay;
+
+// Lens-field correction.
+extern std::int32_t LinearAdPower;
+extern double LinearAdAX;
+extern std::int32_t LinearAdAY;
+extern std::int32_t AberrationAdPower;
+extern double AberrationAdAX;
+extern double AberrationAdAX1;
+extern double AberrationAdAY;
+extern double AberrationAdAY1;
+extern double AberrationGrAX;
+extern double AberrationGrAX1;
+extern double AberrationGrAY;
+extern double AberrationGrAY1;
+
+// Counters and operating options.
+extern double LaserOnTotSeconds;
+extern std::int32_t LaserOnTotTimes;
+extern BYTE PedalEnabled;
+extern BYTE OnlyMarkSelectedFlag;
+
+// Park position and output offsets, in output codes (0 is the field centre).
+extern std::int32_t home_position_X;
+extern std::int32_t home_position_Y;
+extern std::int32_t position_zero;
+extern std::int32_t zero_x;
+extern std::int32_t zero_y;
+
+// The marking-run dialog's passes per piece and what it does between pieces.
+extern std::int32_t MarkRepeatCount;
+extern std::int32_t MarkPauseMode;
+
+// Radius of a circular field in galvo codes; the global is the master copy after start-up.
+extern std::int32_t LimitValue;
+extern bool SystemParametersLoaded;
+
+// DXF drawing units per millimetre, 1.0 whenever the set is applied (read by the DXF import).
+extern double DxfUnitsPerMm;
+
+// Continuous curved-surface motion.
+extern std::int32_t ContStepCodes;
+extern std::int32_t ContStepMicros;
+extern double ContPulsesPerCode;
+
+// Builds SystemParameters with every key, loads [Pass0] of "System.ini" (the defaults
+// when the file does not supply every key) and applies it. Returns 0.
+int LoadSystemParameters();
+// Copies the set into the run-time globals and derives the scale factors. Returns 0.
+int ApplySystemParameters();

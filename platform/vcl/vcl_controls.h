@@ -1,0 +1,397 @@
+// Controls, forms, the paint box, the progress gauge, timers, the application object and the
+// screen, on Qt 6 Widgets. Every handler that the window system triggers runs through
+// vcl::RunHandler, so an exception escaping it is shown by the application's exception box
+// and never reaches Qt. Mouse capture is the layer's own (one capture control at a time).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/vcl/vcl_graphics.h"
+#include "platform/vcl/vcl_ui_hook.h"
+
+class QWidget;
+class QPainter;
+class QTimer;
+class TWinControl;
+class TForm;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateItem>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+using TCursor = int;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crNone = -1;
+inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crCross = -3;
+inline constexpr TCursor crIBeam = -4;
+inline constexpr TCursor crSizeNESW = -6;
+inline constexpr TCursor crSizeNS = -7;
+inline constexpr TCursor crSizeNWSE = -8;
+inline constexpr TCursor crSizeWE = -9;
+inline constexpr TCursor crUpArrow = -10;
+inline constexpr TCursor crHourGlass = -11;
+inline constexpr TCursor crDrag = -12;
+inline constexpr TCursor crNoDrop = -13;
+inline constexpr TCursor crNo = -18;
+inline constexpr TCursor crAppStart = -19;
+inline constexpr TCursor crHelp = -20;
+inline constexpr TCursor crHandPoint = -21;
+inline constexpr TCursor crSizeAll = -22;
+
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+inline constexpr TModalResult mrAbort = 3;
+inline constexpr TModalResult mrRetry = 4;
+inline constexpr TModalResult mrIgnore = 5;
+inline constexpr TModalResult mrYes = 6;
+inline constexpr TModalResult mrNo = 7;
+
+// A window message as TWinControl::Dispatch receives it.
+struct TMessage {
+  UINT Msg = 0;
+  WPARAM WParam = 0;
+  LPARAM LParam = 0;
+  LRESULT Result = 0;
+};
+
+namespace vcl {
+// Runs a handler triggered by the window system; an exception escaping it goes to
+// Application->HandleException.
+void RunHandler(const std::function<void()>& handler);
+// Makes the QApplication when there is none yet (Application->Initialize does the same).
+void EnsureQtApplication();
+class ControlWidget;
+}  // namespace vcl
+
+// Base of every control. Geometry is in pixels of the parent's client area (of the screen
+// for a form without parent). Visible is the control's own flag, true for controls and
+// false for forms until shown.
+class TControl : public TComponent {
+ public:
+  ~TControl() override;
+  AnsiString ClassName() const override { return "TControl"; }
+
+  TWinControl* Parent() const { return parent_; }
+  virtual void SetParent(TWinControl* parent);
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetLeft(int left) { SetBounds(left, top_, width_, height_); }
+  void SetTop(int top) { SetBounds(left_, top, width_, height_); }
+  void SetWidth(int width) { SetBounds(left_, top_, width, height_); }
+  void SetHeight(int height) { SetBounds(left_, top_, width_, height); }
+  void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return Rect(left_, top_, left_ + width_, top_ + height_); }
+  TRect ClientRect() const { return Rect(0, 0, width_, height_); }
+  int ClientWidth() const { return width_; }
+  int ClientHeight() const { return height_; }
+
+  bool Visible() const { return visible_; }
+  virtual void SetVisible(bool visible);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  const AnsiString& Hint() const { return hint_; }
+  void SetHint(const AnsiString& hint);
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool show);
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+
+  // Invalidate asks for a repaint at the next event processing, Repaint paints at once.
+  virtual void Invalidate();
+  virtual void Repaint();
+  void Refresh() { Repaint(); }
+
+  // The layer's mouse capture: while set, every mouse event goes to this control.
+  bool MouseCapture() const;
+  void SetMouseCapture(bool capture);
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+
+  // Mouse input in client coordinates, as the window system delivers it (tests call these
+  // to work a control): the class library's capture and click rules, then the handlers.
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void MouseMove(TShiftState shift, int x, int y);
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void Click();
+
+  // The Qt widget that shows the control (platform code only).
+  QWidget* Widget() const;
+
+ protected:
+  // widget is made by vcl::MakeWidget; the control owns it.
+  TControl(TComponent* AOwner, vcl::ControlWidget* widget);
+  // The widget asks the control to paint (Qt paint event).
+  virtual void PaintWidget(QPainter& painter);
+  virtual void BoundsChanged() {}
+  virtual void VisibleChanged() {}
+
+ private:
+  friend class vcl::ControlWidget;
+  friend class TWinControl;
+  void ApplyGeometry();
+
+  vcl::ControlWidget* widget_;
+  TWinControl* parent_ = nullptr;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool showHint_ = false;
+  bool clicked_ = false;
+  AnsiString hint_;
+  TCursor cursor_ = crDefault;
+  TColor color_ = clBtnFace;
+};
+
+// A control that can hold other controls and has a window handle for messages. Freeing it
+// frees its child controls first (last first).
+class TWinControl : public TControl {
+ public:
+  ~TWinControl() override;
+  AnsiString ClassName() const override { return "TWinControl"; }
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int index) const { return controls_.at(static_cast<std::size_t>(index)); }
+  // The window handle that SendMessage and PostMessage reach; made on first use.
+  HWND Handle();
+  bool HandleAllocated() const { return handle_ != nullptr; }
+  // Handles a message sent or posted to Handle(); the default does nothing (Result 0).
+  virtual void Dispatch(TMessage& message);
+
+ protected:
+  TWinControl(TComponent* AOwner, vcl::ControlWidget* widget);
+
+ private:
+  friend class TControl;
+  std::vector<TControl*> controls_;
+  HWND handle_ = nullptr;
+};
+
+// A control without a window of its own (paint box, gauge).
+class TGraphicControl : public TControl {
+ public:
+  AnsiString ClassName() const override { return "TGraphicControl"; }
+
+ protected:
+  using TControl::TControl;
+};
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+// A top-level window (or a form placed on a parent). ShowModal goes through the UI hook.
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+  AnsiString ClassName() const override { return "TForm"; }
+
+  const AnsiString& Caption() const { return caption_; }
+  void SetCaption(const AnsiString& caption);
+  TModalResult ModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult result) { modalResult_ = result; }
+  bool Modal() const { return modal_; }
+
+  // Shows the form modally until ModalResult is set; returns it. A scripted answer that
+  // returns without setting ModalResult gives its own result.
+  TModalResult ShowModal();
+  // A modal form gets ModalResult mrCancel; any other asks OnCloseQuery and OnClose and
+  // then hides (caHide), frees (caFree, deferred) or keeps the form.
+  void Close();
+  bool CloseQuery();
+
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnPaint;
+  TNotifyEvent OnResize;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+ protected:
+  void PaintWidget(QPainter& painter) override;
+  void BoundsChanged() override;
+  void VisibleChanged() override;
+
+ private:
+  friend class vcl::ControlWidget;
+  TCloseAction DoClose();
+  void RunModalLoop();
+
+  AnsiString caption_;
+  TModalResult modalResult_ = mrNone;
+  bool modal_ = false;
+};
+
+// A paint box keeps an image of its visible part: the part of its bounds that the client
+// areas of all its parents show (a zoomed paint box may be far wider than its window).
+// Canvas coordinates are paint-box coordinates; drawing outside the visible part is
+// clipped. Code may draw at any time; Repaint erases the image to the parent's colour and
+// runs OnPaint at once, Invalidate does so at the next event processing.
+class TPaintBox : public TGraphicControl {
+ public:
+  explicit TPaintBox(TComponent* AOwner);
+  ~TPaintBox() override;
+  AnsiString ClassName() const override { return "TPaintBox"; }
+
+  void Invalidate() override;
+  void Repaint() override;
+  // The visible part in paint-box coordinates.
+  TRect VisibleRect() const;
+
+  TNotifyEvent OnPaint;
+
+ protected:
+  void PaintWidget(QPainter& painter) override;
+
+ private:
+  class Surface;
+  void Render();
+  std::unique_ptr<Surface> surface_;
+
+ public:
+  TCanvas* const Canvas;
+};
+
+enum TCGaugeKind { gkText, gkHorizontalBar, gkVerticalBar, gkPie, gkNeedle };
+
+// The sample progress gauge. Progress stays within MinValue..MaxValue.
+class TCGauge : public TGraphicControl {
+ public:
+  explicit TCGauge(TComponent* AOwner);
+  AnsiString ClassName() const override { return "TCGauge"; }
+
+  TCGaugeKind Kind() const { return kind_; }
+  void SetKind(TCGaugeKind kind);
+  TColor ForeColor() const { return foreColor_; }
+  void SetForeColor(TColor color);
+  TColor BackColor() const { return backColor_; }
+  void SetBackColor(TColor color);
+  bool ShowText() const { return showText_; }
+  void SetShowText(bool show);
+  int MinValue() const { return minValue_; }
+  // EInvalidOperation when the minimum would exceed the maximum or the reverse.
+  void SetMinValue(int value);
+  int MaxValue() const { return maxValue_; }
+  void SetMaxValue(int value);
+  int Progress() const { return progress_; }
+  void SetProgress(int value);
+  void AddProgress(int value) { SetProgress(progress_ + value); }
+  // 0..100; 0 when the range is empty.
+  int PercentDone() const;
+
+ protected:
+  void PaintWidget(QPainter& painter) override;
+
+ private:
+  TCGaugeKind kind_ = gkHorizontalBar;
+  TColor foreColor_ = clBlack;
+  TColor backColor_ = clWhite;
+  bool showText_ = true;
+  int minValue_ = 0;
+  int maxValue_ = 100;
+  int progress_ = 0;
+};
+
+// Calls OnTimer every Interval ms while Enabled (and Interval > 0) on the window thread.
+class TTimer : public TComponent {
+ public:
+  explicit TTimer(TComponent* AOwner);
+  ~TTimer() override;
+  AnsiString ClassName() const override { return "TTimer"; }
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  unsigned Interval() const { return interval_; }
+  void SetInterval(unsigned interval);
+  // Test hook: runs OnTimer now as an expiry would (only while the timer would run);
+  // returns whether it ran.
+  bool Fire();
+
+  TNotifyEvent OnTimer;
+
+ private:
+  void UpdateTimer();
+  std::unique_ptr<QTimer> timer_;
+  bool enabled_ = true;
+  unsigned interval_ = 1000;
+};
+
+using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
+
+// The one application object (global Application).
+class TApplication : public TComponent {
+ public:
+  explicit TApplication(TComponent* AOwner);
+  AnsiString ClassName() const override { return "TApplication"; }
+
+  // Makes the QApplication when there is none.
+  void Initialize();
+  // Title of the program: caption of ShowMessage and of the exception box. Default: the
+  // executable's name without extension.
+  AnsiString Title() const;
+  void SetTitle(const AnsiString& title) { title_ = title; }
+  // The running executable's full path.
+  AnsiString ExeName() const;
+  TForm* MainForm() const { return mainForm_; }
+  void SetMainForm(TForm* form) { mainForm_ = form; }
+
+  // Handles pending Qt events and window messages, then calls the test callback.
+  void ProcessMessages();
+  // Runs the event loop until Terminate.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // A message box through the UI hook; returns IDOK, IDCANCEL, IDYES, ...
+  int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags = MB_OK);
+  // OnException when set, else ShowException.
+  void HandleException(const std::exception& e);
+  // The exception box: the message (with a final '.' added as the class library does)
+  // under the application title, through the UI hook.
+  void ShowException(const std::exception& e);
+
+  TExceptionEvent OnException;
+
+ private:
+  AnsiString title_;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+};
+
+class TScreen : public TComponent {
+ public:
+  explicit TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+  AnsiString ClassName() const override { return "TScreen"; }
+  // crDefault lets each control show its own cursor; any other overrides them all.
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);
+  int Width() const;
+  int Height() const;
+
+ private:
+  TCursor cursor_ = crDefault;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// ShowMessage: the text under the application title with an OK button, through the hook.
+void ShowMessage(const AnsiString& text);

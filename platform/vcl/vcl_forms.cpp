@@ -1,0 +1,237 @@
+// Forms with their modal loop, the application object and the screen.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+
+#include <unistd.h>
+
+#include "platform/vcl/vcl_internal.h"
+#include "platform/vcl/vcl_qt.h"
+#include "platform/win/winencoding.h"
+#include "platform/win/winmessage.h"
+
+TApplication* Application = new TApplication(nullptr);
+TScreen* Screen = new TScreen(nullptr);
+
+// ---- TForm ------------------------------------------------------------------------------
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) {
+  Widget()->setParent(nullptr, Qt::Window);
+  SetVisible(false);
+  SetBounds(0, 0, 400, 300);
+}
+
+TForm::~TForm() {
+  if (Application->MainForm() == this) Application->SetMainForm(nullptr);
+}
+
+void TForm::SetCaption(const AnsiString& caption) {
+  caption_ = caption;
+  Widget()->setWindowTitle(vcl::ToQString(caption));
+}
+
+void TForm::PaintWidget(QPainter& painter) {
+  painter.fillRect(0, 0, Width(), Height(), vcl::ToQColor(Color()));
+  if (OnPaint) OnPaint(this);
+}
+
+void TForm::BoundsChanged() {
+  if (OnResize) OnResize(this);
+}
+
+void TForm::VisibleChanged() {
+  if (Visible() && OnShow) OnShow(this);
+  if (!Visible() && OnHide) OnHide(this);
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+TCloseAction TForm::DoClose() {
+  TCloseAction action = caHide;
+  if (OnClose) OnClose(this, action);
+  return action;
+}
+
+void TForm::Close() {
+  if (modal_) {
+    modalResult_ = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  const TCloseAction action = DoClose();
+  if (action == caNone) return;
+  if (action == caMinimize) {
+    Widget()->showMinimized();
+    return;
+  }
+  Hide();
+  if (Application->MainForm() == this) Application->Terminate();
+  if (action == caFree) {
+    // Freed once the handler that closed it has returned.
+    QPointer<QWidget> alive(Widget());
+    QMetaObject::invokeMethod(qApp, [alive, this] { if (alive) delete this; }, Qt::QueuedConnection);
+  }
+}
+
+void TForm::RunModalLoop() {
+  Widget()->setWindowModality(Qt::ApplicationModal);
+  for (;;) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    win::DispatchPendingMessages();
+    if (modalResult_ == mrNone) continue;
+    if (!CloseQuery()) {
+      modalResult_ = mrNone;
+      continue;
+    }
+    if (DoClose() == caNone) {
+      modalResult_ = mrNone;
+      continue;
+    }
+    break;
+  }
+  Widget()->setWindowModality(Qt::NonModal);
+}
+
+TModalResult TForm::ShowModal() {
+  modalResult_ = mrNone;
+  modal_ = true;
+  vcl::UiRequest request;
+  request.kind = vcl::UiKind::ShowModal;
+  request.caption = caption_;
+  request.text = Name();
+  request.component = this;
+  bool real = false;
+  request.real = [this, &real] {
+    real = true;
+    RunModalLoop();
+    return modalResult_;
+  };
+  try {
+    Show();
+    const int result = vcl::ShowUi(request);
+    if (modalResult_ == mrNone) modalResult_ = result;
+    if (!real) DoClose();  // a scripted answer closes the form as the loop would
+  } catch (...) {
+    modal_ = false;
+    Hide();
+    throw;
+  }
+  modal_ = false;
+  Hide();
+  return modalResult_;
+}
+
+// ---- TApplication -----------------------------------------------------------------------
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+
+void TApplication::Initialize() {
+  vcl::EnsureQtApplication();
+  static bool hooked = false;
+  if (hooked) return;
+  hooked = true;
+  // A message queued from any thread wakes the event loop, which dispatches it.
+  win::SetMessageWakeHook([] {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [] { win::DispatchPendingMessages(); }, Qt::QueuedConnection);
+  });
+}
+
+AnsiString TApplication::ExeName() const {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? win::Utf8ToGbk(std::string_view(path, static_cast<std::size_t>(n))) : AnsiString();
+}
+
+AnsiString TApplication::Title() const {
+  if (!title_.empty()) return title_;
+  const AnsiString name = ExtractFileName(ExeName());
+  return name.substr(0, name.size() - ExtractFileExt(name).size());
+}
+
+void TApplication::ProcessMessages() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  win::DispatchPendingMessages();
+  vcl::RunProcessMessagesCallback();
+}
+
+void TApplication::Run() {
+  Initialize();
+  terminated_ = false;
+  if (mainForm_ && !mainForm_->Visible()) mainForm_->Show();
+  if (!terminated_) QApplication::exec();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  if (QCoreApplication::instance()) QCoreApplication::quit();
+}
+
+int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) {
+  vcl::UiRequest request;
+  request.kind = vcl::UiKind::MessageBox;
+  request.caption = caption;
+  request.text = text;
+  request.flags = flags;
+  return vcl::ShowUi(request);
+}
+
+void TApplication::HandleException(const std::exception& e) {
+  if (OnException) {
+    if (const auto* ve = dynamic_cast<const Exception*>(&e)) {
+      OnException(this, *ve);
+    } else {
+      OnException(this, Exception(e.what()));
+    }
+    return;
+  }
+  ShowException(e);
+}
+
+void TApplication::ShowException(const std::exception& e) {
+  AnsiString message = e.what();
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  vcl::UiRequest request;
+  request.kind = vcl::UiKind::Exception;
+  request.caption = Title();
+  request.text = message;
+  request.flags = MB_OK | MB_ICONSTOP;
+  vcl::ShowUi(request);
+}
+
+void ShowMessage(const AnsiString& text) {
+  vcl::UiRequest request;
+  request.kind = vcl::UiKind::ShowMessage;
+  request.caption = Application->Title();
+  request.text = text;
+  request.flags = MB_OK;
+  vcl::ShowUi(request);
+}
+
+// ---- TScreen ----------------------------------------------------------------------------
+
+void TScreen::SetCursor(TCursor cursor) {
+  if (cursor == cursor_) return;
+  const bool had = cursor_ != crDefault;
+  cursor_ = cursor;
+  if (!QGuiApplication::instance()) return;
+  if (had) QGuiApplication::restoreOverrideCursor();
+  if (cursor_ == crHourGlass) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  else if (cursor_ != crDefault) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+int TScreen::Width() const {
+  const QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+  return s ? s->geometry().width() : 1024;
+}
+
+int TScreen::Height() const {
+  const QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+  return s ? s->geometry().height() : 768;
+}

@@ -1,0 +1,38 @@
+// Helpers shared by the layer's own sources: the C locale, GBK rules and the Qt edge.
+#pragma once
+
+#include <locale.h>
+
+#include <QColor>
+#include <QString>
+
+#include "platform/vcl/vcl_graphics.h"
+
+namespace vcl {
+
+// The "C" locale, for conversions that must not follow the process locale.
+locale_t CLocale();
+// True for a byte that starts a two-byte GBK character.
+bool IsGbkLead(unsigned char c);
+
+// |value| as decimal digits d1 d2 ... (no trailing zeros) and the exponent e of
+// 0.d1d2... x 10^e, rounded to 15 significant digits, the class library's precision for
+// doubles. Zero has no digits.
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+  bool negative = false;
+};
+Decimal ToDecimal(double value);
+
+// GBK text to and from Qt's strings: the only place where the two meet.
+QString ToQString(const AnsiString& text);
+AnsiString FromQString(const QString& text);
+
+// A colour as Qt paints it.
+QColor ToQColor(TColor color);
+
+// Runs the test callback of Application->ProcessMessages, if one is set.
+void RunProcessMessagesCallback();
+
+}  // namespace vcl

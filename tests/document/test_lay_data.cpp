@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "document/field_size.h"
+#include "document/globals.h"
+#include "document/lay_data.h"
+
+namespace {
+
+// A document of boxes, each a closed polyline (x0, y0)-(x1, y1).
+struct BoxDocument : testing::Test {
+  void SetUp() override { ViewScale = 1.0; }
+  std::int32_t AddBox(double x0, double y0, double x1, double y1) {
+    const double p[] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
+    return doc.AddObject(META_POLYLINE, 5, 1, p);
+  }
+  std::int32_t AddLine(double x0, double y0, double x1, double y1) {
+    const double p[] = {x0, y0, x1, y1};
+    return doc.AddObject(META_POLYLINE, 2, 1, p);
+  }
+  void Select(std::initializer_list<int> indexes) {
+    for (int i : indexes) doc.ToggleSelect(i);
+    doc.SelectionBounds();
+  }
+  std::vector<std::int32_t> Indexes() const {
+    std::vector<std::int32_t> out;
+    for (CObjectData* o = doc.Head; o; o = o->Next) out.push_back(o->Index);
+    return out;
+  }
+  CLayData doc;
+};
+
+TEST_F(BoxDocument, AddObjectKinds) {
+  EXPECT_EQ(doc.AddObject(0, 0, 1, nullptr), 0);
+  EXPECT_EQ(doc.Head->SegmentCount, 0);
+  EXPECT_EQ(doc.Head->Box.x0, 9.9e10);
+
+  const double ellipse[] = {0, 0, 2000, 1000};
+  EXPECT_EQ(doc.AddObject(META_ELLIPSE, 2, 1, ellipse), 1);
+  const SSegmentVector* curve = doc.Tail->FirstSegment;
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->Code, META_POLYLINE);
+  EXPECT_EQ(curve->PointCount, 361);
+  EXPECT_EQ(curve->Points[0], 2000);
+  EXPECT_EQ(curve->Points[1], 500);
+  EXPECT_EQ(curve->Points[720], 2000);
+  EXPECT_EQ(curve->Points[721], 500);
+
+  const double flatArc[] = {0, 0, 10, 10, 10, 5, 10, 5};
+  EXPECT_EQ(doc.AddObject(META_ARC, 4, 1, flatArc), 2);
+  EXPECT_EQ(doc.Tail->SegmentCount, 0);
+  const double quarter[] = {0, 0, 1000, 1000, 1000, 500, 500, 1000};
+  EXPECT_EQ(doc.AddObject(META_ARC, 4, 1, quarter), 3);
+  EXPECT_EQ(doc.Tail->FirstSegment->PointCount, 91);  // 0..89 degrees, then 90
+  EXPECT_EQ(doc.ObjectCount, 4);
+}
+
+// Positions, hit-test results and the file's object count are 16-bit.
+TEST_F(BoxDocument, RefusesObjectsBeyondSixteenBits) {
+  for (int i = 0; i < kMaxObjects; ++i) ASSERT_EQ(doc.AddObject(0, 0, 1, nullptr), i);
+  EXPECT_EQ(doc.AddObject(0, 0, 1, nullptr), -2);
+  EXPECT_EQ(doc.AddObjectCopy(*doc.Head), -1);
+  EXPECT_EQ(doc.ObjectCount, kMaxObjects);
+  EXPECT_EQ(doc.Tail->Index, kMaxObjects - 1);
+}
+
+TEST_F(BoxDocument, DeleteRenumbersAndKeepsTail) {
+  AddBox(0, 0, 1, 1);
+  AddBox(2, 2, 3, 3);
+  AddBox(4, 4, 5, 5);
+  EXPECT_EQ(doc.DeleteObject(3), -1);
+  EXPECT_EQ(doc.DeleteObject(0), 0);
+  EXPECT_EQ(Indexes(), (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(doc.DeleteObject(1), 1);
+  EXPECT_EQ(doc.Tail, doc.Head);
+  EXPECT_EQ(doc.Tail->Next, nullptr);
+  EXPECT_EQ(doc.Bounds.x0, 2);
+  EXPECT_EQ(doc.ObjectAt(1), nullptr);
+  EXPECT_EQ(doc.ObjectAt(-1), nullptr);
+}
+
+TEST_F(BoxDocument, BoundsTruncateTowardZero) {
+  AddBox(10.7, -10.7, 20.9, 30.2);
+  AddBox(-10.7, 5, 0, 6);
+  EXPECT_EQ(doc.UpdateBounds(), 2);
+  EXPECT_EQ(doc.Bounds.x0, -10);
+  EXPECT_EQ(doc.Bounds.y0, -10);
+  EXPECT_EQ(doc.Bounds.x1, 20);
+  EXPECT_EQ(doc.Bounds.y1, 30);
+  CLayData empty;
+  EXPECT_EQ(empty.UpdateBounds(), 0);
+}
+
+TEST_F(BoxDocument, MarkableBounds) {
+  DBOX box(1, 2, 3, 4);
+  EXPECT_EQ(doc.MarkableBounds(box), 0);
+  EXPECT_EQ(box.x0, 1);  // empty document: untouched
+  AddBox(0, 0, 5, 5);
+  doc.Head->Markable = 0;
+  EXPECT_EQ(doc.MarkableBounds(box), 0);
+  EXPECT_EQ(box.x0, 9.9e30);
+  EXPECT_EQ(box.y1, -9.9e30);
+  AddBox(6, 6, 9, 9);
+  doc.Tail->PenColor = 0xFFFFFF;  // hidden objects count
+  EXPECT_EQ(doc.MarkableBounds(box), 1);
+  EXPECT_EQ(box.x0, 6);
+}
+
+TEST_F(BoxDocument, ToggleSelectKeepsArrayAndFlagsTogether) {
+  AddBox(0, 0, 1, 1);
+  AddBox(2, 2, 3, 3);
+  AddBox(4, 4, 5, 5);
+  EXPECT_EQ(doc.ToggleSelect(3), 0);
+  EXPECT_EQ(doc.ToggleSelect(2), 1);
+  EXPECT_EQ(doc.ToggleSelect(0), 2);
+  EXPECT_EQ(doc.SelectedIndexes, (std::vector<std::int32_t>{2, 0}));
+  doc.SelectionBounds();
+  EXPECT_EQ(doc.SelectionBox.x0, 0);
+  EXPECT_EQ(doc.SelectionBox.x1, 5);
+  EXPECT_EQ(doc.ToggleSelect(2), 1);
+  EXPECT_EQ(doc.ObjectAt(2)->Selected, 0);
+  EXPECT_EQ(doc.ToggleSelect(0), 0);
+  EXPECT_TRUE(doc.SelectedIndexes.empty());
+  EXPECT_EQ(doc.SelectionBox.x0, 1e10);
+  EXPECT_EQ(doc.SelectionBox.y1, -1e10);
+}
+
+TEST_F(BoxDocument, SelectInRectAndHitTest) {
+  ViewScale = 10.0;
+  AddBox(100, 100, 200, 200);   // touches the rectangle's edges from inside
+  AddBox(150, 150, 400, 400);   // sticks out
+  AddBox(120, 120, 130, 130);   // hidden
+  doc.Tail->PenColor = 0xFFFFFF;
+  EXPECT_EQ(doc.SelectInRect(20, 20, 10, 10), 1);  // corners given in reverse order
+  EXPECT_EQ(doc.SelectedIndexes, (std::vector<std::int32_t>{0}));
+  EXPECT_EQ(doc.SelectionBox.x1, 200);
+  EXPECT_EQ(doc.SelectInRect(10, 10, 20, 20), 1);  // toggles it off again
+  EXPECT_EQ(doc.SelectedCount, 0);
+  EXPECT_EQ(doc.Head->Selected, 0);
+
+  std::vector<std::uint16_t> hits;
+  EXPECT_EQ(doc.HitTest(20, 20, hits), 2);  // on both boxes' edges
+  EXPECT_EQ(hits, (std::vector<std::uint16_t>{0, 1}));
+  EXPECT_EQ(doc.HitTest(12, 12, hits), 1);  // the hidden box is never hit
+  EXPECT_EQ(doc.HitTest(0, 0, hits), 0);
+}
+
+TEST_F(BoxDocument, SelectInRectMatchesSequentialToggles) {
+  for (int i = 0; i < 6; ++i) AddBox(i * 10, 0, i * 10 + 5, 5);
+  Select({4, 1, 5});
+  // Objects 0..3 lie inside: 1 goes, 0, 2 and 3 are appended in list order.
+  EXPECT_EQ(doc.SelectInRect(0, 0, 36, 6), 4);
+  EXPECT_EQ(doc.SelectedIndexes, (std::vector<std::int32_t>{4, 5, 0, 2, 3}));
+  EXPECT_EQ(doc.ObjectAt(1)->Selected, 0);
+  EXPECT_EQ(doc.SelectionBox.x0, 0);
+}
+
+TEST_F(BoxDocument, AlignmentsKeepObjectsInTheField) {
+  struct Case {
+    bool (CLayData::*align)();
+    double ref[4], other[4];
+    double refExpected[4], otherExpected[4];
+  } cases[] = {
+      {&CLayData::AlignHorLeft, {100000, 0, 105000, 10}, {0, 20, 20000, 30},
+       {90000, 0, 95000, 10}, {90000, 20, 110000, 30}},
+      {&CLayData::AlignHorRight, {0, 0, 5000, 10}, {20000, 20, 28000, 30},
+       {3000, 0, 8000, 10}, {0, 20, 8000, 30}},
+      {&CLayData::AlignHorCenter, {1000, 0, 3000, 10}, {50000, 20, 54000, 30},
+       {1000, 0, 3000, 10}, {0, 20, 4000, 30}},
+      {&CLayData::AlignVerTop, {0, 108000, 10, 109000}, {20, 0, 30, 5000},
+       {0, 105000, 10, 106000}, {20, 105000, 30, 110000}},
+      {&CLayData::AlignVerCenter, {0, 1000, 10, 3000}, {20, 50000, 30, 54000},
+       {0, 1001, 10, 3001}, {20, 1, 30, 4001}},
+      {&CLayData::AlignVerBottom, {0, 0, 10, 3000}, {20, 20000, 30, 28000},
+       {0, 5001, 10, 8001}, {20, 1, 30, 8001}},
+  };
+  for (const Case& c : cases) {
+    CLayData d;
+    const double* boxes[] = {c.ref, c.other};
+    for (const double* b : boxes) {
+      const double p[] = {b[0], b[1], b[2], b[1], b[2], b[3], b[0], b[3], b[0], b[1]};
+      d.AddObject(META_POLYLINE, 5, 1, p);
+    }
+    d.ToggleSelect(0);
+    EXPECT_FALSE((d.*c.align)());  // one selected object is not enough
+    d.ToggleSelect(1);
+    ASSERT_TRUE((d.*c.align)());
+    const DBOX& r = d.ObjectAt(0)->Box;
+    const DBOX& o = d.ObjectAt(1)->Box;
+    EXPECT_EQ((std::vector<double>{r.x0, r.y0, r.x1, r.y1}),
+              (std::vector<double>(c.refExpected, c.refExpected + 4)));
+    EXPECT_EQ((std::vector<double>{o.x0, o.y0, o.x1, o.y1}),
+              (std::vector<double>(c.otherExpected, c.otherExpected + 4)));
+  }
+}
+
+// Regression: after reordering, the indexes used to keep their old values.
+TEST_F(BoxDocument, OrderNearestRenumbersAndKeepsTies) {
+  AddLine(0, 0, 10, 0);
+  AddLine(100, 0, 110, 0);
+  AddLine(20, 0, 30, 0);   // tie with the next at distance 10 from (10, 0)
+  AddLine(0, 0, 0, 5);     // start (0, 0) is also 10 away
+  EXPECT_EQ(doc.OrderNearest(), 0);
+  std::vector<double> starts;
+  for (CObjectData* o = doc.Head; o; o = o->Next) starts.push_back(o->FirstSegment->Points[0]);
+  EXPECT_EQ(starts, (std::vector<double>{0, 20, 0, 100}));
+  EXPECT_EQ(Indexes(), (std::vector<std::int32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(doc.Tail->Next, nullptr);
+  EXPECT_EQ(doc.ObjectAt(2)->FirstSegment->Points[3], 5);
+
+  CLayData blocked;
+  const double p[] = {0, 0, 1, 1};
+  blocked.AddObject(META_POLYLINE, 2, 1, p);
+  blocked.AddObject(0, 0, 1, nullptr);  // no end points: order stays
+  blocked.AddObject(META_POLYLINE, 2, 1, p);
+  EXPECT_EQ(blocked.OrderNearest(), -1);
+  EXPECT_EQ(CLayData().OrderNearest(), -1);
+}
+
+}  // namespace

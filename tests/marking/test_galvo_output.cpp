@@ -1,0 +1,151 @@
+// Mirror positions, stepped jumps and microsecond waits, as the simulated outputs saw them.
+#include <vector>
+
+#include "marking/galvo_output.h"
+#include "marking/system_parameters.h"
+#include "tests/marking/hardware_fixture.h"
+
+namespace marking_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using testsupport::GalvoXY;
+
+class GalvoOutput : public HardwareTest, public ::testing::WithParamInterface<int> {};
+
+struct PointCase {
+  int x, y, zeroX, zeroY;
+  int outX, outY;  // the codes that reach the outputs and GalvoPosX/Y
+};
+
+// One table for the card and the three port-board types.
+const PointCase kPointCases[] = {
+    {-1, 0, 0, 0, -1, 0},
+    {-1, 0, 10, 0, 9, 0},
+    {300, -300, 0, 5, 300, -295},
+    // Past the edge the codes stay at the edge instead of wrapping to the opposite one.
+    {32767, 0, 1, 0, 32767, 0},
+    {0, -32767, 0, -5, 0, -32768},
+    {40000, -40000, 0, 0, 32767, -32768},
+};
+
+TEST_P(GalvoOutput, PointReachesOutputsWithZeroOffsets) {
+  UseDevice(GetParam());
+  for (const PointCase& c : kPointCases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " zero " << c.zeroX << "," << c.zeroY);
+    zero_x = c.zeroX;
+    zero_y = c.zeroY;
+    Clear();
+    OutputGalvoPoint(c.x, c.y);
+    EXPECT_THAT(testsupport::GalvoPoints(Events()), ElementsAre(GalvoXY{c.outX, c.outY}));
+    EXPECT_EQ(GalvoPosX, c.outX);
+    EXPECT_EQ(GalvoPosY, c.outY);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceTypes, GalvoOutput, ::testing::Values(1, 2, 3, 4));
+
+TEST_F(HardwareTest, PointBytesGoToTheEightMirrorPortsInOrder) {
+  UseDevice(2);
+  zero_x = 10;
+  OutputGalvoPoint(-11, 0x1234);
+  std::vector<std::pair<int, unsigned>> writes;
+  for (const SimWinIoEntry& e : testsupport::ReadWinIoRecord()) writes.emplace_back(e.port, e.value);
+  EXPECT_THAT(writes, ElementsAre(std::pair(0x2A0, 0xFFu), std::pair(0x2A1, 0xFFu),
+                                  std::pair(0x2A2, 0xFFu), std::pair(0x2A3, 0xFFu),
+                                  std::pair(0x2A4, 0x34u), std::pair(0x2A5, 0x12u),
+                                  std::pair(0x2A6, 0x34u), std::pair(0x2A7, 0x12u)));
+}
+
+TEST_F(HardwareTest, PointWithoutBoundLibraryOnlyMovesPosition) {
+  ActiveDeviceType = 3;  // nothing bound
+  OutputGalvoPoint(5, 6);
+  EXPECT_EQ(GalvoPosX, 5);
+  EXPECT_EQ(GalvoPosY, 6);
+  EXPECT_TRUE(Events().empty());
+}
+
+struct JumpCase {
+  const char* name;
+  int x1, y1, x2, y2, step;
+  std::vector<GalvoXY> points;
+};
+
+const JumpCase kJumpCases[] = {
+    {"equal ends", 7, 7, 7, 7, 15, {}},
+    {"shorter than a step", 1, 1, 0, 0, 15, {{0, 0}}},
+    {"x major on the lattice", 0, 0, 100, 20, 50, {{50, 0}, {100, 0}, {100, 20}}},
+    {"x major, end off the lattice", 0, 0, -120, 0, 50, {{-50, 0}, {-100, 0}, {-120, 0}}},
+    {"tie takes y major", 0, 0, 1000, 1000, 250,
+     {{0, 250}, {250, 500}, {500, 750}, {750, 1000}, {1000, 1000}}},
+    {"step 0 walks code by code", 0, 0, 3, 0, 0, {{1, 0}, {2, 0}, {3, 0}, {3, 0}}},
+    {"negative step walks code by code", 0, 0, 0, -2, -5, {{0, -1}, {0, -2}, {0, -2}}},
+};
+
+TEST_F(HardwareTest, JumpSteppedWalksTheLattice) {
+  UseDevice(2);
+  for (const JumpCase& c : kJumpCases) {
+    SCOPED_TRACE(c.name);
+    Clear();
+    JumpStepped(c.x1, c.y1, c.x2, c.y2, c.step, 0);
+    EXPECT_THAT(testsupport::GalvoPoints(Events()), ElementsAreArray(c.points));
+  }
+}
+
+TEST_F(HardwareTest, JumpSteppedBendsLateWithLargeSteps) {
+  UseDevice(1);
+  JumpStepped(0, 0, 1000, 1000, 50, 0);
+  const std::vector<GalvoXY> points = testsupport::GalvoPoints(Events());
+  ASSERT_EQ(points.size(), 21u);
+  EXPECT_EQ(points[0], (GalvoXY{0, 50}));
+  EXPECT_EQ(points[1], (GalvoXY{50, 100}));
+  EXPECT_EQ(points[2], (GalvoXY{100, 150}));
+  EXPECT_EQ(points[19], (GalvoXY{950, 1000}));
+  EXPECT_EQ(points[20], (GalvoXY{1000, 1000}));
+}
+
+// A jump across the whole field with the largest step leaves the 32-bit range in the error
+// terms; it must still end exactly at the far corner.
+TEST_F(HardwareTest, JumpAcrossTheFieldWithLargestStep) {
+  UseDevice(2);
+  JumpStepped(-32768, -32768, 32767, 32767, 32767, 0);
+  EXPECT_THAT(testsupport::GalvoPoints(Events()),
+              ElementsAre(GalvoXY{-32768, -1}, GalvoXY{-1, 32766}, GalvoXY{32767, 32767}));
+}
+
+TEST_F(HardwareTest, JumpWaitsAfterEveryPoint) {
+  UseDevice(4);
+  const std::int64_t before = Now();
+  JumpStepped(0, 0, 0, 0, 50, 20);
+  EXPECT_LT(Now() - before, 3) << "equal ends wait nothing";
+
+  JumpStepped(1, 1, 0, 0, 15, 10);
+  const std::int64_t afterPoint = Events().back().endTick;
+  EXPECT_THAT(Now() - afterPoint, WaitOf(Us(10)));
+
+  Clear();
+  JumpStepped(0, 0, 150, 0, 50, 20);
+  const auto events = Events();
+  ASSERT_EQ(events.size(), 4u);
+  for (std::size_t i = 1; i < events.size(); ++i) EXPECT_THAT(Gap(events, i - 1, i), WaitOf(Us(20)));
+}
+
+TEST_F(HardwareTest, DelayMicrosecondsSplitsSecondsMillisAndMicros) {
+  EXPECT_EQ(MicrosecondsToTicks(0), 0u);
+  EXPECT_EQ(MicrosecondsToTicks(1), 10u);
+  EXPECT_EQ(MicrosecondsToTicks(1'000'001), 10'000'010u);
+  EXPECT_EQ(MicrosecondsToTicks(2'345'678), 23'456'780u);
+
+  std::int64_t before = Now();
+  EXPECT_FALSE(DelayMicroseconds(0));
+  EXPECT_FALSE(DelayMicroseconds(-5));
+  EXPECT_EQ(Now() - before, 1) << "no counter read for a wait of nothing";
+
+  before = Now();
+  EXPECT_TRUE(DelayMicroseconds(1'000'001));
+  EXPECT_THAT(Now() - before, WaitOf(10'000'010));
+}
+
+}  // namespace
+}  // namespace marking_test

@@ -1,0 +1,138 @@
+// Binding and releasing the port-access, card and plot-import libraries by device type.
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <string>
+
+#include "marking/galvo_output.h"
+#include "marking/laser_source.h"
+#include "tests/marking/hardware_fixture.h"
+
+namespace marking_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+Texts CallTexts() {
+  Texts calls;
+  for (const auto& e : testsupport::DecodeHardwareRecord(testsupport::HwInclude::All))
+    if (e.kind == testsupport::HwKind::Call) calls.push_back(testsupport::EventText(e));
+  return calls;
+}
+
+TEST_F(HardwareTest, DeviceTypeZeroBindsTheCard) {
+  ActiveDeviceType = 0;
+  EXPECT_EQ(BindHardwareLibraries(1), 0);
+  EXPECT_EQ(ActiveDeviceType, 1);
+  EXPECT_NE(PciDaskModule, nullptr);
+  EXPECT_EQ(WinIoModule, nullptr);
+  EXPECT_THAT(CallTexts(), ElementsAre("call Register_Card(1,0)"));
+  EXPECT_TRUE(testsupport::CardRegistered());
+  EXPECT_TRUE(HardwareLibraryBound());
+}
+
+TEST_F(HardwareTest, PortBoardTypesInitialisePortAccess) {
+  for (int device : {2, 3, 4}) {
+    SCOPED_TRACE(device);
+    ActiveDeviceType = static_cast<BYTE>(device);
+    Clear();
+    EXPECT_EQ(BindHardwareLibraries(1), 0);
+    EXPECT_THAT(CallTexts(), ElementsAre("call InitWinIo", "call check_io"));
+    EXPECT_NE(PortOut, nullptr);
+    EXPECT_NE(PortIn, nullptr);
+    EXPECT_EQ(PciDaskModule, nullptr);
+    EXPECT_TRUE(HardwareLibraryBound());
+  }
+}
+
+// Loaded once however often it is bound: one release unloads it.
+TEST_F(MissingLibraryTest, SecondBindingLoadsNoLibraryAgain) {
+  ActiveDeviceType = 2;
+  ASSERT_EQ(BindHardwareLibraries(1), 0);
+  const HMODULE first = WinIoModule;
+  ASSERT_EQ(BindHardwareLibraries(1), 0);
+  EXPECT_EQ(WinIoModule, first);
+  BindHardwareLibraries(0);
+  const std::string path = testsupport::ProgramFolder() + "winio.so";
+  EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST_F(HardwareTest, UnbindingReleasesAndForgetsTheLibrary) {
+  UseDevice(1);
+  EXPECT_EQ(BindHardwareLibraries(0), 0);
+  EXPECT_THAT(CallTexts(), ElementsAre("call Release_Card(0)"));
+  EXPECT_EQ(PciDaskModule, nullptr);
+  EXPECT_EQ(PciWriteAnalog, nullptr);
+  OutputGalvoPoint(1, 2);  // no call into the released library
+  LaserOn();
+
+  UseDevice(3);
+  EXPECT_EQ(BindHardwareLibraries(0), 0);
+  EXPECT_THAT(CallTexts(), ElementsAre("call FreeWinIo"));
+  EXPECT_EQ(WinIoModule, nullptr);
+  EXPECT_EQ(PortOut, nullptr);
+  LaserOn();
+  EXPECT_THAT(EventTexts(), IsEmpty());
+}
+
+TEST_F(MissingLibraryTest, IsReportedAndRemembered) {
+  RemoveLibrary("winio.so");
+  auto ui = MakeUiScript();
+  ui->ExpectMessageBox("Serious Error", "Error While Loading the dll !", IDOK);
+  ActiveDeviceType = 4;
+  EXPECT_EQ(BindHardwareLibraries(1), kHardwareBindFailed);
+  EXPECT_EQ(HardwareBindResult, kHardwareBindFailed);
+  EXPECT_FALSE(HardwareLibraryBound());
+  ui->Finish();
+
+  // The outputs find nothing bound and do nothing.
+  EXPECT_EQ(PortOut, nullptr);
+  LaserOn();
+  OutputGalvoPoint(10, 10);
+
+  // The card library is there: a later binding succeeds and the result is 0 again.
+  ActiveDeviceType = 1;
+  EXPECT_EQ(BindHardwareLibraries(1), 0);
+  EXPECT_EQ(HardwareBindResult, 0);
+}
+
+TEST_F(MissingLibraryTest, CardLibraryIsReported) {
+  RemoveLibrary("PCI-Dask.so");
+  auto ui = MakeUiScript();
+  ui->ExpectMessageBox("Serious Error", "Error While Loading the dll !", IDOK);
+  ActiveDeviceType = 1;
+  EXPECT_EQ(BindHardwareLibraries(1), kHardwareBindFailed);
+  EXPECT_EQ(PciRegisterCard, nullptr);
+}
+
+TEST_F(HardwareTest, UnknownDeviceTypeBindsNothing) {
+  ActiveDeviceType = 7;
+  EXPECT_EQ(BindHardwareLibraries(1), 0);
+  EXPECT_EQ(WinIoModule, nullptr);
+  EXPECT_EQ(PciDaskModule, nullptr);
+  EXPECT_FALSE(HardwareLibraryBound());
+  EXPECT_EQ(BindHardwareLibraries(0), 0);
+}
+
+TEST_F(HardwareTest, AbsentTraluxIsNoError) {
+  RemoveLibrary("Tralux.so");
+  UseDevice(2);
+  EXPECT_EQ(TraluxModule, nullptr);
+  EXPECT_EQ(TraluxReadAll, nullptr);
+  EXPECT_EQ(TraluxReadPlt, nullptr);
+}
+
+TEST_F(HardwareTest, TraluxIsBoundWhateverTheDevice) {
+  if (!std::filesystem::exists(testsupport::ProgramFolder() + "Tralux.so"))
+    GTEST_SKIP() << "Tralux.so is not part of this build";
+  UseDevice(7);
+  EXPECT_NE(TraluxModule, nullptr);
+  EXPECT_NE(TraluxReadAll, nullptr);
+  EXPECT_NE(TraluxReadPlt, nullptr);
+  BindHardwareLibraries(0);
+  EXPECT_NE(TraluxModule, nullptr) << "Tralux stays loaded";
+}
+
+}  // namespace
+}  // namespace marking_test

@@ -1,0 +1,180 @@
+// The system parameter set: defaults, loading from "INI\System.Ini" and the run-time
+// globals derived from it.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "document/parameter_array.h"
+#include "marking/hardware_state.h"
+#include "marking/system_parameters.h"
+#include "tests/marking/hardware_fixture.h"
+
+namespace marking_test {
+namespace {
+
+class SystemParameterSet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(testsupport::ProgramFolder() + "INI");
+  }
+
+  // Writes a complete System.Ini: the defaults with the changes made by edit.
+  static void WriteSystemIni(const std::function<void(CParameterArray&)>& edit) {
+    LoadSystemParameters();
+    edit(*SystemParameters);
+    ASSERT_TRUE(SystemParameters->SaveToIni("System.Ini", 0));
+    SystemParametersLoaded = false;  // the next load is a fresh start-up
+  }
+
+  static void LoadWith(const std::function<void(CParameterArray&)>& edit) {
+    WriteSystemIni(edit);
+    LoadSystemParameters();
+  }
+};
+
+TEST_F(SystemParameterSet, NoFileGivesTheDefaults) {
+  EXPECT_EQ(LoadSystemParameters(), 0);
+  EXPECT_EQ(GalvoSpanX, 32767);
+  EXPECT_EQ(GalvoSpanY, 32767);
+  EXPECT_EQ(FieldWidthUm, 110000);
+  EXPECT_EQ(FieldHeightUm, 110000);
+  EXPECT_DOUBLE_EQ(UmPerCodeX, 110000.0 / 32767);
+  EXPECT_DOUBLE_EQ(MmPerCodeX, 110.0 / (100000.0 * 65535 * 0.05 * 0.0001));
+  EXPECT_EQ(ContStepCodes, 1);
+  EXPECT_EQ(ContStepMicros, 166);
+  EXPECT_EQ(MarkType, 1);
+  EXPECT_EQ(position_zero, 1);
+  EXPECT_EQ(MarkRepeatCount, 1);
+  EXPECT_EQ(MarkPauseMode, 3);
+  EXPECT_EQ(LimitValue, 16384);
+  EXPECT_EQ(PlsNum, 21600);
+  EXPECT_EQ(PlsWidth, 50);
+  EXPECT_EQ(SleepCurrent, 8.0);
+  EXPECT_EQ(BKColorFlag, 16777215);
+  EXPECT_EQ(LayerColors[6], 255);
+  EXPECT_EQ(DxfUnitsPerMm, 1.0);
+  EXPECT_EQ(SystemParameters->GetSectionName(), "Pass0");
+  EXPECT_EQ(SystemParameters->Values("MarkMaxX"), "110");
+  EXPECT_EQ(SystemParameters->Values("SleepCurrent"), "8");
+  EXPECT_EQ(SystemParameters->Names(0), "LaserType");
+  EXPECT_EQ(SystemParameters->Names(SystemParameters->Count() - 1), "LimitValue");
+}
+
+TEST_F(SystemParameterSet, FileValuesReachTheGlobals) {
+  LoadWith([](CParameterArray& set) {
+    set.SetInt("MarkMaxXVol", 20);
+    set.SetFloat("MarkMaxY", 80.5);
+    set.SetFloat("LinearAdAY", -1.7);
+    set.SetFloat("LinearAdAX", 0.6);
+    set.SetInt("zero_x", -12);
+    set.SetInt("CvCtrlFlag", 0x103);
+    set.SetInt("mark_loops", 4);
+    set.SetInt("qm_lspeed", 80);
+    set.SetFloat("WorkSize", -3);
+    set.SetInt("PlsNum", 0);
+  });
+  EXPECT_EQ(GalvoSpanX, 6) << "6.5535 truncated";
+  EXPECT_EQ(FieldHeightUm, 80500);
+  EXPECT_EQ(LinearAdAY, -1);
+  EXPECT_DOUBLE_EQ(LinearAdAX, 0.6);
+  EXPECT_EQ(zero_x, -12);
+  EXPECT_EQ(CvCtrlFlag, 0x103);
+  EXPECT_EQ(CvCtrlByte, 0x03);
+  EXPECT_EQ(MarkRepeatCount, 4);
+  EXPECT_EQ(qm_lspeed, 50);
+  EXPECT_EQ(WorkSize, 50.0);
+  EXPECT_EQ(PlsNum, 10000);
+}
+
+TEST_F(SystemParameterSet, FileLackingOneKeyGivesAllDefaults) {
+  WriteSystemIni([](CParameterArray& set) { set.SetFloat("MarkMaxX", 50); });
+  std::string text = testsupport::ReadProgramFile("INI/System.Ini");
+  const auto at = text.find("qm_ldelay=");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, text.find('\n', at) + 1 - at);
+  testsupport::WriteProgramFile("INI/System.Ini", text);
+  LoadSystemParameters();
+  EXPECT_EQ(FieldWidthUm, 110000);
+  EXPECT_EQ(SystemParameters->Values("MarkMaxX"), "110");
+  EXPECT_EQ(qm_ldelay, 2000);
+}
+
+TEST_F(SystemParameterSet, SleepCurrentRangeByDevice) {
+  struct Case {
+    int device;
+    double value, expected;
+  };
+  const Case cases[] = {{2, 7.1, 8.0},  {2, 12.5, 8.0}, {2, 7.2, 7.2},  {2, 12.0, 12.0},
+                        {3, 29.9, 30.0}, {3, 70.5, 30.0}, {3, 45.0, 45.0}, {4, 3.0, 3.0},
+                        {1, 99.0, 99.0}};
+  LoadSystemParameters();
+  for (const Case& c : cases) {
+    ActiveDeviceType = static_cast<BYTE>(c.device);
+    SystemParameters->SetFloat("SleepCurrent", c.value);
+    ApplySystemParameters();
+    EXPECT_EQ(SleepCurrent, c.expected) << "device " << c.device << ", " << c.value;
+    EXPECT_EQ(SystemParameters->GetFloat("SleepCurrent"), c.value) << "the key is kept";
+  }
+}
+
+// Values that would divide by zero or leave no field take the defaults (the keys stay).
+TEST_F(SystemParameterSet, ValuesThatGiveNoFieldTakeDefaults) {
+  struct Case {
+    const char* key;
+    const char* text;
+    std::function<bool()> holds;
+  };
+  const Case cases[] = {
+      {"MarkMaxXVol", "3", [] { return GalvoSpanX == 32767 && UmPerCodeX == 110000.0 / 32767; }},
+      {"MarkMaxYVol", "-100000", [] { return GalvoSpanY == 32767; }},
+      {"MarkMaxXVol", "4", [] { return GalvoSpanX == 1; }},  // one code is still a field
+      {"ScanActualSizeX", "0", [] { return ScanSizeXUm == 110000 && MmPerCodeX > 0; }},
+      {"ScanActualSizeY", "0.0001", [] { return ScanSizeYUm == 110000 && UmPerCodeY > 0; }},
+      {"MarkMaxX", "0", [] { return FieldWidthUm == 110000; }},
+      {"MarkMaxY", "abc", [] { return FieldHeightUm == 110000; }},
+      {"qm_lspeed", "0", [] { return qm_lspeed == 20 && ContStepMicros == 166; }},
+      {"qm_lspeed", "-5", [] { return qm_lspeed == 20 && ContStepCodes == 1; }},
+  };
+  for (const Case& c : cases) {
+    LoadSystemParameters();
+    SystemParameters->SetValues(c.key, c.text);
+    ApplySystemParameters();
+    EXPECT_TRUE(c.holds()) << c.key << " = " << c.text;
+    EXPECT_EQ(SystemParameters->Values(c.key), c.text);
+  }
+}
+
+TEST_F(SystemParameterSet, ContinuousMotionSteps) {
+  LoadSystemParameters();
+  // A slow scan: 9900 codes a second or more gives several codes a step of 100 µs.
+  SystemParameters->SetFloat("ScanActualSizeX", 1.0);
+  SystemParameters->SetInt("qm_lspeed", 50);
+  ApplySystemParameters();
+  const double mmPerCode = 1.0 / (100000.0 * 65535 * 0.05 * 0.0001);
+  EXPECT_EQ(ContStepCodes, static_cast<int>(50 / mmPerCode) / 9900);
+  EXPECT_EQ(ContStepMicros, 100);
+  EXPECT_DOUBLE_EQ(ContPulsesPerCode, 21600 * mmPerCode / 150.0);
+  // Bit 0x02 takes the Y axis.
+  SystemParameters->SetInt("CvCtrlFlag", 2);
+  ApplySystemParameters();
+  EXPECT_EQ(ContStepCodes, 1);
+}
+
+TEST_F(SystemParameterSet, LimitValueIsReadOnceThenStored) {
+  LoadWith([](CParameterArray& set) { set.SetInt("LimitValue", 9000); });
+  EXPECT_EQ(LimitValue, 9000);
+  SystemParameters->SetInt("LimitValue", 1234);
+  ApplySystemParameters();
+  EXPECT_EQ(LimitValue, 9000);
+  EXPECT_EQ(SystemParameters->GetInt("LimitValue"), 9000);
+  LimitValue = 7777;
+  ApplySystemParameters();
+  EXPECT_EQ(SystemParameters->GetInt("LimitValue"), 7777);
+  // A set without the key gets it back.
+  SystemParameters->Delete(SystemParameters->IndexOfName("LimitValue"));
+  ApplySystemParameters();
+  EXPECT_EQ(SystemParameters->GetInt("LimitValue"), 7777);
+}
+
+}  // namespace
+}  // namespace marking_test

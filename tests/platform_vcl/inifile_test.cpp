@@ -1,0 +1,94 @@
+// TIniFile: case rules, order, immediate writes and broken files.
+#include <gtest/gtest.h>
+
+#include "platform/vcl/vcl.h"
+#include "tests/support/program_folder.h"
+
+namespace {
+
+class IniFileTest : public testing::Test {
+ protected:
+  IniFileTest() { testsupport::WriteProgramFile("INI/.keep", ""); }
+  std::string Path(const std::string& name) const { return testsupport::ProgramFolder() + "INI\\" + name; }
+  std::string File(const std::string& name) const { return testsupport::ReadProgramFile("INI/" + name); }
+};
+
+TEST_F(IniFileTest, NamesCompareWithoutCaseAndKeepSpellingAndOrder) {
+  TIniFile ini(Path("System.Ini"));
+  ini.WriteString("Pass0", "LaserPower", "80");
+  ini.WriteString("Pass0", "QFrequency", "20000");
+  ini.WriteString("Other", "Key", "v");
+  ini.WriteString("PASS0", "laserpower", "90");  // replaces the line, keeps its spelling
+  ini.WriteInteger("pass0", "PulseOcuS", 20);     // joins the end of the first section
+  EXPECT_EQ(File("System.Ini"),
+            "[Pass0]\r\nLaserPower=90\r\nQFrequency=20000\r\nPulseOcuS=20\r\n[Other]\r\nKey=v\r\n");
+  // Another object sees each write at once: nothing is cached.
+  TIniFile other(Path("system.ini"));
+  EXPECT_EQ(other.ReadString("pass0", "LASERPOWER", "None"), "90");
+  EXPECT_EQ(other.ReadString("pass0", "Missing", "None"), "None");
+  EXPECT_EQ(other.ReadInteger("Pass0", "PulseOcuS", 0), 20);
+
+  TStringList names;
+  ini.ReadSections(&names);
+  EXPECT_EQ(names.Text(), "Pass0\r\nOther\r\n");
+  ini.ReadSection("PASS0", &names);
+  EXPECT_EQ(names.Text(), "LaserPower\r\nQFrequency\r\nPulseOcuS\r\n");
+  ini.ReadSectionValues("Pass0", &names);
+  EXPECT_EQ(names.Values("qfrequency"), "20000");
+  EXPECT_TRUE(ini.SectionExists("OTHER"));
+  EXPECT_TRUE(ini.ValueExists("other", "KEY"));
+
+  ini.EraseSection("pass0");
+  EXPECT_EQ(File("System.Ini"), "[Other]\r\nKey=v\r\n");
+  EXPECT_FALSE(ini.SectionExists("Pass0"));
+  ini.DeleteKey("Other", "key");
+  EXPECT_EQ(File("System.Ini"), "[Other]\r\n");
+}
+
+TEST_F(IniFileTest, NumbersAreLocaleFreeAndBadNumbersGiveTheFallback) {
+  TIniFile ini(Path("n.ini"));
+  ini.WriteFloat("S", "F", 0.1);
+  ini.WriteBool("S", "B", true);
+  EXPECT_EQ(ini.ReadString("S", "F", ""), "0.1");
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "F", 5), 0.1);
+  EXPECT_TRUE(ini.ReadBool("S", "B", false));
+  ini.WriteString("S", "Hex", "0x2A9");
+  ini.WriteString("S", "Bad", "12abc");
+  EXPECT_EQ(ini.ReadInteger("S", "Hex", 0), 0x2A9);
+  EXPECT_EQ(ini.ReadInteger("S", "Bad", -1), -1);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "Bad", 2.5), 2.5);
+}
+
+TEST_F(IniFileTest, MissingAndGarbledFilesReadAsEmptyAndStayWritable) {
+  TIniFile missing(Path("none.ini"));
+  EXPECT_EQ(missing.ReadString("A", "B", "dflt"), "dflt");
+  TStringList sections;
+  missing.ReadSections(&sections);
+  EXPECT_EQ(sections.Count(), 0);
+
+  std::string junk = "\x01\xff\xfe[broken\r\n=no key\r\nkey before any section=1\r\n";
+  junk += std::string("\0\0\0[", 4) + "\r\n[Good]\r\n  Spaced Key  =  \"quoted value\"  \r\n;c=1\r\nx\r\n";
+  junk += "[[odd]]]\r\nk=v\r\n\xd5\xe2=\xd6\xb5";
+  testsupport::WriteProgramFile("INI/junk.ini", junk);
+  TIniFile ini(Path("JUNK.INI"));
+  EXPECT_EQ(ini.ReadString("Good", "spaced key", ""), "quoted value");
+  EXPECT_EQ(ini.ReadString("Good", ";c", "none"), "none");
+  EXPECT_EQ(ini.ReadString("", "key before any section", "none"), "none");
+  EXPECT_EQ(ini.ReadString("[odd", "k", "none"), "v");
+  ini.ReadSections(&sections);
+  EXPECT_GE(sections.Count(), 2);
+  ini.WriteString("Good", "New", "1");
+  EXPECT_EQ(ini.ReadString("GOOD", "new", ""), "1");
+  EXPECT_EQ(ini.ReadString("Good", "spaced key", ""), "quoted value");
+}
+
+TEST_F(IniFileTest, LineBreaksCannotAddLinesAndAFailedWriteRaises) {
+  TIniFile ini(Path("w.ini"));
+  ini.WriteString("S", "K", "a\r\n[Evil]\r\nX=1");
+  EXPECT_FALSE(ini.SectionExists("Evil"));
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "a  [Evil]  X=1");
+  TIniFile nowhere(testsupport::ProgramFolder() + "NoSuchFolder\\x.ini");
+  EXPECT_THROW(nowhere.WriteString("S", "K", "v"), EIniFileException);
+}
+
+}  // namespace

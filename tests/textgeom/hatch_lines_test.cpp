@@ -1,0 +1,154 @@
+// Hatch lines: crossings of one line with outlines, intercept ranges, bounds and fills.
+#include <gtest/gtest.h>
+
+#include "tests/textgeom/textgeom_fixture.h"
+#include "textgeom/glyph_outline.h"
+#include "textgeom/hatch_lines.h"
+
+namespace {
+
+PolylineArray Polygon(std::vector<double> xy) {
+  PolylineArray array;
+  AppendPolyline(array, xy);
+  return array;
+}
+
+const PolylineArray kSquare = Polygon({0, 0, 10, 0, 10, 10, 0, 10, 0, 0});
+const PolylineArray kDiamond = Polygon({5, 0, 10, 5, 5, 10, 0, 5, 5, 0});
+
+struct CrossingCase {
+  const char* name;
+  const PolylineArray* outline;
+  double angle, k;
+  std::vector<double> expected;
+};
+
+TEST(HatchLines, CrossingsOfOneLine) {
+  const PolylineArray open = Polygon({0, 0, 10, 10});
+  const CrossingCase cases[] = {
+      {"square across its middle", &kSquare, 0, 5, {0, 5, 10, 5}},
+      {"along the bottom edge: the square lies on the smaller side", &kSquare, 0, 0, {}},
+      {"along the top edge: that edge is hatched", &kSquare, 0, 10, {0, 10, 10, 10}},
+      {"touching the diamond's vertex: the pair cancels", &kDiamond, 0, 10, {}},
+      {"vertical line sorted by y", &kSquare, 90, 5, {5, 0, 5, 10}},
+      {"a single crossing comes back as it is", &open, 0, 5, {5, 5}},
+      {"a slanted line", &kSquare, 45, 0, {0, 0, 10, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> points = {99, 99};
+    HatchLineIntersections(*c.outline, c.angle, c.k, points);
+    ASSERT_EQ(points.size(), c.expected.size());
+    for (std::size_t i = 0; i < points.size(); ++i) EXPECT_NEAR(points[i], c.expected[i], 1e-9);
+  }
+}
+
+TEST(HatchLines, InterceptRangeCoversTheBox) {
+  double kMin = 0, kMax = 0;
+  HatchInterceptRange(45, 0, 0, 10, 10, kMin, kMax);
+  EXPECT_NEAR(kMin, -10, 1e-9);
+  EXPECT_NEAR(kMax, 10, 1e-9);
+  HatchInterceptRange(90, 2, 3, 7, 9, kMin, kMax);
+  EXPECT_EQ(kMin, 2);
+  EXPECT_EQ(kMax, 7);
+}
+
+TEST(HatchLines, BoundsOfAllPolylinesAndNoneOfAnEmptyArray) {
+  PolylineArray both = kSquare;
+  AppendPolyline(both, {-3, 4, 20, -1});
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_TRUE(PolylineBounds(both, x0, y0, x1, y1));
+  EXPECT_EQ(std::vector<double>({x0, y0, x1, y1}), std::vector<double>({-3, -1, 20, 10}));
+  double untouched = 42;
+  EXPECT_FALSE(PolylineBounds({}, untouched, untouched, untouched, untouched));
+  EXPECT_EQ(untouched, 42);
+}
+
+TEST(HatchLines, CrossingListGrowsBeyondFiveHundredPoints) {
+  PolylineArray comb;
+  for (int i = 0; i < 400; ++i) AppendPolyline(comb, {i * 10.0, 0, i * 10.0 + 5, 0, i * 10.0 + 5, 10, i * 10.0, 10, i * 10.0, 0});
+  std::vector<double> points;
+  HatchLineIntersections(comb, 0, 5, points);
+  EXPECT_EQ(points.size(), 2u * 800);
+}
+
+class HatchFillTest : public TextGeomTest {};
+
+TEST_F(HatchFillTest, FillAddsTwoPointLinesStepApartAndZigzags) {
+  const PolylineArray square = Polygon({0, 0, 1000, 0, 1000, 1000, 0, 1000, 0, 0});
+  CObjectData object;
+  AddHatchFill(object, square, 0, 100, true);
+  const auto curves = CurvesOf(object);
+  ASSERT_EQ(curves.size(), 9u);  // y = 100 .. 900; neither box edge itself
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    EXPECT_EQ(curves[i].code, META_POLYLINE);
+    ASSERT_EQ(curves[i].Count(), 2u);
+    EXPECT_NEAR(curves[i].Y(0), 100.0 * (i + 1), 1e-9);
+    const bool reversed = i % 2 == 1;
+    EXPECT_EQ(curves[i].X(0), reversed ? 1000 : 0) << i;
+  }
+  FillTypeFlag = 0;
+  CObjectData same;
+  AddHatchFill(same, square, 0, 100, true);
+  for (const auto& c : CurvesOf(same)) EXPECT_EQ(c.X(0), 0);
+}
+
+TEST_F(HatchFillTest, StepIsTheSpacingOverTheCosine) {
+  const PolylineArray square = Polygon({0, 0, 1000, 0, 1000, 1000, 0, 1000, 0, 0});
+  CObjectData slanted, vertical, undivided;
+  AddHatchFill(slanted, square, 45, 100, true);
+  AddHatchFill(vertical, square, 90, 100, false);
+  AddHatchFill(undivided, square, 45, 100, false);
+  EXPECT_EQ(vertical.SegmentCount, 9);
+  EXPECT_EQ(slanted.SegmentCount, 2 * 1000 / 141 );  // intercepts -1000 .. 1000, 141.4 apart
+  EXPECT_EQ(undivided.SegmentCount, 19);
+}
+
+TEST_F(HatchFillTest, AbsurdlySmallSpacingStopsAtTheLineLimit) {
+  const PolylineArray square = Polygon({0, 0, 1000, 0, 1000, 1000, 0, 1000, 0, 0});
+  CObjectData object;
+  AddHatchFill(object, square, 0, 1e-6, true);
+  EXPECT_EQ(object.SegmentCount, kMaxHatchLines);
+}
+
+// The fill sorts edges into lines to be fast; it must add exactly what a plain scan of
+// every edge for every line adds.
+TEST_F(HatchFillTest, FillMatchesAPlainScanOfEveryLine) {
+  PolylineArray glyph;
+  GlyphOutlineToPolylines("DejaVu Sans", 'g', 1, 0, 0, 0, glyph);
+  PlaceGlyph(glyph, 100, 0, 0);
+  for (const double angle : {0.0, 30.0, 90.0, 135.0}) {
+    SCOPED_TRACE(angle);
+    CObjectData object;
+    AddHatchFill(object, glyph, angle, 50, angle != 90);
+    std::vector<std::vector<double>> expected;
+    double x0, y0, x1, y1, kMin, kMax;
+    PolylineBounds(glyph, x0, y0, x1, y1);
+    HatchInterceptRange(angle, x0, y0, x1, y1, kMin, kMax);
+    const double step = angle == 90 ? 50 : std::fabs(50 / std::cos(angle * M_PI / 180));
+    bool state = true;
+    for (double k = kMin + step; k < kMax; k += step) {
+      std::vector<double> points;
+      HatchLineIntersections(glyph, angle, k, points);
+      state = !state;
+      if (state) {  // every second line runs the other way: its points in reverse order
+        std::vector<double> reversed;
+        for (std::size_t i = points.size(); i >= 2; i -= 2) {
+          reversed.push_back(points[i - 2]);
+          reversed.push_back(points[i - 1]);
+        }
+        points = reversed;
+      }
+      std::vector<std::vector<double>> pairs;
+      for (std::size_t i = 0; i + 3 < points.size(); i += 4)
+        pairs.push_back({points[i], points[i + 1], points[i + 2], points[i + 3]});
+      expected.insert(expected.end(), pairs.begin(), pairs.end());
+    }
+    const auto curves = CurvesOf(object);
+    ASSERT_EQ(curves.size(), expected.size());
+    ASSERT_GT(curves.size(), 10u);
+    for (std::size_t i = 0; i < curves.size(); ++i) EXPECT_EQ(curves[i].xy, expected[i]) << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Data Matrix geometry. The kit is loaded for each symbol and unloaded again; its answer is
+// read only up to its buffer's end and only into the matrix's bounds.
+#include "textgeom/datamatrix_geometry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "document/object_data.h"
+#include "platform/dmbcd/dmbcd.h"
+#include "platform/win/winlib.h"
+#include "textgeom/barcode_fill.h"
+
+namespace {
+
+struct ModuleRun {
+  std::int16_t First;
+  std::int16_t Last;
+};
+
+void RunDataMatrixKit(CObjectData* object, const AnsiString& text, char* answer) {
+  // The kit's text buffer holds the text and its zero byte.
+  if (text.size() >= static_cast<std::size_t>(dmbcd::kTextBufferBytes)) return;
+  HMODULE module = LoadLibrary("dmbcd.dll");
+  if (!module) return;
+  if (auto kit = reinterpret_cast<TBar2Ddmf>(GetProcAddress(module, "Bar2Ddmf"))) {
+    std::vector<char> buffer(dmbcd::kTextBufferBytes, '\0');
+    text.copy(buffer.data(), text.size());
+    std::int32_t length = static_cast<std::int32_t>(text.size());
+    std::int32_t shape = object->BarcodeType;
+    std::int32_t option = 0;
+    kit(buffer.data(), &length, &shape, &option, answer);
+  }
+  FreeLibrary(module);
+}
+
+std::vector<ModuleRun> Runs(char** m, int x, int rows, bool bridge) {
+  std::vector<ModuleRun> runs;
+  for (int y = 0; y < rows; ++y) {
+    const bool dark = bridge ? (m[x - 1][y] == '1' && m[x][y] == '1') : m[x][y] != '0';
+    if (!dark) continue;
+    if (!runs.empty() && runs.back().Last == y - 1)
+      runs.back().Last = static_cast<std::int16_t>(y);
+    else
+      runs.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(y)});
+  }
+  return runs;
+}
+
+void AddRunLinesVertical(CObjectData* object, bool flag, double x,
+                         const std::vector<ModuleRun>& runs, double e, double w) {
+  const auto line = [&](const ModuleRun& run) {
+    const double top = run.First * w + e, bottom = (run.Last + 1) * w - e;
+    if (flag)
+      barcodefill::AddLineMm(object, x, top, x, bottom);
+    else
+      barcodefill::AddLineMm(object, x, bottom, x, top);
+  };
+  if (flag)
+    for (auto it = runs.begin(); it != runs.end(); ++it) line(*it);
+  else
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) line(*it);
+}
+
+// Lines at from, from + step, ... below to; returns where the walk stopped.
+double AddLinesBelow(CObjectData* object, bool& flag, double from, double to, double step,
+                     const std::vector<ModuleRun>& runs) {
+  const std::int64_t count = barcodefill::CountBelow(from, to, step);
+  for (std::int64_t k = 0; k < count; ++k) {
+    AddRunLinesVertical(object, flag, from + k * step, runs, object->FillInsetY,
+                        object->ModuleWidth);
+    flag = !flag;
+  }
+  return from + count * step;
+}
+
+void AddDataMatrixColumn(CObjectData* object, int x, bool& flag, int columns, int rows) {
+  char** m = object->DataMatrixModules;
+  const double w = object->ModuleWidth, s = object->BarFillSpacing, g = object->FillInset;
+  const std::vector<ModuleRun> runs = Runs(m, x, rows, false);
+  // n = w / s rounded up: lines per module column.
+  const double q = w / s;
+  if (!(q > 0) || !(q <= barcodefill::kMaxLinesPerRun)) return;
+  const auto whole = static_cast<std::int64_t>(q);
+  const double n = static_cast<double>(whole + (q == static_cast<double>(whole) ? 0 : 1));
+  const double step = (w - g) / n;
+  if (!(step > 0)) return;
+  const double xs = x * w + g, xe = (x + 1) * w - g;
+  if (x > 0 && g > 0) AddLinesBelow(object, flag, x * w - g, xs, step, Runs(m, x, rows, true));
+  const double stop = AddLinesBelow(object, flag, xs, xe, step, runs);
+  if (x == columns - 1) {
+    AddRunLinesVertical(object, flag, stop, runs, object->FillInsetY, w);
+    flag = !flag;
+  }
+}
+
+}  // namespace
+
+const char* NibbleOfLetter(char letter) {
+  static const char* const kNibbles[16] = {"0000", "0001", "0010", "0011", "0100", "0101",
+                                           "0110", "0111", "1000", "1001", "1010", "1011",
+                                           "1100", "1101", "1110", "1111"};
+  return letter >= 'A' && letter <= 'P' ? kNibbles[letter - 'A'] : kNibbles[0];
+}
+
+void ParseDataMatrixRows(CObjectData* object, const char* answer, std::int32_t& columns,
+                         std::int32_t& rows) {
+  using datamatrix::kMatrixColumns;
+  using datamatrix::kMatrixRows;
+  char** m = object->DataMatrixModules;
+  int i = 0, j = 0;
+  const std::size_t length = strnlen(answer, dmbcd::kAnswerBufferBytes);
+  for (std::size_t at = 0; at < length; ++at) {
+    if (answer[at] == '\r') {
+      if (columns == 0) columns = std::min(2 * i, kMatrixColumns);
+      ++at;  // the LF
+      i = 0;
+      ++j;
+      continue;
+    }
+    const char* bits = NibbleOfLetter(answer[at]);
+    if (2 * i + 1 < kMatrixColumns && 2 * j + 1 < kMatrixRows) {
+      m[2 * i][2 * j] = bits[0];
+      m[2 * i + 1][2 * j] = bits[1];
+      m[2 * i][2 * j + 1] = bits[2];
+      m[2 * i + 1][2 * j + 1] = bits[3];
+    }
+    ++i;
+  }
+  if (rows == 0) rows = std::min(2 * j, kMatrixRows);
+}
+
+void MakeDataMatrix(CObjectData* object, const AnsiString& text) {
+  using datamatrix::kMatrixColumns;
+  using datamatrix::kMatrixRows;
+  std::vector<std::vector<char>> storage(kMatrixColumns, std::vector<char>(kMatrixRows, '0'));
+  std::vector<char*> columnsOf(kMatrixColumns);
+  for (int x = 0; x < kMatrixColumns; ++x) columnsOf[x] = storage[x].data();
+  struct MatrixScope {
+    CObjectData* object;
+    ~MatrixScope() { object->DataMatrixModules = nullptr; }
+  } scope{object};
+  object->DataMatrixModules = columnsOf.data();
+
+  std::int32_t columns = 0, rows = 0;
+  bool flag = true;
+  std::vector<char> answer(dmbcd::kAnswerBufferBytes, '\0');
+  RunDataMatrixKit(object, text, answer.data());
+  ParseDataMatrixRows(object, answer.data(), columns, rows);
+  if (object->BarFillSpacing > 0)
+    for (int x = 0; x < columns; ++x) AddDataMatrixColumn(object, x, flag, columns, rows);
+}

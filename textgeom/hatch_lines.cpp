@@ -1,0 +1,224 @@
+#include "textgeom/hatch_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "document/object_data.h"
+#include "marking/system_parameters.h"
+
+namespace {
+
+constexpr double kTolerance = 1e-9;
+
+double Tangent(double angle) { return std::tan(angle * M_PI / 180.0); }
+
+struct Pt {
+  double x, y;
+};
+using Points = std::vector<Pt>;
+
+struct Edge {
+  double x1, y1, x2, y2;
+};
+
+// The crossing of one edge with the line, by the side values of its ends. A vertex on the
+// line counts for each edge that leaves it towards the larger side value.
+void CrossEdge(const Edge& e, double angle, double t, double k, Points& points) {
+  const double x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2;
+  if (angle == 90) {
+    const double u1 = x1 - k, u2 = x2 - k;
+    if (std::fabs(u1) < kTolerance && x1 < x2) points.push_back({x1, y1});
+    if (std::fabs(u2) < kTolerance && x1 > x2) points.push_back({x2, y2});
+    if (u1 * u2 < -kTolerance) {
+      const double m = (y2 - y1) / (x2 - x1);
+      points.push_back({k, k * m + (y1 - x1 * m)});
+    }
+    return;
+  }
+  const double u1 = k + t * x1 - y1, u2 = k + t * x2 - y2;
+  if (std::fabs(u1) < kTolerance && u1 < u2) points.push_back({x1, y1});
+  if (std::fabs(u2) < kTolerance && u1 > u2) points.push_back({x2, y2});
+  if (u1 * u2 < -kTolerance) {
+    if (x1 != x2) {
+      const double m = (y2 - y1) / (x2 - x1);
+      const double x = (k - (y1 - x1 * m)) / (m - t);
+      points.push_back({x, k + t * x});
+    } else {
+      points.push_back({x1, k + t * x1});
+    }
+  }
+}
+
+// Sorted along the line, then coincident neighbours removed in pairs. Equal keys are equal
+// points of one line, so the order among them does not matter. A single point stays.
+void SortAndClean(Points& p, bool vertical) {
+  if (p.size() < 2) return;
+  std::sort(p.begin(), p.end(), [vertical](const Pt& a, const Pt& b) {
+    return vertical ? a.y < b.y : a.x < b.x;
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < p.size();) {
+    if (i + 1 < p.size() && std::fabs(p[i].x - p[i + 1].x) < kTolerance &&
+        std::fabs(p[i].y - p[i + 1].y) < kTolerance) {
+      i += 2;  // both go; the point that moves up is compared with its own next
+    } else {
+      p[kept++] = p[i++];
+    }
+  }
+  p.resize(kept);
+}
+
+template <typename Fn>
+void ForEachEdge(const PolylineArray& outlines, Fn fn) {
+  ForEachPolyline(outlines, [&](const double* p, std::size_t count) {
+    for (std::size_t i = 0; i + 1 < count; ++i)
+      fn(Edge{p[2 * i], p[2 * i + 1], p[2 * i + 2], p[2 * i + 3]});
+  });
+}
+
+// The edges of the outlines sorted into the lines of one fill that may meet them, each
+// line's edges in outline order, so every line finds what a scan of all edges finds.
+class EdgeBins {
+ public:
+  EdgeBins(const PolylineArray& outlines, double angle, double t, const std::vector<double>& ks)
+      : ks_(ks), starts_(ks.size() + 1, 0) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    ForEachEdge(outlines, [&](const Edge& e) {
+      std::size_t from = 0, to = 0;
+      if (!Span(e, angle, t, from, to)) return;
+      for (std::size_t i = from; i < to; ++i) ++starts_[i + 1];
+      edges_.push_back(e);
+      spans.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
+    });
+    for (std::size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
+    entries_.resize(starts_.back());
+    std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
+    for (std::uint32_t index = 0; index < spans.size(); ++index) {
+      for (std::size_t i = spans[index].first; i < spans[index].second; ++i)
+        entries_[fill[i]++] = index;
+    }
+  }
+
+  template <typename Fn>
+  void ForLine(std::size_t line, Fn fn) const {
+    for (auto i = starts_[line]; i < starts_[line + 1]; ++i) fn(edges_[entries_[i]]);
+  }
+
+ private:
+  // The lines [from, to) whose intercepts lie between those of lines through the edge's
+  // ends; the margin is far wider than the rounding of the side values.
+  bool Span(const Edge& e, double angle, double t, std::size_t& from, std::size_t& to) const {
+    constexpr double kMargin = 1e-6;
+    const double k1 = angle == 90 ? e.x1 : e.y1 - t * e.x1;
+    const double k2 = angle == 90 ? e.x2 : e.y2 - t * e.x2;
+    if (!std::isfinite(k1) || !std::isfinite(k2)) return false;
+    from = FirstAtLeast(std::min(k1, k2) - kMargin);
+    to = FirstAtLeast(std::max(k1, k2) + kMargin, true);
+    return from < to;
+  }
+
+  // The first line whose intercept is at least k (above k when after), found from the
+  // evenly spaced intercepts' arithmetic guess and corrected for their rounding.
+  std::size_t FirstAtLeast(double k, bool after = false) const {
+    const std::size_t n = ks_.size();
+    const double step = n > 1 ? ks_[1] - ks_[0] : 1.0;
+    const double guess = std::floor((k - ks_[0]) / step);
+    std::size_t i = guess <= 0 ? 0 : guess >= double(n) ? n : static_cast<std::size_t>(guess);
+    auto below = [&](std::size_t j) { return after ? ks_[j] <= k : ks_[j] < k; };
+    while (i < n && below(i)) ++i;
+    while (i > 0 && !below(i - 1)) --i;
+    return i;
+  }
+
+  const std::vector<double>& ks_;
+  std::vector<Edge> edges_;
+  std::vector<std::uint32_t> starts_;
+  std::vector<std::uint32_t> entries_;
+};
+
+// The intercepts of a fill's lines, from one step above kMin while below kMax.
+std::vector<double> Intercepts(double kMin, double kMax, double step) {
+  std::vector<double> ks;
+  for (double k = kMin + step; k < kMax && ks.size() < static_cast<std::size_t>(kMaxHatchLines); k += step) {
+    ks.push_back(k);
+    if (k + step == k) break;
+  }
+  return ks;
+}
+
+}  // namespace
+
+bool PolylineBounds(const PolylineArray& outlines, double& minX, double& minY, double& maxX,
+                    double& maxY) {
+  bool any = false;
+  ForEachPolyline(outlines, [&](const double* p, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const double x = p[2 * i], y = p[2 * i + 1];
+      if (!any) {
+        minX = maxX = x;
+        minY = maxY = y;
+        any = true;
+      }
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+  });
+  return any;
+}
+
+void HatchInterceptRange(double angle, double minX, double minY, double maxX, double maxY,
+                         double& kMin, double& kMax) {
+  if (angle == 90) {
+    kMin = minX;
+    kMax = maxX;
+    return;
+  }
+  const double t = Tangent(angle);
+  kMin = std::min(minY - t * minX, minY - t * maxX);
+  kMax = std::max(maxY - t * minX, maxY - t * maxX);
+}
+
+void HatchLineIntersections(const PolylineArray& outlines, double angle, double k,
+                            std::vector<double>& points) {
+  const double t = angle == 90 ? 0.0 : Tangent(angle);
+  Points found;
+  ForEachEdge(outlines, [&](const Edge& e) { CrossEdge(e, angle, t, k, found); });
+  SortAndClean(found, angle == 90);
+  points.clear();
+  for (const auto& p : found) {
+    points.push_back(p.x);
+    points.push_back(p.y);
+  }
+}
+
+void AddHatchFill(CObjectData& object, const PolylineArray& outlines, double angle,
+                  double spacing, bool divideByCosine) {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  if (!PolylineBounds(outlines, minX, minY, maxX, maxY)) return;
+  const double step =
+      divideByCosine ? std::fabs(spacing / std::cos(angle * M_PI / 180.0)) : spacing;
+  double kMin = 0, kMax = 0;
+  HatchInterceptRange(angle, minX, minY, maxX, maxY, kMin, kMax);
+  const std::vector<double> ks = Intercepts(kMin, kMax, step);
+  if (ks.empty()) return;
+  const double t = angle == 90 ? 0.0 : Tangent(angle);
+  const EdgeBins bins(outlines, angle, t, ks);
+  bool state = true;
+  Points points;
+  for (std::size_t line = 0; line < ks.size(); ++line) {
+    points.clear();
+    bins.ForLine(line, [&](const Edge& e) { CrossEdge(e, angle, t, ks[line], points); });
+    SortAndClean(points, angle == 90);
+    if (FillTypeFlag == 1) {
+      state = !state;
+      if (state) std::reverse(points.begin(), points.end());
+    }
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+      const double pair[4] = {points[i].x, points[i].y, points[i + 1].x, points[i + 1].y};
+      object.AddSegment(META_POLYLINE, 2, pair, 1);
+    }
+  }
+}

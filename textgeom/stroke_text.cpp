@@ -1,0 +1,161 @@
+#include "textgeom/stroke_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/field_size.h"
+#include "document/object_data.h"
+#include "textgeom/font_files.h"
+#include "textgeom/stroke_font.h"
+
+namespace {
+
+constexpr std::int32_t kWideCell = 360;
+constexpr std::int32_t kCell = 180;
+constexpr std::int32_t kNarrowCell = 90;
+
+// Two-byte punctuation that sits at the start of its cell (closing marks) and at its end
+// (opening marks).
+constexpr std::uint16_t kCellStartCodes[] = {0xA1A2, 0xA1A3, 0xA1AF, 0xA1B1, 0xA1B5, 0xA1B7,
+                                             0xA3A1, 0xA3A9, 0xA3AC, 0xA3BA, 0xA3BB, 0xA3BF};
+constexpr std::uint16_t kCellEndCodes[] = {0xA1AE, 0xA1B0, 0xA1B6, 0xA3A8};
+
+template <std::size_t N>
+bool InList(const std::uint16_t (&list)[N], std::uint16_t code) {
+  return std::find(std::begin(list), std::end(list), code) != std::end(list);
+}
+
+std::uint8_t ByteAt(const AnsiString& text, std::size_t i) {
+  return i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
+}
+
+// The layout of one text: pen position and scale, in font units.
+struct Layout {
+  CObjectData& object;
+  AnsiString ownFont, wideFont;
+  double s = 0;
+  double x = 0, y = 0;
+
+  void NewLine() {
+    y += object.LineSpacing / s + object.TextHeight / s;
+    x = 0;
+  }
+  void WrapTest() {
+    if (x * s * 1000 + kCell * s * 1000 > FieldWidthUm) NewLine();
+  }
+  void Glyph(const AnsiString& font, std::uint16_t code) {
+    AddStrokeGlyph(&object, font, code, x, y, s, 1.0);
+  }
+  void Wide(std::uint16_t code);
+  void Narrow(std::uint8_t byte);
+};
+
+void Layout::Wide(std::uint16_t code) {
+  const std::int32_t w = StrokeGlyphWidth(wideFont, code);
+  const double spacing = object.CharSpacing / s;
+  if (InList(kCellStartCodes, code)) {
+    Glyph(wideFont, code);
+    x += spacing + kWideCell;
+  } else if (InList(kCellEndCodes, code)) {
+    x += kWideCell - w;
+    Glyph(wideFont, code);
+    x += spacing + w;
+  } else {
+    const std::int32_t off = (kWideCell - w) / 2;
+    x += off;
+    Glyph(wideFont, code);
+    x += spacing + w + off;
+  }
+}
+
+void Layout::Narrow(std::uint8_t byte) {
+  const double spacing = object.CharSpacing / s;
+  if (byte == ' ') {
+    x += spacing + kCell;
+    return;
+  }
+  const std::uint16_t code = StrokeCodeOfByte(byte);
+  const std::int32_t w = StrokeGlyphWidth(ownFont, code);
+  std::int32_t off = 0;
+  if (w <= kNarrowCell - 1 && byte != '1') {
+    off = (kNarrowCell - w) / 2;
+  } else if (byte == '1' && w <= kCell) {
+    off = (kCell - w) / 3;
+    x += off;
+    Glyph(ownFont, code);
+    x += spacing + 2 * off + w;
+    return;
+  } else if (w <= kCell) {
+    off = (kCell - w) / 2;
+  }
+  x += off;
+  Glyph(ownFont, code);
+  x += spacing + w + off;
+}
+
+}  // namespace
+
+AnsiString StrokeFontPath(const CObjectData& object) { return FontPath(object.FontName); }
+
+AnsiString StrokeWideFontPath(const CObjectData& object) {
+  const AnsiString& name = object.FontName;
+  if (name.empty() || static_cast<std::uint8_t>(name[0]) >= 0x80) return FontPath(name);
+  return FontPath("宋体.znf");
+}
+
+void MeasureStrokeText(CObjectData* object, const AnsiString& text, double& height) {
+  height = 0;
+  if (!object) return;
+  FontFileScope scope;
+  const AnsiString own = StrokeFontPath(*object), wide = StrokeWideFontPath(*object);
+  const double c = object->TextHeight * 10 / 24;
+  double lo = 0, hi = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t b = ByteAt(text, i);
+    if (b == '\r') {
+      ++i;
+      continue;
+    }
+    if (b == ' ') continue;
+    std::uint16_t code = StrokeCodeOfByte(b);
+    const AnsiString* font = &own;
+    if (b >= 0x80) {
+      code = StrokeCodeOfPair(b, ByteAt(text, ++i));
+      font = &wide;
+    }
+    std::int32_t maxX = 0, minY = 0, minX = 0, maxY = 0;
+    StrokeGlyphMaxXMinY(*font, code, maxX, minY);
+    StrokeGlyphMinXMaxY(*font, code, minX, maxY);
+    lo = std::min(lo, minY * c);
+    hi = std::max(hi, maxY * c);
+  }
+  height = lo != 0 ? hi - lo : 0;
+}
+
+void MakeStrokeText(CObjectData* object, const AnsiString& text, std::uint8_t flag) {
+  if (!object || text.empty()) return;
+  FontFileScope scope;
+  const double h = object->TextHeight;
+  double s = h * 0.004;
+  if (!flag) {
+    double m = 0;
+    MeasureStrokeText(object, text, m);
+    if (m != 0) s = (h / m) * h * 10 / 24;
+  }
+  if (s == 0 || !std::isfinite(s)) return;  // a zero height has no size to lay out at
+  Layout layout{*object, StrokeFontPath(*object), StrokeWideFontPath(*object), s};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t b = ByteAt(text, i);
+    if (b == '\r') {
+      ++i;
+      layout.NewLine();
+      continue;
+    }
+    if (b >= 0x80) {
+      layout.Wide(StrokeCodeOfPair(b, ByteAt(text, ++i)));
+    } else {
+      layout.Narrow(b);
+    }
+    layout.WrapTest();
+  }
+}

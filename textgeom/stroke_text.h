@@ -1,0 +1,21 @@
+// Text in stroke fonts: characters set in fixed cells of font units (360 for two-byte
+// characters, 180 or 90 for one-byte ones), fitted to the object's TextHeight, broken at
+// CR and at the width of the marking field, each glyph added through AddStrokeGlyph.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/wintypes.h"
+
+class CObjectData;
+
+// Appends the text's strokes to object; flag 1 uses the unfitted scale TextHeight * 0.004.
+void MakeStrokeText(CObjectData* object, const AnsiString& text, std::uint8_t flag);
+// The text's vertical extent in font units times TextHeight * 10 / 24; 0 when no glyph
+// reaches above the line y = 0.
+void MeasureStrokeText(CObjectData* object, const AnsiString& text, double& height);
+
+// The font file of a one-byte character and of a two-byte one for the object's FontName:
+// a name that begins with an ASCII byte takes its two-byte characters from "宋体.znf".
+AnsiString StrokeFontPath(const CObjectData& object);
+AnsiString StrokeWideFontPath(const CObjectData& object);

@@ -1,0 +1,111 @@
+#include "textgeom/text_object.h"
+
+#include <cmath>
+
+#include "document/geometry.h"
+#include "document/object_data.h"
+#include "textgeom/font_files.h"
+#include "textgeom/glyph_outline.h"
+#include "textgeom/hatch_lines.h"
+#include "textgeom/shape_font.h"
+#include "textgeom/stroke_text.h"
+
+namespace {
+
+constexpr std::int32_t kReferenceCode = 'A';
+
+bool IsStrokeFont(const AnsiString& fontName) {
+  const auto dot = fontName.rfind('.');
+  return dot != AnsiString::npos && LowerFontName(fontName.substr(dot)) == ".znf";
+}
+
+// Every curve of the object as one PolylineArray.
+PolylineArray CurvesOf(const CObjectData& object) {
+  PolylineArray array;
+  std::int32_t n = 0;
+  for (const SSegmentVector* c = object.FirstSegment; c && n < object.SegmentCount;
+       c = c->Next, ++n) {
+    const std::size_t count = std::min<std::size_t>(c->PointCount, c->Points.size() / 2);
+    array.push_back(static_cast<double>(count));
+    array.insert(array.end(), c->Points.begin(), c->Points.begin() + 2 * count);
+  }
+  return array;
+}
+
+// The fit factor that makes the reference letter TextHeight millimetres tall; a face whose
+// "A" has no outline is fitted by its em height instead.
+double FitFactor(CObjectData& object, std::int32_t size) {
+  double penX = 0;
+  AddTrueTypeChar(&object, object.FontName, kReferenceCode, 1, size, 0, object.Italic, 0, 0.0,
+                  penX, object.Fill1Angle, object.Fill1Spacing * 1000);
+  const PolylineArray reference = CurvesOf(object);
+  object.ClearSegments();
+  const double height = object.TextHeight * 1000;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  if (PolylineBounds(reference, minX, minY, maxX, maxY)) {
+    if (maxY > minY) return height / (maxY - minY);
+    if (maxX > minX) return height / (maxX - minX);
+  }
+  const AnsiString face =
+      ContainsNoCase(object.FontName, ".shx") ? ShapeFaceName(object.FontName) : object.FontName;
+  const double nominal = FaceNominalHeight(face, size);
+  return nominal > 0 ? height / nominal : 1.0;
+}
+
+}  // namespace
+
+void AddCharFillsAndOutlines(CObjectData* object, const PolylineArray& outline, double angle) {
+  if (object->Fill1Spacing * 1000 > 0) {
+    AddHatchFill(*object, outline, object->Fill1Angle, object->Fill1Spacing * 1000,
+                 angle != 90);
+  }
+  if (object->Fill2Spacing * 1000 > 0) {
+    AddHatchFill(*object, outline, object->Fill2Angle, object->Fill2Spacing * 1000,
+                 object->Fill2Angle != 90);
+  }
+  ForEachPolyline(outline, [&](const double* points, std::size_t count) {
+    object->AddSegment(META_POLYLINE, static_cast<std::int32_t>(count), points, 1);
+  });
+}
+
+void AddTrueTypeChar(CObjectData* object, const AnsiString& fontName, std::int32_t code,
+                     std::uint8_t charSet, std::int32_t size, std::int32_t weight,
+                     std::uint8_t italic, std::int32_t escapement, double lineY, double& penX,
+                     double angle, double /*spacing: the fills are the object's own*/) {
+  if (!object) return;
+  if (angle >= 180 || angle <= 0) angle = 0;
+  PolylineArray outline;
+  CharOutline(fontName, code, charSet, size, weight, italic, escapement, lineY, penX, outline);
+  AddCharFillsAndOutlines(object, outline, angle);
+}
+
+void MakeText(CObjectData* object, const AnsiString& text, std::uint8_t flag) {
+  if (!object || text.empty()) return;
+  if (IsStrokeFont(object->FontName)) {
+    MakeStrokeText(object, text, flag);
+    return;
+  }
+  FontFileScope scope;
+  const double f = FitFactor(*object, TruncToInt(object->TextHeight * 10));
+  const std::int32_t size = TruncToInt(object->TextHeight * f * 10);
+  double penX = 0, lineY = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (b == '\r') {
+      lineY += object->TextHeight * 1000;
+      lineY += object->LineSpacing * 1000;
+      penX = 0;
+      ++i;
+      continue;
+    }
+    std::int32_t code = b;
+    if (b >= 0x80) {
+      const std::uint8_t trail = i + 1 < text.size() ? static_cast<std::uint8_t>(text[i + 1]) : 0;
+      code = b * 256 + trail;
+      ++i;
+    }
+    AddTrueTypeChar(object, object->FontName, code, 1, size, 0, object->Italic, 0, lineY, penX,
+                    object->Fill1Angle, object->Fill1Spacing * 1000);
+    penX += object->CharSpacing * 1000;
+  }
+}
