@@ -1,0 +1,187 @@
+// The continuous curved-surface mode: the drum axis of the drawing goes to the rotary
+// stepper in pulses, the other axis to one mirror, walked together along each segment.
+#include <cmath>
+#include <cstdlib>
+
+#include "marking/delay_timer.h"
+#include "marking/engine_internal.h"
+#include "marking/galvo_output.h"
+#include "marking/hardware_libraries.h"
+#include "marking/hardware_registry.h"
+#include "marking/hardware_state.h"
+#include "marking/interpolation.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
+#include "marking/rotary_axis.h"
+#include "marking/system_parameters.h"
+#include "platform/win/winclock.h"
+
+namespace {
+
+void BoardWord(std::int32_t low, std::int32_t value) {
+  PortOut(low, value & 0xFF);
+  PortOut(low + 1, (value >> 8) & 0xFF);
+}
+
+void SetControlBits(std::int32_t mask, bool on) {
+  if (on)
+    ControlWord |= static_cast<WORD>(mask);
+  else
+    ControlWord &= static_cast<WORD>(~mask);
+}
+
+void WriteStepperPort() {
+  if (ActiveDeviceType == kDeviceCo2) {
+    if (PortOut) PortOut(MotorAdd, ControlWord & 0xFF);
+  } else {
+    WriteControlHigh();
+  }
+}
+
+void PulsePort(std::int32_t count, bool directionSet, std::int32_t phaseUs) {
+  SetControlBits(MotorDir, directionSet);
+  WriteStepperPort();
+  for (std::int32_t i = 0; i < count; ++i) {
+    SetControlBits(MotorPls, true);
+    WriteStepperPort();
+    DelayMicroseconds(phaseUs);
+    SetControlBits(MotorPls, false);
+    WriteStepperPort();
+    DelayMicroseconds(phaseUs);
+  }
+}
+
+void PulseCard(std::int32_t count, bool directionSet) {
+  if (PciWriteAnalog) PciWriteAnalog(0, 2, directionSet ? 0x3FFF : 0);
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (PciWriteOutputLine) PciWriteOutputLine(0, 0, 2, 1);
+    DelayMicroseconds(PlsWidth / 2);
+    if (PciWriteOutputLine) PciWriteOutputLine(0, 0, 2, 0);
+    DelayMicroseconds(PlsWidth / 2);
+  }
+}
+
+struct ContinuousPoint {
+  std::int64_t x, y;
+};
+
+ContinuousPoint ToContinuous(std::int32_t x, std::int32_t y) {
+  std::int64_t u = std::int64_t{x} - 32767, v = std::int64_t{y} - 32767;
+  if (FlipFlag & 1) {
+    const std::int64_t t = u;
+    u = -v, v = -t;
+  }
+  if (FlipFlag & 2) v = -v;
+  if (FlipFlag & 4) u = -u;
+  if (CvCtrlFlag & 2) {
+    const std::int64_t t = u;
+    u = v, v = -t;
+  }
+  return {static_cast<std::int64_t>(std::trunc(u * ContPulsesPerCode)), v};
+}
+
+void MarkStepperDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direction) {
+  const std::int64_t nx = std::llabs(b.x - a.x), ny = std::llabs(b.y - a.y);
+  const double len = std::sqrt(double(nx * nx + ny * ny));
+  std::int64_t v = static_cast<std::int64_t>((nx + 1) * double(qm_lspeed) / len);
+  const std::int32_t saved = PlsWidth;
+  if (v >= 1 && PlsNum != 0)
+    PlsWidth = static_cast<std::int32_t>(1000000 * (WorkSize / double(v)) / PlsNum);
+  const std::int64_t sy = b.y >= a.y ? 1 : -1;
+  std::int64_t y = a.y, e = 2 * ny - nx;
+  for (std::int64_t i = 0; i < nx; ++i) {
+    PulseStepper(1, direction);
+    if (e >= 0) {
+      e += 2 * (ny - nx);
+      y += sy;
+      OutputGalvoRaw(0, static_cast<std::int32_t>(y));
+    } else {
+      e += 2 * ny;
+    }
+  }
+  PlsWidth = saved;
+}
+
+void MarkGalvoDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direction) {
+  const std::int64_t nx = std::llabs(b.x - a.x), ny = std::llabs(b.y - a.y);
+  const double len = std::sqrt(double(nx * nx + ny * ny));
+  const std::int64_t k = len > 0 ? static_cast<std::int64_t>(ny * double(ContStepCodes) / len) : 0;
+  const std::int64_t wait = engine::MicrosToTicks(ContStepMicros);
+  const std::int64_t sy = b.y >= a.y ? 1 : -1;
+  std::int64_t y = a.y, e = 2 * nx - ny, countdown = 0;
+  for (std::int64_t i = 0; i < ny; ++i) {
+    if (countdown == 0) {
+      engine::WaitTicks(wait);
+      OutputGalvoRaw(0, static_cast<std::int32_t>(y));
+      countdown = k;
+      StampDeadline();
+    } else {
+      --countdown;
+    }
+    y += sy;
+    if (e >= 0) {
+      e += 2 * (nx - ny);
+      PulseStepper(1, direction);
+    } else {
+      e += 2 * nx;
+    }
+  }
+}
+
+}  // namespace
+
+void OutputGalvoRaw(std::int32_t x, std::int32_t y) {
+  if (CvCtrlFlag & 2) std::swap(x, y);
+  if (ActiveDeviceType == kDevicePci6208) {
+    OutputGalvoPoint(x, y);
+    return;
+  }
+  if (!IsPortBoardDevice(ActiveDeviceType) || !PortOut) return;
+  const std::int32_t ox = x + zero_x, oy = y + zero_y;
+  BoardWord(0x2A0, ox);
+  BoardWord(0x2A2, ox);
+  BoardWord(0x2A4, oy);
+  BoardWord(0x2A6, oy);
+}
+
+void PulseStepper(std::int32_t count, std::int32_t direction) {
+  const bool forward = direction > 0;
+  const bool directionSet = !forward != ((CvCtrlFlag & 1) != 0);
+  for (std::int32_t i = 0; i < count; ++i) Posi += forward ? 1 : -1;
+  switch (ActiveDeviceType) {
+    case kDevicePci6208:
+      PulseCard(count, directionSet);
+      break;
+    case kDeviceYag:
+    case kDeviceFiber:
+      PulsePort(count, directionSet, PlsWidth / 2);
+      break;
+    case kDeviceCo2:
+      PulsePort(count, directionSet, PlsWidth);
+      break;
+    default:
+      break;
+  }
+}
+
+void CLayerMark::MoveContinuous(std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                                std::int32_t y2, std::int32_t mark, std::int32_t start,
+                                std::int32_t end) {
+  const ContinuousPoint a = ToContinuous(x1, y1), b = ToContinuous(x2, y2);
+  if (!mark) {
+    MoveRotaryAxisTo(static_cast<std::int32_t>(b.x));
+    Sleep(100);
+    OutputGalvoRaw(0, static_cast<std::int32_t>(b.y));
+    return;
+  }
+  if (!(end == 1 && start == 0)) {
+    OutputGalvoRaw(0, static_cast<std::int32_t>(a.y));
+    Sleep(2);
+  }
+  const std::int32_t direction = b.x > a.x ? 1 : -1;
+  if (std::llabs(b.x - a.x) > std::llabs(b.y - a.y))
+    MarkStepperDominant(a, b, direction);
+  else
+    MarkGalvoDominant(a, b, direction);
+  OutputGalvoRaw(0, static_cast<std::int32_t>(b.y));
+}

@@ -1,0 +1,93 @@
+// Direct marking: every markable object straight from its curves with its own pen, repeated
+// by its repeat count, the gauge advanced per curve, the stop flag obeyed, the beam parked.
+#include "document/lay_data.h"
+#include "document/segment.h"
+#include "marking/engine_internal.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
+#include "platform/vcl/vcl.h"
+
+void CLayerMark::MarkCurve(const SSegmentVector& curve) {
+  switch (curve.Code) {
+    case META_POLYGON:
+    case META_POLYLINE:
+    case SEG_LINE: {
+      const auto n = static_cast<std::int32_t>(curve.Points.size() / 2);
+      MarkPolyline(curve.PointCount < n ? curve.PointCount : n, curve.Points.data(), 0);
+      break;
+    }
+    case META_ELLIPSE:
+    case META_ARC: {
+      if (curve.Points.size() < 4) break;
+      if (!(curve.Points[0] < curve.Points[2] && curve.Points[1] < curve.Points[3])) break;
+      std::int32_t count = 0;
+      std::vector<double> points;
+      if (EllipseToPoints(curve, count, points) > 1) MarkPolyline(count, points.data(), 0);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool CLayerMark::AdvanceProgress(std::int32_t& progress) {
+  ++progress;
+  if (TCGauge* gauge = engine::DrivenGauge(Gauge)) gauge->SetProgress(progress);
+  engine::ProcessMessages();
+  return StopRequested != 0;
+}
+
+void CLayerMark::MarkObjectPasses(CObjectData& object, std::int32_t& progress) {
+  const std::int32_t passes = object.RepeatCount < 2 ? 1 : object.RepeatCount;
+  for (std::int32_t pass = 0; pass < passes; ++pass) {
+    std::int32_t n = 0;
+    for (const SSegmentVector* c = object.FirstSegment; c && n < object.SegmentCount;
+         c = c->Next, ++n) {
+      if (!FillFilterSkips(object, *c)) MarkCurve(*c);
+      if (AdvanceProgress(progress)) break;
+    }
+    if (StopRequested) break;
+  }
+}
+
+std::int64_t CLayerMark::MarkDocument(CLayData* document) {
+  MarkingRunGuard running;
+  BeamFromGalvo();
+  MarkStartStamp = engine::CounterNow();
+  if (document) engine::StartGauge(engine::DrivenGauge(Gauge), *document);
+  VertexCount = 0;
+  if (Preview) ClearPreview();
+  std::int32_t progress = 0, i = 0;
+  for (CObjectData* o = document ? document->Head : nullptr; o && i < document->ObjectCount;
+       o = o->Next, ++i) {
+    if (!IsMarkableObject(*o)) continue;
+    SelectPen(o->PenIndex);
+    MarkObjectPasses(*o, progress);
+    engine::ProcessMessages();
+    if (StopRequested) break;
+  }
+  engine::ParkBeam(*this);
+  LastMarkTime = engine::CounterNow() - MarkStartStamp;
+  return LastMarkTime;
+}
+
+void CLayerMark::MarkObject(CObjectData* object, std::int32_t& progress) {
+  MarkingRunGuard running;
+  if (Preview) ClearPreview();
+  if (!object) return;
+  std::int32_t n = 0;
+  for (const SSegmentVector* c = object->FirstSegment; c && n < object->SegmentCount;
+       c = c->Next, ++n) {
+    const bool skipped = FillFilterSkips(*object, *c);
+    if (!skipped) MarkCurve(*c);
+    ++progress;
+    if (skipped || (c->Next && n + 1 < object->SegmentCount)) {
+      engine::ProcessMessages();
+      if (StopRequested) {
+        LaserOff();
+        return;
+      }
+    }
+  }
+}

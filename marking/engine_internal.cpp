@@ -1,0 +1,109 @@
+#include "marking/engine_internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/globals.h"
+#include "document/lay_data.h"
+#include "document/parameter_array.h"
+#include "marking/delay_timer.h"
+#include "marking/galvo_output.h"
+#include "marking/hardware_state.h"
+#include "marking/layer_mark.h"
+#include "marking/marking_ui.h"
+#include "marking/system_parameters.h"
+#include "platform/vcl/vcl.h"
+#include "platform/win/winclock.h"
+
+namespace engine {
+
+std::int32_t StepOf(const CParameterArray& pens, const char* key) {
+  const double v = std::trunc(pens.GetFloat(key));
+  if (!(v >= 1)) return 1;
+  return v > 65535 ? 65535 : static_cast<std::int32_t>(v);
+}
+
+std::int64_t MicrosToTicks(std::int64_t us) {
+  const std::int64_t ticks = us * PerfFrequency / 1000000;
+  return ticks < 1 ? 1 : ticks;
+}
+
+namespace {
+std::int64_t WaitOf(const CParameterArray& pens, const char* key) {
+  return MicrosToTicks(pens.GetInt(key));
+}
+}  // namespace
+
+PenTiming ReadPenTiming(const CParameterArray& pens) {
+  PenTiming t;
+  t.markStep = StepOf(pens, "POnStepLong");
+  t.jumpStep = StepOf(pens, "POffStepLong");
+  t.markWait = WaitOf(pens, "POnDelayMid");
+  t.jumpWait = WaitOf(pens, "POffDelayMid");
+  t.endWait = WaitOf(pens, "POnDelayEnd");
+  t.onWait = WaitOf(pens, "POnDelayBef");
+  t.longJumpWait = WaitOf(pens, "PLongJumpDelay");
+  t.bigAngleWait = WaitOf(pens, "BigAngleDelay");
+  return t;
+}
+
+double EngineX(double um) { return ClampEngine((65535 - GalvoSpanX) * 0.5 + um / UmPerCodeX); }
+double EngineY(double um) { return ClampEngine((65535 - GalvoSpanY) * 0.5 + um / UmPerCodeY); }
+
+double ClampEngine(double v) {
+  // Two field widths either side of the code space: far enough that nothing inside the
+  // field changes, near enough that a walk stays short.
+  constexpr double kLow = -131072, kHigh = 196607;
+  if (std::isnan(v)) return 0;
+  return std::clamp(v, kLow, kHigh);
+}
+
+std::int32_t EngineCode(double v) { return static_cast<std::int32_t>(std::trunc(ClampEngine(v))); }
+
+void WaitTicks(std::int64_t ticks) {
+  while (!DeadlineElapsed(ticks)) {
+  }
+}
+
+void ProcessMessages() { marking_ui::ProcessPendingMessages(); }
+
+namespace {
+std::int64_t lastStepMessages = 0;
+bool stepMessagesDone = false;
+}  // namespace
+
+void ProcessStepMessages() {
+  const std::int64_t now = CounterNow();
+  if (stepMessagesDone && now - lastStepMessages < PerfFrequency / 5000) return;
+  stepMessagesDone = true;
+  lastStepMessages = now;
+  ProcessMessages();
+}
+
+std::int64_t CounterNow() { return win::PerfCounter(); }
+
+TCGauge* DrivenGauge(TObject* gauge) {
+  if (!gauge || gauge->ClassName() != "TCGauge") return nullptr;
+  return dynamic_cast<TCGauge*>(gauge);
+}
+
+void StartGauge(TCGauge* gauge, const CLayData& document) {
+  if (!gauge) return;
+  std::int32_t total = 0, i = 0;
+  for (const CObjectData* o = document.Head; o && i < document.ObjectCount; o = o->Next, ++i)
+    if (IsMarkableObject(*o)) total += o->SegmentCount;
+  gauge->SetProgress(gauge->MinValue());
+  gauge->SetMaxValue(std::max(total, gauge->MinValue()));
+  gauge->SetProgress(0);
+}
+
+void ParkBeam(CLayerMark& engine) {
+  if (MarkType == 3)
+    engine.MoveContinuous(engine.BeamX, engine.BeamY, kEngineCentre, kEngineCentre, 0, 0, 0);
+  else if (position_zero == 1)
+    JumpStepped(GalvoPosX, GalvoPosY, home_position_X, home_position_Y, 50, 20);
+  else
+    JumpToOrigin(GalvoPosX, GalvoPosY, 15, 10);
+}
+
+}  // namespace engine

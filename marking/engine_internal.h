@@ -1,0 +1,61 @@
+// Helpers shared by the engine's sources: the pen's steps and waits in codes and counter
+// ticks, document micrometres to engine codes, and the waits on the shared delay timer.
+#pragma once
+
+#include <cstdint>
+
+class CLayData;
+class CLayerMark;
+class CParameterArray;
+class TCGauge;
+class TObject;
+
+namespace engine {
+
+// Steps in galvo codes (at least 1) and waits in counter ticks (at least 1) of a pen set.
+struct PenTiming {
+  std::int32_t markStep = 1;
+  std::int32_t jumpStep = 1;
+  std::int64_t markWait = 1;      // POnDelayMid
+  std::int64_t jumpWait = 1;      // POffDelayMid
+  std::int64_t endWait = 1;       // POnDelayEnd
+  std::int64_t onWait = 1;        // POnDelayBef
+  std::int64_t longJumpWait = 1;  // PLongJumpDelay
+  std::int64_t bigAngleWait = 1;  // BigAngleDelay
+};
+
+// A step key read as a number, truncated, at least 1.
+std::int32_t StepOf(const CParameterArray& pens, const char* key);
+PenTiming ReadPenTiming(const CParameterArray& pens);
+// µs × PerfFrequency / 1000000 in 64-bit integers, at least 1.
+std::int64_t MicrosToTicks(std::int64_t us);
+
+// Document micrometres to engine codes (doubles).
+double EngineX(double um);
+double EngineY(double um);
+// An engine coordinate held to a band around the code space, so that a wild coordinate
+// cannot make a walk of billions of steps; NaN gives 0.
+double ClampEngine(double v);
+// An engine coordinate as the integer a walk starts from: truncated, and held to a band
+// around the code space so that a wild coordinate cannot make a walk of billions of steps.
+std::int32_t EngineCode(double v);
+
+// Busy-waits until more than ticks have passed since the last stamp; the stamp moves to now.
+void WaitTicks(std::int64_t ticks);
+// Handles pending window messages (the stop button sets StopRequested there).
+void ProcessMessages();
+// The same inside a walk, after a step or vertex: a full round of message processing costs
+// more than a short step lasts, so it runs at most once per 200 µs of counter time; the
+// stop button still acts within a fifth of a millisecond.
+void ProcessStepMessages();
+std::int64_t CounterNow();
+
+// The gauge a run drives: only one whose class is "TCGauge".
+TCGauge* DrivenGauge(TObject* gauge);
+// Sets the gauge's maximum to the curves of the markable objects and its progress to 0.
+void StartGauge(TCGauge* gauge, const CLayData& document);
+
+// Parks the beam after a run: the rotary centre in continuous mode, else home or origin.
+void ParkBeam(CLayerMark& engine);
+
+}  // namespace engine

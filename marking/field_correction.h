@@ -1,0 +1,29 @@
+// Lens-field correction: engine codes (0..65535, centre 32767) become the signed output codes
+// the mirrors are written with, after the head's mounting (swap and mirror bits of FlipFlag)
+// and the linear, distortion and gradient terms of the lens calibration.
+#pragma once
+
+#include <cstdint>
+
+class CLayerMark;
+
+// Replaces an engine-space point by its output codes (-32767..32768). The last two
+// arguments are not used; callers pass the engine and 0.
+void ApplyFieldCorrection(double& x, double& y, CLayerMark* engine = nullptr,
+                          std::int32_t unused = 0);
+
+// True when no lens term is in use: the correction is then the mounting and the clamp alone.
+bool FieldCorrectionIsPlain();
+// The mounting and the clamp alone: what ApplyFieldCorrection does with every term zero.
+inline void ApplyMountingOnly(double& x, double& y, unsigned flipFlag) {
+  double u = 32767 - x, v = y - 32767;
+  if (flipFlag & 1) {
+    const double t = u;
+    u = v, v = t;
+  }
+  if (flipFlag & 2) v = -v;
+  if (flipFlag & 4) u = -u;
+  const double X = u + 32767, Y = v + 32767;
+  x = (X < 0 ? 0 : (X > 65535 ? 65535 : X)) - 32767;
+  y = (Y < 0 ? 0 : (Y > 65535 ? 65535 : Y)) - 32767;
+}

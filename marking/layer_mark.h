@@ -1,0 +1,158 @@
+// The pen and marking engine: the current pen parameter set, where the beam stands in engine
+// codes (0..65535 per axis, field centre 32767), and every marking operation of the system —
+// direct marking, precompiled step lists, preview drawing and the red-light box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win/wintypes.h"
+
+class CLayData;
+class CMarkSegVector;
+class CObjectData;
+class CParameterArray;
+class SSegmentVector;
+class TObject;
+class TPaintBox;
+struct DBOX;
+namespace engine {
+struct PenTiming;
+}
+
+// The label texts of one graduation tick.
+struct D2POINT {
+  D2POINT(const std::string& a, const std::string& b) : first(a), second(b) {}
+  std::string first;
+  std::string second;
+};
+
+// A point in galvo codes.
+struct D2POINT_T {
+  D2POINT_T() = default;
+  D2POINT_T(std::int32_t x, std::int32_t y) : X(x), Y(y) {}
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+};
+
+inline constexpr std::int32_t kEngineCentre = 0x7FFF;
+inline constexpr int kPenCount = 7;
+
+class CLayerMark {
+ public:
+  CLayerMark();
+  explicit CLayerMark(const CParameterArray& parameters);
+  ~CLayerMark();
+  CLayerMark(const CLayerMark&) = delete;
+  CLayerMark& operator=(const CLayerMark&) = delete;
+
+  // Pens.
+  bool ResetParameters(std::int32_t source);
+  bool SelectPen(std::int32_t pen);
+  double ArcStepAngle(const DBOX& box) const;
+
+  // Output codes (as the mirrors hold them) back to engine codes.
+  void ToGalvoSpace(double& x, double& y) const;
+
+  // Curve interpolation and the direct walks. Counts are 32-bit: no curve loses points.
+  // An ellipse or arc curve as a polyline of document points: the count, -1 when the
+  // curve is degenerate, 0 when memory ran out.
+  std::int32_t EllipseToPoints(const SSegmentVector& curve, std::int32_t& count,
+                               std::vector<double>& points) const;
+  void MarkPolyline(std::int32_t count, const double* points, std::int32_t raw);
+  void StepSegment(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                   std::int32_t step, std::int64_t wait);
+  void MoveContinuous(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                      std::int32_t mark, std::int32_t start, std::int32_t end);
+
+  // Direct marking of a document or one object.
+  std::int64_t MarkDocument(CLayData* document);
+  void MarkObject(CObjectData* object, std::int32_t& progress);
+
+  // Precompiled step lists, hung on the objects.
+  std::int32_t BuildSegments(CLayData* document);
+  std::int32_t BuildObjectSegments(CObjectData* object);
+  static void FreeObjectSegments(CObjectData* object);
+  std::int32_t BuildPolylineSegments(CObjectData* object, std::int32_t count,
+                                     const double* points, std::int32_t raw);
+  static void SegmentStepPoints(std::vector<D2POINT_T>& out, double xs, double ys, double xe,
+                                double ye, std::int32_t step);
+  static void LineStepPoints(std::vector<D2POINT_T>& out, double xs, double ys, double xe,
+                             double ye, std::int32_t step);
+  std::int64_t MarkFromSegments(CLayData* document);
+
+  // Preview drawing.
+  bool AttachPreview(TPaintBox* box, int left, int top, int right, int bottom);
+  bool FitPreview(int left, int top, int right, int bottom);
+  void ClearPreview();
+  bool PreviewLine(std::int32_t x, std::int32_t y);
+
+  // Red-light box and frame.
+  std::int32_t RedBoxPreview(double x0, double y0, double x1, double y1, std::int32_t raw);
+  std::int32_t MarkFrame(double x0, double y0, double x1, double y1, std::int32_t raw);
+  void ClearSegments();
+
+  double PreviewScale = 1.0;
+  std::int32_t BeamX = kEngineCentre;
+  std::int32_t BeamY = kEngineCentre;
+  std::int32_t VertexCount = 0;
+  // Progress gauge; driven only when its class is "TCGauge".
+  TObject* Gauge = nullptr;
+  CParameterArray* Pens = nullptr;
+  CMarkSegVector* SegHead = nullptr;
+  CMarkSegVector* SegTail = nullptr;
+  TPaintBox* Preview = nullptr;
+
+ private:
+  void BeamFromGalvo();
+  void MarkCurve(const SSegmentVector& curve);
+  void MarkObjectPasses(CObjectData& object, std::int32_t& progress);
+  bool AdvanceProgress(std::int32_t& progress);
+  void MarkObjectRuns(CObjectData& object);
+  void JumpTo(std::int32_t x, std::int32_t y, std::int32_t step, std::int64_t wait);
+  void MarkTo(std::int32_t x, std::int32_t y, std::int32_t start, std::int32_t end,
+              const engine::PenTiming& timing);
+  std::int32_t BuildObjectRuns(CObjectData& object, std::int32_t markStep,
+                               std::int32_t jumpStep);
+  std::int32_t BuildCurveRuns(CObjectData& object, const SSegmentVector& curve);
+  std::int32_t AppendRun(CObjectData& object, std::int32_t kind);
+
+  // Step lengths a build uses for the object being built.
+  std::int32_t buildMarkStep_ = 1;
+  std::int32_t buildJumpStep_ = 1;
+  std::vector<D2POINT_T> walk_;
+};
+
+// The engine table of the main window; the engine in use is LayerMarks[CurrentLayer].
+extern CLayerMark* LayerMarks[kPenCount];
+extern std::int32_t LayerCount;
+extern std::uint16_t CurrentLayer;
+
+// Counter ticks of the last run of MarkDocument or MarkFromSegments.
+extern std::int64_t LastMarkTime;
+// Set when a step-list build could not build an object whole (its runs were dropped).
+extern std::int32_t MarkError;
+
+// The pen keys with their defaults, in the order the pen set holds them.
+struct PenKeyDefault {
+  const char* key;
+  std::int32_t value;
+};
+extern const PenKeyDefault kPenDefaults[13];
+
+// An object is marked when markable, not hidden and, with OnlyMarkSelectedFlag 1, selected.
+bool IsMarkableObject(const CObjectData& object);
+// The fill filter by the object's FillMode: true when the curve is left out.
+bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve);
+
+// While a marking, tracing or frame run is in progress the document and the engine must
+// stay as they are: commands that would free or replace them test this and refuse.
+bool MarkingRunInProgress();
+class MarkingRunGuard {
+ public:
+  MarkingRunGuard();
+  ~MarkingRunGuard();
+  MarkingRunGuard(const MarkingRunGuard&) = delete;
+  MarkingRunGuard& operator=(const MarkingRunGuard&) = delete;
+};

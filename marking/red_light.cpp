@@ -1,0 +1,69 @@
+// The red-light box (the job's range traced with jumps until stopped, the laser output off)
+// and the marked frame of the lens calibration.
+#include <cmath>
+
+#include "document/geometry.h"
+#include "document/parameter_array.h"
+#include "marking/engine_internal.h"
+#include "marking/field_correction.h"
+#include "marking/galvo_output.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
+#include "marking/system_parameters.h"
+
+namespace {
+
+double SystemFloat(const char* key) {
+  return SystemParameters ? SystemParameters->GetFloat(key) : 0.0;
+}
+
+// A corner as output codes: widened away from the centre by the range error, corrected.
+D2POINT_T BoxCorner(double x, double y, std::int32_t raw, double widenX, double widenY) {
+  if (!raw) x = engine::EngineX(x), y = engine::EngineY(y);
+  x += (x - 32767) * widenX;
+  y += (y - 32767) * widenY;
+  ApplyFieldCorrection(x, y, nullptr, 0);
+  return {RoundHalfUp(x), RoundHalfUp(y)};
+}
+
+}  // namespace
+
+std::int32_t CLayerMark::RedBoxPreview(double x0, double y0, double x1, double y1,
+                                       std::int32_t raw) {
+  std::int32_t wait = Pens->GetInt("POffDelayMid");
+  if (wait < 0) wait = 0;
+  std::int32_t step = Pens->GetInt("POffStepLong");
+  if (step < 1) step = 1;
+  if (x1 < x0 || y1 < y0) return 0;
+  MarkingRunGuard running;
+  LaserOff();
+  StopRequested = 0;
+  const double wx = SystemFloat("RedBoxErrorOffXPerUnit");
+  const double wy = SystemFloat("RedBoxErrorOffYPerUnit");
+  const D2POINT_T a = BoxCorner(x0, y0, raw, wx, wy), b = BoxCorner(x1, y1, raw, wx, wy);
+  const D2POINT_T corners[4] = {{a.X, a.Y}, {b.X, a.Y}, {b.X, b.Y}, {a.X, b.Y}};
+  std::int32_t bx = GalvoPosX, by = GalvoPosY;
+  while (!StopRequested) {
+    for (const D2POINT_T& c : corners) {
+      JumpStepped(bx, by, c.X, c.Y, step, wait);
+      bx = c.X, by = c.Y;
+      engine::ProcessMessages();
+      if (StopRequested) break;
+    }
+  }
+  StopRequested = 0;
+  LaserOff();
+  JumpToOrigin(bx, by, 15, 10);
+  return 1;
+}
+
+std::int32_t CLayerMark::MarkFrame(double x0, double y0, double x1, double y1,
+                                   std::int32_t raw) {
+  MarkingRunGuard running;
+  ClearSegments();
+  BeamFromGalvo();
+  const double frame[10] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
+  MarkPolyline(5, frame, raw);
+  return 1;
+}

@@ -1,0 +1,136 @@
+// Marking one piece of flat work from the stored runs: each object with its own pen and
+// repeat count, the laser switched at the borders between jump and mark runs, the ends of
+// polylines and jumps slowed by a wait ramp. The inner loop only writes stored integers.
+#include "document/lay_data.h"
+#include "marking/delay_timer.h"
+#include "marking/engine_internal.h"
+#include "marking/galvo_output.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
+#include "marking/mark_seg_vector.h"
+#include "document/parameter_array.h"
+#include "document/geometry.h"
+
+namespace {
+
+struct RunTiming {
+  engine::PenTiming pen;
+  std::int64_t firstPulse = 0;  // 0: no wait
+};
+
+RunTiming ReadRunTiming(const CParameterArray& pens) {
+  RunTiming t{engine::ReadPenTiming(pens), 0};
+  std::int64_t f = pens.GetInt("QFrequency");
+  if (f < 1) f = 200;
+  if (f < 5000) t.firstPulse = engine::MicrosToTicks(1000000 / f - 200);
+  return t;
+}
+
+struct Ramp {
+  std::int64_t markStart, markStep, jumpStart;
+};
+
+Ramp RampOf(std::int64_t c, const engine::PenTiming& t) {
+  Ramp r{c, 20, c};
+  if (ActiveDeviceType == kDeviceCo2) {
+    if (t.markWait < 240) {
+      r.markStart = c - (RoundHalfUp(double(240 - t.markWait)) / 10 + 5);
+      r.markStep = t.markStep == 1 ? 50 : 75;
+    }
+    if (t.jumpWait < 100) r.jumpStart = c - (RoundHalfUp(double(100 - t.jumpWait)) / 10 + 3);
+  } else {
+    if (t.markWait <= 100) r.markStart = c - ((101 - t.markWait) / 10 + 5);
+    r.jumpStart = c - (t.jumpStep + 5);
+  }
+  return r;
+}
+
+constexpr std::int64_t kJumpRampStep = 50;
+
+// The laser flag and the wait of the last point, kept across the runs of one call.
+struct RunState {
+  bool laser = false;
+  std::int64_t wait = 0;
+};
+
+void SwitchOn(const RunTiming& t, std::int64_t onWait) {
+  engine::WaitTicks(onWait);
+  LaserOn();
+  if (t.firstPulse > 0) engine::WaitTicks(t.firstPulse);
+}
+
+void MarkRun(const CMarkSegVector& run, const RunTiming& t, RunState& s) {
+  const Ramp ramp = RampOf(run.Count, t.pen);
+  const std::int32_t* xs = run.X.data();
+  const std::int32_t* ys = run.Y.data();
+  for (std::int64_t j = 0; j < run.Count; ++j) {
+    if (run.RunKind == kRunJump) {
+      if (s.laser) {
+        s.laser = false;
+        s.wait = t.pen.endWait;
+        engine::WaitTicks(s.wait);
+        LaserOff();
+        continue;
+      }
+      OutputGalvoPoint(xs[j], ys[j]);
+      s.wait = (j < ramp.jumpStart || j == 0) ? t.pen.jumpWait : s.wait + kJumpRampStep;
+      engine::WaitTicks(s.wait);
+    } else if (!s.laser) {
+      OutputGalvoPoint(xs[j], ys[j]);
+      s.laser = true;
+      if (run.RunKind == kRunMarkLast) s.wait = t.pen.onWait;
+      SwitchOn(t, t.pen.onWait);
+    } else {
+      if (run.RunKind == kRunMarkLast)
+        s.wait = (j < ramp.markStart || j == 0) ? t.pen.markWait : s.wait + ramp.markStep;
+      else
+        s.wait = t.pen.markWait;
+      OutputGalvoPoint(xs[j], ys[j]);
+      GalvoPosX = xs[j], GalvoPosY = ys[j];
+      engine::WaitTicks(s.wait);
+    }
+  }
+}
+
+// The last stroke gets its end wait before the laser goes off, and the flag follows the
+// laser, so a pass that starts without a jump switches it on again.
+void EndPass(const RunTiming& t, RunState& s) {
+  if (s.laser) engine::WaitTicks(t.pen.endWait);
+  LaserOff();
+  s.laser = false;
+}
+
+}  // namespace
+
+std::int64_t CLayerMark::MarkFromSegments(CLayData* document) {
+  MarkingRunGuard running;
+  BeamFromGalvo();
+  MarkStartStamp = engine::CounterNow();
+  if (document) engine::StartGauge(engine::DrivenGauge(Gauge), *document);
+  VertexCount = 0;
+  RunState state;
+  std::int32_t i = 0;
+  for (CObjectData* o = document ? document->Head : nullptr; o && i < document->ObjectCount;
+       o = o->Next, ++i) {
+    if (!IsMarkableObject(*o) || !o->FirstRun) continue;
+    SelectPen(o->PenIndex);
+    const RunTiming t = ReadRunTiming(*Pens);
+    const std::int32_t passes = o->RepeatCount < 2 ? 1 : o->RepeatCount;
+    for (std::int32_t pass = 0; pass < passes; ++pass) {
+      StampDeadline();
+      for (const CMarkSegVector* run = o->FirstRun; run; run = run->Next) {
+        MarkRun(*run, t, state);
+        engine::ProcessMessages();
+        if (StopRequested) break;
+      }
+      EndPass(t, state);
+      if (StopRequested) break;
+    }
+    engine::ProcessMessages();
+    if (StopRequested) break;
+  }
+  engine::ParkBeam(*this);
+  LastMarkTime = engine::CounterNow() - MarkStartStamp;
+  return LastMarkTime;
+}

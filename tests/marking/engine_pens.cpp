@@ -1,0 +1,109 @@
+// Pen sets of the engine: defaults, loading a pen with its fallback, and the values each
+// device type is programmed with.
+#include "document/parameter_array.h"
+#include "marking/laser_source.h"
+#include "tests/marking/engine_fixture.h"
+
+namespace marking_test {
+namespace {
+
+TEST_F(EngineTest, NewEngineHoldsTheThirteenDefaultsInOrder) {
+  CLayerMark fresh;
+  ASSERT_EQ(fresh.Pens->GetCount(), 13);
+  for (int i = 0; i < 13; ++i) {
+    SCOPED_TRACE(kPenDefaults[i].key);
+    EXPECT_EQ(fresh.Pens->Names(i), kPenDefaults[i].key);
+    EXPECT_EQ(fresh.Pens->GetInt(kPenDefaults[i].key), kPenDefaults[i].value);
+  }
+  EXPECT_EQ(fresh.Pens->GetSectionName(), "Pass0");
+  EXPECT_EQ(fresh.BeamX, 0x7FFF);
+  EXPECT_EQ(fresh.BeamY, 0x7FFF);
+}
+
+TEST_F(EngineTest, ResetParametersLoadsPassZeroOrPutsBackTheDefaults) {
+  WritePenFile({{0, {{"POnStepLong", "9"}}}});
+  EXPECT_TRUE(engine->ResetParameters(1));
+  EXPECT_EQ(engine->Pens->GetInt("POnStepLong"), 9);
+  EXPECT_TRUE(engine->ResetParameters(0));
+  EXPECT_EQ(engine->Pens->GetInt("POnStepLong"), 5);
+  EXPECT_EQ(engine->Pens->GetInt("BigAngleDelay"), 400);
+  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass0]\nLaserPower=3\n");
+  EXPECT_FALSE(engine->ResetParameters(2));
+}
+
+TEST_F(EngineTest, SelectPenLoadsItsSectionAndFallsBackToPassZero) {
+  WritePenFile({{0, {{"POnStepLong", "7"}}}, {3, {{"POnStepLong", "33"}}}}, 4);
+  struct Case {
+    int pen;
+    int step;
+  } cases[] = {{3, 33}, {7, 7}, {-1, 7}, {5, 7} /* no section: Pass0 */};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pen);
+    EXPECT_TRUE(engine->SelectPen(c.pen));
+    EXPECT_EQ(engine->Pens->GetInt("POnStepLong"), c.step);
+  }
+  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass2]\nLaserPower=3\n");
+  EXPECT_FALSE(engine->SelectPen(2));
+}
+
+struct ProgramCase {
+  const char* name;
+  int device;
+  PenValues pen;
+  // What the source keeps of SetPulseTiming's arguments: the power value, and the counts
+  // (YAG: only a period that holds the width; fibre: the width as the off part).
+  int value, period, width;
+  const char* key;                      // a value stored back into the set, or null
+  int stored;
+};
+
+TEST_F(EngineTest, SelectPenProgramsTheSourceByDeviceType) {
+  const ProgramCase cases[] = {
+      {"yag current out of range", 2, {{"LaserPower", "30"}}, 120, 100, 40, "LaserPower", 12},
+      {"yag decimal current", 2, {{"LaserPower", "12.5"}}, 125, 100, 40, nullptr, 0},
+      {"yag no frequency", 2, {{"QFrequency", "0"}}, 120, -7, -7, "QFrequency", 0},
+      {"yag zero width", 2, {{"PulseOcuS", "0"}, {"LaserPower", "12"}}, 120, 100, 1, "PulseOcuS", 1},
+      {"yag width past period", 2, {{"PulseOcuS", "60"}, {"LaserPower", "12"}}, 120, 100, 99,
+       nullptr, 0},
+      {"co2 frequency out of range kept", 4, {{"QFrequency", "100"}, {"LaserPower", "150"}}, 0,
+       400, 396, "QFrequency", 100},
+      {"co2 duty 100 stays", 4, {{"QFrequency", "5000"}, {"LaserPower", "100"}}, 0, 400, 400,
+       nullptr, 0},
+      {"fibre width 100", 3, {{"PulseOcuS", "100"}}, 204, 100, 100 - 50, "PulseOcuS", 50},
+      {"fibre width 1", 3, {{"PulseOcuS", "1"}}, 204, 100, 50, "PulseOcuS", 50},
+      {"fibre power 0", 3, {{"LaserPower", "0"}, {"PulseOcuS", "20"}}, 127, 100, 100 - 20, "LaserPower",
+       50},
+  };
+  for (const ProgramCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseDevice(c.device);
+    HardCtrlFlag = 0x01;  // the YAG Q-switch timer is programmed
+    WritePenFile({{0, c.pen}});
+    LastPowerValue = TimerPeriodCounts = TimerPulseCounts = -7;
+    ASSERT_TRUE(engine->SelectPen(0));
+    if (c.device != 4) {
+      EXPECT_EQ(LastPowerValue, c.value);
+    }
+    EXPECT_EQ(TimerPeriodCounts, c.period);
+    EXPECT_EQ(TimerPulseCounts, c.width);
+    if (c.key) {
+      EXPECT_EQ(engine->Pens->GetInt(c.key), c.stored);
+    }
+  }
+}
+
+TEST_F(EngineTest, CardIsNotProgrammed) {
+  UseDevice(1);
+  ASSERT_TRUE(engine->SelectPen(0));
+  EXPECT_THAT(EventTexts(), ::testing::IsEmpty());
+}
+
+TEST_F(EngineTest, ArcStepAngleFollowsTheMarkStep) {
+  UmPerCodeX = 10;
+  engine->Pens->SetInt("POnStepLong", 5);
+  EXPECT_DOUBLE_EQ(engine->ArcStepAngle(DBOX(0, 0, 10, 10)), 1.5707963267914);
+  EXPECT_DOUBLE_EQ(engine->ArcStepAngle(DBOX(0, 0, 1000, 1000)), 0.96 * 50 / 500);
+}
+
+}  // namespace
+}  // namespace marking_test

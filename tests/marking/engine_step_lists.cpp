@@ -1,0 +1,168 @@
+// Step lists: how they are built per object and pen, and a piece marked from them on the
+// simulated board, with the laser switched at run borders and the CO2 wait ramp.
+#include <algorithm>
+
+#include "tests/marking/engine_fixture.h"
+
+namespace marking_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::vector<int> Kinds(const CObjectData& o) {
+  std::vector<int> kinds;
+  for (const CMarkSegVector* r = o.FirstRun; r; r = r->Next) kinds.push_back(r->RunKind);
+  return kinds;
+}
+
+Texts UpTo(const Texts& trace, const std::string& last) {
+  const auto it = std::find(trace.begin(), trace.end(), last);
+  return Texts(trace.begin(), it == trace.end() ? it : it + 1);
+}
+
+TEST_F(EngineTest, PolylineBecomesAJumpRunAndOneMarkRunPerSegment) {
+  CObjectData* a = AddPolyline({-100, 0, 100, 0, 100, 100});
+  CObjectData* fromBeam = AddPolyline({100, 100, 200, 100});  // starts where a ended
+  CObjectData* hatchOnly = AddPolyline({0, 0, 10, 0, 10, 10});
+  hatchOnly->FillMode = 1;
+  EXPECT_EQ(engine->BuildSegments(&document), 3);
+  EXPECT_THAT(Kinds(*a), ElementsAre(kRunJump, kRunMark, kRunMarkLast));
+  EXPECT_EQ(a->RunCount, 6 + 4);  // the mark runs' points; jumps are not counted
+  EXPECT_THAT(Kinds(*fromBeam), ElementsAre(kRunMarkLast));
+  EXPECT_EQ(hatchOnly->FirstRun, nullptr);
+  // Building again replaces the runs.
+  engine->BuildSegments(&document);
+  EXPECT_THAT(Kinds(*a), ElementsAre(kRunJump, kRunMark, kRunMarkLast));
+}
+
+// Regression: every object's runs were stepped with the pen current at build time.
+TEST_F(EngineTest, EachObjectIsBuiltWithTheStepsOfItsOwnPen) {
+  PenValues fine = SmallPen();
+  fine["POnStepLong"] = "5";
+  WritePenFile({{0, SmallPen()}, {1, fine}});
+  CObjectData* coarse = AddPolyline({0, 0, 100, 0}, 0);
+  CObjectData* dense = AddPolyline({0, 0, 100, 0}, 1);
+  engine->SelectPen(1);
+  engine->BuildSegments(&document);
+  EXPECT_EQ(coarse->RunCount, 3);   // 0, 51, end
+  EXPECT_EQ(dense->RunCount, 16);   // 0, 6, 13, ... 97, end
+  engine->SelectPen(0);
+  engine->BuildObjectSegments(dense);
+  EXPECT_EQ(dense->RunCount, 16);
+}
+
+// Regression: an object whose runs ran out of memory half-way was marked in part.
+TEST_F(EngineTest, ObjectThatCouldNotBeBuiltWholeIsNotMarked) {
+  UseDevice(2);
+  auto script = MakeUiScript();
+  script->ExpectMessageBox("Serious Error",
+                           "Memory alloc Error! It is dangerous if you continue! Exit this program?",
+                           IDNO);
+  CObjectData* broken = AddPolyline({-100, 0, 100, 0, 100, 100});
+  CObjectData* whole = AddPolyline({0, 200, 100, 200});
+  FailRunAllocationAfter(2);
+  engine->BuildSegments(&document);
+  EXPECT_EQ(MarkError, 1);
+  EXPECT_EQ(broken->FirstRun, nullptr);
+  EXPECT_EQ(broken->RunCount, 0);
+  ASSERT_NE(whole->FirstRun, nullptr);
+  engine->MarkFromSegments(&document);
+  const Texts trace = Trace();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "on"), 1);
+}
+
+TEST_F(EngineTest, LongCurvesKeepAllTheirPoints) {
+  std::vector<double> zigzag;
+  for (int i = 0; i < 70000; ++i) zigzag.insert(zigzag.end(), {0.0, double(i % 2)});
+  AddPolyline(zigzag);
+  EXPECT_EQ(engine->BuildSegments(&document), 69999);
+}
+
+class StepListMarking : public EngineTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    UseDevice(GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, StepListMarking, ::testing::Values(1, 2, 3));
+
+TEST_P(StepListMarking, PolylineRunsSwitchTheLaserAtTheirBorders) {
+  AddPolyline({-100, 0, 100, 0, 100, 100});
+  engine->BuildSegments(&document);
+  Clear();
+  engine->MarkFromSegments(&document);
+  const Texts trace = Trace();
+  EXPECT_THAT(UpTo(trace, "off"),
+              ElementsAre("0,0", "0,0", "100,0",                                   // jump run
+                          "100,0", "on", "100,0", "48,0", "-4,0", "-56,0", "-100,0",  // mark
+                          "-100,0", "-100,0", "-100,52", "-100,100", "off"));        // last
+  EXPECT_EQ(trace.back(), "0,0");
+  // The last stroke gets its end wait before the laser goes off.
+  const auto moves = Moves();
+  const auto on = std::find_if(moves.begin(), moves.end(), [](const testsupport::HwEvent& e) {
+    return e.kind == testsupport::HwKind::LaserOn;
+  });
+  auto off = std::find_if(on, moves.end(), [](const testsupport::HwEvent& e) {
+    return e.kind == testsupport::HwKind::LaserOff ||
+           (e.kind == testsupport::HwKind::ControlHigh && !(e.word & 0x0200));
+  });
+  ASSERT_NE(off, moves.end());
+  EXPECT_GE(off->tick - (off - 1)->tick, Us(5));
+}
+
+// Regression: after the off that ends a pass, a pass or object that starts without a jump
+// was marked with the laser off.
+TEST_P(StepListMarking, PassStartingWithoutAJumpSwitchesTheLaserOnAgain) {
+  CObjectData* square = AddPolyline({0, 0, 200, 0, 200, 200, 0, 200, 0, 0});
+  square->RepeatCount = 2;
+  AddPolyline({0, 0, 0, -300});  // the next object starts where the square ends
+  engine->BuildSegments(&document);
+  ASSERT_EQ(square->FirstRun->RunKind, kRunMark);
+  Clear();
+  engine->MarkFromSegments(&document);
+  const Texts trace = Trace();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "on"), 3);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "off"), 3);
+}
+
+TEST_P(StepListMarking, StopAfterARunStillSwitchesOffAndParks) {
+  AddPolyline({-100, 0, 100, 0, 100, 100, 300, 300});
+  AddPolyline({0, 500, 100, 500});
+  engine->BuildSegments(&document);
+  Clear();
+  AtMessageProcessing(2, [] { StopRequested = 1; });
+  engine->MarkFromSegments(&document);
+  const Texts trace = Trace();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "on"), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "-300,300"), 0);
+  EXPECT_EQ(trace.back(), "0,0");
+  EXPECT_FALSE(MarkingRunInProgress());
+}
+
+TEST_F(EngineTest, Co2RampSlowsTheEndOfAStroke) {
+  UseDevice(4);
+  PerfFrequency = 1000000;  // one tick per microsecond
+  PenValues pen = SmallPen();
+  pen["POnDelayMid"] = "20";
+  pen["POnStepLong"] = "1";
+  pen["QFrequency"] = "1000";
+  WritePenFile({{0, pen}});
+  AddPolyline({0, 0, 100, 0});
+  engine->BuildSegments(&document);
+  ASSERT_EQ(document.Head->FirstRun->Count, 35u);
+  Clear();
+  engine->MarkFromSegments(&document);
+  const auto points = testsupport::OnlyKinds(Events(), {testsupport::HwKind::GalvoPoint});
+  ASSERT_GE(points.size(), 35u);
+  // First point, the on wait (4), the laser and the first-pulse wait (1000000/1000 - 200).
+  EXPECT_GE(points[1].tick - points[0].tick, 4 + 800);
+  for (std::size_t j = 1; j + 1 < 35; ++j) {
+    const std::int64_t wait = j < 8 ? 20 : 20 + 50 * std::int64_t(j - 7);
+    EXPECT_THAT(points[j + 1].tick - points[j].tick, WaitOf(wait)) << j;
+  }
+}
+
+}  // namespace
+}  // namespace marking_test
