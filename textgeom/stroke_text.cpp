@@ -10,20 +10,9 @@
 
 namespace {
 
-constexpr std::int32_t kWideCell = 360;
-constexpr std::int32_t kCell = 180;
-constexpr std::int32_t kNarrowCell = 90;
-
-// Two-byte punctuation that sits at the start of its cell (closing marks) and at its end
-// (opening marks).
-constexpr std::uint16_t kCellStartCodes[] = {0xA1A2, 0xA1A3, 0xA1AF, 0xA1B1, 0xA1B5, 0xA1B7,
-                                             0xA3A1, 0xA3A9, 0xA3AC, 0xA3BA, 0xA3BB, 0xA3BF};
-constexpr std::uint16_t kCellEndCodes[] = {0xA1AE, 0xA1B0, 0xA1B6, 0xA3A8};
-
-template <std::size_t N>
-bool InList(const std::uint16_t (&list)[N], std::uint16_t code) {
-  return std::find(std::begin(list), std::end(list), code) != std::end(list);
-}
+constexpr std::int32_t kWideCell = kStrokeWideCell;
+constexpr std::int32_t kCell = kStrokeCell;
+constexpr std::int32_t kNarrowCell = kStrokeNarrowCell;
 
 std::uint8_t ByteAt(const AnsiString& text, std::size_t i) {
   return i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
@@ -53,10 +42,10 @@ struct Layout {
 void Layout::Wide(std::uint16_t code) {
   const std::int32_t w = StrokeGlyphWidth(wideFont, code);
   const double spacing = object.CharSpacing / s;
-  if (InList(kCellStartCodes, code)) {
+  if (IsCellStartPunctuation(code)) {
     Glyph(wideFont, code);
     x += spacing + kWideCell;
-  } else if (InList(kCellEndCodes, code)) {
+  } else if (IsCellEndPunctuation(code)) {
     x += kWideCell - w;
     Glyph(wideFont, code);
     x += spacing + w;
@@ -158,4 +147,20 @@ void MakeStrokeText(CObjectData* object, const AnsiString& text, std::uint8_t fl
     }
     layout.WrapTest();
   }
+}
+
+namespace {
+constexpr std::uint16_t kCellStartCodes[] = {0xA1A2, 0xA1A3, 0xA1AF, 0xA1B1, 0xA1B5, 0xA1B7,
+                                             0xA3A1, 0xA3A9, 0xA3AC, 0xA3BA, 0xA3BB, 0xA3BF};
+constexpr std::uint16_t kCellEndCodes[] = {0xA1AE, 0xA1B0, 0xA1B6, 0xA3A8};
+}  // namespace
+
+bool IsCellStartPunctuation(std::uint16_t code) {
+  return std::find(std::begin(kCellStartCodes), std::end(kCellStartCodes), code) !=
+         std::end(kCellStartCodes);
+}
+
+bool IsCellEndPunctuation(std::uint16_t code) {
+  return std::find(std::begin(kCellEndCodes), std::end(kCellEndCodes), code) !=
+         std::end(kCellEndCodes);
 }

@@ -9,6 +9,15 @@
 
 class CObjectData;
 
+// Cell widths in font units: two-byte characters, one-byte characters, narrow glyphs.
+inline constexpr std::int32_t kStrokeWideCell = 360;
+inline constexpr std::int32_t kStrokeCell = 180;
+inline constexpr std::int32_t kStrokeNarrowCell = 90;
+// Two-byte punctuation that sits at the start of its cell (closing marks) or at its end
+// (opening marks) instead of being centred.
+bool IsCellStartPunctuation(std::uint16_t code);
+bool IsCellEndPunctuation(std::uint16_t code);
+
 // Appends the text's strokes to object; flag 1 uses the unfitted scale TextHeight * 0.004.
 void MakeStrokeText(CObjectData* object, const AnsiString& text, std::uint8_t flag);
 // The text's vertical extent in font units times TextHeight * 10 / 24; 0 when no glyph

@@ -14,31 +14,13 @@ namespace {
 
 constexpr std::int32_t kReferenceCode = 'A';
 
-bool IsStrokeFont(const AnsiString& fontName) {
-  const auto dot = fontName.rfind('.');
-  return dot != AnsiString::npos && LowerFontName(fontName.substr(dot)) == ".znf";
-}
-
-// Every curve of the object as one PolylineArray.
-PolylineArray CurvesOf(const CObjectData& object) {
-  PolylineArray array;
-  std::int32_t n = 0;
-  for (const SSegmentVector* c = object.FirstSegment; c && n < object.SegmentCount;
-       c = c->Next, ++n) {
-    const std::size_t count = std::min<std::size_t>(c->PointCount, c->Points.size() / 2);
-    array.push_back(static_cast<double>(count));
-    array.insert(array.end(), c->Points.begin(), c->Points.begin() + 2 * count);
-  }
-  return array;
-}
-
 // The fit factor that makes the reference letter TextHeight millimetres tall; a face whose
 // "A" has no outline is fitted by its em height instead.
 double FitFactor(CObjectData& object, std::int32_t size) {
   double penX = 0;
   AddTrueTypeChar(&object, object.FontName, kReferenceCode, 1, size, 0, object.Italic, 0, 0.0,
                   penX, object.Fill1Angle, object.Fill1Spacing * 1000);
-  const PolylineArray reference = CurvesOf(object);
+  const PolylineArray reference = ObjectCurvesToPolylines(object);
   object.ClearSegments();
   const double height = object.TextHeight * 1000;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -53,6 +35,23 @@ double FitFactor(CObjectData& object, std::int32_t size) {
 }
 
 }  // namespace
+
+bool IsStrokeFontName(const AnsiString& fontName) {
+  const auto dot = fontName.rfind('.');
+  return dot != AnsiString::npos && LowerFontName(fontName.substr(dot)) == ".znf";
+}
+
+PolylineArray ObjectCurvesToPolylines(const CObjectData& object) {
+  PolylineArray array;
+  std::int32_t n = 0;
+  for (const SSegmentVector* c = object.FirstSegment; c && n < object.SegmentCount;
+       c = c->Next, ++n) {
+    const std::size_t count = std::min<std::size_t>(c->PointCount, c->Points.size() / 2);
+    array.push_back(static_cast<double>(count));
+    array.insert(array.end(), c->Points.begin(), c->Points.begin() + 2 * count);
+  }
+  return array;
+}
 
 void AddCharFillsAndOutlines(CObjectData* object, const PolylineArray& outline, double angle) {
   if (object->Fill1Spacing * 1000 > 0) {
@@ -81,7 +80,7 @@ void AddTrueTypeChar(CObjectData* object, const AnsiString& fontName, std::int32
 
 void MakeText(CObjectData* object, const AnsiString& text, std::uint8_t flag) {
   if (!object || text.empty()) return;
-  if (IsStrokeFont(object->FontName)) {
+  if (IsStrokeFontName(object->FontName)) {
     MakeStrokeText(object, text, flag);
     return;
   }

@@ -10,6 +10,11 @@
 
 class CObjectData;
 
+// True for a FontName whose extension, in any case, is ".znf".
+bool IsStrokeFontName(const AnsiString& fontName);
+// Every curve of the object as one PolylineArray.
+PolylineArray ObjectCurvesToPolylines(const CObjectData& object);
+
 // Appends the text's curves. Stroke fonts (".znf") are laid out cell by cell (flag 1: the
 // unfitted scale); TrueType and SHX text is fitted so that its letter "A" is TextHeight
 // millimetres tall. An empty text adds nothing.
