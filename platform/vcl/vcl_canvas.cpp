@@ -1,14 +1,17 @@
 // TCanvas: figures rasterised pixel by pixel on the surface's image with the GDI rules
 // (end pixels, right and bottom edges left out; ROP2 pen modes on RGB values; cosmetic
 // pen patterns). Only the part inside the image is touched, so a figure on a canvas far
-// larger than its image costs what its visible part costs.
+// larger than its image costs what its visible part costs. The image's pixels are taken
+// once per figure and written directly; a line is clipped to the image before its walk.
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "platform/vcl/vcl_controls.h"
@@ -18,13 +21,21 @@
 namespace vcl {
 struct CanvasTarget {
   QImage* image = nullptr;
+  std::uint8_t* bits = nullptr;  // the image's 32-bit pixels, valid for one canvas operation
+  std::ptrdiff_t stride = 0;     // bytes per image line
   TPoint origin;  // canvas point of image pixel (0, 0)
   int left = 0, top = 0, right = 0, bottom = 0;  // drawable canvas area, right/bottom excluded
 
   bool Inside(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-  std::uint32_t* Pixel(int x, int y) const {
-    return reinterpret_cast<std::uint32_t*>(image->scanLine(y - origin.y)) + (x - origin.x);
+  // Byte offset of a canvas point inside the drawable area.
+  std::ptrdiff_t Offset(long long x, long long y) const {
+    return static_cast<std::ptrdiff_t>(y - origin.y) * stride +
+           static_cast<std::ptrdiff_t>(x - origin.x) * 4;
   }
+  std::uint32_t* At(std::ptrdiff_t offset) const {
+    return reinterpret_cast<std::uint32_t*>(bits + offset);
+  }
+  std::uint32_t* Pixel(int x, int y) const { return At(Offset(x, y)); }
 };
 }  // namespace vcl
 
@@ -65,30 +76,78 @@ std::uint32_t Combine(TPenMode mode, std::uint32_t dst, std::uint32_t pen) {
   return 0xFF000000u | (r & 0xFFFFFF);
 }
 
+// The pen modes as pixel operations; copy and XOR, the ones the system draws with, get
+// their own loops. Colours from ToRgb have no bits above the RGB ones.
+struct CopyOp {
+  std::uint32_t operator()(std::uint32_t, std::uint32_t pen) const { return 0xFF000000u | pen; }
+};
+struct XorOp {
+  std::uint32_t operator()(std::uint32_t dst, std::uint32_t pen) const {
+    return 0xFF000000u | ((dst ^ pen) & 0xFFFFFF);
+  }
+};
+struct ModeOp {
+  TPenMode mode;
+  std::uint32_t operator()(std::uint32_t dst, std::uint32_t pen) const {
+    return Combine(mode, dst, pen);
+  }
+};
+template <typename F>
+void WithOp(TPenMode mode, F&& f) {
+  if (mode == pmCopy) f(CopyOp{});
+  else if (mode == pmXor) f(XorOp{});
+  else f(ModeOp{mode});
+}
+
 // Which pixels of a styled line are drawn; position counts pixels along the figure.
 struct PenPattern {
-  std::vector<int> dashes;  // on, off, on, off ...; empty: solid
+  std::array<int, 6> dashes{};  // on, off, on, off ...; count 0: solid
+  int count = 0;
   int period = 0;
 
   explicit PenPattern(const TPen& pen) {
     TPenStyle style = pen.Width > 1 ? psSolid : pen.Style;
+    auto set = [&](std::initializer_list<int> d) {
+      std::copy(d.begin(), d.end(), dashes.begin());
+      count = static_cast<int>(d.size());
+    };
     switch (style) {
-      case psDash: dashes = {18, 6}; break;
-      case psDot: dashes = {3, 3}; break;
-      case psDashDot: dashes = {9, 6, 3, 6}; break;
-      case psDashDotDot: dashes = {9, 3, 3, 3, 3, 3}; break;
+      case psDash: set({18, 6}); break;
+      case psDot: set({3, 3}); break;
+      case psDashDot: set({9, 6, 3, 6}); break;
+      case psDashDotDot: set({9, 3, 3, 3, 3, 3}); break;
       default: break;
     }
-    for (int d : dashes) period += d;
+    for (int i = 0; i < count; ++i) period += dashes[i];
   }
+  bool Solid() const { return count == 0; }
   bool On(long long position) const {
-    if (dashes.empty()) return true;
+    if (Solid()) return true;
     int p = static_cast<int>(((position % period) + period) % period);
-    for (std::size_t i = 0; i < dashes.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
       if (p < dashes[i]) return i % 2 == 0;
       p -= dashes[i];
     }
     return true;
+  }
+};
+
+// Walks a styled pattern pixel by pixel from a position, without a division per pixel.
+struct PatternCursor {
+  const PenPattern& pattern;
+  int dash = 0;  // index into dashes; even ones are drawn
+  int left = 0;  // pixels left in this dash
+
+  PatternCursor(const PenPattern& p, long long position) : pattern(p) {
+    int at = static_cast<int>(((position % p.period) + p.period) % p.period);
+    while (at >= p.dashes[dash]) at -= p.dashes[dash++];
+    left = p.dashes[dash] - at;
+  }
+  bool On() const { return dash % 2 == 0; }
+  void Next() {
+    if (--left > 0) return;
+    if (++dash == pattern.count) dash = 0;
+    left = pattern.dashes[dash];
   }
 };
 
@@ -120,53 +179,206 @@ struct Painter {
     if (y < t.top || y >= t.bottom) return;
     x0 = std::max(x0, t.left);
     x1 = std::min(x1, t.right - 1);
-    for (int x = x0; x <= x1; ++x) Set(x, y, rgb);
+    if (x0 > x1) return;
+    std::uint32_t* row = t.Pixel(x0, y);
+    const int n = x1 - x0 + 1;
+    WithOp(mode, [&](auto op) {
+      for (int i = 0; i < n; ++i) row[i] = op(row[i], rgb);
+    });
   }
 };
+
+// ---- Lines -------------------------------------------------------------------------------
 
 // Minor-axis step of the line pixel i: i * minor / major rounded to nearest, halves up.
 long long MinorStep(long long i, long long minor, long long major) {
   return (2 * i * minor + major) / (2 * major);
 }
 
-// Pixels 0..n-1 of the line from a towards b (end left out) that lie in the target,
-// as f(x, y, i).
-template <typename F>
-void LinePixels(const CanvasTarget& t, TPoint a, TPoint b, F f) {
-  const long long dx = b.x - a.x, dy = b.y - a.y;
-  const long long adx = std::llabs(dx), ady = std::llabs(dy);
-  const long long n = std::max(adx, ady);
-  if (n == 0) return;
-  const bool xMajor = adx >= ady;
-  const int sMaj = (xMajor ? dx : dy) < 0 ? -1 : 1;
-  const int sMin = (xMajor ? dy : dx) < 0 ? -1 : 1;
-  const long long aMaj = xMajor ? a.x : a.y, aMin = xMajor ? a.y : a.x;
-  const long long minor = xMajor ? ady : adx;
-  const long long majLo = xMajor ? t.left : t.top, majHi = (xMajor ? t.right : t.bottom) - 1;
-  const long long minLo = xMajor ? t.top : t.left, minHi = (xMajor ? t.bottom : t.right) - 1;
-  // i range from the major axis.
-  long long lo = sMaj > 0 ? majLo - aMaj : aMaj - majHi;
-  long long hi = sMaj > 0 ? majHi - aMaj : aMaj - majLo;
-  lo = std::max(lo, 0LL);
-  hi = std::min(hi, n - 1);
-  if (lo > hi) return;
-  // Narrow it by the minor axis: the step is monotone in i.
-  const long long kLo = sMin > 0 ? minLo - aMin : aMin - minHi;
-  const long long kHi = sMin > 0 ? minHi - aMin : aMin - minLo;
-  auto firstAtLeast = [&](long long k) {
-    long long l = lo, h = hi + 1;
-    while (l < h) {
-      const long long m = (l + h) / 2;
-      if (MinorStep(m, minor, n) >= k) h = m; else l = m + 1;
-    }
-    return l;
-  };
-  const long long from = firstAtLeast(kLo);
-  const long long to = firstAtLeast(kHi + 1) - 1;
-  for (long long i = from; i <= to; ++i) {
-    const long long maj = aMaj + sMaj * i, min = aMin + sMin * MinorStep(i, minor, n);
-    f(static_cast<int>(xMajor ? maj : min), static_cast<int>(xMajor ? min : maj), i);
+long long CeilDiv(long long a, long long b) {  // b > 0
+  return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+
+// The first pixel index in lo..hi whose minor step is at least k (hi + 1 when none):
+// MinorStep(i) >= k  <=>  2 i minor + major >= 2 major k.
+long long FirstStepAtLeast(long long k, long long lo, long long hi, long long minor,
+                           long long major) {
+  const long long need = major * (2 * k - 1);
+  const long long i = minor == 0 ? (need <= 0 ? lo : hi + 1) : CeilDiv(need, 2 * minor);
+  return std::clamp(i, lo, hi + 1);
+}
+
+// The axes of the line from a towards b: pixel i lies at major a + sMaj i and minor
+// a + sMin MinorStep(i), for i in 0..n-1 (the end pixel left out).
+struct LineAxes {
+  long long n = 0, minor = 0;
+  bool xMajor = true;
+  int sMaj = 1, sMin = 1;
+  long long aMaj = 0, aMin = 0;
+
+  LineAxes(TPoint a, TPoint b) {
+    const long long dx = b.x - a.x, dy = b.y - a.y;
+    const long long adx = std::llabs(dx), ady = std::llabs(dy);
+    n = std::max(adx, ady);
+    xMajor = adx >= ady;
+    sMaj = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    sMin = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    aMaj = xMajor ? a.x : a.y;
+    aMin = xMajor ? a.y : a.x;
+    minor = xMajor ? ady : adx;
   }
+  long long Minor(long long i) const { return aMin + sMin * MinorStep(i, minor, n); }
+};
+
+// The part of a line inside the target: pixels from..to of the unclipped walk, the byte
+// offset of pixel from, and the incremental state that steps the minor axis exactly as
+// MinorStep does (rem is (2 i minor + n) mod 2n).
+struct LineRun {
+  long long from = 0, to = -1;
+  std::ptrdiff_t offset = 0, majStep = 0, minStep = 0;
+  long long rem = 0, inc = 0, wrap = 0;
+
+  // To the next pixel; without a branch, as the minor steps come irregularly.
+  void Step() {
+    offset += majStep;
+    rem += inc;
+    if (rem >= wrap) rem -= wrap, offset += minStep;
+  }
+};
+
+// Sets the offset and stepping state of the run at its pixel from.
+void StartRun(const CanvasTarget& t, const LineAxes& l, LineRun& run) {
+  const bool first = run.from == 0;  // pixel 0 is the start point, without a division
+  const long long maj = l.aMaj + l.sMaj * run.from, min = first ? l.aMin : l.Minor(run.from);
+  run.offset = l.xMajor ? t.Offset(maj, min) : t.Offset(min, maj);
+  const std::ptrdiff_t x = 4, y = t.stride;
+  run.majStep = l.sMaj * (l.xMajor ? x : y);
+  run.minStep = l.sMin * (l.xMajor ? y : x);
+  run.wrap = 2 * l.n;
+  run.inc = 2 * l.minor;
+  run.rem = first ? l.n : (2 * run.from * l.minor + l.n) % run.wrap;
+}
+
+bool ClipLine(const CanvasTarget& t, const LineAxes& l, TPoint a, TPoint b, LineRun& run) {
+  if (l.n == 0) return false;
+  if (t.Inside(a.x, a.y) && t.Inside(b.x, b.y)) {
+    // Every pixel lies in the box of the end points: nothing to clip.
+    run.from = 0;
+    run.to = l.n - 1;
+    StartRun(t, l, run);
+    return true;
+  }
+  // Both end points beyond one edge: no pixel either.
+  if ((a.x < t.left && b.x < t.left) || (a.x >= t.right && b.x >= t.right) ||
+      (a.y < t.top && b.y < t.top) || (a.y >= t.bottom && b.y >= t.bottom))
+    return false;
+  const long long majLo = l.xMajor ? t.left : t.top, majHi = (l.xMajor ? t.right : t.bottom) - 1;
+  const long long minLo = l.xMajor ? t.top : t.left, minHi = (l.xMajor ? t.bottom : t.right) - 1;
+  // i range from the major axis, then narrowed by the minor one (the step is monotone in i).
+  long long lo = l.sMaj > 0 ? majLo - l.aMaj : l.aMaj - majHi;
+  long long hi = l.sMaj > 0 ? majHi - l.aMaj : l.aMaj - majLo;
+  lo = std::max(lo, 0LL);
+  hi = std::min(hi, l.n - 1);
+  if (lo > hi) return false;
+  const long long kLo = l.sMin > 0 ? minLo - l.aMin : l.aMin - minHi;
+  const long long kHi = l.sMin > 0 ? minHi - l.aMin : l.aMin - minLo;
+  run.from = FirstStepAtLeast(kLo, lo, hi, l.minor, l.n);
+  run.to = FirstStepAtLeast(kHi + 1, lo, hi, l.minor, l.n) - 1;
+  if (run.from > run.to) return false;
+  StartRun(t, l, run);
+  return true;
+}
+
+// Everything a figure of lines needs, fixed once per canvas operation.
+struct LinePen {
+  const CanvasTarget& t;
+  PenPattern pattern;
+  std::uint32_t pen, gap;
+  bool gaps;
+  int width;
+
+  LinePen(const CanvasTarget& target, const TPen& p, const TBrush& b)
+      : t(target), pattern(p), pen(ToRgb(p.Color)), gap(ToRgb(b.Color)),
+        gaps(b.Style == bsSolid), width(p.Width) {}
+};
+
+template <typename Op>
+void ThinRun(const LinePen& lp, Op op, LineRun r) {
+  for (long long i = r.from; i <= r.to; ++i) {
+    std::uint32_t* px = lp.t.At(r.offset);
+    *px = op(*px, lp.pen);
+    r.Step();
+  }
+}
+
+template <typename Op>
+void StyledRun(const LinePen& lp, Op op, LineRun r, long long position) {
+  PatternCursor dash(lp.pattern, position + r.from);
+  for (long long i = r.from; i <= r.to; ++i) {
+    std::uint32_t* px = lp.t.At(r.offset);
+    if (dash.On()) *px = op(*px, lp.pen);
+    else if (lp.gaps) *px = op(*px, lp.gap);
+    dash.Next();
+    r.Step();
+  }
+}
+
+// A wide pen stamps a square at every pixel of the walk, each covered pixel set once.
+// Along the major axis the squares over one position come from consecutive pixels whose
+// minor steps differ by at most one, so they cover one unbroken span across.
+template <typename Op>
+void WideLine(const LinePen& lp, Op op, const LineAxes& l) {
+  if (l.n == 0) return;
+  const CanvasTarget& t = lp.t;
+  const int lo = -(lp.width - 1) / 2, hi = lp.width / 2;
+  const long long last = l.aMaj + l.sMaj * (l.n - 1);
+  const long long majLo = l.xMajor ? t.left : t.top, majHi = (l.xMajor ? t.right : t.bottom) - 1;
+  const long long minLo = l.xMajor ? t.top : t.left, minHi = (l.xMajor ? t.bottom : t.right) - 1;
+  const long long first = std::max(std::min(l.aMaj, last) + lo, majLo);
+  const long long end = std::min(std::max(l.aMaj, last) + hi, majHi);
+  for (long long m = first; m <= end; ++m) {
+    // The pixels whose major position lies in m - hi .. m - lo.
+    long long i0 = l.sMaj > 0 ? m - hi - l.aMaj : l.aMaj - m + lo;
+    long long i1 = l.sMaj > 0 ? m - lo - l.aMaj : l.aMaj - m + hi;
+    i0 = std::max(i0, 0LL);
+    i1 = std::min(i1, l.n - 1);
+    if (i0 > i1) continue;
+    const long long m0 = l.Minor(i0), m1 = l.Minor(i1);
+    const long long a = std::max(std::min(m0, m1) + lo, minLo);
+    const long long b = std::min(std::max(m0, m1) + hi, minHi);
+    if (a > b) continue;
+    std::ptrdiff_t offset = l.xMajor ? t.Offset(m, a) : t.Offset(a, m);
+    const std::ptrdiff_t step = l.xMajor ? t.stride : 4;
+    for (long long k = a; k <= b; ++k, offset += step) {
+      std::uint32_t* px = t.At(offset);
+      *px = op(*px, lp.pen);
+    }
+  }
+}
+
+// Coordinates are kept to 27 bits, as GDI keeps them, so no sum or difference overflows.
+int Clamp(int v) { return std::clamp(v, -(1 << 27), 1 << 27); }
+TPoint Clamp(TPoint p) { return Point(Clamp(p.x), Clamp(p.y)); }
+
+// The lines through points[0..count-1], end pixel left out, pattern positions running on
+// from pattern across them; psClear moves the pattern all the same.
+void StrokeLines(const CanvasTarget& t, const TPen& pen, const TBrush& brush, const TPoint* points,
+                 int count, long long& pattern) {
+  const LinePen lp(t, pen, brush);
+  const bool draw = pen.Style != psClear;
+  WithOp(pen.Mode, [&](auto op) {
+    for (int k = 1; k < count; ++k) {
+      const TPoint a = Clamp(points[k - 1]), b = Clamp(points[k]);
+      const LineAxes l(a, b);
+      LineRun run;
+      if (draw && lp.width > 1) WideLine(lp, op, l);
+      else if (draw && ClipLine(t, l, a, b, run)) {
+        if (lp.pattern.Solid()) ThinRun(lp, op, run);
+        else StyledRun(lp, op, run, pattern);
+      }
+      pattern += l.n;
+    }
+  });
 }
 
 // ---- Ellipses ----------------------------------------------------------------------------
@@ -277,10 +489,6 @@ void StrokeOutline(const Painter& p, EllipseMask& m, const EllipseBox& e, double
   for (const auto& [d, pt] : pixels) p.Stroke(pt.x, pt.y, position++);
 }
 
-// Coordinates are kept to 27 bits, as GDI keeps them, so no sum or difference overflows.
-int Clamp(int v) { return std::clamp(v, -(1 << 27), 1 << 27); }
-TPoint Clamp(TPoint p) { return Point(Clamp(p.x), Clamp(p.y)); }
-
 void Normalise(int& a, int& b) {
   a = Clamp(a);
   b = Clamp(b);
@@ -317,6 +525,9 @@ TCanvas::~TCanvas() = default;
 bool TCanvas::Prepare(vcl::CanvasTarget& t) const {
   t.image = surface_ ? surface_->PrepareImage(t.origin) : nullptr;
   if (!t.image || t.image->isNull()) return false;
+  if (t.image->depth() != 32) *t.image = t.image->convertToFormat(QImage::Format_RGB32);
+  t.bits = t.image->bits();  // detaches a shared image once, not per pixel
+  t.stride = static_cast<std::ptrdiff_t>(t.image->bytesPerLine());
   t.left = t.origin.x;
   t.top = t.origin.y;
   t.right = t.origin.x + t.image->width();
@@ -331,50 +542,12 @@ void TCanvas::MoveTo(int x, int y) {
   patternPos_ = 0;
 }
 
-void TCanvas::StrokeLine(vcl::CanvasTarget& t, TPoint from, TPoint to, long long& patternPos) {
-  from = vcl::Clamp(from);
-  to = vcl::Clamp(to);
-  const vcl::Painter p(t, pen_, brush_);
-  const int w = pen_.Width;
-  const long long n = std::max(std::llabs(static_cast<long long>(to.x) - from.x),
-                               std::llabs(static_cast<long long>(to.y) - from.y));
-  if (pen_.Style != psClear && w <= 1) {
-    vcl::LinePixels(t, from, to, [&](int x, int y, long long i) { p.Stroke(x, y, patternPos + i); });
-  } else if (pen_.Style != psClear) {
-    // A wide pen stamps a square at every pixel; each pixel is set once per line.
-    const int lo = -(w - 1) / 2, hi = w / 2;
-    vcl::CanvasTarget box = t;  // the line's own box, within the image
-    box.left = std::max(t.left, std::min(from.x, to.x) + lo);
-    box.right = std::min(t.right, std::max(from.x, to.x) + hi + 1);
-    box.top = std::max(t.top, std::min(from.y, to.y) + lo);
-    box.bottom = std::min(t.bottom, std::max(from.y, to.y) + hi + 1);
-    if (box.left < box.right && box.top < box.bottom) {
-      const std::size_t stride = static_cast<std::size_t>(box.right - box.left);
-      std::vector<std::uint8_t> mark(stride * static_cast<std::size_t>(box.bottom - box.top), 0);
-      auto cell = [&](int x, int y) -> std::uint8_t& {
-        return mark[static_cast<std::size_t>(y - box.top) * stride + static_cast<std::size_t>(x - box.left)];
-      };
-      vcl::CanvasTarget grown = box;
-      grown.left -= hi, grown.top -= hi, grown.right -= lo, grown.bottom -= lo;
-      vcl::LinePixels(grown, from, to, [&](int x, int y, long long) {
-        for (int yy = y + lo; yy <= y + hi; ++yy)
-          for (int xx = x + lo; xx <= x + hi; ++xx)
-            if (box.Inside(xx, yy)) cell(xx, yy) = 1;
-      });
-      for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-          if (cell(x, y)) p.Set(x, y, p.pen);
-    }
-  }
-  patternPos += n;
-}
-
 void TCanvas::LineTo(int x, int y) {
   vcl::CanvasTarget t;
-  const TPoint from = penPos_;
-  penPos_ = Point(x, y);
+  const TPoint line[] = {penPos_, Point(x, y)};
+  penPos_ = line[1];
   if (!Prepare(t)) return;
-  StrokeLine(t, from, penPos_, patternPos_);
+  vcl::StrokeLines(t, pen_, brush_, line, 2, patternPos_);
   surface_->ImageChanged();
 }
 
@@ -382,7 +555,7 @@ void TCanvas::Polyline(const TPoint* points, int count) {
   vcl::CanvasTarget t;
   if (count < 2 || !Prepare(t)) return;
   long long pattern = 0;
-  for (int i = 1; i < count; ++i) StrokeLine(t, points[i - 1], points[i], pattern);
+  vcl::StrokeLines(t, pen_, brush_, points, count, pattern);
   surface_->ImageChanged();
 }
 

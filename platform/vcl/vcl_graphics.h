@@ -161,7 +161,6 @@ class TCanvas : public TPersistent {
 
  private:
   bool Prepare(vcl::CanvasTarget& target) const;
-  void StrokeLine(vcl::CanvasTarget& target, TPoint from, TPoint to, long long& patternPos);
 
   vcl::CanvasSurface* surface_;
   TPoint penPos_;

@@ -23,7 +23,14 @@ class TPaintBox::Surface : public vcl::CanvasSurface {
     origin = Point(rect_.Left, rect_.Top);
     return &image_;
   }
-  void ImageChanged() override { box_->Widget()->update(); }
+  // One request until the widget paints: a figure drawn line by line would otherwise ask
+  // the repaint manager once per line.
+  void ImageChanged() override {
+    if (updateRequested_) return;
+    updateRequested_ = true;
+    box_->Widget()->update();
+  }
+  void Painted() { updateRequested_ = false; }
 
   void Erase() {
     if (!image_.isNull()) image_.fill(vcl::ToQColor(Background()));
@@ -51,6 +58,7 @@ class TPaintBox::Surface : public vcl::CanvasSurface {
   TPaintBox* box_;
   QImage image_;
   TRect rect_;
+  bool updateRequested_ = false;
 };
 
 TPaintBox::TPaintBox(TComponent* AOwner)
@@ -105,7 +113,9 @@ void TPaintBox::Repaint() {
 
 void TPaintBox::PaintWidget(QPainter& painter) {
   TPoint origin;
-  if (!surface_->PrepareImage(origin)) return;
-  if (surface_->dirty) Render();
-  painter.drawImage(origin.x, origin.y, surface_->Image());
+  if (surface_->PrepareImage(origin)) {
+    if (surface_->dirty) Render();  // what OnPaint draws shows in this paint
+    painter.drawImage(origin.x, origin.y, surface_->Image());
+  }
+  surface_->Painted();
 }
