@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "document/object_data.h"
@@ -52,6 +53,24 @@ class CLayData {
   std::int32_t HitTest(std::int32_t px, std::int32_t py, std::uint16_t* indexes) const;
   std::int32_t HitTest(std::int32_t px, std::int32_t py, std::vector<std::uint16_t>& indexes) const;
 
+  // Drawing files (current version written; all three versions read).
+  std::int32_t Save(const AnsiString& fileName);
+  std::int32_t Load(const AnsiString& fileName, std::int32_t mode);
+  std::int32_t LoadOldVersion(const AnsiString& fileName, std::int32_t mode);
+
+  // Undo ring of snapshot files in the "His" folder.
+  void SaveHistory(std::uint8_t take);
+  bool CanUndo() const;
+  bool CanRedo() const;
+  void SaveBeforeUndo();
+  void Undo();
+  void Redo();
+  std::int32_t WriteSnapshot(const AnsiString& path) const;
+  std::int32_t ReadSnapshot(const AnsiString& path);
+
+  // Serial, text-file and date objects made ready for the next piece.
+  std::int32_t RefreshVariableObjects();
+
   std::uint8_t Modified = 0;
   std::int32_t HistoryPos = 0;
   std::int32_t HistoryTop = 0;
@@ -70,6 +89,8 @@ class CLayData {
  private:
   void Append(CObjectData* object);
   void DestroyObjects();
+  // Appends objects read from a file or snapshot (taking them over), selected or not.
+  void AdoptObjects(std::vector<std::unique_ptr<CObjectData>>& objects, bool select);
   std::vector<CObjectData*> ObjectTable() const;
   void SelectionBoundsFrom(const std::vector<CObjectData*>& table);
   std::vector<CObjectData*> SelectedObjects() const;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "document/alloc_failure.h"
+#include "document/engine_hooks.h"
 
 CObjectData::CObjectData(const CObjectData& source) : ObjectAttributes(source) {
   // A copy is drawn in the default colours and starts unselected and changed.
@@ -20,7 +21,10 @@ CObjectData::CObjectData(const CObjectData& source) : ObjectAttributes(source) {
   SegmentCount = copied;
 }
 
-CObjectData::~CObjectData() { FreeSegments(); }
+CObjectData::~CObjectData() {
+  ReleaseObjectStepLists(*this);  // the engine built them and frees them
+  FreeSegments();
+}
 
 void CObjectData::FreeSegments() {
   SSegmentVector* curve = FirstSegment;

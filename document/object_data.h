@@ -15,6 +15,7 @@
 class CObjectData;
 class CMarkSegVector;  // precompiled step list of the pen engine, built and freed there
 class TPaintBox;
+struct OldObjectRecord;
 
 enum ObjectKind : std::uint8_t {
   okVector = 0,
@@ -221,6 +222,13 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   void ClosePolylines();
   void WeldPolylines();
   void RemoveFillLines();
+
+  // The object record CurrentAttributes (drawing files, snapshots) and older files' record.
+  void SaveCurrentAttributes() const;
+  void RestoreCurrentAttributes();
+  void SetOldAttributes(const OldObjectRecord& record);
+  // Takes over a working copy's settings and rebuilds the curves in place.
+  void Regenerate(const CObjectData* source);
 
   // Painting on a canvas paint box (mode 0 own colour, mode 1 white).
   bool Paint(TPaintBox* box, std::uint8_t mode);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "document/engine_hooks.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/parameter_array.h"
@@ -177,3 +178,20 @@ bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve) {
 bool MarkingRunInProgress() { return runDepth > 0; }
 MarkingRunGuard::MarkingRunGuard() { ++runDepth; }
 MarkingRunGuard::~MarkingRunGuard() { --runDepth; }
+
+namespace {
+
+CLayerMark* EngineInUse() { return CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr; }
+
+}  // namespace
+
+void RegisterEngineWithDocument() {
+  EngineHooks hooks;
+  hooks.CurrentPenSet = [] { return EngineInUse() ? EngineInUse()->Pens : nullptr; };
+  hooks.CurrentMarkType = [] { return static_cast<std::uint8_t>(MarkType); };
+  hooks.BuildObjectSegments = [](CObjectData* object) {
+    if (EngineInUse()) EngineInUse()->BuildObjectSegments(object);
+  };
+  hooks.FreeObjectSegments = &CLayerMark::FreeObjectSegments;
+  RegisterEngineHooks(hooks);
+}

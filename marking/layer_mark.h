@@ -124,6 +124,10 @@ class CLayerMark {
   std::vector<D2POINT_T> walk_;
 };
 
+// Tells the document how to reach the engine in use (its pen set, the marking type, the
+// building and freeing of an object's step lists); called once at start-up.
+void RegisterEngineWithDocument();
+
 // The engine table of the main window; the engine in use is LayerMarks[CurrentLayer].
 extern CLayerMark* LayerMarks[kPenCount];
 extern std::int32_t LayerCount;

@@ -52,9 +52,9 @@ class EngineTest : public HardwareTest {
     GalvoPosX = GalvoPosY = 0;
     WritePenFile({{0, SmallPen()}, {1, SmallPen()}});
     engine = std::make_unique<CLayerMark>();
+    RegisterEngineWithDocument();  // the document frees the step lists of its objects
   }
   void TearDown() override {
-    for (CObjectData* o = document.Head; o; o = o->Next) CLayerMark::FreeObjectSegments(o);
     vcl::SetProcessMessagesCallback(nullptr);
   }
 

@@ -1,0 +1,427 @@
+// Drawing files (".vq"): the 514-byte head (header text, section offset, pen block) and the
+// object section. Reading takes the whole file into memory and checks every count and
+// length against what remains before it allocates or reads; saving builds the file in
+// memory and replaces the target through a temporary file, so a failed save leaves the
+// old file whole.
+#include "document/drawing_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "document/engine_hooks.h"
+#include "document/lay_data.h"
+#include "document/object_record.h"
+#include "document/parameter_array.h"
+#include "document/regeneration.h"
+#include "document/variable_content.h"
+#include "platform/vcl/vcl_ui_hook.h"
+#include "platform/win/winpath.h"
+
+namespace {
+
+void Show(const AnsiString& caption, const AnsiString& text) {
+  vcl::UiRequest request;
+  request.kind = vcl::UiKind::MessageBox;
+  request.caption = caption;
+  request.text = text;
+  request.flags = MB_OK;
+  vcl::ShowUi(request);
+}
+
+}  // namespace
+
+void ReportPointAllocationFailure() {
+  Show("Serious Error", "Memory alloc Error! It is dangerous if you continue! Exit this program?");
+}
+void ReportTextFileMissing() { Show("错误", "没有相对应txt文件，或空文件"); }
+void ReportTextFileEnded() { Show("错误", "文件读完"); }
+
+// One read into a buffer of the file's size: growing a buffer of tens of megabytes piece
+// by piece costs more than reading it.
+bool ReadFileImage(const AnsiString& path, std::string& image) {
+  const int fd = ::open(win::ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  std::string data;
+  if (ok) {
+    try {
+      data.resize(static_cast<std::size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  std::size_t done = 0;
+  while (ok && done < data.size()) {
+    const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a file that shrank while being read ends where it ended
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (!ok) return false;
+  data.resize(done);
+  image = std::move(data);
+  return true;
+}
+
+std::string HeaderText(const std::string& image) {
+  const std::size_t n = std::min(image.size(), kHeaderTextSize);
+  return std::string(image.data(), ::strnlen(image.data(), n));
+}
+
+// ---- Writing ----------------------------------------------------------------------------
+
+namespace {
+
+bool IsStoredCode(std::int16_t code) {
+  return code == META_POLYGON || code == META_POLYLINE || code == META_ELLIPSE ||
+         code == META_ARC || code == SEG_LINE;
+}
+
+std::size_t StoredDoubles(std::int16_t code, std::int32_t count) {
+  const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+  return 2 * n + (code == META_ARC ? 1 : 0);
+}
+
+template <typename Fn>
+void ForEachStoredCurve(const CObjectData& object, Fn fn) {
+  std::int32_t n = 0;
+  for (const SSegmentVector* c = object.FirstSegment; c && n < object.SegmentCount;
+       c = c->Next, ++n)
+    if (IsStoredCode(c->Code)) fn(*c);
+}
+
+void AppendCurves(std::string& out, const CObjectData& object) {
+  std::uint32_t count = 0;
+  ForEachStoredCurve(object, [&](const SSegmentVector&) { ++count; });
+  AppendField(out, count);
+  ForEachStoredCurve(object, [&](const SSegmentVector& c) {
+    AppendField(out, c.Code);
+    AppendField(out, static_cast<std::uint32_t>(std::max(c.PointCount, 0)));
+    const std::size_t want = StoredDoubles(c.Code, c.PointCount);
+    const std::size_t have = std::min(want, c.Points.size());
+    out.append(reinterpret_cast<const char*>(c.Points.data()), have * sizeof(double));
+    out.append((want - have) * sizeof(double), '\0');  // never short of what the count says
+  });
+}
+
+std::size_t SectionSizeEstimate(const CLayData& document) {
+  std::size_t size = 2;
+  for (const CObjectData* o = document.Head; o; o = o->Next) {
+    size += kObjectRecordSize;
+    if (o->Kind != okVector) continue;
+    size += 4;
+    ForEachStoredCurve(*o, [&](const SSegmentVector& c) {
+      size += 6 + 8 * StoredDoubles(c.Code, c.PointCount);
+    });
+  }
+  return size;
+}
+
+}  // namespace
+
+bool WriteObjectSection(const CLayData& document, std::string& out, std::size_t chunk,
+                        const std::function<bool(std::string&)>& flush) {
+  std::int32_t listed = 0;
+  for (const CObjectData* o = document.Head; o && listed < document.ObjectCount; o = o->Next)
+    ++listed;
+  const std::int32_t count = std::min(listed, kMaxObjects);
+  AppendField(out, static_cast<std::uint16_t>(count));
+  const CObjectData* o = document.Head;
+  for (std::int32_t i = 0; i < count; ++i, o = o->Next) {
+    o->SaveCurrentAttributes();
+    if (o->Kind == okVector) CurrentAttributes.SetAngle(0.0);
+    out.append(reinterpret_cast<const char*>(CurrentAttributes.Bytes), kObjectRecordSize);
+    if (o->Kind == okVector) AppendCurves(out, *o);
+    if (out.size() >= chunk && !flush(out)) return false;
+  }
+  return flush(out);
+}
+
+void AppendObjectSection(std::string& out, const CLayData& document) {
+  out.reserve(out.size() + SectionSizeEstimate(document));
+  WriteObjectSection(document, out, SIZE_MAX, [](std::string&) { return true; });
+}
+
+// ---- Reading ----------------------------------------------------------------------------
+
+namespace {
+
+// Doubles a curve code needs before CObjectData::AddSegment may read it.
+std::size_t DoublesNeeded(std::int16_t code) {
+  switch (code) {
+    case META_POLYGON:
+    case META_POLYLINE:
+      return 0;
+    case META_ARC:
+      return 9;
+    default:
+      return 4;
+  }
+}
+
+}  // namespace
+
+CurveRead ReadObjectCurves(ByteReader& reader, CObjectData& object) {
+  std::uint32_t count = 0;
+  if (!reader.Get(count)) return CurveRead::Cut;
+  std::vector<double> buffer;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::int16_t code = 0;
+    std::uint32_t n = 0;
+    if (!reader.Get(code) || !reader.Get(n)) return CurveRead::Cut;
+    const std::uint64_t doubles = 2 * std::uint64_t{n} + (code == META_ARC ? 1 : 0);
+    if (doubles * sizeof(double) > reader.Remaining()) return CurveRead::Cut;
+    try {
+      buffer.resize(static_cast<std::size_t>(doubles) + 1);
+    } catch (const std::bad_alloc&) {
+      return CurveRead::NoMemory;
+    }
+    reader.Read(buffer.data(), static_cast<std::size_t>(doubles) * sizeof(double));
+    // A curve whose code is not stored, or whose data is too short for its code, is
+    // never built from bytes the file did not hold.
+    if (!IsStoredCode(code) || doubles < DoublesNeeded(code) || n > INT32_MAX) continue;
+    if (object.AddSegment(code, static_cast<std::int32_t>(n), buffer.data(), 1) ==
+        kSegmentNoMemory)
+      return CurveRead::NoMemory;
+  }
+  return CurveRead::Ok;
+}
+
+namespace {
+
+bool IsRegeneratedKind(std::uint8_t kind) {
+  return (kind >= okText && kind <= okArcText) || kind == okGraduation;
+}
+
+// The item of a text-file object as a drawing file's reader takes it.
+AnsiString TextFileContent(CObjectData& o) {
+  AnsiString item;
+  std::int32_t ended = 0;
+  if (!ReadTextFileItem(o.TextFileName, item, o.TextFileFirstLine + o.TextFileCurrentLine, ended))
+    ReportTextFileMissing();
+  if (ended == 0) ReportTextFileEnded();
+  o.TextFileLineText = item;
+  return o.SerialPrefix.str() + item + o.SerialSuffix.str();
+}
+
+AnsiString ContentText(CObjectData& o, SectionFlavour flavour) {
+  switch (o.Kind) {
+    case okText:
+    case okArcText:
+      return o.Text.str();
+    case okSerialText:
+      if (o.SerialSource == 0 && flavour == SectionFlavour::DrawingFile) return TextFileContent(o);
+      return SerialContentText(o);
+    case okDateText:
+      return FormatDateText(static_cast<std::uint32_t>(o.DateFormat));
+    case okDataMatrix:
+    case okPdf417:
+    case okLinearBarcode:
+      return SerialContentText(o);
+    default:
+      return "";
+  }
+}
+
+void PlaceObject(CObjectData& o, const DBOX& stored) {
+  o.ApplyTransform(true, 1, 0, 0, 1, 0, 0);
+  o.MoveBy(stored.x0, stored.y0, true, nullptr);
+}
+
+double Ratio(double stored, double now) { return now > 0 ? stored / now : 0.0; }
+
+// A graduation restored from a snapshot: turned by its angle, scaled evenly into the stored
+// box and put at the stored corner; its matrix is not applied.
+void PlaceSnapshotGraduation(CObjectData& o, const ObjectRecord& record) {
+  const DBOX stored = record.Box();
+  o.RotateBy(o.Centre.x, o.Centre.y, record.Angle());
+  const double fx = Ratio(stored.x1 - stored.x0, o.Box.x1 - o.Box.x0);
+  const double fy = Ratio(stored.y1 - stored.y0, o.Box.y1 - o.Box.y0);
+  const double f = fx > 0 && fy > 0 ? std::min(fx, fy) : std::max(fx, fy);
+  if (f > 0) o.ScaleBy(0, 0, f, f);
+  o.MoveBy(stored.x0, stored.y0, true, nullptr);
+}
+
+enum class ObjectRead { Added, Skipped, Cut, NoMemory };
+
+ObjectRead ReadVectorObject(ByteReader& reader, const ObjectRecord& record,
+                            std::unique_ptr<CObjectData>& object) {
+  object = std::make_unique<CObjectData>();
+  switch (ReadObjectCurves(reader, *object)) {
+    case CurveRead::Cut:
+      return ObjectRead::Cut;
+    case CurveRead::NoMemory:
+      return ObjectRead::NoMemory;
+    case CurveRead::Ok:
+      break;
+  }
+  // Placed while its matrix is still the identity, so the curves stay as stored; then the
+  // stored box, matrix and everything else are taken over.
+  PlaceObject(*object, record.Box());
+  CurrentAttributes = record;
+  object->RestoreCurrentAttributes();
+  return ObjectRead::Added;
+}
+
+ObjectRead ReadRegeneratedObject(const ObjectRecord& record, SectionFlavour flavour,
+                                 std::unique_ptr<CObjectData>& object) {
+  object = std::make_unique<CObjectData>();
+  CurrentAttributes = record;
+  object->RestoreCurrentAttributes();
+  GenerateCurvesSafely(*object, ContentText(*object, flavour));
+  if (object->Box.IsEmpty()) return ObjectRead::Skipped;  // renders nothing
+  if (flavour == SectionFlavour::Snapshot && object->Kind == okGraduation)
+    PlaceSnapshotGraduation(*object, record);
+  else
+    PlaceObject(*object, record.Box());
+  return ObjectRead::Added;
+}
+
+ObjectRead ReadOneObject(ByteReader& reader, SectionFlavour flavour,
+                         std::unique_ptr<CObjectData>& object) {
+  ObjectRecord record;
+  if (!reader.Read(record.Bytes, kObjectRecordSize)) return ObjectRead::Cut;
+  CurrentAttributes = record;
+  try {
+    if (record.Kind() == okVector) return ReadVectorObject(reader, record, object);
+    if (IsRegeneratedKind(record.Kind())) return ReadRegeneratedObject(record, flavour, object);
+  } catch (const std::bad_alloc&) {
+    return ObjectRead::NoMemory;
+  }
+  return ObjectRead::Skipped;
+}
+
+}  // namespace
+
+SectionRead ReadObjectSection(ByteReader& reader, SectionFlavour flavour, std::int32_t room) {
+  SectionRead read;
+  std::uint16_t count = 0;
+  if (!reader.Get(count)) {
+    read.cut = true;
+    return read;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (static_cast<std::int32_t>(read.objects.size()) >= room) break;  // the list is full
+    std::unique_ptr<CObjectData> object;
+    const ObjectRead result = ReadOneObject(reader, flavour, object);
+    if (result == ObjectRead::Cut) {
+      read.cut = true;
+      break;
+    }
+    if (result == ObjectRead::NoMemory) {
+      ReportPointAllocationFailure();
+      read.result = -2;
+      break;
+    }
+    if (result == ObjectRead::Added) read.objects.push_back(std::move(object));
+  }
+  return read;
+}
+
+// ---- The document's side ------------------------------------------------------------------
+
+namespace {
+
+// A pen-block word: its key, whether the pen set gives it as a float (truncated) and
+// whether reading it back sets a float.
+struct PenWord {
+  int word;
+  const char* key;
+  bool getFloat;
+  bool setFloat;
+};
+
+// In the order a read applies them.
+constexpr PenWord kPenWords[13] = {
+    {3, "LaserPower", false, false},     {4, "QFrequency", false, false},
+    {5, "PulseOcuS", false, false},      {6, "POnStepLong", true, true},
+    {2, "PLongJumpDelay", false, false}, {7, "POnDelayBef", false, false},
+    {8, "POnDelayMid", false, false},    {9, "POnDelayEnd", false, false},
+    {10, "BigAngleDelay", false, false}, {11, "POffStepLong", true, true},
+    {13, "POffDelayMid", false, false},  {0, "Plaserspeed", false, false},
+    {1, "plaseroffspeed", true, false},
+};
+
+// Each word keeps the low 16 bits of its value.
+void RefreshPenBlock(std::uint16_t (&block)[15]) {
+  const CParameterArray* pens = CurrentPenSet();
+  if (!pens) return;
+  for (const PenWord& w : kPenWords) {
+    const std::int32_t value = w.getFloat ? TruncToInt(pens->GetFloat(w.key)) : pens->GetInt(w.key);
+    block[w.word] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(value));
+  }
+}
+
+void ApplyPenBlock(const std::uint16_t (&block)[15]) {
+  CParameterArray* pens = CurrentPenSet();
+  if (!pens) return;
+  for (const PenWord& w : kPenWords) {
+    if (w.setFloat)
+      pens->SetFloat(w.key, block[w.word]);
+    else
+      pens->SetInt(w.key, block[w.word]);
+  }
+  pens->SetSectionName("Pass0");
+}
+
+}  // namespace
+
+void CLayData::AdoptObjects(std::vector<std::unique_ptr<CObjectData>>& objects, bool select) {
+  for (std::unique_ptr<CObjectData>& owned : objects) {
+    CObjectData* object = owned.release();
+    Append(object);
+    if (!select) continue;
+    try {
+      SelectedIndexes.push_back(object->Index);
+      object->Selected = 1;
+    } catch (const std::bad_alloc&) {
+      // stays unselected, as a failed ToggleSelect leaves it
+    }
+  }
+  objects.clear();
+  if (!select) return;
+  SelectedCount = static_cast<std::int32_t>(SelectedIndexes.size());
+  SelectionBounds();
+}
+
+std::int32_t CLayData::Save(const AnsiString& fileName) {
+  if (!fileName.empty()) FileName = fileName;
+  RefreshPenBlock(PenBlock);
+  std::string out(kSectionOffset, '\0');
+  std::memcpy(out.data(), kDrawingFileHeader, std::strlen(kDrawingFileHeader));
+  PutField(reinterpret_cast<std::uint8_t*>(out.data()), kHeaderTextSize, kSectionOffset);
+  std::memcpy(out.data() + kPenBlockOffset, PenBlock, sizeof PenBlock);
+  AppendObjectSection(out, *this);
+  if (!win::WriteFileAtomic(FileName, out)) return -1;
+  SaveHistory(0);
+  return 0;
+}
+
+std::int32_t CLayData::Load(const AnsiString& fileName, std::int32_t mode) {
+  std::string image;
+  if (!ReadFileImage(fileName, image)) return -1;
+  const std::string header = HeaderText(image);
+  if (header == kOldHeaderV3 || header == kOldHeaderV8) return LoadOldVersion(fileName, mode);
+  if (header != kDrawingFileHeader || image.size() < kHeaderSize) return 1;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+  const std::uint16_t offset = GetField<std::uint16_t>(bytes, kHeaderTextSize);
+  std::memcpy(PenBlock, bytes + kPenBlockOffset, sizeof PenBlock);
+  if (mode < 0) ApplyPenBlock(PenBlock);
+  ByteReader reader(bytes, image.size());
+  if (!reader.Seek(offset)) return 0;  // no section: an empty drawing
+  SectionRead read = ReadObjectSection(reader, SectionFlavour::DrawingFile,
+                                       kMaxObjects - ObjectCount);
+  AdoptObjects(read.objects, true);
+  UpdateBounds();
+  return read.result;
+}

@@ -1,0 +1,132 @@
+// Drawing files of the two older versions ("Zan-o File V3", "Zan-o File VIII"): 1122-byte
+// records without a matrix, plain text carried as RTF, and no pen block of use: a read sets
+// fixed pen values instead. Each object is fitted into its stored box.
+#include <cstring>
+#include <new>
+
+#include "document/drawing_file.h"
+#include "document/engine_hooks.h"
+#include "document/lay_data.h"
+#include "document/object_record.h"
+#include "document/parameter_array.h"
+#include "document/regeneration.h"
+#include "document/rtf_text.h"
+#include "document/variable_content.h"
+
+namespace {
+
+struct FixedPenValue {
+  const char* key;
+  std::int32_t value;
+};
+
+constexpr FixedPenValue kOldPenValues[15] = {
+    {"LaserPower", 50},    {"QFrequency", 20000},  {"POnStepLong", 5},    {"PLongJumpDelay", 500},
+    {"POnDelayBef", 500},  {"PLaserOnDelay", 0},   {"POnDelayMid", 50},   {"POnDelayEnd", 200},
+    {"BigAngleDelay", 500}, {"POffStepLong", 10},  {"POffDelayBef", 0},   {"POffDelayMid", 20},
+    {"POffDelayEnd", 0},   {"Plaserspeed", 200},   {"plaseroffspeed", 1500}};
+
+void SetOldPenValues() {
+  CParameterArray* pens = CurrentPenSet();
+  if (!pens) return;
+  for (const FixedPenValue& v : kOldPenValues) pens->SetInt(v.key, v.value);
+  pens->SetSectionName("Pass0");
+}
+
+// Scaled about the origin to fill the stored box exactly, then put at its corner.
+void FitOldObject(CObjectData& o, const DBOX& stored) {
+  double w = o.Box.x1 - o.Box.x0, h = o.Box.y1 - o.Box.y0;
+  if (!(w > 0)) w = 1;
+  if (!(h > 0)) h = 1;
+  o.ScaleBy(0, 0, (stored.x1 - stored.x0) / w, (stored.y1 - stored.y0) / h);
+  o.MoveBy(stored.x0, stored.y0, true, nullptr);
+}
+
+AnsiString OldContentText(const CObjectData& o) {
+  switch (o.Kind) {
+    case okText:
+      return o.Text.str();
+    case okDateText:
+      return FormatDateText(static_cast<std::uint32_t>(o.DateFormat));
+    default:
+      return SerialContentText(o);  // serial, barcodes and arc text alike
+  }
+}
+
+enum class OldRead { Added, Skipped, Cut, NoMemory };
+
+OldRead ReadOldVector(ByteReader& reader, const OldObjectRecord& record, CObjectData& o) {
+  o.SetOldAttributes(record);
+  switch (ReadObjectCurves(reader, o)) {
+    case CurveRead::Cut:
+      return OldRead::Cut;
+    case CurveRead::NoMemory:
+      return OldRead::NoMemory;
+    case CurveRead::Ok:
+      break;
+  }
+  o.UpdateBounds();
+  FitOldObject(o, record.Box());
+  return OldRead::Added;
+}
+
+OldRead ReadOldRegenerated(ByteReader& reader, const OldObjectRecord& record, CObjectData& o) {
+  std::string rtf;
+  if (record.Kind() == okText) {
+    std::uint32_t length = 0;
+    if (!reader.Get(length) || length > reader.Remaining()) return OldRead::Cut;
+    rtf.assign(reinterpret_cast<const char*>(reader.Take(length)), length);
+  }
+  o.SetOldAttributes(record);
+  if (record.Kind() == okText) o.Text = RtfPlainText(rtf);
+  GenerateCurvesSafely(o, OldContentText(o));
+  if (o.Box.IsEmpty()) return OldRead::Skipped;
+  o.RotateBy(o.Centre.x, o.Centre.y, record.Angle());
+  FitOldObject(o, record.Box());
+  return OldRead::Added;
+}
+
+OldRead ReadOldObject(ByteReader& reader, std::unique_ptr<CObjectData>& object) {
+  OldObjectRecord record;
+  if (!reader.Read(record.Bytes, kOldObjectRecordSize)) return OldRead::Cut;
+  if (record.Kind() > okArcText) return OldRead::Skipped;
+  try {
+    object = std::make_unique<CObjectData>();
+    if (record.Kind() == okVector) return ReadOldVector(reader, record, *object);
+    return ReadOldRegenerated(reader, record, *object);
+  } catch (const std::bad_alloc&) {
+    return OldRead::NoMemory;
+  }
+}
+
+}  // namespace
+
+std::int32_t CLayData::LoadOldVersion(const AnsiString& fileName, std::int32_t mode) {
+  std::string image;
+  if (!ReadFileImage(fileName, image)) return -1;
+  if (image.size() < kHeaderSize) return 1;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+  const std::uint16_t offset = GetField<std::uint16_t>(bytes, kHeaderTextSize);
+  std::memcpy(PenBlock, bytes + kPenBlockOffset, sizeof PenBlock);
+  if (mode < 0) SetOldPenValues();
+  ByteReader reader(bytes, image.size());
+  std::uint16_t count = 0;
+  if (!reader.Seek(offset) || !reader.Get(count)) return 0;
+  std::vector<std::unique_ptr<CObjectData>> objects;
+  std::int32_t result = 0;
+  for (std::uint32_t i = 0; i < count && ObjectCount + std::int32_t(objects.size()) < kMaxObjects;
+       ++i) {
+    std::unique_ptr<CObjectData> object;
+    const OldRead read = ReadOldObject(reader, object);
+    if (read == OldRead::Cut) break;
+    if (read == OldRead::NoMemory) {
+      ReportPointAllocationFailure();
+      result = -2;
+      break;
+    }
+    if (read == OldRead::Added) objects.push_back(std::move(object));
+  }
+  AdoptObjects(objects, true);
+  UpdateBounds();
+  return result;
+}

@@ -1,0 +1,16 @@
+// Rebuilding the curves of text-like objects from their settings, shared by the drawing-file
+// readers, the undo ring, the object dialog's edits and the refresh after each piece.
+#pragma once
+
+#include "platform/win/wintypes.h"
+
+class CObjectData;
+
+// Clears the object's curves and runs the generator of its kind on text. A generator that
+// throws (a barcode whose symbology cannot encode the data) leaves the object without
+// curves; the exception goes no further, so one bad object stops no load or marking run.
+// False when nothing was generated (no generator, or it threw).
+bool GenerateCurvesSafely(CObjectData& object, const AnsiString& text);
+
+// Prefix, number padded to the serial width, suffix: the text of counter objects.
+AnsiString SerialContentText(const CObjectData& object);

@@ -1,0 +1,128 @@
+// The undo ring: whole-document snapshots (the object section of a drawing file) in ten
+// reused files "His\LayerHis0.tmp" .. "LayerHis9.tmp" under the program folder. A snapshot
+// that was not written never counts as one, and one that cannot be read whole changes
+// nothing, so undo and redo never leave a half-restored document.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "document/drawing_file.h"
+#include "document/engine_hooks.h"
+#include "document/globals.h"
+#include "document/lay_data.h"
+#include "platform/vcl/vcl_system.h"
+#include "platform/win/winpath.h"
+
+namespace {
+
+AnsiString SnapshotPath(std::int32_t number) {
+  return ExePath + "His\\LayerHis" + std::to_string(number % 10) + ".tmp";
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Written in pieces that stay in the cache rather than as one image of the whole drawing.
+constexpr std::size_t kSnapshotChunk = 1 << 20;
+
+// Snapshots are scratch files: no flush to the disk, but a write that fails leaves no file
+// behind that a later undo could take for a snapshot.
+bool WriteSnapshotFile(const AnsiString& path, const CLayData& document) {
+  const std::string target = win::ResolvePath(path);
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::string buffer;
+  buffer.reserve(kSnapshotChunk + (1 << 16));
+  const bool written = WriteObjectSection(document, buffer, kSnapshotChunk, [fd](std::string& b) {
+    const bool ok = WriteAll(fd, b);
+    b.clear();
+    return ok;
+  });
+  if (::close(fd) == 0 && written) return true;
+  ::unlink(target.c_str());
+  return false;
+}
+
+}  // namespace
+
+std::int32_t CLayData::WriteSnapshot(const AnsiString& path) const {
+  return WriteSnapshotFile(path, *this) ? 0 : -1;
+}
+
+std::int32_t CLayData::ReadSnapshot(const AnsiString& path) {
+  std::string image;
+  if (!ReadFileImage(path, image)) return -1;
+  ByteReader reader(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+  SectionRead read = ReadObjectSection(reader, SectionFlavour::Snapshot, kMaxObjects);
+  if (read.result != 0) return read.result;
+  if (read.cut) return kSnapshotDamaged;
+  ClearSelection();
+  for (CObjectData* object = Head; object; object = object->Next) ReleaseObjectStepLists(*object);
+  DestroyObjects();
+  AdoptObjects(read.objects, false);
+  UpdateBounds();
+  return 0;
+}
+
+// An edit whose snapshot could not be written still marks the document modified; the
+// counters stay, and redo ends, since the states above belong to another branch now.
+void CLayData::SaveHistory(std::uint8_t take) {
+  if (take == 0) {
+    HistoryPos = 0;
+    HistoryTop = 0;
+    Modified = 0;
+    return;
+  }
+  Modified = 1;
+  const AnsiString folder = ExePath + "His";
+  if (!DirectoryExists(folder) && !CreateDir(folder)) {
+    HistoryTop = HistoryPos;
+    return;
+  }
+  if (WriteSnapshot(SnapshotPath(HistoryTop + 1)) != 0) {
+    HistoryTop = HistoryPos;
+    return;
+  }
+  HistoryTop = HistoryTop + 1;
+  HistoryPos = HistoryTop;
+}
+
+bool CLayData::CanUndo() const {
+  return HistoryTop > 0 && HistoryPos > 0 && HistoryTop - HistoryPos < 9;
+}
+
+bool CLayData::CanRedo() const { return HistoryTop >= 1 && HistoryTop != HistoryPos; }
+
+// Without this state on file a redo back to it must fail rather than bring back the stale
+// snapshot ten numbers older that the file may still hold.
+void CLayData::SaveBeforeUndo() {
+  if (HistoryPos != HistoryTop) return;
+  const AnsiString path = SnapshotPath(HistoryPos + 1);
+  if (WriteSnapshot(path) != 0) ::unlink(win::ResolvePath(path).c_str());
+}
+
+void CLayData::Undo() {
+  if (!CanUndo()) return;
+  if (ReadSnapshot(SnapshotPath(HistoryPos)) != 0) return;
+  --HistoryPos;
+}
+
+void CLayData::Redo() {
+  if (!CanRedo()) return;
+  const std::int32_t next = HistoryPos + 1;
+  if (next < HistoryTop) {
+    if (ReadSnapshot(SnapshotPath(next + 1)) == 0) HistoryPos = next;
+  } else if (ReadSnapshot(SnapshotPath(HistoryTop + 1)) == 0) {
+    HistoryPos = HistoryTop;
+  }
+}

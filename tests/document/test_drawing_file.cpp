@@ -1,0 +1,352 @@
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "document/variable_content.h"
+#include "tests/document/file_fixture.h"
+
+namespace {
+
+using filetest::At;
+using filetest::FileTest;
+using filetest::GeneratedTexts;
+
+std::string Golden(const std::string& name) {
+  std::ifstream in(std::string(BREVIX_DOCUMENT_TEST_DATA) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void AddVector(CLayData& doc, const std::vector<double>& points) {
+  doc.AddObject(META_POLYLINE, static_cast<std::int32_t>(points.size() / 2), 1, points.data());
+}
+
+TEST_F(FileTest, EmptyDrawingIsTheGoldenFile) {
+  CLayData doc;
+  doc.Modified = 1;
+  ASSERT_EQ(doc.Save(PathOf("empty.vq")), 0);
+  EXPECT_EQ(ReadBytes("empty.vq"), Golden("empty.vq"));
+  EXPECT_EQ(doc.FileName, PathOf("empty.vq"));
+  EXPECT_EQ(doc.Modified, 0);
+  CLayData back;
+  EXPECT_EQ(back.Load(PathOf("empty.vq"), -6), 0);
+  EXPECT_EQ(back.ObjectCount, 0);
+}
+
+TEST_F(FileTest, VectorObjectBytes) {
+  CLayData doc;
+  const double line[] = {0, 0, 100, 0, 100, 50, 0, 50};
+  doc.AddObject(0, 0, 0, nullptr);
+  CObjectData& o = *doc.ObjectAt(0);
+  o.AddSegment(META_POLYLINE, 4, line, 1);
+  const double arc[] = {0, 0, 200, 200, 200, 100, 0, 100, 1};
+  o.AddSegment(META_ARC, 5, arc, 1);
+  o.Angle = 30.0;
+  ASSERT_EQ(doc.Save(PathOf("v.vq")), 0);
+  const std::string f = ReadBytes("v.vq");
+  ASSERT_EQ(f.size(), 516u + 1520 + 4 + (6 + 64) + (6 + 88));
+  for (std::size_t i = 8; i < 20; ++i) EXPECT_EQ(f[i], 0);
+  EXPECT_EQ(At<std::uint16_t>(f, 514), 1);
+  EXPECT_EQ(At<double>(f, 516 + 84), 0.0);  // vector objects store no angle
+  EXPECT_EQ(At<std::uint8_t>(f, 516 + 357), okVector);
+  const std::size_t c = 516 + 1520;
+  EXPECT_EQ(At<std::uint32_t>(f, c), 2u);
+  EXPECT_EQ(At<std::int16_t>(f, c + 4), META_POLYLINE);
+  EXPECT_EQ(At<std::uint32_t>(f, c + 6), 4u);
+  EXPECT_EQ(At<double>(f, c + 10 + 8 * 5), 50.0);
+  const std::size_t a = c + 10 + 64;
+  EXPECT_EQ(At<std::int16_t>(f, a), META_ARC);
+  EXPECT_EQ(At<std::uint32_t>(f, a + 2), 5u);
+  EXPECT_EQ(At<double>(f, a + 6 + 8 * 8), 1.0);  // the direction value
+  EXPECT_EQ(o.Angle, 30.0);                      // the object itself keeps its angle
+
+  CLayData back;
+  ASSERT_EQ(back.Load(PathOf("v.vq"), 0), 0);
+  ASSERT_EQ(back.ObjectCount, 1);
+  const CObjectData& r = *back.ObjectAt(0);
+  EXPECT_EQ(r.SegmentCount, 2);
+  EXPECT_EQ(r.SegmentAt(0)->Points, std::vector<double>(line, line + 8));
+  EXPECT_EQ(r.SegmentAt(1)->Points.size(), 11u);
+  EXPECT_EQ(r.Selected, 1);
+  EXPECT_EQ(back.SelectedCount, 1);
+}
+
+// Every kind written and read back; the fake generators prove which text each kind is
+// regenerated from and that the stored matrix is applied to the new curves.
+TEST_F(FileTest, EveryKindRoundTrip) {
+  filetest::RegisterFakeGenerators();
+  vcl::SetNowFunction([] { return EncodeDate(2026, 3, 4) + EncodeTime(5, 6, 7, 0); });
+  CLayData doc;
+  AddVector(doc, filetest::Square(100, 100, 500));
+  const ObjectKind kinds[] = {okText,     okSerialText,    okDateText, okDataMatrix,
+                              okPdf417,   okLinearBarcode, okArcText,  okGraduation};
+  for (ObjectKind kind : kinds) {
+    const std::int32_t i = doc.AddObject(0, 0, 0, nullptr);
+    CObjectData& o = *doc.ObjectAt(i);
+    o.Kind = kind;
+    o.Text = "ab";
+    o.SerialPrefix = "P";
+    o.SerialNumberText = "7";
+    o.SerialWidth = 3;
+    o.DateFormat = 2;
+    o.Name = "kind" + std::to_string(kind);
+    filetest::AddBlock(&o, "xyz");  // 3000 x 1000
+    o.ApplyTransform(true, 2, 0, 0, 1, 0, 0);  // twice as wide
+    o.MoveBy(10000.0 * i, 20000, true);
+  }
+  ASSERT_EQ(doc.Save(PathOf("all.vq")), 0);
+  GeneratedTexts.clear();
+  CLayData back;
+  ASSERT_EQ(back.Load(PathOf("all.vq"), -6), 0);
+  vcl::SetNowFunction({});
+  ASSERT_EQ(back.ObjectCount, 9);
+  EXPECT_EQ(back.SelectedCount, 9);
+  EXPECT_EQ(GeneratedTexts, (std::vector<std::string>{"ab", "P007", "20260304", "P007", "P007",
+                                                      "P007", "ab", "GRAD"}));
+  const double widths[] = {4000, 8000, 16000, 8000, 8000, 8000, 4000, 8000};
+  for (int i = 1; i <= 8; ++i) {
+    const CObjectData& o = *back.ObjectAt(i);
+    EXPECT_EQ(o.Kind, kinds[i - 1]);
+    EXPECT_EQ(o.Name, "kind" + std::to_string(kinds[i - 1]));
+    EXPECT_DOUBLE_EQ(o.Box.x0, 10000.0 * i) << i;
+    EXPECT_DOUBLE_EQ(o.Box.y0, 20000) << i;
+    EXPECT_DOUBLE_EQ(o.Box.x1 - o.Box.x0, widths[i - 1]) << i;
+    EXPECT_DOUBLE_EQ(o.Box.y1 - o.Box.y0, 1000) << i;
+    EXPECT_EQ(o.Selected, 1);
+  }
+  EXPECT_DOUBLE_EQ(back.SelectionBox.x1, 80000 + 8000);
+}
+
+TEST_F(FileTest, UnregisteredKindsAndEmptyTextsAreNotAdded) {
+  CLayData doc;
+  AddVector(doc, filetest::Square(0, 0, 10));
+  for (const char* text : {"one", "", "three"}) {
+    CObjectData& o = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
+    o.Kind = okText;
+    o.Text = text;
+  }
+  ASSERT_EQ(doc.Save(PathOf("t.vq")), 0);
+  {
+    CLayData back;  // no generators: only the vector object comes back
+    EXPECT_EQ(back.Load(PathOf("t.vq"), 0), 0);
+    EXPECT_EQ(back.ObjectCount, 1);
+  }
+  filetest::RegisterFakeGenerators();
+  CLayData back;
+  EXPECT_EQ(back.Load(PathOf("t.vq"), 0), 0);
+  ASSERT_EQ(back.ObjectCount, 3);
+  EXPECT_EQ(back.ObjectAt(2)->Text, "three");
+  EXPECT_EQ(back.ObjectAt(2)->Index, 2);
+  EXPECT_EQ(back.SelectedCount, 3);
+}
+
+TEST_F(FileTest, BadBarcodeStopsNoLoad) {
+  filetest::RegisterFakeGenerators();
+  TextGenerators g = RegisteredTextGenerators();
+  g.MakePdf417 = &filetest::ThrowingBarcode;
+  RegisterTextGenerators(g);
+  CLayData doc;
+  for (ObjectKind kind : {okPdf417, okText}) {
+    CObjectData& o = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
+    o.Kind = kind;
+    o.Text = "t";
+    o.SerialNumberText = "1";
+  }
+  ASSERT_EQ(doc.Save(PathOf("b.vq")), 0);
+  CLayData back;
+  EXPECT_EQ(back.Load(PathOf("b.vq"), 0), 0);
+  ASSERT_EQ(back.ObjectCount, 1);
+  EXPECT_EQ(back.ObjectAt(0)->Kind, okText);
+}
+
+TEST_F(FileTest, TextFileObjectReadsItsItem) {
+  filetest::RegisterFakeGenerators();
+  testsupport::WriteProgramFile("items.txt", "a b c\r\n");
+  CLayData doc;
+  for (int current : {1, 7}) {
+    CObjectData& o = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
+    o.Kind = okSerialText;
+    o.SerialSource = 0;
+    o.TextFileName = PathOf("items.txt");
+    o.TextFileFirstLine = 1;
+    o.TextFileCurrentLine = current;
+    o.SerialPrefix = "<";
+    o.SerialSuffix = ">";
+  }
+  ASSERT_EQ(doc.Save(PathOf("f.vq")), 0);
+  testsupport::UiScript script;
+  script.ExpectMessageBox("错误", "文件读完", IDOK);
+  CLayData back;
+  EXPECT_EQ(back.Load(PathOf("f.vq"), 0), 0);
+  ASSERT_EQ(back.ObjectCount, 2);
+  EXPECT_EQ(GeneratedTexts[0], "<c>");
+  EXPECT_EQ(back.ObjectAt(0)->TextFileLineText, "c");
+}
+
+TEST_F(FileTest, SectionOffsetIsTakenFromTheFile) {
+  CLayData doc;
+  AddVector(doc, filetest::Square(5, 5, 50));
+  ASSERT_EQ(doc.Save(PathOf("a.vq")), 0);
+  std::string f = ReadBytes("a.vq");
+  std::string moved = f.substr(0, 514) + std::string(86, '\x5A') + f.substr(514);
+  const std::uint16_t offset = 600;
+  std::memcpy(moved.data() + 20, &offset, 2);
+  WriteBytes("b.vq", moved);
+  CLayData back;
+  ASSERT_EQ(back.Load(PathOf("b.vq"), 0), 0);
+  ASSERT_EQ(back.ObjectCount, 1);
+  EXPECT_EQ(back.ObjectAt(0)->SegmentAt(0)->Points, filetest::Square(5, 5, 50));
+}
+
+struct Damage {
+  const char* name;
+  std::function<void(std::string&)> apply;
+  std::int32_t result;
+  std::int32_t objects;
+};
+
+TEST_F(FileTest, DamagedFilesGiveThePartsResult) {
+  CLayData doc;
+  for (int i = 0; i < 3; ++i) AddVector(doc, filetest::Square(i * 100.0, 0, 50));
+  ASSERT_EQ(doc.Save(PathOf("good.vq")), 0);
+  const std::string good = ReadBytes("good.vq");
+  const std::size_t objectSize = 1520 + 4 + 6 + 80;
+  const std::size_t third = 516 + 2 * objectSize;
+  const Damage cases[] = {
+      {"cut inside the third record", [&](std::string& f) { f.resize(third + 700); }, 0, 2},
+      {"cut inside the third curve", [&](std::string& f) { f.resize(third + 1520 + 20); }, 0, 2},
+      {"cut before the count", [](std::string& f) { f.resize(515); }, 0, 0},
+      {"point count beyond the file",
+       [&](std::string& f) {
+         const std::uint32_t n = 0x7FFFFFFF;
+         std::memcpy(f.data() + 516 + objectSize + 1520 + 4 + 2, &n, 4);
+       },
+       0, 1},
+      {"curve count beyond the file",
+       [&](std::string& f) {
+         const std::uint32_t n = 0xFFFFFFFF;
+         std::memcpy(f.data() + 516 + 1520, &n, 4);
+       },
+       0, 0},
+      {"object count beyond the file", [](std::string& f) { f[514] = '\xFF'; f[515] = '\xFF'; },
+       0, 3},
+      {"section offset beyond the file", [](std::string& f) { f[20] = '\xFF'; f[21] = '\xFF'; },
+       0, 0},
+      {"unknown header", [](std::string& f) { f[0] = 'M'; }, 1, 0},
+      {"lower-case header", [](std::string& f) { f[0] = 'n'; }, 1, 0},
+      {"header cut short", [](std::string& f) { f.resize(30); }, 1, 0},
+      {"empty file", [](std::string& f) { f.clear(); }, 1, 0},
+  };
+  for (const Damage& d : cases) {
+    std::string f = good;
+    d.apply(f);
+    WriteBytes("bad.vq", f);
+    CLayData back;
+    EXPECT_EQ(back.Load(PathOf("bad.vq"), 0), d.result) << d.name;
+    EXPECT_EQ(back.ObjectCount, d.objects) << d.name;
+    for (std::int32_t i = 0; i < back.ObjectCount; ++i)
+      EXPECT_EQ(back.ObjectAt(i)->SegmentCount, 1) << d.name;
+  }
+  CLayData none;
+  EXPECT_EQ(none.Load(PathOf("missing.vq"), 0), -1);
+}
+
+// Garbage records may hold serial numbers longer than their width: the warning that shows
+// is answered, whatever it says.
+struct AnswerEverything : vcl::UiHook {
+  int Show(vcl::UiRequest& request) override { return vcl::DefaultAnswer(request); }
+};
+
+TEST_F(FileTest, GarbageAfterTheHeaderNeverCrashes) {
+  filetest::RegisterFakeGenerators();
+  AnswerEverything answer;
+  vcl::UiHook* previous = vcl::SetUiHook(&answer);
+  CLayData doc;
+  ASSERT_EQ(doc.Save(PathOf("h.vq")), 0);
+  const std::string head = ReadBytes("h.vq").substr(0, 514);
+  std::mt19937 random(9);
+  for (int round = 0; round < 40; ++round) {
+    std::string f = head;
+    const std::size_t size = random() % 20000;
+    for (std::size_t i = 0; i < size; ++i) f.push_back(static_cast<char>(random()));
+    if (round % 2 == 0 && f.size() >= 516 + 358) {
+      f[514] = 3;  // a few objects, some of them vector records
+      f[515] = 0;
+      f[516 + 357] = 0;
+    }
+    WriteBytes("g.vq", f);
+    CLayData back;
+    EXPECT_EQ(back.Load(PathOf("g.vq"), 0), 0) << round;
+    EXPECT_LE(back.ObjectCount, 65535);
+  }
+  vcl::SetUiHook(previous);
+}
+
+TEST_F(FileTest, PenBlockWords) {
+  CParameterArray pens("Pass3");
+  const char* keys[] = {"Plaserspeed",  "plaseroffspeed", "PLongJumpDelay", "LaserPower",
+                        "QFrequency",   "PulseOcuS",      "POnStepLong",    "POnDelayBef",
+                        "POnDelayMid",  "POnDelayEnd",    "BigAngleDelay",  "POffStepLong",
+                        "POffDelayMid"};
+  for (int i = 0; i < 13; ++i) pens.AddInt(keys[i], 100 + i);
+  pens.SetInt("QFrequency", 50000);
+  pens.SetFloat("POnStepLong", 5.7);
+  pens.SetFloat("plaseroffspeed", 1500.9);
+  pens.SetInt("LaserPower", 70000);  // keeps its low 16 bits
+  filetest::PenSet = &pens;
+  filetest::RegisterFakeEngine();
+  CLayData doc;
+  doc.PenBlock[12] = 1212;
+  doc.PenBlock[14] = 1414;
+  ASSERT_EQ(doc.Save(PathOf("p.vq")), 0);
+  const std::string f = ReadBytes("p.vq");
+  EXPECT_EQ(At<std::uint16_t>(f, 22), 100);      // Plaserspeed
+  EXPECT_EQ(At<std::uint16_t>(f, 24), 1500);     // plaseroffspeed, truncated
+  EXPECT_EQ(At<std::uint16_t>(f, 28), 70000 - 65536);
+  EXPECT_EQ(At<std::uint16_t>(f, 30), 50000);
+  EXPECT_EQ(At<std::uint16_t>(f, 34), 5);        // POnStepLong loses its fraction
+  EXPECT_EQ(At<std::uint16_t>(f, 46), 1212);
+  EXPECT_EQ(At<std::uint16_t>(f, 48), 112);      // POffDelayMid
+  EXPECT_EQ(At<std::uint16_t>(f, 50), 1414);
+
+  CParameterArray fresh("Pass5");
+  for (int i = 0; i < 13; ++i) fresh.AddInt(keys[i], 0);
+  filetest::PenSet = &fresh;
+  CLayData back;
+  ASSERT_EQ(back.Load(PathOf("p.vq"), -6), 0);
+  EXPECT_EQ(fresh.GetSectionName(), "Pass0");
+  EXPECT_EQ(fresh.GetInt("QFrequency"), 50000);
+  EXPECT_EQ(fresh.GetFloat("POnStepLong"), 5.0);
+  EXPECT_EQ(fresh.GetInt("plaseroffspeed"), 1500);
+  EXPECT_EQ(fresh.Count(), 13);  // nothing added for the unused words
+  EXPECT_EQ(back.PenBlock[12], 1212);
+  CParameterArray untouched("Pass5");
+  filetest::PenSet = &untouched;
+  CLayData positive;
+  ASSERT_EQ(positive.Load(PathOf("p.vq"), 0), 0);
+  EXPECT_EQ(untouched.GetSectionName(), "Pass5");
+  filetest::PenSet = nullptr;
+}
+
+// A save that cannot be finished is reported and leaves the old file whole.
+TEST_F(FileTest, FailedSaveKeepsTheOldFile) {
+  CLayData small;
+  AddVector(small, filetest::Square(0, 0, 1));
+  ASSERT_EQ(small.Save(PathOf("keep.vq")), 0);
+  const std::string before = ReadBytes("keep.vq");
+  CLayData big;
+  for (int i = 0; i < 50; ++i) AddVector(big, filetest::Square(i, 0, 1));
+  big.Modified = 1;
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{4096, 4096};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  EXPECT_EQ(big.Save(PathOf("keep.vq")), -1);
+  EXPECT_EQ(ReadBytes("keep.vq"), before);
+  EXPECT_EQ(big.Modified, 1);
+  EXPECT_EQ(big.FileName, PathOf("keep.vq"));
+  EXPECT_EQ(big.Save(PathOf("no such folder\\x.vq")), -1);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include <sys/resource.h>
+
+#include <unistd.h>
+
+#include <csignal>
+
+#include "document/drawing_file.h"
+
+#include "tests/document/file_fixture.h"
+
+namespace {
+
+using filetest::FileTest;
+
+// A document whose state is its number of objects: state k has k small squares.
+class UndoRing : public FileTest {
+ protected:
+  void Edit() {
+    doc.SaveHistory(1);
+    const std::vector<double> p = filetest::Square(doc.ObjectCount * 100.0, 0, 50);
+    doc.AddObject(META_POLYLINE, 5, 1, p.data());
+  }
+  std::string Snapshot(int file) { return ReadBytes("His/LayerHis" + std::to_string(file) + ".tmp"); }
+  CLayData doc;
+};
+
+TEST_F(UndoRing, TwelveEditsNineUndoSteps) {
+  for (int i = 0; i < 12; ++i) Edit();
+  EXPECT_EQ(doc.HistoryTop, 12);
+  EXPECT_EQ(doc.Modified, 1);
+  doc.SaveBeforeUndo();
+  for (int step = 0; step < 9; ++step) {
+    ASSERT_TRUE(doc.CanUndo()) << step;
+    doc.Undo();
+    EXPECT_EQ(doc.ObjectCount, 11 - step);  // snapshots 12 down to 4 hold states 11 to 3
+  }
+  EXPECT_FALSE(doc.CanUndo());
+  doc.Undo();
+  EXPECT_EQ(doc.ObjectCount, 3);
+  EXPECT_EQ(filetest::At<std::uint16_t>(Snapshot(3), 0), 12);  // where undoing started
+  while (doc.CanRedo()) doc.Redo();
+  EXPECT_EQ(doc.ObjectCount, 12);
+  EXPECT_EQ(doc.HistoryPos, 12);
+}
+
+TEST_F(UndoRing, NewEditAfterUndoBranches) {
+  Edit();  // snapshot 1 = S0
+  Edit();  // snapshot 2 = S1
+  doc.SaveBeforeUndo();
+  doc.Undo();
+  doc.Undo();
+  EXPECT_EQ(doc.ObjectCount, 0);
+  EXPECT_FALSE(doc.CanUndo());
+  Edit();  // snapshot 3 = S0
+  EXPECT_FALSE(doc.CanRedo());
+  doc.SaveBeforeUndo();
+  const int expected[] = {0, 1, 0};
+  for (int count : expected) {
+    doc.Undo();
+    EXPECT_EQ(doc.ObjectCount, count);
+  }
+}
+
+TEST_F(UndoRing, NewDocumentAndSave) {
+  EXPECT_FALSE(doc.CanUndo());
+  EXPECT_FALSE(doc.CanRedo());
+  doc.Undo();
+  doc.Redo();
+  EXPECT_EQ(doc.HistoryPos, 0);
+  doc.SaveHistory(1);
+  EXPECT_EQ(Snapshot(1), std::string(2, '\0'));  // an empty document
+  EXPECT_EQ(doc.Modified, 1);
+  ASSERT_EQ(doc.Save(PathOf("d.vq")), 0);
+  EXPECT_EQ(doc.Modified, 0);
+  EXPECT_FALSE(doc.CanUndo());
+  EXPECT_EQ(doc.ReadSnapshot(PathOf("His/LayerHis1.tmp")), 0);
+}
+
+TEST_F(UndoRing, RestoredObjectsAreUnselectedAndRegenerated) {
+  filetest::RegisterFakeGenerators();
+  CObjectData& t = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
+  t.Kind = okSerialText;
+  t.SerialSource = 0;  // a snapshot never reads the item file
+  t.SerialNumberText = "5";
+  filetest::AddBlock(&t, "x");
+  t.MoveBy(300, 400, true);
+  CObjectData& g = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
+  g.Kind = okGraduation;
+  filetest::AddBlock(&g, "GRADGRAD");  // 8000 x 1000, stored box
+  g.MoveBy(1000, 2000, true);
+  doc.ToggleSelect(0);
+  doc.SaveHistory(1);
+  doc.DeleteObject(1);
+  doc.SaveBeforeUndo();
+  filetest::GeneratedTexts.clear();
+  doc.Undo();
+  ASSERT_EQ(doc.ObjectCount, 2);
+  EXPECT_EQ(filetest::GeneratedTexts, (std::vector<std::string>{"5", "GRAD"}));
+  EXPECT_EQ(doc.SelectedCount, 0);
+  EXPECT_EQ(doc.ObjectAt(0)->Selected, 0);
+  EXPECT_DOUBLE_EQ(doc.ObjectAt(0)->Box.x0, 300);
+  // The graduation is scaled evenly into its stored box: 4000 x 1000 fits 8000 x 1000 once.
+  const DBOX& b = doc.ObjectAt(1)->Box;
+  EXPECT_DOUBLE_EQ(b.x0, 1000);
+  EXPECT_DOUBLE_EQ(b.y0, 2000);
+  EXPECT_DOUBLE_EQ(b.x1 - b.x0, 4000);
+}
+
+// The faults of the ring: an edit whose snapshot could not be made still marks the document
+// modified without adding a step; an unreadable snapshot changes nothing.
+TEST_F(UndoRing, NoHisFolderStillMarksModified) {
+  testsupport::WriteProgramFile("His", "a file where the folder should be");
+  Edit();
+  EXPECT_EQ(doc.Modified, 1);
+  EXPECT_EQ(doc.HistoryTop, 0);
+  EXPECT_FALSE(doc.CanUndo());
+}
+
+TEST_F(UndoRing, UnwrittenSnapshotDoesNotCount) {
+  for (int i = 0; i < 40; ++i) Edit();
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{4096, 4096};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  Edit();  // 40 objects do not fit
+  EXPECT_EQ(doc.HistoryTop, 40);
+  EXPECT_EQ(doc.ObjectCount, 41);
+  doc.SaveBeforeUndo();  // cannot be written either: redo to here must fail, not restore junk
+  doc.Undo();
+  EXPECT_EQ(doc.ObjectCount, 39);
+  doc.Redo();
+  EXPECT_EQ(doc.ObjectCount, 39);
+  EXPECT_EQ(doc.HistoryPos, 39);
+}
+
+TEST_F(UndoRing, UnreadableSnapshotLeavesTheDocument) {
+  Edit();
+  Edit();
+  Edit();
+  doc.SaveBeforeUndo();
+  std::string cut = Snapshot(3);
+  cut.resize(cut.size() - 10);
+  WriteBytes("His/LayerHis3.tmp", cut);
+  doc.ToggleSelect(1);
+  doc.Undo();
+  EXPECT_EQ(doc.ObjectCount, 3);
+  EXPECT_EQ(doc.HistoryPos, 3);
+  EXPECT_EQ(doc.SelectedCount, 1);
+  EXPECT_EQ(doc.ReadSnapshot(PathOf("His/LayerHis3.tmp")), kSnapshotDamaged);
+  EXPECT_EQ(doc.ReadSnapshot(PathOf("His/none.tmp")), -1);
+  ::unlink(win::ResolvePath(PathOf("His/LayerHis3.tmp")).c_str());
+  doc.Undo();
+  EXPECT_EQ(doc.ObjectCount, 3);
+  WriteBytes("His/LayerHis3.tmp", std::string(2, '\0'));
+  doc.Undo();
+  EXPECT_EQ(doc.ObjectCount, 0);
+  EXPECT_EQ(doc.HistoryPos, 2);
+}
+
+}  // namespace
