@@ -1,0 +1,52 @@
+// The road from a drawing file to the mirrors: objects of every generated kind are saved,
+// loaded back with the real generators, built into step lists and marked on the simulated
+// board. Each piece is tested on its own elsewhere; this pins that they fit together.
+#include <algorithm>
+
+#include "document/drawing_file.h"
+#include "document/globals.h"
+#include "document/regeneration.h"
+#include "platform/win/winpath.h"
+#include "tests/marking/engine_fixture.h"
+#include "textgeom/textgeom.h"
+
+namespace marking_test {
+namespace {
+
+TEST_F(EngineTest, DrawingOfEveryGeneratedKindIsLoadedAndMarked) {
+  RegisterTextGeometry();
+  ExePath = win::ProgramFolder();
+  UseDevice(3);
+  const struct {
+    ObjectKind kind;
+    const char* text;
+  } objects[] = {{okText, "AB"},          {okLinearBarcode, "1234567"}, {okPdf417, "Brevix"},
+                 {okDataMatrix, "Brevix"}, {okArcText, "AB"},          {okGraduation, ""}};
+  for (const auto& o : objects) {
+    CObjectData& object = *document.ObjectAt(document.AddObject(0, 0, 0, nullptr));
+    object.Kind = o.kind;
+    object.Text = o.text;
+    object.SerialNumberText = o.text;  // the barcodes' data is the serial content
+    object.TextHeight = 2.0;
+    object.SerialWidth = static_cast<std::int32_t>(std::string(o.text).size());
+    ASSERT_TRUE(GenerateCurvesSafely(object, o.text)) << int(o.kind);
+  }
+  ASSERT_EQ(document.Save(ExePath + "every.vq"), 0);
+
+  CLayData back;
+  ASSERT_EQ(back.Load(ExePath + "every.vq", -6), 0);
+  ASSERT_EQ(back.ObjectCount, 6);
+  for (const CObjectData* o = back.Head; o; o = o->Next)
+    EXPECT_GT(o->SegmentCount, 0) << int(o->Kind);
+
+  EXPECT_GT(engine->BuildSegments(&back), 6);
+  for (const CObjectData* o = back.Head; o; o = o->Next) EXPECT_NE(o->FirstRun, nullptr);
+  engine->MarkFromSegments(&back);
+  const Texts trace = Trace();
+  const auto ons = std::count(trace.begin(), trace.end(), "on");
+  EXPECT_GT(ons, 6);
+  EXPECT_EQ(ons, std::count(trace.begin(), trace.end(), "off"));
+}
+
+}  // namespace
+}  // namespace marking_test
