@@ -10,4 +10,7 @@
 #include "platform/vcl/vcl_graphics.h"
 #include "platform/vcl/vcl_ui_hook.h"
 #include "platform/vcl/vcl_controls.h"
+#include "platform/vcl/vcl_menus.h"
+#include "platform/vcl/vcl_stdctrls.h"
+#include "platform/vcl/vcl_extctrls.h"
 #include "platform/vcl/vcl_dialogs.h"

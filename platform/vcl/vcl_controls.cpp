@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/vcl/vcl_internal.h"
+#include "platform/vcl/vcl_menus.h"
 #include "platform/vcl/vcl_qt.h"
 #include "platform/win/winencoding.h"
 #include "platform/win/winmessage.h"
@@ -140,11 +142,66 @@ void ControlWidget::TakeGeometry() {
   if (g.x() == c->left_ && g.y() == c->top_ && g.width() == c->width_ && g.height() == c->height_)
     return;
   c->left_ = g.x(), c->top_ = g.y(), c->width_ = g.width(), c->height_ = g.height();
-  RunHandler([c] { c->BoundsChanged(); });
+  RunHandler([c] {
+    c->BoundsChanged();
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->Realign();
+  });
 }
 
 void ControlWidget::resizeEvent(QResizeEvent*) { TakeGeometry(); }
 void ControlWidget::moveEvent(QMoveEvent*) { TakeGeometry(); }
+
+void ControlWidget::keyPressEvent(QKeyEvent* e) {
+  if (!DispatchKey(this, e)) e->ignore();
+}
+
+TShortCut ShortCutOf(const QKeyEvent* e) {
+  const int key = e->key();
+  int vk = 0;
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) vk = key;
+  else if (key >= Qt::Key_F1 && key <= Qt::Key_F12) vk = 0x70 + (key - Qt::Key_F1);
+  else {
+    switch (key) {
+      case Qt::Key_Delete: vk = 0x2E; break;
+      case Qt::Key_Insert: vk = 0x2D; break;
+      case Qt::Key_Return: case Qt::Key_Enter: vk = 0x0D; break;
+      case Qt::Key_Escape: vk = 0x1B; break;
+      case Qt::Key_Backspace: vk = 0x08; break;
+      case Qt::Key_Tab: vk = 0x09; break;
+      case Qt::Key_Space: vk = 0x20; break;
+      case Qt::Key_PageUp: vk = 0x21; break;
+      case Qt::Key_PageDown: vk = 0x22; break;
+      case Qt::Key_End: vk = 0x23; break;
+      case Qt::Key_Home: vk = 0x24; break;
+      case Qt::Key_Left: vk = 0x25; break;
+      case Qt::Key_Up: vk = 0x26; break;
+      case Qt::Key_Right: vk = 0x27; break;
+      case Qt::Key_Down: vk = 0x28; break;
+      default: return 0;
+    }
+  }
+  const Qt::KeyboardModifiers m = e->modifiers();
+  if (m & Qt::ShiftModifier) vk |= 0x2000;
+  if (m & Qt::ControlModifier) vk |= 0x4000;
+  if (m & Qt::AltModifier) vk |= 0x8000;
+  return static_cast<TShortCut>(vk);
+}
+
+TControl* ControlOf(QWidget* widget) {
+  for (QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* cw = dynamic_cast<ControlWidget*>(w); cw && cw->Control()) return cw->Control();
+  return nullptr;
+}
+
+bool DispatchKey(QWidget* widget, QKeyEvent* e) {
+  TForm* form = GetParentForm(ControlOf(widget));
+  const TShortCut shortCut = ShortCutOf(e);
+  if (!form || shortCut == 0) return false;
+  bool handled = false;
+  RunHandler([&] { handled = form->PressShortCut(shortCut); });
+  if (handled) e->accept();
+  return handled;
+}
 
 void ControlWidget::closeEvent(QCloseEvent* e) {
   e->ignore();  // the form decides (OnCloseQuery, OnClose) and hides itself
@@ -185,15 +242,31 @@ void TControl::SetParent(TWinControl* parent) {
   ApplyGeometry();
   SetVisible(visible_);
   BoundsChanged();
+  AlignChanged();
 }
 
-void TControl::ApplyGeometry() { widget_->setGeometry(left_, top_, std::max(width_, 0), std::max(height_, 0)); }
+void TControl::ApplyGeometry() {
+  const int offset = parent_ ? parent_->ClientTop() : 0;
+  widget_->setGeometry(left_, top_ + offset, std::max(width_, 0), std::max(height_, 0));
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   left_ = left, top_ = top, width_ = width, height_ = height;
   ApplyGeometry();
   BoundsChanged();
+  if (auto* w = dynamic_cast<TWinControl*>(this)) w->Realign();
+  if (align_ != alNone) AlignChanged();
+}
+
+void TControl::SetAlign(TAlign align) {
+  if (align == align_) return;
+  align_ = align;
+  AlignChanged();
+}
+
+void TControl::AlignChanged() {
+  if (parent_) parent_->Realign();
 }
 
 void TControl::SetVisible(bool visible) {
@@ -203,6 +276,7 @@ void TControl::SetVisible(bool visible) {
   const bool window = dynamic_cast<TForm*>(this) != nullptr;
   widget_->setVisible(visible_ && (parent_ || window));
   if (changed) VisibleChanged();
+  if (changed && align_ != alNone) AlignChanged();
 }
 
 void TControl::SetEnabled(bool enabled) {
@@ -210,9 +284,24 @@ void TControl::SetEnabled(bool enabled) {
   widget_->setEnabled(enabled);
 }
 
+AnsiString GetShortHint(const AnsiString& hint) {
+  const std::size_t bar = hint.find('|');
+  return bar == AnsiString::npos ? hint : hint.substr(0, bar);
+}
+
+AnsiString GetLongHint(const AnsiString& hint) {
+  const std::size_t bar = hint.find('|');
+  return bar == AnsiString::npos ? hint : hint.substr(bar + 1);
+}
+
+TForm* GetParentForm(TControl* control) {
+  while (control && !dynamic_cast<TForm*>(control)) control = control->Parent();
+  return static_cast<TForm*>(control);
+}
+
 void TControl::SetHint(const AnsiString& hint) {
   hint_ = hint;
-  widget_->setToolTip(showHint_ ? vcl::ToQString(hint_) : QString());
+  widget_->setToolTip(showHint_ ? vcl::ToQString(GetShortHint(hint_)) : QString());
 }
 
 void TControl::SetShowHint(bool show) {
@@ -251,6 +340,10 @@ void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y) {
+  // The status-line hint is that of the nearest control up the parent chain that has one.
+  const TControl* c = this;
+  while (c && c->hint_.empty()) c = c->parent_;
+  Application->SetHint(c ? GetLongHint(c->hint_) : AnsiString());
   if (enabled_ && OnMouseMove) OnMouseMove(this, shift, x, y);
 }
 
@@ -266,6 +359,21 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     clicked_ = false;
   }
   if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+  if (button == mbRight) ContextPopup(x, y);
+}
+
+void TControl::ContextPopup(int x, int y) {
+  bool handled = false;
+  if (OnContextPopup) OnContextPopup(this, Point(x, y), handled);
+  if (handled) return;
+  for (TControl* c = this; c; c = c->parent_) {
+    TPopupMenu* menu = c->popupMenu_;
+    if (!menu || !vcl::PopupMenuAlive(menu)) continue;
+    const QPoint at = widget_->mapToGlobal(QPoint(x, y));
+    menu->SetPopupComponent(this);
+    menu->Popup(at.x(), at.y());
+    return;
+  }
 }
 
 void TControl::Click() {
@@ -277,6 +385,7 @@ void TControl::Click() {
 TWinControl::TWinControl(TComponent* AOwner, vcl::ControlWidget* widget) : TControl(AOwner, widget) {}
 
 TWinControl::~TWinControl() {
+  if (TForm* form = GetParentForm(this); form && form->activeControl_ == this) form->activeControl_ = nullptr;
   while (!controls_.empty()) delete controls_.back();  // each takes itself out of the list
   if (handle_) win::DestroyMessageWindow(handle_);
 }
@@ -293,3 +402,57 @@ HWND TWinControl::Handle() {
 }
 
 void TWinControl::Dispatch(TMessage&) {}
+
+void TWinControl::Realign() {
+  if (aligning_) return;
+  aligning_ = true;
+  TRect r = ClientRect();
+  for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
+    std::vector<TControl*> list;
+    for (TControl* c : controls_)
+      if (c->align_ == a && c->visible_) list.push_back(c);
+    // Along an edge, the control nearer to it comes first.
+    std::stable_sort(list.begin(), list.end(), [a](const TControl* x, const TControl* y) {
+      switch (a) {
+        case alTop: return x->top_ < y->top_;
+        case alBottom: return x->top_ + x->height_ > y->top_ + y->height_;
+        case alLeft: return x->left_ < y->left_;
+        case alRight: return x->left_ + x->width_ > y->left_ + y->width_;
+        default: return false;
+      }
+    });
+    for (TControl* c : list) {
+      switch (a) {
+        case alTop: c->SetBounds(r.Left, r.Top, r.Width(), c->height_); r.Top += c->height_; break;
+        case alBottom: c->SetBounds(r.Left, r.Bottom - c->height_, r.Width(), c->height_); r.Bottom -= c->height_; break;
+        case alLeft: c->SetBounds(r.Left, r.Top, c->width_, r.Height()); r.Left += c->width_; break;
+        case alRight: c->SetBounds(r.Right - c->width_, r.Top, c->width_, r.Height()); r.Right -= c->width_; break;
+        default: c->SetBounds(r.Left, r.Top, r.Width(), r.Height()); break;
+      }
+    }
+  }
+  aligning_ = false;
+}
+
+void TWinControl::ClientTopChanged() {
+  for (TControl* c : controls_) c->ApplyGeometry();
+  Realign();
+}
+
+bool TWinControl::CanFocus() const {
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Visible() || !c->Enabled()) return false;
+  return true;
+}
+
+bool TWinControl::Focused() const {
+  const TForm* form = GetParentForm(const_cast<TWinControl*>(this));
+  return form && form->ActiveControl() == this;
+}
+
+void TWinControl::SetFocus() {
+  TForm* form = GetParentForm(this);
+  if (!form || form == this) return;
+  if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  form->SetActiveControl(this);
+}

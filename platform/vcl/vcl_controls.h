@@ -16,6 +16,9 @@ class QPainter;
 class QTimer;
 class TWinControl;
 class TForm;
+class TMainMenu;
+class TPopupMenu;
+using TShortCut = WORD;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
@@ -23,6 +26,11 @@ using TShiftState = TSet<TShiftStateItem>;
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+
+// Where a control sits in its parent: along an edge (taking the parent's full width or
+// height there) or filling what the aligned controls before it leave free.
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 using TCursor = int;
 inline constexpr TCursor crDefault = 0;
@@ -91,9 +99,12 @@ class TControl : public TComponent {
   void SetHeight(int height) { SetBounds(left_, top_, width_, height); }
   void SetBounds(int left, int top, int width, int height);
   TRect BoundsRect() const { return Rect(left_, top_, left_ + width_, top_ + height_); }
-  TRect ClientRect() const { return Rect(0, 0, width_, height_); }
+  // The client area: for a form with a menu bar, the part below the bar.
+  TRect ClientRect() const { return Rect(0, 0, width_, ClientHeight()); }
   int ClientWidth() const { return width_; }
-  int ClientHeight() const { return height_; }
+  int ClientHeight() const { return height_ - ClientTop(); }
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign align);
 
   bool Visible() const { return visible_; }
   virtual void SetVisible(bool visible);
@@ -119,17 +130,23 @@ class TControl : public TComponent {
   bool MouseCapture() const;
   void SetMouseCapture(bool capture);
 
+  // The context menu: after the right button's OnMouseUp, OnContextPopup may handle the
+  // request; else the nearest PopupMenu up the parent chain pops up at the mouse.
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  TContextPopupEvent OnContextPopup;
 
   // Mouse input in client coordinates, as the window system delivers it (tests call these
   // to work a control): the class library's capture and click rules, then the handlers.
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void MouseMove(TShiftState shift, int x, int y);
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void Click();
 
   // The Qt widget that shows the control (platform code only).
@@ -142,11 +159,15 @@ class TControl : public TComponent {
   virtual void PaintWidget(QPainter& painter);
   virtual void BoundsChanged() {}
   virtual void VisibleChanged() {}
+  // Pixels above the client area inside the widget (a form's menu bar).
+  virtual int ClientTop() const { return 0; }
 
  private:
   friend class vcl::ControlWidget;
   friend class TWinControl;
   void ApplyGeometry();
+  void AlignChanged();
+  void ContextPopup(int x, int y);
 
   vcl::ControlWidget* widget_;
   TWinControl* parent_ = nullptr;
@@ -158,6 +179,8 @@ class TControl : public TComponent {
   AnsiString hint_;
   TCursor cursor_ = crDefault;
   TColor color_ = clBtnFace;
+  TAlign align_ = alNone;
+  TPopupMenu* popupMenu_ = nullptr;
 };
 
 // A control that can hold other controls and has a window handle for messages. Freeing it
@@ -173,14 +196,29 @@ class TWinControl : public TControl {
   bool HandleAllocated() const { return handle_ != nullptr; }
   // Handles a message sent or posted to Handle(); the default does nothing (Result 0).
   virtual void Dispatch(TMessage& message);
+  // Lays out the aligned child controls: top ones (by Top), bottom ones, left ones, right
+  // ones, then the client one in what is left. Runs by itself on every change of size,
+  // Align or visibility.
+  void Realign();
+
+  // Focus moves synchronously: the form's old active control gets OnExit, then this one
+  // OnEnter, before SetFocus returns.
+  void SetFocus();
+  bool Focused() const;
+  bool CanFocus() const;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
 
  protected:
   TWinControl(TComponent* AOwner, vcl::ControlWidget* widget);
 
  private:
   friend class TControl;
+  friend class TForm;
+  void ClientTopChanged();
   std::vector<TControl*> controls_;
   HWND handle_ = nullptr;
+  bool aligning_ = false;
 };
 
 // A control without a window of its own (paint box, gauge).
@@ -193,6 +231,7 @@ class TGraphicControl : public TControl {
 };
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
@@ -217,6 +256,21 @@ class TForm : public TWinControl {
   void Close();
   bool CloseQuery();
 
+  // Runs OnCreate once; Application->CreateForm calls it, forms built otherwise call it
+  // at the end of their constructor.
+  void DoCreate();
+  TWindowState WindowState() const { return windowState_; }
+  void SetWindowState(TWindowState state);
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* menu);
+  TWinControl* ActiveControl() const { return activeControl_; }
+  void SetActiveControl(TWinControl* control);
+  // A key press as the form dispatches it: a main-menu shortcut first, then Enter and Esc
+  // to the Default and Cancel buttons. True when something handled it. Real key presses
+  // reach the form through here.
+  bool PressShortCut(TShortCut shortCut);
+
+  TNotifyEvent OnCreate;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
   TNotifyEvent OnActivate;
@@ -229,16 +283,25 @@ class TForm : public TWinControl {
   void PaintWidget(QPainter& painter) override;
   void BoundsChanged() override;
   void VisibleChanged() override;
+  int ClientTop() const override;
 
  private:
   friend class vcl::ControlWidget;
   TCloseAction DoClose();
   void RunModalLoop();
 
+  friend class TWinControl;
   AnsiString caption_;
   TModalResult modalResult_ = mrNone;
   bool modal_ = false;
+  bool created_ = false;
+  TWindowState windowState_ = wsNormal;
+  TMainMenu* menu_ = nullptr;
+  TWinControl* activeControl_ = nullptr;
 };
+
+// The form a control sits on (the control itself for a form), or null.
+TForm* GetParentForm(TControl* control);
 
 // A paint box keeps an image of its visible part: the part of its bounds that the client
 // areas of all its parents show (a zoomed paint box may be far wider than its window).
@@ -335,6 +398,12 @@ class TTimer : public TComponent {
 };
 
 using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+
+// The two parts of a hint "short|long": the tooltip before the '|', the status-line text
+// after it; a hint without '|' is both.
+AnsiString GetShortHint(const AnsiString& hint);
+AnsiString GetLongHint(const AnsiString& hint);
 
 // The one application object (global Application).
 class TApplication : public TComponent {
@@ -352,6 +421,21 @@ class TApplication : public TComponent {
   AnsiString ExeName() const;
   TForm* MainForm() const { return mainForm_; }
   void SetMainForm(TForm* form) { mainForm_ = form; }
+  // Makes a form owned by the application (the first one becomes the main form) and runs
+  // its OnCreate.
+  template <typename F>
+  void CreateForm(F*& reference) {
+    reference = new F(this);
+    if (!mainForm_) mainForm_ = reference;
+    reference->DoCreate();
+  }
+
+  // The status-line hint; a change runs OnHint. The layer sets it to the long hint of the
+  // control under the mouse (or of its nearest parent with a hint) and of menu items.
+  const AnsiString& Hint() const { return hint_; }
+  void SetHint(const AnsiString& hint);
+  // Runs OnIdle as the event loop does when it runs out of events; returns Done.
+  bool Idle();
 
   // Handles pending Qt events and window messages, then calls the test callback.
   void ProcessMessages();
@@ -369,9 +453,12 @@ class TApplication : public TComponent {
   void ShowException(const std::exception& e);
 
   TExceptionEvent OnException;
+  TNotifyEvent OnHint;
+  TIdleEvent OnIdle;
 
  private:
   AnsiString title_;
+  AnsiString hint_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
 };

@@ -3,16 +3,43 @@
 
 bool TOpenDialog::Execute() { return ExecuteAs(vcl::UiKind::OpenDialog); }
 
-bool TOpenDialog::ExecuteAs(vcl::UiKind kind) {
-  vcl::UiRequest request;
-  request.kind = kind;
-  request.caption = title_;
-  request.text = filter_;
-  request.component = this;
-  request.value = fileName_;
-  if (vcl::ShowUi(request) == 0) return false;
-  fileName_ = request.value;
+AnsiString TOpenDialog::WithDefaultExt(const AnsiString& name) const {
+  if (defaultExt_.empty() || name.empty() || !ExtractFileExt(name).empty()) return name;
+  const AnsiString ext = defaultExt_[0] == '.' ? defaultExt_.substr(1) : defaultExt_;
+  return name + "." + ext;
+}
+
+bool TOpenDialog::Confirm(vcl::UiKind kind, const AnsiString& name) const {
+  const AnsiString caption = title_.empty() ? AnsiString(kind == vcl::UiKind::SaveDialog ? "Save As" : "Open") : title_;
+  if (kind == vcl::UiKind::SaveDialog && options_.Contains(ofOverwritePrompt) && FileExists(name)) {
+    const AnsiString text = name + " already exists.\nDo you want to replace it?";
+    return Application->MessageBox(text, caption, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+  }
+  if (kind == vcl::UiKind::OpenDialog && options_.Contains(ofFileMustExist) && !FileExists(name)) {
+    const AnsiString text = name + "\nFile not found.\nPlease verify the correct file name was given.";
+    Application->MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
   return true;
+}
+
+bool TOpenDialog::ExecuteAs(vcl::UiKind kind) {
+  AnsiString proposal = fileName_;
+  for (;;) {
+    vcl::UiRequest request;
+    request.kind = kind;
+    request.caption = title_;
+    request.text = filter_;
+    request.component = this;
+    request.value = proposal;
+    if (vcl::ShowUi(request) == 0) return false;
+    const AnsiString chosen = WithDefaultExt(request.value);
+    if (Confirm(kind, chosen)) {
+      fileName_ = chosen;
+      return true;
+    }
+    proposal = chosen;  // the dialog comes back with the refused name
+  }
 }
 
 bool TColorDialog::Execute() {

@@ -3,7 +3,17 @@
 
 #include "platform/vcl/vcl_controls.h"
 
-// Open and save dialogs. Filter is "Text|*.txt|All|*.*"; FileName is the choice.
+enum TOpenOption { ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp,
+                   ofNoValidate, ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist,
+                   ofFileMustExist, ofCreatePrompt, ofShareAware, ofNoReadOnlyReturn,
+                   ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames, ofOldStyleDialog,
+                   ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing };
+using TOpenOptions = TSet<TOpenOption>;
+
+// Open and save dialogs. Filter is "Text|*.txt|All|*.*"; FileName is the choice. A chosen
+// name without extension gets DefaultExt. With ofOverwritePrompt a save dialog asks, by a
+// message box through the hook, before it returns a file that exists; No shows the dialog
+// again. With ofFileMustExist an open dialog refuses a missing file the same way.
 class TOpenDialog : public TComponent {
  public:
   explicit TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
@@ -24,13 +34,20 @@ class TOpenDialog : public TComponent {
   void SetDefaultExt(const AnsiString& ext) { defaultExt_ = ext; }
   const AnsiString& Title() const { return title_; }
   void SetTitle(const AnsiString& title) { title_ = title; }
+  TOpenOptions Options() const { return options_; }
+  void SetOptions(TOpenOptions options) { options_ = options; }
 
  protected:
   bool ExecuteAs(vcl::UiKind kind);
 
  private:
+  AnsiString WithDefaultExt(const AnsiString& name) const;
+  // True when the chosen name may be returned (asks where the options say so).
+  bool Confirm(vcl::UiKind kind, const AnsiString& name) const;
+
   AnsiString fileName_, filter_, initialDir_, defaultExt_, title_;
   int filterIndex_ = 1;
+  TOpenOptions options_{ofHideReadOnly, ofEnableSizing};
 };
 
 class TSaveDialog : public TOpenDialog {

@@ -1,5 +1,7 @@
 // Forms with their modal loop, the application object and the screen.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
@@ -8,6 +10,8 @@
 #include <unistd.h>
 
 #include "platform/vcl/vcl_internal.h"
+#include "platform/vcl/vcl_menus.h"
+#include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_qt.h"
 #include "platform/win/winencoding.h"
 #include "platform/win/winmessage.h"
@@ -24,7 +28,69 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) {
 }
 
 TForm::~TForm() {
+  if (menu_) menu_->AttachTo(nullptr);
   if (Application->MainForm() == this) Application->SetMainForm(nullptr);
+}
+
+void TForm::DoCreate() {
+  if (created_) return;
+  created_ = true;
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::SetWindowState(TWindowState state) {
+  windowState_ = state;
+  if (!Visible()) return;
+  if (state == wsMaximized) Widget()->showMaximized();
+  else if (state == wsMinimized) Widget()->showMinimized();
+  else Widget()->showNormal();
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  if (menu_) menu_->AttachTo(nullptr);
+  menu_ = menu;
+  if (menu_) menu_->AttachTo(Widget());
+  ClientTopChanged();
+}
+
+int TForm::ClientTop() const { return menu_ ? menu_->BarHeight() : 0; }
+
+void TForm::SetActiveControl(TWinControl* control) {
+  if (control == activeControl_) return;
+  TWinControl* old = activeControl_;
+  activeControl_ = control;
+  if (old && old->OnExit) old->OnExit(old);
+  if (control && activeControl_ == control) {
+    if (Widget()->isVisible()) control->Widget()->setFocus();
+    if (control->OnEnter) control->OnEnter(control);
+  }
+}
+
+namespace {
+
+// The first visible, enabled button under parent for which pick says yes.
+TButton* FindButton(TWinControl* parent, bool (*pick)(const TButton*)) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (auto* button = dynamic_cast<TButton*>(c); button && pick(button)) return button;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (TButton* found = FindButton(w, pick)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool TForm::PressShortCut(TShortCut shortCut) {
+  if (!Enabled()) return false;
+  if (menu_ && menu_->IsShortCut(shortCut)) return true;
+  TButton* button = nullptr;
+  if (shortCut == VK_RETURN) button = FindButton(this, [](const TButton* b) { return b->Default(); });
+  if (shortCut == VK_ESCAPE) button = FindButton(this, [](const TButton* b) { return b->Cancel(); });
+  if (!button) return false;
+  button->Click();
+  return true;
 }
 
 void TForm::SetCaption(const AnsiString& caption) {
@@ -38,10 +104,12 @@ void TForm::PaintWidget(QPainter& painter) {
 }
 
 void TForm::BoundsChanged() {
+  if (menu_) menu_->FitTo(Width());
   if (OnResize) OnResize(this);
 }
 
 void TForm::VisibleChanged() {
+  if (Visible() && windowState_ != wsNormal) SetWindowState(windowState_);
   if (Visible() && OnShow) OnShow(this);
   if (!Visible() && OnHide) OnHide(this);
 }
@@ -136,6 +204,14 @@ void TApplication::Initialize() {
   static bool hooked = false;
   if (hooked) return;
   hooked = true;
+  // A click or Tab into a control makes it the active control of its form, with OnExit
+  // and OnEnter, as SetFocus does.
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+    auto* control = dynamic_cast<TWinControl*>(vcl::ControlOf(now));
+    TForm* form = GetParentForm(control);
+    if (!control || !form || form == control || form->ActiveControl() == control) return;
+    vcl::RunHandler([form, control] { form->SetActiveControl(control); });
+  });
   // A message queued from any thread wakes the event loop, which dispatches it.
   win::SetMessageWakeHook([] {
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -161,9 +237,29 @@ void TApplication::ProcessMessages() {
   vcl::RunProcessMessagesCallback();
 }
 
+void TApplication::SetHint(const AnsiString& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  if (OnHint) OnHint(this);
+}
+
+bool TApplication::Idle() {
+  bool done = true;
+  if (OnIdle) vcl::RunHandler([&] { OnIdle(this, done); });
+  return done;
+}
+
 void TApplication::Run() {
   Initialize();
   terminated_ = false;
+  // OnIdle runs each time the loop runs out of events; Done false asks for another run.
+  static bool idleHooked = false;
+  if (!idleHooked) {
+    idleHooked = true;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp, [this] {
+      if (!terminated_ && !Idle()) QTimer::singleShot(0, qApp, [] {});
+    });
+  }
   if (mainForm_ && !mainForm_->Visible()) mainForm_->Show();
   if (!terminated_) QApplication::exec();
 }

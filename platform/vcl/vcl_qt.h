@@ -7,6 +7,7 @@
 #include "platform/vcl/vcl_controls.h"
 
 class QMouseEvent;
+class QKeyEvent;
 
 namespace vcl {
 
@@ -25,6 +26,7 @@ class ControlWidget : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void TakeGeometry();
@@ -37,6 +39,14 @@ W* MakeWidget() {
   EnsureQtApplication();
   return new W();
 }
+
+// The class library's shortcut value of a Qt key press (0 for keys it has no code for).
+TShortCut ShortCutOf(const QKeyEvent* event);
+// Hands a key press that reached widget (a control's widget or a Qt widget inside one) to
+// the form of that control; true when the form handled it (the event is then accepted).
+bool DispatchKey(QWidget* widget, QKeyEvent* event);
+// The control whose widget is widget or holds it, or null.
+TControl* ControlOf(QWidget* widget);
 
 // True on the headless platform, where no person can answer a dialog.
 bool Headless();

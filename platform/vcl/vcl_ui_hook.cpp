@@ -67,7 +67,9 @@ int RealFileDialog(UiRequest& r, bool save) {
   const auto* dialog = dynamic_cast<const TOpenDialog*>(r.component);
   QString start = dialog ? ToQString(dialog->InitialDir()) : QString();
   if (!r.value.empty()) start = ToQString(r.value);
-  const QString chosen = save ? QFileDialog::getSaveFileName(nullptr, ToQString(r.caption), start, QtFilter(r.text))
+  // The layer asks about overwriting itself, through the hook.
+  const QString chosen = save ? QFileDialog::getSaveFileName(nullptr, ToQString(r.caption), start, QtFilter(r.text),
+                                                             nullptr, QFileDialog::DontConfirmOverwrite)
                               : QFileDialog::getOpenFileName(nullptr, ToQString(r.caption), start, QtFilter(r.text));
   if (chosen.isEmpty()) return 0;
   r.value = FromQString(chosen);
@@ -97,6 +99,7 @@ int RealShow(UiRequest& r) {
       return ok ? 1 : 0;
     }
     case UiKind::ShowModal: return mrCancel;
+    case UiKind::PopupMenu: return 0;
   }
   return 0;
 }
@@ -118,6 +121,7 @@ const char* UiKindName(UiKind kind) {
     case UiKind::ColorDialog: return "colour dialog";
     case UiKind::InputQuery: return "input query";
     case UiKind::Exception: return "exception box";
+    case UiKind::PopupMenu: return "popup menu";
   }
   return "?";
 }

@@ -16,7 +16,7 @@ class TComponent;
 namespace vcl {
 
 enum class UiKind { MessageBox, ShowMessage, ShowModal, OpenDialog, SaveDialog, ColorDialog,
-                    InputQuery, Exception };
+                    InputQuery, Exception, PopupMenu };
 // "message box", "ShowMessage", "ShowModal", "open dialog", ...
 const char* UiKindName(UiKind kind);
 

@@ -1,0 +1,27 @@
+// Helpers of the controls that host a Qt widget or paint their own face. Layer-internal.
+#pragma once
+
+#include <QFont>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/vcl/vcl_stdctrls.h"
+
+namespace vcl {
+
+// Makes inner fill its control's widget and hands its key presses to the form first (menu
+// shortcuts) and its mouse moves to the control (hints, OnMouseMove).
+// keyHook, when set, sees each key press the form did not take (true: consumed).
+void HostWidget(TControl* control, QWidget* inner, std::function<bool(QKeyEvent*)> keyHook = {});
+// The key and mouse forwarding of HostWidget for one more widget inside the control.
+void WatchWidget(TControl* control, QWidget* widget, std::function<bool(QKeyEvent*)> keyHook = {});
+// A font as Qt draws it.
+QFont ToQFont(const TFont& font);
+// One line of text in r, vertically centred, aligned as asked.
+void DrawCaption(QPainter& painter, const QRect& r, const AnsiString& text, const TFont& font,
+                 TAlignment alignment, bool enabled = true);
+// The font a control draws in when it has none of its own.
+const TFont& DefaultFont();
+
+}  // namespace vcl
