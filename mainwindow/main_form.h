@@ -1,0 +1,127 @@
+// The main window: its menu bar, tool bars, canvas, status bar and timers, the start-up
+// that loads the settings and starts the hardware, the first show with the drawing named
+// on the command line, and the shutdown that writes the settings back and stops the
+// hardware. Commands built elsewhere attach their handlers to the named items.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "document/geometry.h"
+#include "platform/vcl/vcl.h"
+
+// Status-bar panels.
+inline constexpr int StatusPanelHint = 0;
+inline constexpr int StatusPanelMarkTime = 1;
+inline constexpr int StatusPanelMarkCount = 2;
+inline constexpr int StatusPanelTotalTime = 3;
+inline constexpr int StatusPanelClock = 5;
+
+// Canvas tools.
+enum ToolCode : BYTE { tcArrow = 0, tcHand = 1, tcZoom = 2, tcLines = 3, tcRectangle = 4,
+                       tcCircle = 6, tcArc = 8 };
+
+// The folder the file dialogs open in; written back at shutdown.
+extern AnsiString DataPath;
+// Counter value at start-up and at the end of every run (the idle timers measure from it).
+extern std::int64_t RunStamp;
+extern BYTE CurrentTool;
+// The program's parameters after its name (GBK), set by the program entry.
+extern std::vector<AnsiString> CommandLineParams;
+
+class TMainForm : public TForm {
+ public:
+  explicit TMainForm(TComponent* AOwner);
+  ~TMainForm() override;
+  AnsiString ClassName() const override { return "TMainForm"; }
+
+  // Form events.
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormResize(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  // Application events.
+  void ShowHint(TObject* Sender);
+  void AppIdle(TObject* Sender, bool& Done);
+  void OpenStartupFile(TObject* Sender);
+  void FileExit(TObject* Sender);
+  // File commands the start-up and the shutdown run.
+  void mnuFileNewClick(TObject* Sender);
+  void mnuFileSaveClick(TObject* Sender);
+  void mnuFileSaveAsClick(TObject* Sender);
+  // Project initialisation, the canvas and the undo buttons; they grow with their commands.
+  void menuInitProjClick(TObject* Sender);
+  void FitView();
+  void ZoomView(int step, int x, int y);
+  void ShowSelectionRange();
+  void UpdateUndoRedoButtons();
+
+  // False when the last File Save (As) wrote nothing (failed or cancelled).
+  bool LastSaveSucceeded() const { return lastSaveOk_; }
+  // False when start-up could not make the "INI" folder and the program has to end.
+  bool StartupSucceeded() const { return startupOk_; }
+  // DataPath from "INI\System.Ini" with its fallbacks; erases the section [Default].
+  void ReadDataPath();
+  TStatusPanel* Panel(int index) const { return stabarMain->Panels->Items(index); }
+
+  // Members of the main window.
+  TPoint DragStart{}, DragPoint{};
+  TRect RubberRect{};
+  double SelBoxPx[4] = {0, 0, 0, 0};
+  DBOX SelBoxAtDrag{0, 0, 0, 0};
+  BYTE FlyoutTag = 255;
+  int ClipCount = 0;
+  std::vector<int> ClipIndices;
+  std::vector<DPOINT> PolyPoints;
+  int PolyCount = 0;
+  int PolyCapacity = 0;
+  class TSerialPort* CommPort = nullptr;
+  AnsiString PromptText;
+  int PieceCount = 0;
+  int LoopCount = 0;
+  class TMoniPort* PortMonitor = nullptr;
+
+  // Controls.
+  TMainMenu* MainMenu1;
+  TStatusBar* stabarMain;
+  TPanel* pnlToolTop;
+  TPanel* pnlToolLeft;
+  TPanel* pnlRight;
+  TPanel* pHardwareInfo;
+  TStaticText* stHardInfoShort;
+  TStaticText* stPrompt;
+  TScrollBox* scrboxLayerPaint;
+  TPaintBox* pboxLayer;
+  TCSpinEdit* spnedtLoopNum;
+  TCSpinEdit* spnedtDelayTime;
+  TTimer* timSystem;
+  TTimer* timSleep;
+  TTimer* timProcess;
+  TOpenDialog* OpenDialog;
+  TSaveDialog* SaveDialog;
+  TImageList* ImglstPaintDown;
+
+  // The item or control of that name (FindComponent), or null.
+  TMenuItem* MenuItem(const AnsiString& name) const;
+  TSpeedButton* Button(const AnsiString& name) const;
+
+ private:
+  void BuildMenus();
+  void BuildToolBars();
+  void BuildStatusBar();
+  void BuildCanvas();
+  bool MakeIniFolder();
+  void ShowStatusCounters();
+  void WriteSettingsBack();
+  void ReleaseHardware();
+  bool startupOk_ = true;
+  bool lastSaveOk_ = true;
+};
+
+extern TMainForm* MainForm;
+
+// The program: application, main window, message loop. Returns the exit code.
+int RunProgram(int argc, char** argv);
+// Registers the text generators and the engine hooks with the document model.
+void RegisterSubsystems();

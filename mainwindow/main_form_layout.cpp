@@ -1,0 +1,291 @@
+// The main window's form data: the menu bar, the tool bars, the status bar and the canvas.
+#include <initializer_list>
+
+#include "mainwindow/main_form.h"
+
+namespace {
+
+struct MenuEntry {
+  const char* name;
+  const char* caption;
+  TShortCut shortCut;
+  bool visible = true;
+  bool checked = false;
+};
+
+inline constexpr TShortCut Ctrl(char key) { return static_cast<TShortCut>(scCtrl | key); }
+
+struct MenuGroup {
+  const char* name;
+  const char* caption;
+  std::initializer_list<MenuEntry> items;
+};
+
+const MenuGroup kFileMenu{"mnuFile", "文件(&F)", {
+    {"mnuFileNew", "新建", Ctrl('N')},
+    {"mnuFileOpen", "打开", Ctrl('O')},
+    {"mnuFileSave", "保存", VK_F2},
+    {"mnuFileSaveAs", "另存为...", Ctrl('S')},
+    {"mnuFileImport", "导入", Ctrl('I')},
+    {"plt1", "引入plt", 0},
+    {"FileExitItem", "退出", VK_F12}}};
+
+const MenuGroup kEditMenu{"mnuEdit", "编辑(&E)", {
+    {"mnuEditUndo", "取消", 0, false},
+    {"Cut1", "剪切", Ctrl('X')},
+    {"Copy1", "复制", Ctrl('C')},
+    {"Paste1", "粘贴", Ctrl('V')},
+    {"mnuEditDelete", "删除", VK_DELETE},
+    {"mnuEditSelectAll", "全选", Ctrl('A')},
+    {"mnuEditDeselect", "取消选择", static_cast<TShortCut>(scCtrl | VK_DELETE)}}};
+
+const MenuGroup kDrawMenu{"mnuDraw", "绘图(&D)", {
+    {"DrawLine", "直线", 0},
+    {"DrawArcItem", "圆弧", 0},
+    {"N24", "方框", 0},
+    {"N14", "圆", 0},
+    {"mnuDrawText", "文本", 0},
+    {"mnuDrawGraduation", "刻线", 0},
+    {"mnuDrawArcText", "弧排", 0},
+    {"mnuDrawBarcode", "条形码", 0},
+    {"mnuDrawSerial", "自动增量", 0},
+    {"mnuDrawDate", "时间日期", 0},
+    {"mnuDistribute", "分布", 0},
+    {"mnuArray", "阵列", 0},
+    {"mnuOffsetCopy", "偏移复制", Ctrl('D')}}};
+
+const MenuGroup kModifyMenu{"mnuModify", "更改(&M)", {
+    {"mnuModifyFont", "字体", 0},
+    {"mnuRotate", "旋转", 0},
+    {"mnuProperties", "属性", 0},
+    {"mnuSizePosition", "尺寸位置", 0},
+    {"DeRect", "分解", 0},
+    {"UnionRect", "合并", 0}}};
+
+const MenuGroup kAlignMenu{"mnuAlign", "对齐", {
+    {"mnuAlignLeft", "左对齐", 0},
+    {"mnuAlignHorCenter", "水平居中", 0},
+    {"mnuAlignRight", "右对齐", 0},
+    {"mnuAlignTop", "顶端对齐", 0},
+    {"mnuAlignVerCenter", "垂直居中", 0},
+    {"mnuAlignBottom", "底端对齐", 0}}};
+
+const MenuGroup kCentreMenu{"mnuAutoCentre", "自动居中", {
+    {"mnuCentreHor", "水平居中", 0},
+    {"mnuCentreVer", "垂直居中", 0},
+    {"mnuCentreBoth", "中心居中", 0}}};
+
+const MenuGroup kViewMenu{"mnuView", "视图(&V)", {
+    {"N17", "放大", VK_F3},
+    {"ViewZoonOutItem", "缩小", VK_F4},
+    {"ViewFullItem", "全图", 0},
+    {"N19", "局部放大", 0},
+    {"View", "显示刷新", 0},
+    {"mnuFreeMove", "自由移动", 0},
+    {"mnuLoopPanel", "循环打标面板", 0, false, true}}};
+
+const MenuGroup kOptionMenu{"mnuOption", "选项(&C)", {
+    {"mnuPedalEnabled", "使用脚踏开关", Ctrl('K')},
+    {"mnuClearCounter", "计数器清零", 0},
+    {"mnuLensCalibration", "光学校正", 0},
+    {"mnuLaserOnOff", "激光开/关", Ctrl('Q')},
+    {"StartMoni", "StartMoni", 0},
+    {"mnuUser", "用户", 0, false},
+    {"mnuGeneralOptions", "常用选项", 0},
+    {"menuInitProj", "项目初始化", 0}}};
+
+const MenuGroup kMarkMenu{"mnuMarkMenu", "标记(&K)", {
+    {"mnuMark", "标记", VK_F5},
+    {"mnuMarkSelected", "标刻选择", VK_F10},
+    {"mnuStopMark", "停止标记", VK_F11},
+    {"mnuMarkBitmap", "标记位图", 0, false},
+    {"mnuPenParameters", "参数调整", VK_F7},
+    {"mnuRangePreview", "范围定位", VK_F8},
+    {"mnuPreview", "预览", VK_F9, false}}};
+
+const MenuGroup kHelpMenu{"mnuHelp", "帮助(&H)", {
+    {"HelpAboutItem", "关于...", 0}}};
+
+TMenuItem* AddItem(TComponent* owner, TMenuItem* parent, const AnsiString& name,
+                   const AnsiString& caption) {
+  auto* item = new TMenuItem(owner);
+  item->SetName(name);
+  item->SetCaption(caption);
+  parent->Add(item);
+  return item;
+}
+
+TMenuItem* AddGroup(TComponent* owner, TMenuItem* parent, const MenuGroup& group) {
+  TMenuItem* menu = AddItem(owner, parent, group.name, group.caption);
+  for (const MenuEntry& e : group.items) {
+    TMenuItem* item = AddItem(owner, menu, e.name, e.caption);
+    item->SetShortCut(e.shortCut);
+    item->SetVisible(e.visible);
+    item->SetChecked(e.checked);
+  }
+  return menu;
+}
+
+struct ButtonEntry {
+  const char* name;
+  const char* caption;
+  const char* hint;
+  int groupIndex = 0;
+};
+
+// Tool buttons of the top bar (file, view, about) and of the left bar (canvas tools).
+const ButtonEntry kTopButtons[] = {
+    {"SpBnNew", "新建", "新建"},
+    {"spbnOpenFile", "打开", "打开文件"},
+    {"spbnSaveFile", "保存", "保存"},
+    {"spbnImport", "导入", "导入"},
+    {"spbnFullGraph", "全图", "查看全图"},
+    {"spbnToolZoomIn", "放大", "视图放大"},
+    {"spbnToolZoomOut", "缩小", "视图缩小"},
+    {"spbnRefresh", "刷新", "刷新显示"},
+    {"spbnInfo", "关于", "关于"},
+};
+const ButtonEntry kLeftButtons[] = {
+    {"spbnToolArrow", "选择", "选择", 1},
+    {"spbnToolHand", "移动", "移动视图", 1},
+    {"spbnToolZoom", "局部", "局部放大", 1},
+    {"spbnLines", "直线", "划线，Ctrl+ 画水平或垂直线", 1},
+    {"spbnRectangle", "方框", "画方形，Ctrl+ 画正方", 1},
+    {"spbnCircle", "圆", "画椭圆形，Ctrl+ 画圆形", 1},
+    {"spbnArc", "圆弧", "画弧线", 1},
+};
+
+TPanel* MakePanel(TComponent* owner, TWinControl* parent, const char* name, TAlign align,
+                  int size) {
+  auto* panel = new TPanel(owner);
+  panel->SetName(name);
+  panel->SetParent(parent);
+  panel->SetBounds(0, 0, size, size);
+  panel->SetAlign(align);
+  return panel;
+}
+
+template <std::size_t N>
+void AddButtons(TComponent* owner, TPanel* bar, const ButtonEntry (&entries)[N], bool row) {
+  int at = 2;
+  for (const ButtonEntry& e : entries) {
+    auto* button = new TSpeedButton(owner);
+    button->SetName(e.name);
+    button->SetParent(bar);
+    button->SetCaption(e.caption);
+    button->SetHint(e.hint);
+    button->SetShowHint(true);
+    if (e.groupIndex) button->SetGroupIndex(e.groupIndex);
+    if (row) button->SetBounds(at, 2, 40, 26);
+    else button->SetBounds(2, at, 40, 26);
+    at += row ? 42 : 28;
+  }
+}
+
+}  // namespace
+
+void TMainForm::BuildMenus() {
+  MainMenu1 = new TMainMenu(this);
+  MainMenu1->SetName("MainMenu1");
+  TMenuItem* root = MainMenu1->Items;
+  for (const MenuGroup* group : {&kFileMenu, &kEditMenu, &kDrawMenu, &kModifyMenu})
+    AddGroup(this, root, *group);
+  TMenuItem* modify = MenuItem("mnuModify");
+  AddGroup(this, modify, kAlignMenu);
+  AddGroup(this, modify, kCentreMenu);
+  for (const MenuGroup* group : {&kViewMenu, &kOptionMenu, &kMarkMenu, &kHelpMenu})
+    AddGroup(this, root, *group);
+  SetMenu(MainMenu1);
+}
+
+void TMainForm::BuildToolBars() {
+  pnlToolTop = MakePanel(this, this, "pnlToolTop", alTop, 30);
+  AddButtons(this, pnlToolTop, kTopButtons, true);
+  pnlToolLeft = MakePanel(this, this, "pnlToolLeft", alLeft, 44);
+  AddButtons(this, pnlToolLeft, kLeftButtons, false);
+  Button("spbnToolArrow")->SetDown(true);
+
+  pnlRight = MakePanel(this, this, "pnlRight", alRight, 200);
+  spnedtLoopNum = new TCSpinEdit(this);
+  spnedtLoopNum->SetName("spnedtLoopNum");
+  spnedtLoopNum->SetParent(pnlRight);
+  spnedtLoopNum->SetBounds(8, 8, 100, 22);
+  spnedtLoopNum->SetMinValue(0);
+  spnedtLoopNum->SetMaxValue(999999);
+  spnedtLoopNum->SetIncrement(50);
+  spnedtDelayTime = new TCSpinEdit(this);
+  spnedtDelayTime->SetName("spnedtDelayTime");
+  spnedtDelayTime->SetParent(pnlRight);
+  spnedtDelayTime->SetBounds(8, 36, 100, 22);
+  spnedtDelayTime->SetMinValue(0);
+  spnedtDelayTime->SetMaxValue(60000);
+  spnedtDelayTime->SetIncrement(100);
+
+  pHardwareInfo = MakePanel(this, pnlRight, "pHardwareInfo", alBottom, 80);
+  stHardInfoShort = new TStaticText(this);
+  stHardInfoShort->SetName("stHardInfoShort");
+  stHardInfoShort->SetParent(pnlRight);
+  stHardInfoShort->SetBounds(8, 64, 180, 20);
+  stHardInfoShort->Font->Color = clBlack;
+
+  stPrompt = new TStaticText(this);
+  stPrompt->SetName("stPrompt");
+  stPrompt->SetParent(pnlToolTop);
+  stPrompt->SetBounds(42 * 10, 4, 300, 22);
+  stPrompt->Font->Color = clLime;
+  stPrompt->Font->Size = 12;
+}
+
+void TMainForm::BuildStatusBar() {
+  stabarMain = new TStatusBar(this);
+  stabarMain->SetName("stabarMain");
+  stabarMain->SetParent(this);
+  stabarMain->SetBounds(0, 0, 800, 22);
+  stabarMain->SetAlign(alBottom);
+  struct PanelForm { const char* text; int width; TAlignment alignment; };
+  const PanelForm panels[] = {{"Ready", 250, taLeftJustify}, {"Time", 80, taCenter},
+                              {"Times", 80, taCenter},       {"TotalTime", 80, taCenter},
+                              {"", 80, taCenter},            {"Date", 50, taLeftJustify}};
+  for (const PanelForm& p : panels) {
+    TStatusPanel* panel = stabarMain->Panels->Add();
+    panel->SetText(p.text);
+    panel->SetWidth(p.width);
+    panel->SetAlignment(p.alignment);
+  }
+}
+
+void TMainForm::BuildCanvas() {
+  scrboxLayerPaint = new TScrollBox(this);
+  scrboxLayerPaint->SetName("scrboxLayerPaint");
+  scrboxLayerPaint->SetParent(this);
+  scrboxLayerPaint->SetAlign(alClient);
+  pboxLayer = new TPaintBox(this);
+  pboxLayer->SetName("pboxLayer");
+  pboxLayer->SetParent(scrboxLayerPaint);
+  pboxLayer->SetBounds(0, 0, 400, 400);
+
+  auto timer = [this](const char* name, unsigned interval) {
+    auto* t = new TTimer(this);
+    t->SetName(name);
+    t->SetEnabled(false);
+    t->SetInterval(interval);
+    return t;
+  };
+  timSystem = timer("timSystem", 100);
+  timSleep = timer("timSleep", 1000);
+  timProcess = timer("timProcess", 1000);
+  OpenDialog = new TOpenDialog(this);
+  OpenDialog->SetName("OpenDialog");
+  SaveDialog = new TSaveDialog(this);
+  SaveDialog->SetName("SaveDialog");
+  ImglstPaintDown = new TImageList(this);
+  ImglstPaintDown->SetName("ImglstPaintDown");
+}
+
+TMenuItem* TMainForm::MenuItem(const AnsiString& name) const {
+  return dynamic_cast<TMenuItem*>(FindComponent(name));
+}
+
+TSpeedButton* TMainForm::Button(const AnsiString& name) const {
+  return dynamic_cast<TSpeedButton*>(FindComponent(name));
+}

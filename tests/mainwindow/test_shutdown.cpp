@@ -1,0 +1,120 @@
+// The close request: the save prompt's answers, the settings written back, and the
+// hardware's start and stop states in the record.
+#include <filesystem>
+
+#include "document/segment.h"
+#include "marking/hardware_libraries.h"
+#include "marking/layer_mark.h"
+#include "marking/system_parameters.h"
+#include "tests/mainwindow/main_window_fixture.h"
+
+namespace mainwindow_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShutdownTest : public MainWindowTest {
+ protected:
+  static void Modify() {
+    const double points[] = {1000, 1000, 5000, 5000};
+    ActiveDocument->AddObject(META_POLYLINE, 2, 1, points);
+    ActiveDocument->SaveHistory(1);
+  }
+  static void ExpectSettingsWritten() {
+    EXPECT_NE(IniValue("System.Ini", "Pass0", "SaveTime"), "<missing>");
+    EXPECT_NE(IniValue("System.Ini", "Pass0", "MarkMaxX"), "<missing>");
+    EXPECT_EQ(IniValue("System.Ini", "Pass0", "CurrentDataPath"), DataPath);
+    EXPECT_NE(IniValue("LayerPaE.INI", "Pass0", "SaveTime"), "<missing>");
+    EXPECT_NE(IniValue("LayerPaE.INI", "Pass0", "LaserPower"), "<missing>");
+  }
+  static void ExpectClosed() {
+    EXPECT_FALSE(MainForm->Visible());
+    EXPECT_EQ(ActiveDocument, nullptr);
+    EXPECT_EQ(SystemParameters, nullptr);
+    EXPECT_EQ(LayerMarks[0], nullptr);
+    EXPECT_EQ(StrokeFontList, nullptr);
+  }
+};
+
+TEST_F(ShutdownTest, UnmodifiedDrawingClosesWithoutAskingAndWritesTheSettings) {
+  Start();
+  MainForm->MenuItem("FileExitItem")->Click();
+  ExpectClosed();
+  ExpectSettingsWritten();
+}
+
+TEST_F(ShutdownTest, CancelKeepsTheProgramAndASecondRequestAsksAgain) {
+  Start();
+  Modify();
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("退出", "当前图形已被修改,保存它吗?", IDCANCEL);
+  MainForm->Close();
+  EXPECT_TRUE(MainForm->Visible());
+  ASSERT_NE(ActiveDocument, nullptr);
+  EXPECT_TRUE(ActiveDocument->IsModified());
+  EXPECT_TRUE(ActiveDocument->CanUndo());
+  EXPECT_FALSE(MainForm->timSystem->Enabled());
+  EXPECT_FALSE(fs::exists(Folder() + "INI/LayerPaE.INI"));
+  ui.ExpectMessageBox("退出", "当前图形已被修改,保存它吗?", IDNO);
+  MainForm->PressShortCut(VK_F12);
+  ExpectClosed();
+  ExpectSettingsWritten();
+}
+
+TEST_F(ShutdownTest, YesSavesANamelessDrawingThroughSaveAs) {
+  Start();
+  Modify();
+  const AnsiString path = ExePath + "saved.vq";
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("退出", vcl::UiScript::kAny, IDYES);
+  ui.Expect(vcl::UiKind::SaveDialog, "Save As", vcl::UiScript::kAny, [&](vcl::UiRequest& r) {
+    r.value = path;
+    return 1;
+  });
+  MainForm->Close();
+  ExpectClosed();
+  EXPECT_TRUE(fs::exists(Folder() + "saved.vq"));
+}
+
+TEST_F(ShutdownTest, CancelledSaveAsOrFailedSaveStopsTheShutdown) {
+  Start();
+  Modify();
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("退出", vcl::UiScript::kAny, IDYES);
+  ui.Expect(vcl::UiKind::SaveDialog, "Save As", vcl::UiScript::kAny, 0);
+  MainForm->Close();
+  EXPECT_TRUE(MainForm->Visible());
+  EXPECT_TRUE(ActiveDocument->IsModified());
+
+  ActiveDocument->FileName = ExePath + "no-such-folder\\job.vq";
+  ui.ExpectMessageBox("退出", vcl::UiScript::kAny, IDYES);
+  MainForm->Close();
+  EXPECT_TRUE(MainForm->Visible());
+  EXPECT_TRUE(ActiveDocument->IsModified());
+
+  ui.ExpectMessageBox("退出", vcl::UiScript::kAny, IDNO);
+  MainForm->Close();
+  ExpectClosed();
+}
+
+TEST_F(ShutdownTest, HardwareRecordShowsStartAndStopStates) {
+  SetRegistry("DeviceType", "2");
+  Start();
+  // The YAG start state: both control bytes cleared, then the gate bit of the high byte.
+  const auto started = testsupport::EventTexts(testsupport::DecodeHardwareRecord());
+  EXPECT_THAT(started, ::testing::ElementsAre("ctl-low 0x00 word=0x0000",
+                                              "ctl-high 0x00 word=0x0000",
+                                              "ctl-high 0x04 word=0x0400"));
+  EXPECT_TRUE(HardwareLibraryBound());
+  testsupport::ClearHardwareRecord();
+  MainForm->Close();
+  const auto stopped = testsupport::EventTexts(testsupport::DecodeHardwareRecord());
+  ASSERT_GE(stopped.size(), 3u) << ::testing::PrintToString(stopped);
+  EXPECT_THAT(std::vector<std::string>(stopped.end() - 3, stopped.end()),
+              ::testing::ElementsAre("ctl-low 0x00 word=0x0000", "ctl-high 0x00 word=0x0000",
+                                     "ctl-high 0x04 word=0x0400"));
+  EXPECT_FALSE(HardwareLibraryBound());
+}
+
+}  // namespace
+}  // namespace mainwindow_test

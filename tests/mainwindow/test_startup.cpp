@@ -1,0 +1,188 @@
+// Start-up and first show of the main window: settings folder, System.Ini, data path,
+// status panels, menus by the registry values, the drawing named on the command line.
+#include <filesystem>
+
+#include "document/parameter_array.h"
+#include "document/segment.h"
+#include "marking/system_parameters.h"
+#include "tests/mainwindow/main_window_fixture.h"
+
+namespace mainwindow_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(MainWindowTest, StartMakesIniFolderErasesDefaultAndShowsCounters) {
+  ExePath = win::ProgramFolder();
+  ASSERT_TRUE(CreateDir(ExePath + "INI"));
+  LoadSystemParameters();
+  SystemParameters->SetInt("LaserOnTotSeconds", 3725);
+  SystemParameters->SaveToIni("System.Ini", 0);
+  delete SystemParameters;
+  SystemParameters = nullptr;
+  {
+    TIniFile ini(ExePath + "INI\\System.Ini");
+    ini.WriteString("Default", "x", "1");
+    ini.WriteString("Other", "y", "2");
+  }
+  Start();
+  EXPECT_TRUE(fs::is_directory(Folder() + "INI"));
+  TIniFile ini(ExePath + "INI\\System.Ini");
+  EXPECT_FALSE(ini.SectionExists("Default"));
+  EXPECT_EQ(ini.ReadString("Other", "y", ""), "2");
+  EXPECT_EQ(MainForm->Panel(StatusPanelMarkTime)->Text(), "0S");
+  EXPECT_EQ(MainForm->Panel(StatusPanelMarkCount)->Text(), "0");
+  EXPECT_EQ(MainForm->Panel(StatusPanelTotalTime)->Text(), "1h:2m:5s");
+  EXPECT_EQ(MainForm->WindowState(), wsMaximized);
+  EXPECT_EQ(MainForm->spnedtLoopNum->Value(), 999999);
+  EXPECT_EQ(MainForm->LoopCount, 999999);
+  EXPECT_EQ(Application->Title(), "衡洲激光标刻控制系统(V4.1.2)");
+  ASSERT_NE(ActiveDocument, nullptr);
+  EXPECT_EQ(MainForm->Caption(), "激光标刻控制系统(增强版) -- NoName");
+}
+
+TEST_F(MainWindowTest, FreshFolderStartsWithoutSettings) {
+  Start();
+  EXPECT_TRUE(fs::is_directory(Folder() + "INI"));
+  EXPECT_EQ(MainForm->Panel(StatusPanelTotalTime)->Text(), "0h:0m:0s");
+  EXPECT_EQ(DataPath, ExePath);  // no Data folder beside the program
+}
+
+TEST_F(MainWindowTest, IniFolderThatCannotBeMadeEndsTheProgramWithAMessage) {
+  testsupport::WriteProgramFile("INI", "a file where the folder belongs");
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("错误", vcl::UiScript::kAny, IDOK);
+  Application->CreateForm(MainForm);
+  EXPECT_FALSE(MainForm->StartupSucceeded());
+  EXPECT_EQ(SystemParameters, nullptr);
+  EXPECT_FALSE(Application->OnIdle);
+}
+
+TEST_F(MainWindowTest, DataPathFallbacks) {
+  Start();
+  fs::create_directories(Folder() + "Jobs");
+  struct Case { AnsiString stored; AnsiString expected; bool makeData; };
+  const Case cases[] = {
+      {"C:\\", ExePath, false},
+      {ExePath + "Jobs\\", ExePath + "Jobs\\", false},
+      {ExePath + "Jobs", ExePath + "Jobs", false},
+      {ExePath + "Gone\\", ExePath, false},
+      {ExePath + "Gone\\", ExePath + "Data\\", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    if (c.makeData) fs::create_directories(Folder() + "Data");
+    TIniFile(ExePath + "INI\\System.Ini").WriteString("Pass0", "CurrentDataPath", c.stored);
+    MainForm->ReadDataPath();
+    EXPECT_EQ(DataPath, c.expected);
+  }
+}
+
+TEST_F(MainWindowTest, MenuBarHasEveryCommandWithItsShortcut) {
+  Start();
+  struct Item { const char* name; const char* caption; const char* shortCut; };
+  const Item items[] = {
+      {"mnuFile", "文件(&F)", ""},       {"mnuFileNew", "新建", "Ctrl+N"},
+      {"mnuFileOpen", "打开", "Ctrl+O"}, {"mnuFileSave", "保存", "F2"},
+      {"mnuFileSaveAs", "另存为...", "Ctrl+S"}, {"mnuFileImport", "导入", "Ctrl+I"},
+      {"plt1", "引入plt", ""},           {"FileExitItem", "退出", "F12"},
+      {"mnuEditDelete", "删除", "Del"},  {"mnuEditDeselect", "取消选择", "Ctrl+Del"},
+      {"Paste1", "粘贴", "Ctrl+V"},      {"mnuOffsetCopy", "偏移复制", "Ctrl+D"},
+      {"DeRect", "分解", ""},            {"mnuAlign", "对齐", ""},
+      {"N17", "放大", "F3"},             {"ViewZoonOutItem", "缩小", "F4"},
+      {"mnuPedalEnabled", "使用脚踏开关", "Ctrl+K"}, {"mnuLaserOnOff", "激光开/关", "Ctrl+Q"},
+      {"mnuMark", "标记", "F5"},         {"mnuPenParameters", "参数调整", "F7"},
+      {"mnuRangePreview", "范围定位", "F8"}, {"mnuPreview", "预览", "F9"},
+      {"mnuMarkSelected", "标刻选择", "F10"}, {"mnuStopMark", "停止标记", "F11"},
+      {"HelpAboutItem", "关于...", ""},
+  };
+  for (const Item& i : items) {
+    SCOPED_TRACE(i.name);
+    TMenuItem* item = MainForm->MenuItem(i.name);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Caption(), i.caption);
+    EXPECT_EQ(ShortCutToText(item->ShortCut()), i.shortCut);
+  }
+  EXPECT_EQ(MainForm->MainMenu1->Items->Count(), 8);
+  EXPECT_FALSE(MainForm->MenuItem("mnuEditUndo")->Visible());
+  EXPECT_TRUE(MainForm->MenuItem("mnuLoopPanel")->Checked());
+  EXPECT_EQ(MainForm->stabarMain->Panels->Count(), 6);
+  EXPECT_NE(MainForm->Button("spbnLines"), nullptr);
+}
+
+TEST_F(MainWindowTest, RegistryValuesDecideMenuVisibility) {
+  struct Case { const char* subType; const char* moni; bool moniVisible; };
+  const Case cases[] = {{"4", "1", true}, {"3", "1", false}, {"4", "0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subType);
+    SetRegistry("YagSubType", c.subType);
+    SetRegistry("MenuMoniHardware", c.moni);
+    SetRegistry("MenuPrjInit", "1");
+    SetRegistry("bMenuPreview", "0");
+    Start();
+    EXPECT_EQ(MainForm->MenuItem("StartMoni")->Visible(), c.moniVisible);
+    EXPECT_EQ(MainForm->pHardwareInfo->Visible(), std::string(c.subType) == "4");
+    EXPECT_TRUE(MainForm->MenuItem("menuInitProj")->Visible());
+    EXPECT_FALSE(MainForm->MenuItem("mnuPreview")->Visible());
+    TearDown();
+  }
+}
+
+TEST_F(MainWindowTest, HintAndClockPanels) {
+  Start();
+  Application->SetHint("打开文件");
+  EXPECT_EQ(MainForm->Panel(StatusPanelHint)->Text(), "打开文件");
+  Application->SetHint("");
+  EXPECT_EQ(MainForm->Panel(StatusPanelHint)->Text(), "就绪");
+  vcl::SetNowFunction([] { return EncodeDate(2026, 3, 4) + EncodeTime(5, 6, 7, 0); });
+  Application->Idle();
+  vcl::SetNowFunction({});
+  EXPECT_EQ(MainForm->Panel(StatusPanelClock)->Text(), "2026-3-4 5:06:07");
+}
+
+// A drawing file with one line, written as File Save writes it.
+AnsiString WriteDrawing(const char* name) {
+  ExePath = win::ProgramFolder();
+  CLayData document;
+  const double points[] = {1000, 1000, 5000, 5000};
+  document.AddObject(META_POLYLINE, 2, 1, points);
+  const AnsiString path = ExePath + name;
+  EXPECT_EQ(document.Save(path), 0);
+  return path;
+}
+
+TEST_F(MainWindowTest, CommandLineDrawingIsOpenedWhateverTheExtensionCase) {
+  const AnsiString saved = WriteDrawing("job.vq");
+  const AnsiString path = ExePath + "job.VQ";
+  Start({path});
+  ASSERT_NE(ActiveDocument, nullptr);
+  EXPECT_EQ(ActiveDocument->ObjectCount, 1);
+  EXPECT_EQ(ActiveDocument->FileName, path);
+  EXPECT_FALSE(ActiveDocument->IsModified());
+  EXPECT_EQ(MainForm->Caption(), "激光标刻系统(增强版) -- " + path);
+  EXPECT_EQ(MainForm->Panel(StatusPanelHint)->Text(), "标记文件(" + path);
+}
+
+TEST_F(MainWindowTest, WrongExtensionOrBrokenFileLeavesAnEmptyDocument) {
+  ExePath = win::ProgramFolder();
+  testsupport::WriteProgramFile("notes.txt", "text");
+  {
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("错误", "加载出错，未知的格式或文件格式出错", IDOK);
+    Start({ExePath + "notes.txt"});
+  }
+  EXPECT_EQ(ActiveDocument->ObjectCount, 0);
+  EXPECT_EQ(MainForm->Caption(), "激光标刻控制系统(增强版) -- NoName");
+}
+
+TEST_F(MainWindowTest, UnreadableDrawingShowsTheFormatMessage) {
+  ExePath = win::ProgramFolder();
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("读文件错", "文件格式错误", IDOK);
+  Start({ExePath + "missing.vq"});
+  EXPECT_EQ(ActiveDocument->FileName, "NoName");
+  EXPECT_EQ(MainForm->Panel(StatusPanelHint)->Text(), "新的标记文件(NoName)");
+}
+
+}  // namespace
+}  // namespace mainwindow_test
