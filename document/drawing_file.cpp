@@ -18,31 +18,12 @@
 
 #include "document/engine_hooks.h"
 #include "document/lay_data.h"
+#include "document/messages.h"
 #include "document/object_record.h"
 #include "document/parameter_array.h"
 #include "document/regeneration.h"
 #include "document/variable_content.h"
-#include "platform/vcl/vcl_ui_hook.h"
 #include "platform/win/winpath.h"
-
-namespace {
-
-void Show(const AnsiString& caption, const AnsiString& text) {
-  vcl::UiRequest request;
-  request.kind = vcl::UiKind::MessageBox;
-  request.caption = caption;
-  request.text = text;
-  request.flags = MB_OK;
-  vcl::ShowUi(request);
-}
-
-}  // namespace
-
-void ReportPointAllocationFailure() {
-  Show("Serious Error", "Memory alloc Error! It is dangerous if you continue! Exit this program?");
-}
-void ReportTextFileMissing() { Show("错误", "没有相对应txt文件，或空文件"); }
-void ReportTextFileEnded() { Show("错误", "文件读完"); }
 
 // One read into a buffer of the file's size: growing a buffer of tens of megabytes piece
 // by piece costs more than reading it.

@@ -56,7 +56,3 @@ bool ReadFileImage(const AnsiString& path, std::string& image);
 // The header text: the first 20 bytes up to the first zero.
 std::string HeaderText(const std::string& image);
 
-// The message boxes of the readers.
-void ReportPointAllocationFailure();
-void ReportTextFileMissing();
-void ReportTextFileEnded();

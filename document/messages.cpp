@@ -28,3 +28,12 @@ void ReportAllocationFailure() {
 void ReportAlignmentAllocationFailure() {
   Ask("Memory Error", "The memory alloc error, the routine is aboarted", MB_YESNO);
 }
+
+void ReportPointAllocationFailure() {
+  Ask("Serious Error", "Memory alloc Error! It is dangerous if you continue! Exit this program?",
+      MB_OK);
+}
+
+void ReportTextFileMissing() { Ask("错误", "没有相对应txt文件，或空文件", MB_OK); }
+
+void ReportTextFileEnded() { Ask("错误", "文件读完", MB_OK); }

@@ -3,3 +3,8 @@
 
 // "自动增量已经超越了定义的长度范围,要继续码?" titled "警告", question icon, OK.
 void ShowSerialOverflowWarning();
+// The readers' box when the points of a curve cannot be allocated ("Serious Error", OK).
+void ReportPointAllocationFailure();
+// "没有相对应txt文件，或空文件" and "文件读完", titled "错误": a text-file item that cannot be read.
+void ReportTextFileMissing();
+void ReportTextFileEnded();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "document/drawing_file.h"
+#include "document/messages.h"
 #include "document/engine_hooks.h"
 #include "document/lay_data.h"
 #include "document/object_record.h"

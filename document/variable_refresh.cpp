@@ -7,6 +7,7 @@
 
 #include "document/engine_hooks.h"
 #include "document/drawing_file.h"
+#include "document/messages.h"
 #include "document/lay_data.h"
 #include "document/regeneration.h"
 #include "document/variable_content.h"
