@@ -24,8 +24,6 @@ std::vector<AnsiString> CommandLineParams;
 TMainForm* MainForm = nullptr;
 
 namespace {
-const char* const kNewCaption = "激光标刻控制系统(增强版) -- ";
-const char* const kOpenedCaption = "激光标刻系统(增强版) -- ";
 
 bool PathExists(const AnsiString& path) { return FileExists(path) || DirectoryExists(path); }
 
@@ -33,12 +31,6 @@ bool EndsWithSeparator(const AnsiString& path) {
   return !path.empty() && (path.back() == '\\' || path.back() == '/');
 }
 
-void FreeEngines() {
-  for (int i = 0; i < LayerCount && i < kPenCount; ++i) {
-    delete LayerMarks[i];
-    LayerMarks[i] = nullptr;
-  }
-}
 }  // namespace
 
 TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
@@ -49,18 +41,36 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   BuildStatusBar();
   BuildToolBars();
   BuildCanvas();
-  if (TMenuItem* exit = MenuItem("FileExitItem")) exit->OnClick = [this](TObject* s) { FileExit(s); };
-  MenuItem("mnuFileNew")->OnClick = [this](TObject* s) { mnuFileNewClick(s); };
-  MenuItem("mnuFileSave")->OnClick = [this](TObject* s) { mnuFileSaveClick(s); };
-  MenuItem("mnuFileSaveAs")->OnClick = [this](TObject* s) { mnuFileSaveAsClick(s); };
-  MenuItem("menuInitProj")->OnClick = [this](TObject* s) { menuInitProjClick(s); };
-  Button("SpBnNew")->OnClick = [this](TObject* s) { mnuFileNewClick(s); };
-  Button("spbnSaveFile")->OnClick = [this](TObject* s) { mnuFileSaveClick(s); };
+  BindCommands();
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
   OnResize = [this](TObject* s) { FormResize(s); };
   OnCloseQuery = [this](TObject* s, bool& can) { FormCloseQuery(s, can); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+}
+
+// The handlers of the main window's own commands; the editing commands bind theirs.
+void TMainForm::BindCommands() {
+  auto bind = [this](TNotifyEvent& event, void (TMainForm::*handler)(TObject*)) {
+    event = [this, handler](TObject* s) { (this->*handler)(s); };
+  };
+  struct Binding { const char* name; void (TMainForm::*handler)(TObject*); };
+  const Binding menus[] = {
+      {"mnuFileNew", &TMainForm::mnuFileNewClick},     {"mnuFileOpen", &TMainForm::mnuFileOpenClick},
+      {"mnuFileSave", &TMainForm::mnuFileSaveClick},   {"mnuFileSaveAs", &TMainForm::mnuFileSaveAsClick},
+      {"FileExitItem", &TMainForm::FileExit},          {"menuInitProj", &TMainForm::menuInitProjClick},
+      {"ViewFullItem", &TMainForm::spbnFullGraphClick}, {"N17", &TMainForm::spbnToolZoomInClick},
+      {"ViewZoonOutItem", &TMainForm::spbnToolZoomOutClick}, {"N19", &TMainForm::spbnToolZoomClick},
+      {"View", &TMainForm::spbnRefreshClick}};
+  for (const Binding& b : menus) bind(MenuItem(b.name)->OnClick, b.handler);
+  const Binding buttons[] = {
+      {"SpBnNew", &TMainForm::mnuFileNewClick},          {"spbnOpenFile", &TMainForm::mnuFileOpenClick},
+      {"spbnSaveFile", &TMainForm::mnuFileSaveClick},    {"spbnFullGraph", &TMainForm::spbnFullGraphClick},
+      {"spbnToolZoomIn", &TMainForm::spbnToolZoomInClick}, {"spbnToolZoomOut", &TMainForm::spbnToolZoomOutClick},
+      {"spbnToolZoom", &TMainForm::spbnToolZoomClick},   {"spbnRefresh", &TMainForm::spbnRefreshClick}};
+  for (const Binding& b : buttons) bind(Button(b.name)->OnClick, b.handler);
+  bind(pboxLayer->OnPaint, &TMainForm::pboxLayerPaint);
+  pboxLayer->OnMouseMove = [this](TObject*, TShiftState, int x, int y) { ShowMousePosition(x, y); };
 }
 
 TMainForm::~TMainForm() {
@@ -148,12 +158,12 @@ void TMainForm::ShowStatusCounters() {
 void TMainForm::FormShow(TObject* Sender) {
   if (!Sender || !startupOk_) return;
   MenuItem("menuInitProj")->SetVisible(MenuPrjInit != 0);
-  MenuItem("StartMoni")->SetVisible(MenuMoniHardware != 0);
+  MenuItem("menuStartMoni")->SetVisible(MenuMoniHardware != 0);
   stHardInfoShort->SetVisible(HardwareShortInfo != 0);
   MenuItem("mnuPreview")->SetVisible(bMenuPreview != 0);
   if (YagSubType != 4) {
     pHardwareInfo->SetVisible(false);
-    MenuItem("StartMoni")->SetVisible(false);
+    MenuItem("menuStartMoni")->SetVisible(false);
   }
   OpenStartupFile(nullptr);
   menuInitProjClick(Sender);
@@ -169,27 +179,12 @@ void TMainForm::OpenStartupFile(TObject* Sender) {
   mnuFileNewClick(this);
   if (CommandLineParams.empty()) return;
   const AnsiString path = CommandLineParams.front();
-  if (LowerCase(ExtractFileExt(path)) != ".vq") {
-    Application->MessageBox("加载出错，未知的格式或文件格式出错", "错误", MB_OK);
-    return;
-  }
-  if (ActiveDocument->Load(path, -6) != 0) {
-    Application->MessageBox("文件格式错误", "读文件错", MB_OK);
-    mnuFileNewClick(this);
-    Panel(StatusPanelHint)->SetText("新的标记文件(NoName)");
-  } else {
-    ActiveDocument->FileName = path;
-    SetCaption(kOpenedCaption + path);
-    Panel(StatusPanelHint)->SetText("标记文件(" + path);
-  }
+  if (!AcceptDrawingExtension(path)) return;
+  LoadDrawing(path);
   Screen->SetCursor(crDefault);
   ActiveDocument->SelectionBounds();
   ShowSelectionRange();
-  const DBOX& box = ActiveDocument->SelectionBox;
-  SelBoxPx[0] = box.x0 / ViewScale;
-  SelBoxPx[1] = box.y0 / ViewScale;
-  SelBoxPx[2] = box.x1 / ViewScale;
-  SelBoxPx[3] = box.y1 / ViewScale;
+  RefreshSelBoxPx();
   pboxLayer->Repaint();
   ActiveDocument->SaveHistory(0);
   UpdateUndoRedoButtons();
@@ -211,76 +206,9 @@ void TMainForm::AppIdle(TObject* Sender, bool&) {
   Panel(StatusPanelClock)->SetText(DateTimeToStr(Now()));
 }
 
-// Project initialisation, the canvas view and the undo buttons are built with their own
-// commands; until then they keep the window as it is.
+// Project initialisation is built with its own command; until then it keeps the window as
+// it is.
 void TMainForm::menuInitProjClick(TObject*) {}
-void TMainForm::FitView() {}
-void TMainForm::ZoomView(int, int, int) {}
-void TMainForm::ShowSelectionRange() {}
-void TMainForm::UpdateUndoRedoButtons() {}
-
-// ---- File commands ------------------------------------------------------------------------
-
-void TMainForm::mnuFileNewClick(TObject* Sender) {
-  if (!Sender) return;
-  if (ActiveDocument && ActiveDocument->IsModified()) {
-    const int answer = Application->MessageBox("当前文件已经修改,要保存它吗？", "关闭",
-                                               MB_YESNOCANCEL);
-    if (answer == IDCANCEL) return;
-    if (answer == IDYES) mnuFileSaveClick(Sender);
-  }
-  delete ActiveDocument;
-  ActiveDocument = nullptr;
-  LaserOff();
-  FreeEngines();
-  LayerCount = 1;
-  ActiveDocument = new CLayData;
-  ActiveDocument->View = pboxLayer;
-  LayerMarks[CurrentLayer] = new CLayerMark;
-  if (!LayerMarks[CurrentLayer]->ResetParameters(1)) LayerMarks[CurrentLayer]->ResetParameters(0);
-  SetCaption(kNewCaption + ActiveDocument->FileName);
-  FitView();
-  Panel(StatusPanelHint)->SetText("就绪");
-  ActiveDocument->SaveHistory(0);
-  UpdateUndoRedoButtons();
-  pboxLayer->Repaint();
-}
-
-void TMainForm::mnuFileSaveClick(TObject* Sender) {
-  if (!Sender || !ActiveDocument) return;
-  lastSaveOk_ = true;
-  if (ActiveDocument->ObjectCount == 0) return;
-  if (ActiveDocument->FileName == "NoName") {
-    mnuFileSaveAsClick(Sender);
-    return;
-  }
-  lastSaveOk_ = ActiveDocument->Save("") == 0;
-  if (!lastSaveOk_) return;
-  ActiveDocument->SaveHistory(0);
-  UpdateUndoRedoButtons();
-}
-
-void TMainForm::mnuFileSaveAsClick(TObject* Sender) {
-  if (!Sender || !ActiveDocument) return;
-  lastSaveOk_ = false;
-  SaveDialog->SetTitle("Save As");
-  SaveDialog->SetInitialDir(DataPath);
-  SaveDialog->SetFilter("矢量图形文件(*.vq)|*.vq");
-  SaveDialog->SetDefaultExt(".vq");
-  SaveDialog->SetOptions({ofOverwritePrompt, ofHideReadOnly, ofPathMustExist,
-                          ofNoTestFileCreate, ofNoDereferenceLinks});
-  if (!SaveDialog->Execute()) return;
-  const AnsiString previous = ActiveDocument->FileName;
-  ActiveDocument->FileName = SaveDialog->FileName();
-  if (ActiveDocument->Save("") != 0) {
-    ActiveDocument->FileName = previous;
-    return;
-  }
-  lastSaveOk_ = true;
-  ActiveDocument->SaveHistory(0);
-  UpdateUndoRedoButtons();
-  SetCaption(kNewCaption + ActiveDocument->FileName);
-}
 
 // ---- Shutdown -----------------------------------------------------------------------------
 
@@ -325,7 +253,7 @@ void TMainForm::WriteSettingsBack() {
 }
 
 void TMainForm::ReleaseHardware() {
-  FreeEngines();
+  FreePenEngines();
   // The input monitor and the serial port are stopped here once their commands exist.
   SetLaserPowerState(0);
   BindHardwareLibraries(0);

@@ -26,6 +26,8 @@ extern AnsiString DataPath;
 // Counter value at start-up and at the end of every run (the idle timers measure from it).
 extern std::int64_t RunStamp;
 extern BYTE CurrentTool;
+// The canvas mouse state; 0 is idle.
+extern BYTE DragState;
 // The program's parameters after its name (GBK), set by the program entry.
 extern std::vector<AnsiString> CommandLineParams;
 
@@ -46,14 +48,42 @@ class TMainForm : public TForm {
   void AppIdle(TObject* Sender, bool& Done);
   void OpenStartupFile(TObject* Sender);
   void FileExit(TObject* Sender);
-  // File commands the start-up and the shutdown run.
+  // File commands.
   void mnuFileNewClick(TObject* Sender);
+  void mnuFileOpenClick(TObject* Sender);
   void mnuFileSaveClick(TObject* Sender);
   void mnuFileSaveAsClick(TObject* Sender);
-  // Project initialisation, the canvas and the undo buttons; they grow with their commands.
+  // Project initialisation; it grows with its command.
   void menuInitProjClick(TObject* Sender);
+
+  // Canvas view: the paint box stands for the whole field; zooming resizes it, panning
+  // moves it inside the scroll box.
   void FitView();
-  void ZoomView(int step, int x, int y);
+  void ZoomView(int percent, int x, int y);
+  void DrawSelectionFrame(TCanvas* canvas);
+  void DrawRubberBand();
+  void pboxLayerPaint(TObject* Sender);
+  void spbnFullGraphClick(TObject* Sender);
+  void spbnToolZoomInClick(TObject* Sender);
+  void spbnToolZoomOutClick(TObject* Sender);
+  void spbnToolZoomClick(TObject* Sender);
+  void spbnRefreshClick(TObject* Sender);
+  // The mouse-position hint of the canvas pixel (x, y).
+  void ShowMousePosition(int x, int y);
+  // SelBoxPx from the document's selection box at the current scale.
+  void RefreshSelBoxPx();
+  // Clears the selection and invalidates the canvas.
+  void DeselectAll();
+
+  // Selection commands, context menu and undo buttons (bound by the editing commands).
+  void SelectAllClick(TObject* Sender);
+  void UnSelectClick(TObject* Sender);
+  void popDeleteClick(TObject* Sender);
+  void ChooseGphyClick(TObject* Sender);
+  void popmGraphPopup(TObject* Sender);
+  void spbnUndoClick(TObject* Sender);
+  void spbnRedoClick(TObject* Sender);
+  // Status panel 0 = the selection's extent in millimetres (nothing when none is selected).
   void ShowSelectionRange();
   void UpdateUndoRedoButtons();
 
@@ -68,6 +98,7 @@ class TMainForm : public TForm {
   // Members of the main window.
   TPoint DragStart{}, DragPoint{};
   TRect RubberRect{};
+  DPOINT LastPointPx{0, 0}, RubberEndPx{0, 0};
   double SelBoxPx[4] = {0, 0, 0, 0};
   DBOX SelBoxAtDrag{0, 0, 0, 0};
   BYTE FlyoutTag = 255;
@@ -101,6 +132,7 @@ class TMainForm : public TForm {
   TOpenDialog* OpenDialog;
   TSaveDialog* SaveDialog;
   TImageList* ImglstPaintDown;
+  TPopupMenu* popmGraph;
 
   // The item or control of that name (FindComponent), or null.
   TMenuItem* MenuItem(const AnsiString& name) const;
@@ -111,9 +143,19 @@ class TMainForm : public TForm {
   void BuildToolBars();
   void BuildStatusBar();
   void BuildCanvas();
+  void BindCommands();
   bool MakeIniFolder();
   void ShowStatusCounters();
   void WriteSettingsBack();
+  // False, after saying so, for a file that is no ".vq" drawing.
+  static bool AcceptDrawingExtension(const AnsiString& path);
+  // Loads a drawing into the document; an unreadable one leaves an empty document.
+  void LoadDrawing(const AnsiString& path);
+  // Asks whether to save a modified drawing before it is replaced; false: keep it.
+  bool SaveBeforeReplacing(TObject* Sender, const char* text, const char* title);
+  // Deletes the objects without curves; the selection keeps naming the same objects.
+  void DropObjectsWithoutCurves();
+  static void FreePenEngines();
   void ReleaseHardware();
   bool startupOk_ = true;
   bool lastSaveOk_ = true;

@@ -32,48 +32,48 @@ const MenuGroup kFileMenu{"mnuFile", "文件(&F)", {
 
 const MenuGroup kEditMenu{"mnuEdit", "编辑(&E)", {
     {"mnuEditUndo", "取消", 0, false},
-    {"Cut1", "剪切", Ctrl('X')},
-    {"Copy1", "复制", Ctrl('C')},
-    {"Paste1", "粘贴", Ctrl('V')},
-    {"mnuEditDelete", "删除", VK_DELETE},
-    {"mnuEditSelectAll", "全选", Ctrl('A')},
-    {"mnuEditDeselect", "取消选择", static_cast<TShortCut>(scCtrl | VK_DELETE)}}};
+    {"mnuEditCut", "剪切", Ctrl('X')},
+    {"mnuEditCopy", "复制", Ctrl('C')},
+    {"mnuEditPaste", "粘贴", Ctrl('V')},
+    {"Delete1", "删除", VK_DELETE},
+    {"SelectAll", "全选", Ctrl('A')},
+    {"UnSelect", "取消选择", static_cast<TShortCut>(scCtrl | VK_DELETE)}}};
 
 const MenuGroup kDrawMenu{"mnuDraw", "绘图(&D)", {
     {"DrawLine", "直线", 0},
     {"DrawArcItem", "圆弧", 0},
     {"N24", "方框", 0},
     {"N14", "圆", 0},
-    {"mnuDrawText", "文本", 0},
-    {"mnuDrawGraduation", "刻线", 0},
-    {"mnuDrawArcText", "弧排", 0},
-    {"mnuDrawBarcode", "条形码", 0},
-    {"mnuDrawSerial", "自动增量", 0},
-    {"mnuDrawDate", "时间日期", 0},
-    {"mnuDistribute", "分布", 0},
+    {"mnuEditText", "文本", 0},
+    {"N35", "刻线", 0},
+    {"mnuArcBrand", "弧排", 0},
+    {"mmuBarcode", "条形码", 0},
+    {"mmuAuto", "自动增量", 0},
+    {"mmuDateTime", "时间日期", 0},
+    {"mnuDistrabute", "分布", 0},
     {"mnuArray", "阵列", 0},
-    {"mnuOffsetCopy", "偏移复制", Ctrl('D')}}};
+    {"mnuDuplicate", "偏移复制", Ctrl('D')}}};
 
 const MenuGroup kModifyMenu{"mnuModify", "更改(&M)", {
-    {"mnuModifyFont", "字体", 0},
-    {"mnuRotate", "旋转", 0},
-    {"mnuProperties", "属性", 0},
-    {"mnuSizePosition", "尺寸位置", 0},
-    {"DeRect", "分解", 0},
-    {"UnionRect", "合并", 0}}};
+    {"mnuCHPoint", "字体", 0},
+    {"mnuRotateObj", "旋转", 0},
+    {"N20", "属性", 0},
+    {"N28", "尺寸位置", 0},
+    {"mnuDeRect", "分解", 0},
+    {"mnumUnionRect", "合并", 0}}};
 
 const MenuGroup kAlignMenu{"mnuAlign", "对齐", {
-    {"mnuAlignLeft", "左对齐", 0},
-    {"mnuAlignHorCenter", "水平居中", 0},
-    {"mnuAlignRight", "右对齐", 0},
-    {"mnuAlignTop", "顶端对齐", 0},
-    {"mnuAlignVerCenter", "垂直居中", 0},
-    {"mnuAlignBottom", "底端对齐", 0}}};
+    {"mnuAlignHorLeft", "左对齐", 0},
+    {"mnuAlignHorCenter", "水平居中对齐", 0},
+    {"mnuAlignHorRight", "右对齐", 0},
+    {"mnuAlignVerUp", "上对齐", 0},
+    {"mnuAlignVerCenter", "垂直居中对齐", 0},
+    {"mnuAlignVerDown", "下对齐", 0}}};
 
-const MenuGroup kCentreMenu{"mnuAutoCentre", "自动居中", {
-    {"mnuCentreHor", "水平居中", 0},
-    {"mnuCentreVer", "垂直居中", 0},
-    {"mnuCentreBoth", "中心居中", 0}}};
+const MenuGroup kCentreMenu{"mnuSetSenter", "自动居中", {
+    {"N7", "自动居中", 0},
+    {"mnuHorCenter", "水平自动居中", 0},
+    {"mnuVerCenter", "垂直自动居中", 0}}};
 
 const MenuGroup kViewMenu{"mnuView", "视图(&V)", {
     {"N17", "放大", VK_F3},
@@ -81,30 +81,51 @@ const MenuGroup kViewMenu{"mnuView", "视图(&V)", {
     {"ViewFullItem", "全图", 0},
     {"N19", "局部放大", 0},
     {"View", "显示刷新", 0},
-    {"mnuFreeMove", "自由移动", 0},
-    {"mnuLoopPanel", "循环打标面板", 0, false, true}}};
+    {"ViewPanItem", "自由移动", 0},
+    {"menuShowLoopMark", "循环打标面板", 0, false, true}}};
 
 const MenuGroup kOptionMenu{"mnuOption", "选项(&C)", {
     {"mnuPedalEnabled", "使用脚踏开关", Ctrl('K')},
-    {"mnuClearCounter", "计数器清零", 0},
-    {"mnuLensCalibration", "光学校正", 0},
-    {"mnuLaserOnOff", "激光开/关", Ctrl('Q')},
-    {"StartMoni", "StartMoni", 0},
-    {"mnuUser", "用户", 0, false},
-    {"mnuGeneralOptions", "常用选项", 0},
+    {"mnuTimesReset", "计数器清零", 0},
+    {"mnuOpticalAdjust", "光学校正", 0},
+    {"menuLaserOn", "激光开/关", Ctrl('Q')},
+    {"menuStartMoni", "StartMoni", 0},
+    {"menuUserMan", "用户", 0, false},
+    {"mnuLaserType", "常用选项", 0},
     {"menuInitProj", "项目初始化", 0}}};
 
 const MenuGroup kMarkMenu{"mnuMarkMenu", "标记(&K)", {
-    {"mnuMark", "标记", VK_F5},
+    {"mnuMarkTest", "标记", VK_F5},
     {"mnuMarkSelected", "标刻选择", VK_F10},
     {"mnuStopMark", "停止标记", VK_F11},
-    {"mnuMarkBitmap", "标记位图", 0, false},
-    {"mnuPenParameters", "参数调整", VK_F7},
-    {"mnuRangePreview", "范围定位", VK_F8},
+    {"menuMarkBmp", "标记位图", 0, false},
+    {"mnuMarkParaAdjust", "参数调整", VK_F7},
+    {"mnuPrevPosition", "范围定位", VK_F8},
     {"mnuPreview", "预览", VK_F9, false}}};
 
 const MenuGroup kHelpMenu{"mnuHelp", "帮助(&H)", {
     {"HelpAboutItem", "关于...", 0}}};
+
+// The canvas context menu; its handler sets what is enabled and shown each time it opens.
+const MenuEntry kCanvasMenu[] = {
+    {"popCopy", "复制", 0},
+    {"Paste1", "粘贴", 0},
+    {"popDelete", "删除", 0},
+    {"N1", "-", 0},
+    {"pmnuEdit", "编辑", 0},
+    {"popSizePos", "尺寸和位置", 0},
+    {"popRotate", "旋转", 0},
+    {"popProperties", "属性", 0},
+    {"N2", "-", 0},
+    {"DeRect", "分解", 0},
+    {"UnionRect", "合并", 0},
+    {"FillBlocks", "填充", 0},
+    {"ClearFillSeg", "清除填充", 0},
+    {"RectCopy", "近似", 0},
+    {"pmnuArray", "阵列", 0},
+    {"N3", "-", 0},
+    {"mlJHSX", "对象顺序", 0},
+    {"ChooseGphy", "选择图形", 0}};
 
 TMenuItem* AddItem(TComponent* owner, TMenuItem* parent, const AnsiString& name,
                    const AnsiString& caption) {
@@ -143,6 +164,9 @@ const ButtonEntry kTopButtons[] = {
     {"spbnToolZoomIn", "放大", "视图放大"},
     {"spbnToolZoomOut", "缩小", "视图缩小"},
     {"spbnRefresh", "刷新", "刷新显示"},
+    {"spbnUndo", "撤消", "撤消"},
+    {"spbnRedo", "重做", "重做"},
+    {"spbnEdit", "编辑", "编辑插入对象"},
     {"spbnInfo", "关于", "关于"},
 };
 const ButtonEntry kLeftButtons[] = {
@@ -196,6 +220,10 @@ void TMainForm::BuildMenus() {
   for (const MenuGroup* group : {&kViewMenu, &kOptionMenu, &kMarkMenu, &kHelpMenu})
     AddGroup(this, root, *group);
   SetMenu(MainMenu1);
+
+  popmGraph = new TPopupMenu(this);
+  popmGraph->SetName("popmGraph");
+  for (const MenuEntry& e : kCanvasMenu) AddItem(this, popmGraph->Items, e.name, e.caption);
 }
 
 void TMainForm::BuildToolBars() {
@@ -231,7 +259,7 @@ void TMainForm::BuildToolBars() {
   stPrompt = new TStaticText(this);
   stPrompt->SetName("stPrompt");
   stPrompt->SetParent(pnlToolTop);
-  stPrompt->SetBounds(42 * 10, 4, 300, 22);
+  stPrompt->SetBounds(42 * 13, 4, 300, 22);
   stPrompt->Font->Color = clLime;
   stPrompt->Font->Size = 12;
 }
@@ -263,6 +291,7 @@ void TMainForm::BuildCanvas() {
   pboxLayer->SetName("pboxLayer");
   pboxLayer->SetParent(scrboxLayerPaint);
   pboxLayer->SetBounds(0, 0, 400, 400);
+  pboxLayer->SetPopupMenu(popmGraph);
 
   auto timer = [this](const char* name, unsigned interval) {
     auto* t = new TTimer(this);

@@ -340,11 +340,13 @@ void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y) {
-  // The status-line hint is that of the nearest control up the parent chain that has one.
+  if (enabled_ && OnMouseMove) OnMouseMove(this, shift, x, y);
+  // The status-line hint is that of the nearest control up the parent chain that has one,
+  // taken after the handler as the class library's idle pass does, so a hint the handler
+  // sets shows at once.
   const TControl* c = this;
   while (c && c->hint_.empty()) c = c->parent_;
   Application->SetHint(c ? GetLongHint(c->hint_) : AnsiString());
-  if (enabled_ && OnMouseMove) OnMouseMove(this, shift, x, y);
 }
 
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -88,6 +88,7 @@ TEST_F(ShutdownTest, CancelledSaveAsOrFailedSaveStopsTheShutdown) {
 
   ActiveDocument->FileName = ExePath + "no-such-folder\\job.vq";
   ui.ExpectMessageBox("退出", vcl::UiScript::kAny, IDYES);
+  ui.ExpectMessageBox("保存", "无法保存文件 " + ActiveDocument->FileName, IDOK);
   MainForm->Close();
   EXPECT_TRUE(MainForm->Visible());
   EXPECT_TRUE(ActiveDocument->IsModified());

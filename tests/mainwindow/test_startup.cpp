@@ -86,13 +86,13 @@ TEST_F(MainWindowTest, MenuBarHasEveryCommandWithItsShortcut) {
       {"mnuFileOpen", "打开", "Ctrl+O"}, {"mnuFileSave", "保存", "F2"},
       {"mnuFileSaveAs", "另存为...", "Ctrl+S"}, {"mnuFileImport", "导入", "Ctrl+I"},
       {"plt1", "引入plt", ""},           {"FileExitItem", "退出", "F12"},
-      {"mnuEditDelete", "删除", "Del"},  {"mnuEditDeselect", "取消选择", "Ctrl+Del"},
-      {"Paste1", "粘贴", "Ctrl+V"},      {"mnuOffsetCopy", "偏移复制", "Ctrl+D"},
-      {"DeRect", "分解", ""},            {"mnuAlign", "对齐", ""},
+      {"Delete1", "删除", "Del"},  {"UnSelect", "取消选择", "Ctrl+Del"},
+      {"mnuEditPaste", "粘贴", "Ctrl+V"},      {"mnuDuplicate", "偏移复制", "Ctrl+D"},
+      {"mnuDeRect", "分解", ""},            {"mnuAlign", "对齐", ""},
       {"N17", "放大", "F3"},             {"ViewZoonOutItem", "缩小", "F4"},
-      {"mnuPedalEnabled", "使用脚踏开关", "Ctrl+K"}, {"mnuLaserOnOff", "激光开/关", "Ctrl+Q"},
-      {"mnuMark", "标记", "F5"},         {"mnuPenParameters", "参数调整", "F7"},
-      {"mnuRangePreview", "范围定位", "F8"}, {"mnuPreview", "预览", "F9"},
+      {"mnuPedalEnabled", "使用脚踏开关", "Ctrl+K"}, {"menuLaserOn", "激光开/关", "Ctrl+Q"},
+      {"mnuMarkTest", "标记", "F5"},         {"mnuMarkParaAdjust", "参数调整", "F7"},
+      {"mnuPrevPosition", "范围定位", "F8"}, {"mnuPreview", "预览", "F9"},
       {"mnuMarkSelected", "标刻选择", "F10"}, {"mnuStopMark", "停止标记", "F11"},
       {"HelpAboutItem", "关于...", ""},
   };
@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, MenuBarHasEveryCommandWithItsShortcut) {
   }
   EXPECT_EQ(MainForm->MainMenu1->Items->Count(), 8);
   EXPECT_FALSE(MainForm->MenuItem("mnuEditUndo")->Visible());
-  EXPECT_TRUE(MainForm->MenuItem("mnuLoopPanel")->Checked());
+  EXPECT_TRUE(MainForm->MenuItem("menuShowLoopMark")->Checked());
   EXPECT_EQ(MainForm->stabarMain->Panels->Count(), 6);
   EXPECT_NE(MainForm->Button("spbnLines"), nullptr);
 }
@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, RegistryValuesDecideMenuVisibility) {
     SetRegistry("MenuPrjInit", "1");
     SetRegistry("bMenuPreview", "0");
     Start();
-    EXPECT_EQ(MainForm->MenuItem("StartMoni")->Visible(), c.moniVisible);
+    EXPECT_EQ(MainForm->MenuItem("menuStartMoni")->Visible(), c.moniVisible);
     EXPECT_EQ(MainForm->pHardwareInfo->Visible(), std::string(c.subType) == "4");
     EXPECT_TRUE(MainForm->MenuItem("menuInitProj")->Visible());
     EXPECT_FALSE(MainForm->MenuItem("mnuPreview")->Visible());
@@ -160,7 +160,9 @@ TEST_F(MainWindowTest, CommandLineDrawingIsOpenedWhateverTheExtensionCase) {
   EXPECT_EQ(ActiveDocument->FileName, path);
   EXPECT_FALSE(ActiveDocument->IsModified());
   EXPECT_EQ(MainForm->Caption(), "激光标刻系统(增强版) -- " + path);
-  EXPECT_EQ(MainForm->Panel(StatusPanelHint)->Text(), "标记文件(" + path);
+  // The drawing's line was stored selected, so the panel shows its range.
+  EXPECT_EQ(MainForm->Panel(StatusPanelHint)->Text(),
+            "范围：(-54.00,54.00),(-50.00,50.00)   宽：4.00， 高：4.00  (mm)");
 }
 
 TEST_F(MainWindowTest, WrongExtensionOrBrokenFileLeavesAnEmptyDocument) {

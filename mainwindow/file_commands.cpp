@@ -1,0 +1,142 @@
+// The file commands New, Open, Save and Save As on the one document, and the loading of a
+// drawing that the start-up shares. Each command ends with a fresh undo ring.
+#include "document/globals.h"
+#include "document/lay_data.h"
+#include "document/object_data.h"
+#include "mainwindow/main_form.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
+
+namespace {
+const char* const kNewCaption = "激光标刻控制系统(增强版) -- ";
+const char* const kOpenedCaption = "激光标刻系统(增强版) -- ";
+
+void ReportSaveFailure(const AnsiString& path) {
+  Application->MessageBox(("无法保存文件 " + path).c_str(), "保存", MB_OK | MB_ICONERROR);
+}
+}  // namespace
+
+void TMainForm::FreePenEngines() {
+  for (int i = 0; i < LayerCount && i < kPenCount; ++i) {
+    delete LayerMarks[i];
+    LayerMarks[i] = nullptr;
+  }
+}
+
+// Yes saves first; a save that wrote nothing keeps the drawing, as Cancel does, so no
+// change is lost without the user's No.
+bool TMainForm::SaveBeforeReplacing(TObject* Sender, const char* text, const char* title) {
+  if (!ActiveDocument || !ActiveDocument->IsModified()) return true;
+  const int answer = Application->MessageBox(text, title, MB_YESNOCANCEL);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDYES) {
+    mnuFileSaveClick(Sender);
+    if (!lastSaveOk_) return false;
+  }
+  return true;
+}
+
+void TMainForm::mnuFileNewClick(TObject* Sender) {
+  if (!Sender) return;
+  if (!SaveBeforeReplacing(Sender, "当前文件已经修改,要保存它吗？", "关闭")) return;
+  delete ActiveDocument;
+  ActiveDocument = nullptr;
+  LaserOff();
+  FreePenEngines();
+  LayerCount = 1;
+  ActiveDocument = new CLayData;
+  ActiveDocument->View = pboxLayer;
+  LayerMarks[CurrentLayer] = new CLayerMark;
+  if (!LayerMarks[CurrentLayer]->ResetParameters(1)) LayerMarks[CurrentLayer]->ResetParameters(0);
+  SetCaption(kNewCaption + ActiveDocument->FileName);
+  FitView();
+  Panel(StatusPanelHint)->SetText("就绪");
+  ActiveDocument->SaveHistory(0);
+  UpdateUndoRedoButtons();
+  pboxLayer->Repaint();
+}
+
+bool TMainForm::AcceptDrawingExtension(const AnsiString& path) {
+  if (LowerCase(ExtractFileExt(path)) == ".vq") return true;
+  Application->MessageBox("加载出错，未知的格式或文件格式出错", "错误", MB_OK);
+  return false;
+}
+
+void TMainForm::LoadDrawing(const AnsiString& path) {
+  if (ActiveDocument->Load(path, -6) != 0) {
+    Application->MessageBox("文件格式错误", "读文件错", MB_OK);
+    mnuFileNewClick(this);
+    Panel(StatusPanelHint)->SetText("新的标记文件(NoName)");
+  } else {
+    ActiveDocument->FileName = path;
+    SetCaption(kOpenedCaption + path);
+    Panel(StatusPanelHint)->SetText("标记文件(" + path);
+  }
+}
+
+// The drawing on screen is replaced only once a file has been chosen: a cancelled dialog or
+// a refused extension leaves it as it was, modified flag and undo ring included.
+void TMainForm::mnuFileOpenClick(TObject* Sender) {
+  if (!Sender || !ActiveDocument) return;
+  if (!SaveBeforeReplacing(Sender, "当前图形已被修改,保存它吗?", "保存")) return;
+  OpenDialog->SetTitle("打开");
+  OpenDialog->SetInitialDir(DataPath);
+  OpenDialog->SetFilter("矢量图形文件(*.vq) |*.vq");
+  OpenDialog->SetDefaultExt(".vq");
+  OpenDialog->SetOptions({ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing});
+  if (!OpenDialog->Execute()) return;
+  const AnsiString path = OpenDialog->FileName();
+  DataPath = ExtractFilePath(path);
+  if (!AcceptDrawingExtension(path)) return;
+  // The user has answered for the old drawing; File New must not ask again.
+  ActiveDocument->SaveHistory(0);
+  mnuFileNewClick(Sender);
+  LoadDrawing(path);
+  Screen->SetCursor(crDefault);
+  RefreshSelBoxPx();
+  pboxLayer->Repaint();
+  ActiveDocument->SaveHistory(0);
+  UpdateUndoRedoButtons();
+  DropObjectsWithoutCurves();
+  pboxLayer->Repaint();
+}
+
+void TMainForm::mnuFileSaveClick(TObject* Sender) {
+  if (!Sender || !ActiveDocument) return;
+  lastSaveOk_ = true;
+  if (ActiveDocument->ObjectCount == 0) return;
+  if (ActiveDocument->FileName == "NoName") {
+    mnuFileSaveAsClick(Sender);
+    return;
+  }
+  lastSaveOk_ = ActiveDocument->Save("") == 0;
+  if (!lastSaveOk_) {
+    ReportSaveFailure(ActiveDocument->FileName);
+    return;
+  }
+  ActiveDocument->SaveHistory(0);
+  UpdateUndoRedoButtons();
+}
+
+void TMainForm::mnuFileSaveAsClick(TObject* Sender) {
+  if (!Sender || !ActiveDocument) return;
+  lastSaveOk_ = false;
+  SaveDialog->SetTitle("Save As");
+  SaveDialog->SetInitialDir(DataPath);
+  SaveDialog->SetFilter("矢量图形文件(*.vq)|*.vq");
+  SaveDialog->SetDefaultExt(".vq");
+  SaveDialog->SetOptions({ofOverwritePrompt, ofHideReadOnly, ofPathMustExist,
+                          ofNoTestFileCreate, ofNoDereferenceLinks});
+  if (!SaveDialog->Execute()) return;
+  const AnsiString previous = ActiveDocument->FileName;
+  ActiveDocument->FileName = SaveDialog->FileName();
+  if (ActiveDocument->Save("") != 0) {
+    ReportSaveFailure(ActiveDocument->FileName);
+    ActiveDocument->FileName = previous;
+    return;
+  }
+  lastSaveOk_ = true;
+  ActiveDocument->SaveHistory(0);
+  UpdateUndoRedoButtons();
+  SetCaption(kNewCaption + ActiveDocument->FileName);
+}
