@@ -1,15 +1,9 @@
-// The program entry: application object, the hooks between the subsystems, the main
-// window and the message loop.
-#include "document/lay_data.h"
+// The program entry: application object, the main window with the commands of the editing
+// subsystem bound to it, the forms kept for the whole run, and the message loop.
+#include "editing/obj_sel_form.h"
+#include "editing/selection_commands.h"
 #include "mainwindow/main_form.h"
-#include "marking/layer_mark.h"
 #include "platform/win/winencoding.h"
-#include "textgeom/textgeom.h"
-
-void RegisterSubsystems() {
-  RegisterTextGeometry();
-  RegisterEngineWithDocument();
-}
 
 int RunProgram(int argc, char** argv) {
   CommandLineParams.clear();
@@ -24,10 +18,14 @@ int RunProgram(int argc, char** argv) {
       delete MainForm;
       return 1;
     }
+    AttachSelectionCommands(*MainForm);
+    Application->CreateForm(frmObjSel);
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);
   }
+  delete frmObjSel;
+  frmObjSel = nullptr;
   delete MainForm;
   return 0;
 }

@@ -121,6 +121,19 @@ void TButton::PaintWidget(QPainter& painter) {
   Widget()->style()->drawControl(QStyle::CE_PushButton, &option, &painter, Widget());
 }
 
+void TBitBtn::SetKind(TBitBtnKind kind) {
+  kind_ = kind;
+  if (kind == bkOK) {
+    SetCaption("OK");
+    SetModalResult(mrOk);
+    SetDefault(true);
+  } else if (kind == bkCancel) {
+    SetCaption("Cancel");
+    SetModalResult(mrCancel);
+    SetCancel(true);
+  }
+}
+
 // ---- TLabel, TStaticText ------------------------------------------------------------------
 
 TLabel::TLabel(TComponent* AOwner)
@@ -491,6 +504,8 @@ TListBox::TListBox(TComponent* AOwner)
   SetBounds(0, 0, 121, 97);
   items_->OnChange = [this](TObject*) {
     if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
+    if (anchor_ >= items_->Count()) anchor_ = -1;
+    if (multiSelect_) selected_.resize(static_cast<std::size_t>(items_->Count()), false);
     Invalidate();
   };
 }
@@ -527,12 +542,70 @@ int TListBox::ItemAtPos(TPoint pos, bool existing) const {
   return existing ? -1 : items_->Count();
 }
 
+void TListBox::SetMultiSelect(bool multi) {
+  multiSelect_ = multi;
+  selected_.assign(multi ? static_cast<std::size_t>(items_->Count()) : 0, false);
+  anchor_ = -1;
+  Invalidate();
+}
+
+void TListBox::CheckLine(int index) const {
+  if (index < 0 || index >= items_->Count())
+    throw EStringListError("List index out of bounds (" + IntToStr(index) + ")");
+}
+
+bool TListBox::Selected(int index) const {
+  CheckLine(index);
+  return multiSelect_ ? selected_[static_cast<std::size_t>(index)] : index == itemIndex_;
+}
+
+void TListBox::SetSelected(int index, bool selected) {
+  CheckLine(index);
+  if (multiSelect_)
+    selected_[static_cast<std::size_t>(index)] = selected;
+  else if (selected)
+    itemIndex_ = index;
+  else if (itemIndex_ == index)
+    itemIndex_ = -1;
+  Invalidate();
+}
+
+int TListBox::SelCount() const {
+  if (!multiSelect_) return -1;
+  return static_cast<int>(std::count(selected_.begin(), selected_.end(), true));
+}
+
+void TListBox::PressSelect(int index, TShiftState shift) {
+  const std::size_t at = static_cast<std::size_t>(index);
+  if (!extendedSelect_) {
+    selected_[at] = !selected_[at];
+  } else if (shift.Contains(ssShift) && anchor_ >= 0) {
+    if (!shift.Contains(ssCtrl)) std::fill(selected_.begin(), selected_.end(), false);
+    const auto [from, to] = std::minmax(anchor_, index);
+    std::fill(selected_.begin() + from, selected_.begin() + to + 1, true);
+  } else if (shift.Contains(ssCtrl)) {
+    selected_[at] = !selected_[at];
+    anchor_ = index;
+  } else {
+    std::fill(selected_.begin(), selected_.end(), false);
+    selected_[at] = true;
+    anchor_ = index;
+  }
+}
+
 void TListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (Enabled() && button == mbLeft) {
     const int index = ItemAtPos(Point(x, y), true);
-    if (index >= 0) SetItemIndex(index);
+    if (index >= 0) {
+      if (multiSelect_) PressSelect(index, shift);
+      SetItemIndex(index);
+    }
   }
   TWinControl::MouseDown(button, shift, x, y);
+}
+
+bool TListBox::Highlighted(int index) const {
+  return multiSelect_ ? selected_[static_cast<std::size_t>(index)] : index == itemIndex_;
 }
 
 void TListBox::DrawItems() {
@@ -546,7 +619,8 @@ void TListBox::DrawItems() {
     Canvas->Brush->Color = Color();
     Canvas->Brush->Style = bsSolid;
     *Canvas->Font = vcl::DefaultFont();
-    if (i == itemIndex_) {
+    if (multiSelect_ && i == itemIndex_) state << odFocused;
+    if (Highlighted(i)) {
       state << odSelected;
       Canvas->Brush->Color = clHighlight;
       Canvas->Font->Color = clHighlightText;

@@ -43,6 +43,21 @@ class TButton : public TWinControl {
   bool default_ = false, cancel_ = false;
 };
 
+enum TBitBtnKind { bkCustom, bkOK, bkCancel };
+
+// A push button of a standard kind: bkOK and bkCancel set the caption ("OK", "Cancel"), the
+// modal result and the Default or Cancel flag. The picture of the kind is not drawn.
+class TBitBtn : public TButton {
+ public:
+  explicit TBitBtn(TComponent* AOwner) : TButton(AOwner) {}
+  AnsiString ClassName() const override { return "TBitBtn"; }
+  TBitBtnKind Kind() const { return kind_; }
+  void SetKind(TBitBtnKind kind);
+
+ private:
+  TBitBtnKind kind_ = bkCustom;
+};
+
 // Text drawn on its parent.
 class TLabel : public TGraphicControl {
  public:
@@ -261,6 +276,12 @@ using TDrawItemEvent =
 // brush and font are set for the item first (highlight colours when selected). A mouse
 // press selects the item under it and the click runs OnClick; ItemIndex set from code
 // runs nothing. TopIndex scrolls.
+// MultiSelect keeps a selected flag per line; ItemIndex is then the focused line, moved by
+// clicks and by code without changing any flag. With ExtendedSelect (the default) a plain
+// press selects only the line under it, Ctrl toggles it and Shift selects the range from
+// the line of the last plain or Ctrl press; without it every press toggles the line. The
+// flags stay with line positions when the lines change (new ones unselected; Clear drops
+// them all).
 class TListBox : public TWinControl {
  public:
   explicit TListBox(TComponent* AOwner);
@@ -277,6 +298,17 @@ class TListBox : public TWinControl {
   // The item at a client point, -1 when none.
   int ItemAtPos(TPoint pos, bool existing) const;
   TRect ItemRect(int index) const;
+  bool MultiSelect() const { return multiSelect_; }
+  // Switching clears every flag.
+  void SetMultiSelect(bool multi);
+  bool ExtendedSelect() const { return extendedSelect_; }
+  void SetExtendedSelect(bool extended) { extendedSelect_ = extended; }
+  // Whether a line is selected (the ItemIndex line when not MultiSelect); EStringListError
+  // out of range. Setting runs nothing.
+  bool Selected(int index) const;
+  void SetSelected(int index, bool selected);
+  // Selected lines; -1 when not MultiSelect.
+  int SelCount() const;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   TDrawItemEvent OnDrawItem;
 
@@ -286,12 +318,19 @@ class TListBox : public TWinControl {
  private:
   class Surface;
   void DrawItems();
+  void CheckLine(int index) const;
+  void PressSelect(int index, TShiftState shift);
+  bool Highlighted(int index) const;
   std::unique_ptr<TStringList> items_;
   std::unique_ptr<Surface> surface_;
   TListBoxStyle style_ = lbStandard;
   int itemHeight_ = 16;
   int itemIndex_ = -1;
   int topIndex_ = 0;
+  bool multiSelect_ = false;
+  bool extendedSelect_ = true;
+  int anchor_ = -1;
+  std::vector<bool> selected_;
 
  public:
   TStrings* const Items;

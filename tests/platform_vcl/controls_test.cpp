@@ -413,6 +413,103 @@ TEST_F(ControlsTest, OwnerDrawnListBoxDrawsEachVisibleItem) {
   EXPECT_EQ(clicks, 1);
 }
 
+// Each row: list of five lines, presses (line, shift) in order, then the selected lines and
+// the focused line.
+struct MultiSelectCase {
+  const char* what;
+  bool extended;
+  std::vector<std::pair<int, TShiftState>> presses;
+  std::vector<int> selected;
+  int focused;
+};
+
+TEST_F(ControlsTest, MultiSelectListBoxPressesFollowTheClassLibrary) {
+  const TShiftState plain{ssLeft}, ctrl{ssLeft, ssCtrl}, shift{ssLeft, ssShift};
+  const TShiftState ctrlShift{ssLeft, ssCtrl, ssShift};
+  const MultiSelectCase cases[] = {
+      {"plain press selects only its line", true, {{1, plain}, {3, plain}}, {3}, 3},
+      {"ctrl toggles", true, {{1, plain}, {3, ctrl}, {4, ctrl}, {3, ctrl}}, {1, 4}, 3},
+      {"shift selects from the anchor", true, {{1, plain}, {3, shift}}, {1, 2, 3}, 3},
+      {"shift replaces the selection", true, {{4, plain}, {0, ctrl}, {1, shift}}, {0, 1}, 1},
+      {"ctrl+shift adds the range", true, {{0, plain}, {4, ctrl}, {2, ctrlShift}}, {0, 2, 3, 4}, 2},
+      {"simple multi-select toggles", false, {{1, plain}, {3, plain}, {1, plain}}, {3}, 1},
+  };
+  for (const MultiSelectCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* list = Make<TListBox>();
+    list->SetBounds(0, 0, 100, 100);
+    list->SetItemHeight(16);
+    for (const char* s : {"a", "b", "c", "d", "e"}) list->Items->Add(s);
+    list->SetMultiSelect(true);
+    list->SetExtendedSelect(c.extended);
+    int clicks = 0;
+    list->OnClick = [&clicks](TObject*) { ++clicks; };
+    for (const auto& [line, state] : c.presses) {
+      list->MouseDown(mbLeft, state, 5, line * 16 + 4);
+      list->MouseUp(mbLeft, TShiftState(), 5, line * 16 + 4);
+    }
+    std::vector<int> selected;
+    for (int i = 0; i < list->Items->Count(); ++i)
+      if (list->Selected(i)) selected.push_back(i);
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(list->SelCount(), static_cast<int>(c.selected.size()));
+    EXPECT_EQ(list->ItemIndex(), c.focused);
+    EXPECT_EQ(clicks, static_cast<int>(c.presses.size()));
+  }
+}
+
+TEST_F(ControlsTest, ListBoxSelectedFromCodeAndAcrossLineChanges) {
+  auto* list = Make<TListBox>();
+  for (const char* s : {"a", "b", "c"}) list->Items->Add(s);
+  // Single selection: Selected is the ItemIndex line; SelCount is not available.
+  list->SetSelected(2, true);
+  EXPECT_EQ(list->ItemIndex(), 2);
+  EXPECT_EQ(list->SelCount(), -1);
+  list->SetSelected(2, false);
+  EXPECT_EQ(list->ItemIndex(), -1);
+
+  list->SetMultiSelect(true);
+  int clicks = 0;
+  list->OnClick = [&clicks](TObject*) { ++clicks; };
+  list->SetSelected(0, true);
+  list->SetSelected(2, true);
+  list->SetItemIndex(1);  // moves the focus only
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(list->Selected(0));
+  EXPECT_FALSE(list->Selected(1));
+  EXPECT_EQ(list->SelCount(), 2);
+  list->Items->Add("d");
+  EXPECT_FALSE(list->Selected(3));
+  EXPECT_EQ(list->SelCount(), 2);
+  EXPECT_THROW(list->Selected(4), EStringListError);
+  EXPECT_THROW(list->SetSelected(-1, true), EStringListError);
+  list->Items->Clear();
+  list->Items->Add("x");
+  EXPECT_EQ(list->SelCount(), 0);
+  EXPECT_EQ(list->ItemIndex(), -1);
+
+  // Selected lines are drawn highlighted.
+  list->SetBounds(0, 0, 100, 40);
+  list->Items->Add("y");
+  list->SetSelected(1, true);
+  list->Widget()->grab();
+  EXPECT_NE(list->Canvas->Pixels(50, 4), ColorToRGB(clHighlight));
+  EXPECT_EQ(list->Canvas->Pixels(50, 20), ColorToRGB(clHighlight));
+}
+
+TEST_F(ControlsTest, BitBtnKindsSetCaptionModalResultAndKeys) {
+  auto* ok = Make<TBitBtn>();
+  ok->SetKind(bkOK);
+  auto* cancel = Make<TBitBtn>();
+  cancel->SetKind(bkCancel);
+  EXPECT_EQ(ok->Caption(), "OK");
+  EXPECT_EQ(cancel->Caption(), "Cancel");
+  EXPECT_TRUE(form.PressShortCut(VK_RETURN));
+  EXPECT_EQ(form.ModalResult(), mrOk);
+  EXPECT_TRUE(form.PressShortCut(VK_ESCAPE));
+  EXPECT_EQ(form.ModalResult(), mrCancel);
+}
+
 TEST_F(ControlsTest, ScrollBoxHoldsALargerChildAtNegativeOffsets) {
   auto* box = Make<TScrollBox>();
   box->SetBounds(0, 0, 200, 150);
