@@ -74,7 +74,6 @@ void TMainForm::ZoomView(int percent, int x, int y) {
   const long long sx = factor * x / 100, sy = factor * y / 100;
   const int left = cw < W ? static_cast<int>(cw / 2 - sx) : (cw - W) / 2;
   const int top = ch < H ? static_cast<int>(ch / 2 - sy) : (ch - H) / 2;
-  pboxLayer->SetBounds(0, 0, W, H);
   pboxLayer->SetBounds(left, top, W, H);
   SetViewScale(W);
   if (ActiveDocument && ActiveDocument->SelectedCount > 0) RefreshSelBoxPx();
