@@ -10,8 +10,7 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/object_data.h"
-#include "document/parameter_array.h"
-#include "marking/system_parameters.h"
+#include "mainwindow/main_form.h"
 
 TfrmObjSel* frmObjSel = nullptr;
 
@@ -21,10 +20,6 @@ const char* const kNone = "None (mm)";
 constexpr int kMargin = 5;
 // Beyond this many pixels a preview would only overflow the canvas arithmetic.
 constexpr double kMaxPreviewPixels = 1e8;
-
-double FieldParameter(const char* key) {
-  return SystemParameters ? SystemParameters->GetFloat(key) : 0.0;
-}
 
 AnsiString Millimetres(double value) { return Format("%.2f (mm)", value); }
 
@@ -173,9 +168,9 @@ void TfrmObjSel::lstboxCanSelObjClick(TObject* Sender) {
     return;
   }
   const DBOX& b = object->Box;
-  const double maxX = FieldParameter("MarkMaxX"), maxY = FieldParameter("MarkMaxY");
-  labPositionX->SetCaption(Millimetres(b.x0 / UmPerMm - maxX / 2));
-  labPositionY->SetCaption(Millimetres(maxY / 2 - b.y0 / UmPerMm));
+  const DPOINT corner = FieldMillimetres(b.x0, b.y0);
+  labPositionX->SetCaption(Millimetres(corner.x));
+  labPositionY->SetCaption(Millimetres(corner.y));
   labWidth->SetCaption(Millimetres((b.x1 - b.x0) / UmPerMm));
   labHeight->SetCaption(Millimetres((b.y1 - b.y0) / UmPerMm));
   pntboxPropPrev->Repaint();

@@ -7,16 +7,10 @@
 
 #include "document/lay_data.h"
 #include "document/object_data.h"
-#include "document/parameter_array.h"
 #include "editing/obj_sel_form.h"
 #include "mainwindow/main_form.h"
-#include "marking/system_parameters.h"
 
 namespace {
-
-double FieldParameter(const char* key) {
-  return SystemParameters ? SystemParameters->GetFloat(key) : 0.0;
-}
 
 // The selection entries in selection order (never more than the selected count).
 std::vector<std::int32_t> SelectionEntries(const CLayData& doc) {
@@ -64,10 +58,6 @@ void ShowItem(TMainForm& form, const char* name, bool visible) {
   if (TMenuItem* item = form.MenuItem(name)) item->SetVisible(visible);
 }
 
-void BindClick(TMenuItem* item, TNotifyEvent handler) {
-  if (item) item->OnClick = std::move(handler);
-}
-
 }  // namespace
 
 void TMainForm::SelectAllClick(TObject* Sender) {
@@ -86,9 +76,7 @@ void TMainForm::UnSelectClick(TObject* Sender) {
   if (!Sender) return;
   DragState = 0;
   if (ActiveDocument) DeselectAll();
-  Panel(StatusPanelHint)->SetText("打标范围: (宽:" + Format("%.2f", FieldParameter("MarkMaxX")) +
-                                  "， 高:" + Format("%.2f", FieldParameter("MarkMaxY")) +
-                                  ") mm");
+  Panel(StatusPanelHint)->SetText(FieldSizeText("打标范围: (宽:", "， 高:"));
 }
 
 void TMainForm::popDeleteClick(TObject*) {
@@ -169,15 +157,12 @@ void TMainForm::spbnRedoClick(TObject*) {
 }
 
 void AttachSelectionCommands(TMainForm& form) {
-  TMainForm* f = &form;
-  BindClick(form.MenuItem("SelectAll"), [f](TObject* s) { f->SelectAllClick(s); });
-  BindClick(form.MenuItem("UnSelect"), [f](TObject* s) { f->UnSelectClick(s); });
-  BindClick(form.MenuItem("Delete1"), [f](TObject* s) { f->popDeleteClick(s); });
-  BindClick(form.MenuItem("popDelete"), [f](TObject* s) { f->popDeleteClick(s); });
-  BindClick(form.MenuItem("ChooseGphy"), [f](TObject* s) { f->ChooseGphyClick(s); });
-  if (form.popmGraph) form.popmGraph->OnPopup = [f](TObject* s) { f->popmGraphPopup(s); };
-  if (TSpeedButton* undo = form.Button("spbnUndo"))
-    undo->OnClick = [f](TObject* s) { f->spbnUndoClick(s); };
-  if (TSpeedButton* redo = form.Button("spbnRedo"))
-    redo->OnClick = [f](TObject* s) { f->spbnRedoClick(s); };
+  form.BindClicks({{"SelectAll", &TMainForm::SelectAllClick},
+                   {"UnSelect", &TMainForm::UnSelectClick},
+                   {"Delete1", &TMainForm::popDeleteClick},
+                   {"popDelete", &TMainForm::popDeleteClick},
+                   {"ChooseGphy", &TMainForm::ChooseGphyClick},
+                   {"spbnUndo", &TMainForm::spbnUndoClick},
+                   {"spbnRedo", &TMainForm::spbnRedoClick}});
+  form.Bind(form.popmGraph->OnPopup, &TMainForm::popmGraphPopup);
 }

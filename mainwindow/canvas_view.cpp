@@ -2,8 +2,7 @@
 // scroll box scrboxLayerPaint, so zooming resizes it and panning moves it. ViewScale is
 // always the field width over the paint box width. Also the paint handler, the XOR
 // selection frame and rubber band, the view commands and the selection feedback.
-#include <algorithm>
-#include <cmath>
+#include <vector>
 
 #include "document/globals.h"
 #include "document/field_size.h"
@@ -24,11 +23,20 @@ void SetViewScale(int paintWidth) {
   ViewScale = static_cast<double>(FieldWidthUm) / AtLeastOne(paintWidth);
 }
 
-AnsiString FieldSizeText(const char* prefix, const char* separator) {
-  return prefix + Format("%.2f", SystemParameters->GetFloat("MarkMaxX")) + separator +
-         Format("%.2f", SystemParameters->GetFloat("MarkMaxY")) + ") mm";
-}
 }  // namespace
+
+double FieldSizeMm(const char* key) {
+  return SystemParameters ? SystemParameters->GetFloat(key) : 0.0;
+}
+
+AnsiString FieldSizeText(const char* prefix, const char* separator) {
+  return prefix + Format("%.2f", FieldSizeMm("MarkMaxX")) + separator +
+         Format("%.2f", FieldSizeMm("MarkMaxY")) + ") mm";
+}
+
+DPOINT FieldMillimetres(double xUm, double yUm) {
+  return {xUm / UmPerMm - FieldSizeMm("MarkMaxX") / 2, FieldSizeMm("MarkMaxY") / 2 - yUm / UmPerMm};
+}
 
 void TMainForm::RefreshSelBoxPx() {
   if (!ActiveDocument || !(ViewScale > 0)) return;
@@ -226,13 +234,11 @@ void TMainForm::DeselectAll() {
 void TMainForm::ShowSelectionRange() {
   if (!ActiveDocument || ActiveDocument->SelectedCount <= 0) return;
   const DBOX& box = ActiveDocument->SelectionBox;
-  const double maxX = SystemParameters->GetFloat("MarkMaxX");
-  const double maxY = SystemParameters->GetFloat("MarkMaxY");
-  const double X0 = box.x0 / UmPerMm - maxX / 2, Y0 = maxY / 2 - box.y0 / UmPerMm;
-  const double X1 = box.x1 / UmPerMm - maxX / 2, Y1 = maxY / 2 - box.y1 / UmPerMm;
+  const DPOINT p0 = FieldMillimetres(box.x0, box.y0), p1 = FieldMillimetres(box.x1, box.y1);
   auto f = [](double v) { return Format("%.2f", v); };
-  Panel(StatusPanelHint)->SetText("范围：(" + f(X0) + "," + f(Y0) + "),(" + f(X1) + "," + f(Y1) +
-                                  ")   宽：" + f(X1 - X0) + "， 高：" + f(Y0 - Y1) + "  (mm)");
+  Panel(StatusPanelHint)->SetText("范围：(" + f(p0.x) + "," + f(p0.y) + "),(" + f(p1.x) + "," +
+                                  f(p1.y) + ")   宽：" + f(p1.x - p0.x) + "， 高：" +
+                                  f(p0.y - p1.y) + "  (mm)");
 }
 
 void TMainForm::UpdateUndoRedoButtons() {

@@ -94,7 +94,6 @@ void TMainForm::mnuFileOpenClick(TObject* Sender) {
   LoadDrawing(path);
   Screen->SetCursor(crDefault);
   RefreshSelBoxPx();
-  pboxLayer->Repaint();
   ActiveDocument->SaveHistory(0);
   UpdateUndoRedoButtons();
   DropObjectsWithoutCurves();

@@ -24,13 +24,11 @@ std::vector<AnsiString> CommandLineParams;
 TMainForm* MainForm = nullptr;
 
 namespace {
-
 bool PathExists(const AnsiString& path) { return FileExists(path) || DirectoryExists(path); }
 
 bool EndsWithSeparator(const AnsiString& path) {
   return !path.empty() && (path.back() == '\\' || path.back() == '/');
 }
-
 }  // namespace
 
 TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
@@ -51,26 +49,39 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
 
 // The handlers of the main window's own commands; the editing commands bind theirs.
 void TMainForm::BindCommands() {
-  auto bind = [this](TNotifyEvent& event, void (TMainForm::*handler)(TObject*)) {
-    event = [this, handler](TObject* s) { (this->*handler)(s); };
-  };
-  struct Binding { const char* name; void (TMainForm::*handler)(TObject*); };
-  const Binding menus[] = {
-      {"mnuFileNew", &TMainForm::mnuFileNewClick},     {"mnuFileOpen", &TMainForm::mnuFileOpenClick},
-      {"mnuFileSave", &TMainForm::mnuFileSaveClick},   {"mnuFileSaveAs", &TMainForm::mnuFileSaveAsClick},
-      {"FileExitItem", &TMainForm::FileExit},          {"menuInitProj", &TMainForm::menuInitProjClick},
-      {"ViewFullItem", &TMainForm::spbnFullGraphClick}, {"N17", &TMainForm::spbnToolZoomInClick},
-      {"ViewZoonOutItem", &TMainForm::spbnToolZoomOutClick}, {"N19", &TMainForm::spbnToolZoomClick},
-      {"View", &TMainForm::spbnRefreshClick}};
-  for (const Binding& b : menus) bind(MenuItem(b.name)->OnClick, b.handler);
-  const Binding buttons[] = {
-      {"SpBnNew", &TMainForm::mnuFileNewClick},          {"spbnOpenFile", &TMainForm::mnuFileOpenClick},
-      {"spbnSaveFile", &TMainForm::mnuFileSaveClick},    {"spbnFullGraph", &TMainForm::spbnFullGraphClick},
-      {"spbnToolZoomIn", &TMainForm::spbnToolZoomInClick}, {"spbnToolZoomOut", &TMainForm::spbnToolZoomOutClick},
-      {"spbnToolZoom", &TMainForm::spbnToolZoomClick},   {"spbnRefresh", &TMainForm::spbnRefreshClick}};
-  for (const Binding& b : buttons) bind(Button(b.name)->OnClick, b.handler);
-  bind(pboxLayer->OnPaint, &TMainForm::pboxLayerPaint);
+  BindClicks({{"mnuFileNew", &TMainForm::mnuFileNewClick},
+              {"SpBnNew", &TMainForm::mnuFileNewClick},
+              {"mnuFileOpen", &TMainForm::mnuFileOpenClick},
+              {"spbnOpenFile", &TMainForm::mnuFileOpenClick},
+              {"mnuFileSave", &TMainForm::mnuFileSaveClick},
+              {"spbnSaveFile", &TMainForm::mnuFileSaveClick},
+              {"mnuFileSaveAs", &TMainForm::mnuFileSaveAsClick},
+              {"FileExitItem", &TMainForm::FileExit},
+              {"menuInitProj", &TMainForm::menuInitProjClick},
+              {"ViewFullItem", &TMainForm::spbnFullGraphClick},
+              {"spbnFullGraph", &TMainForm::spbnFullGraphClick},
+              {"N17", &TMainForm::spbnToolZoomInClick},
+              {"spbnToolZoomIn", &TMainForm::spbnToolZoomInClick},
+              {"ViewZoonOutItem", &TMainForm::spbnToolZoomOutClick},
+              {"spbnToolZoomOut", &TMainForm::spbnToolZoomOutClick},
+              {"N19", &TMainForm::spbnToolZoomClick},
+              {"spbnToolZoom", &TMainForm::spbnToolZoomClick},
+              {"View", &TMainForm::spbnRefreshClick},
+              {"spbnRefresh", &TMainForm::spbnRefreshClick}});
+  Bind(pboxLayer->OnPaint, &TMainForm::pboxLayerPaint);
   pboxLayer->OnMouseMove = [this](TObject*, TShiftState, int x, int y) { ShowMousePosition(x, y); };
+}
+
+void TMainForm::Bind(TNotifyEvent& event, Handler handler) {
+  event = [this, handler](TObject* s) { (this->*handler)(s); };
+}
+
+void TMainForm::BindClicks(std::initializer_list<CommandBinding> bindings) {
+  for (const CommandBinding& b : bindings) {
+    TComponent* target = FindComponent(b.name);
+    if (auto* item = dynamic_cast<TMenuItem*>(target)) Bind(item->OnClick, b.handler);
+    else if (auto* control = dynamic_cast<TControl*>(target)) Bind(control->OnClick, b.handler);
+  }
 }
 
 TMainForm::~TMainForm() {

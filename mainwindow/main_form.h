@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "document/geometry.h"
@@ -134,6 +135,13 @@ class TMainForm : public TForm {
   TImageList* ImglstPaintDown;
   TPopupMenu* popmGraph;
 
+  // Points an event at one of the window's handlers.
+  using Handler = void (TMainForm::*)(TObject*);
+  void Bind(TNotifyEvent& event, Handler handler);
+  // Binds the OnClick of each named menu item or control.
+  struct CommandBinding { const char* name; Handler handler; };
+  void BindClicks(std::initializer_list<CommandBinding> bindings);
+
   // The item or control of that name (FindComponent), or null.
   TMenuItem* MenuItem(const AnsiString& name) const;
   TSpeedButton* Button(const AnsiString& name) const;
@@ -162,6 +170,14 @@ class TMainForm : public TForm {
 };
 
 extern TMainForm* MainForm;
+
+// The marking field's size in millimetres from the system parameters ("MarkMaxX",
+// "MarkMaxY"); 0 before they are loaded.
+double FieldSizeMm(const char* key);
+// prefix + width + separator + height + ") mm", both sizes formatted "%.2f".
+AnsiString FieldSizeText(const char* prefix, const char* separator);
+// A document point (micrometres, y down) in millimetres from the field centre, y up.
+DPOINT FieldMillimetres(double xUm, double yUm);
 
 // The program: application, main window, message loop. Returns the exit code.
 int RunProgram(int argc, char** argv);

@@ -556,7 +556,7 @@ void TListBox::CheckLine(int index) const {
 
 bool TListBox::Selected(int index) const {
   CheckLine(index);
-  return multiSelect_ ? selected_[static_cast<std::size_t>(index)] : index == itemIndex_;
+  return Highlighted(index);
 }
 
 void TListBox::SetSelected(int index, bool selected) {
