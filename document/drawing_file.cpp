@@ -21,6 +21,7 @@
 #include "document/messages.h"
 #include "document/object_record.h"
 #include "document/parameter_array.h"
+#include "document/pen_keys.h"
 #include "document/regeneration.h"
 #include "document/variable_content.h"
 #include "platform/win/winpath.h"
@@ -313,31 +314,11 @@ SectionRead ReadObjectSection(ByteReader& reader, SectionFlavour flavour, std::i
 
 namespace {
 
-// A pen-block word: its key, whether the pen set gives it as a float (truncated) and
-// whether reading it back sets a float.
-struct PenWord {
-  int word;
-  const char* key;
-  bool getFloat;
-  bool setFloat;
-};
-
-// In the order a read applies them.
-constexpr PenWord kPenWords[13] = {
-    {3, "LaserPower", false, false},     {4, "QFrequency", false, false},
-    {5, "PulseOcuS", false, false},      {6, "POnStepLong", true, true},
-    {2, "PLongJumpDelay", false, false}, {7, "POnDelayBef", false, false},
-    {8, "POnDelayMid", false, false},    {9, "POnDelayEnd", false, false},
-    {10, "BigAngleDelay", false, false}, {11, "POffStepLong", true, true},
-    {13, "POffDelayMid", false, false},  {0, "Plaserspeed", false, false},
-    {1, "plaseroffspeed", true, false},
-};
-
 // Each word keeps the low 16 bits of its value.
 void RefreshPenBlock(std::uint16_t (&block)[15]) {
   const CParameterArray* pens = CurrentPenSet();
   if (!pens) return;
-  for (const PenWord& w : kPenWords) {
+  for (const PenBlockWord& w : kPenBlockWords) {
     const std::int32_t value = w.getFloat ? TruncToInt(pens->GetFloat(w.key)) : pens->GetInt(w.key);
     block[w.word] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(value));
   }
@@ -346,13 +327,13 @@ void RefreshPenBlock(std::uint16_t (&block)[15]) {
 void ApplyPenBlock(const std::uint16_t (&block)[15]) {
   CParameterArray* pens = CurrentPenSet();
   if (!pens) return;
-  for (const PenWord& w : kPenWords) {
+  for (const PenBlockWord& w : kPenBlockWords) {
     if (w.setFloat)
       pens->SetFloat(w.key, block[w.word]);
     else
       pens->SetInt(w.key, block[w.word]);
   }
-  pens->SetSectionName("Pass0");
+  pens->SetSectionName(kFirstPenSection);
 }
 
 }  // namespace

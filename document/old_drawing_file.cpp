@@ -10,6 +10,7 @@
 #include "document/lay_data.h"
 #include "document/object_record.h"
 #include "document/parameter_array.h"
+#include "document/pen_keys.h"
 #include "document/regeneration.h"
 #include "document/rtf_text.h"
 #include "document/variable_content.h"
@@ -21,17 +22,19 @@ struct FixedPenValue {
   std::int32_t value;
 };
 
+// Three of these are not pen keys: the pen set holds none of them, so SetInt leaves them out.
 constexpr FixedPenValue kOldPenValues[15] = {
-    {"LaserPower", 50},    {"QFrequency", 20000},  {"POnStepLong", 5},    {"PLongJumpDelay", 500},
-    {"POnDelayBef", 500},  {"PLaserOnDelay", 0},   {"POnDelayMid", 50},   {"POnDelayEnd", 200},
-    {"BigAngleDelay", 500}, {"POffStepLong", 10},  {"POffDelayBef", 0},   {"POffDelayMid", 20},
-    {"POffDelayEnd", 0},   {"Plaserspeed", 200},   {"plaseroffspeed", 1500}};
+    {pen_key::kLaserPower, 50},      {pen_key::kQFrequency, 20000},  {pen_key::kPOnStepLong, 5},
+    {pen_key::kPLongJumpDelay, 500}, {pen_key::kPOnDelayBef, 500},   {"PLaserOnDelay", 0},
+    {pen_key::kPOnDelayMid, 50},     {pen_key::kPOnDelayEnd, 200},   {pen_key::kBigAngleDelay, 500},
+    {pen_key::kPOffStepLong, 10},    {"POffDelayBef", 0},            {pen_key::kPOffDelayMid, 20},
+    {"POffDelayEnd", 0},             {pen_key::kPlaserspeed, 200},   {pen_key::kPlaseroffspeed, 1500}};
 
 void SetOldPenValues() {
   CParameterArray* pens = CurrentPenSet();
   if (!pens) return;
   for (const FixedPenValue& v : kOldPenValues) pens->SetInt(v.key, v.value);
-  pens->SetSectionName("Pass0");
+  pens->SetSectionName(kFirstPenSection);
 }
 
 // Scaled about the origin to fill the stored box exactly, then put at its corner.

@@ -2,6 +2,7 @@
 
 #include "document/geometry.h"
 #include "document/globals.h"
+#include "document/pen_keys.h"
 #include "platform/win/winpath.h"
 
 CParameterArray::CParameterArray() = default;
@@ -62,7 +63,7 @@ double CParameterArray::GetFloat(const AnsiString& key) const {
 
 AnsiString CParameterArray::IniPath(const AnsiString& fileName) {
   const AnsiString base = ExePath.empty() ? AnsiString(win::ProgramFolder()) : ExePath;
-  return base + "INI\\" + (fileName.empty() ? AnsiString("LayerPaE.INI") : fileName);
+  return base + "INI\\" + (fileName.empty() ? AnsiString(kPenFileName) : fileName);
 }
 
 bool CParameterArray::SaveToIni(const AnsiString& fileName, std::int32_t pathMode) {
