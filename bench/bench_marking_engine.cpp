@@ -75,16 +75,16 @@ const std::filesystem::path& ProgramFolder() {
 
 // Every pen at mark step markStep and jump step 100, the mark wait waitUs, other waits 0.
 void WritePens(int markStep, int waitUs) {
-  std::ofstream pens(ProgramFolder() / "INI" / "LayerPaE.ini");
+  std::ofstream pens(ProgramFolder() / "INI" / kPenFileName);
   for (int pen = 0; pen < kPenCount; ++pen) {
     pens << "[Pass" << pen << "]\n";
     for (const PenKeyDefault& d : kPenDefaults) {
       int value = d.value;
       const std::string key = d.key;
       if (key.find("Delay") != std::string::npos) value = 0;
-      if (key == "POnDelayMid") value = waitUs;
-      if (key == "POnStepLong") value = markStep;
-      if (key == "POffStepLong") value = 100;
+      if (key == pen_key::kPOnDelayMid) value = waitUs;
+      if (key == pen_key::kPOnStepLong) value = markStep;
+      if (key == pen_key::kPOffStepLong) value = 100;
       pens << key << "=" << value << "\n";
     }
   }

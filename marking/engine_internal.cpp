@@ -5,7 +5,6 @@
 
 #include "document/globals.h"
 #include "document/lay_data.h"
-#include "document/parameter_array.h"
 #include "marking/delay_timer.h"
 #include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
@@ -17,34 +16,9 @@
 
 namespace engine {
 
-std::int32_t StepOf(const CParameterArray& pens, const char* key) {
-  const double v = std::trunc(pens.GetFloat(key));
-  if (!(v >= 1)) return 1;
-  return v > 65535 ? 65535 : static_cast<std::int32_t>(v);
-}
-
 std::int64_t MicrosToTicks(std::int64_t us) {
   const std::int64_t ticks = us * PerfFrequency / 1000000;
   return ticks < 1 ? 1 : ticks;
-}
-
-namespace {
-std::int64_t WaitOf(const CParameterArray& pens, const char* key) {
-  return MicrosToTicks(pens.GetInt(key));
-}
-}  // namespace
-
-PenTiming ReadPenTiming(const CParameterArray& pens) {
-  PenTiming t;
-  t.markStep = StepOf(pens, "POnStepLong");
-  t.jumpStep = StepOf(pens, "POffStepLong");
-  t.markWait = WaitOf(pens, "POnDelayMid");
-  t.jumpWait = WaitOf(pens, "POffDelayMid");
-  t.endWait = WaitOf(pens, "POnDelayEnd");
-  t.onWait = WaitOf(pens, "POnDelayBef");
-  t.longJumpWait = WaitOf(pens, "PLongJumpDelay");
-  t.bigAngleWait = WaitOf(pens, "BigAngleDelay");
-  return t;
 }
 
 double EngineX(double um) { return ClampEngine((65535 - GalvoSpanX) * 0.5 + um / UmPerCodeX); }

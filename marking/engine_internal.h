@@ -1,32 +1,17 @@
-// Helpers shared by the engine's sources: the pen's steps and waits in codes and counter
-// ticks, document micrometres to engine codes, and the waits on the shared delay timer.
+// Helpers shared by the engine's sources: microseconds to counter ticks, document
+// micrometres to engine codes, and the waits on the shared delay timer. How the paths read
+// a pen's steps and waits is in pen_set.h.
 #pragma once
 
 #include <cstdint>
 
 class CLayData;
 class CLayerMark;
-class CParameterArray;
 class TCGauge;
 class TObject;
 
 namespace engine {
 
-// Steps in galvo codes (at least 1) and waits in counter ticks (at least 1) of a pen set.
-struct PenTiming {
-  std::int32_t markStep = 1;
-  std::int32_t jumpStep = 1;
-  std::int64_t markWait = 1;      // POnDelayMid
-  std::int64_t jumpWait = 1;      // POffDelayMid
-  std::int64_t endWait = 1;       // POnDelayEnd
-  std::int64_t onWait = 1;        // POnDelayBef
-  std::int64_t longJumpWait = 1;  // PLongJumpDelay
-  std::int64_t bigAngleWait = 1;  // BigAngleDelay
-};
-
-// A step key read as a number, truncated, at least 1.
-std::int32_t StepOf(const CParameterArray& pens, const char* key);
-PenTiming ReadPenTiming(const CParameterArray& pens);
 // µs × PerfFrequency / 1000000 in 64-bit integers, at least 1.
 std::int64_t MicrosToTicks(std::int64_t us);
 

@@ -8,6 +8,7 @@
 #include "document/globals.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
+#include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
@@ -63,11 +64,11 @@ void WalkLattice(Axis& major, Axis& minor, std::int64_t majorEnd, std::int64_t s
   const std::int64_t incStraight = 2 * step * minor.dist;
   const std::int64_t incDiagonal = 2 * step * (minor.dist - major.dist);
   while (major.pos != target) {
-    if (e <= 0) {
-      e += incStraight;
-    } else {
+    if (engine::LatticeMinorMoves(e)) {
       e += incDiagonal;
       minor.pos += minor.inc;
+    } else {
+      e += incStraight;
     }
     major.pos += major.inc;
     const auto x = static_cast<std::int32_t>(majorIsX ? major.pos : minor.pos);

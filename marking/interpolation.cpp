@@ -14,6 +14,7 @@
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/marking_ui.h"
+#include "marking/pen_set.h"
 
 namespace {
 
@@ -150,14 +151,13 @@ void CLayerMark::StepSegment(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
   }
   const bool xDominant = ay < ax;
   const std::int64_t major = xDominant ? ax : ay, minor = xDominant ? ay : ax;
-  std::int64_t countdownStep =
-      static_cast<std::int64_t>(s * major / std::sqrt(double(dx * dx + dy * dy)));
-  if (countdownStep < 1) countdownStep = 1;
+  const std::int64_t countdownStep =
+      engine::DirectWalkSpacing(s, major, std::sqrt(double(dx * dx + dy * dy)));
   const int sx = dx >= 0 ? 1 : -1, sy = dy >= 0 ? 1 : -1;
   std::int64_t x = x1, y = y1, e = 2 * minor - major, countdown = 0;
   StampDeadline();
   for (std::int64_t i = 0; i < major; ++i) {
-    const bool minorStep = e > 0;
+    const bool minorStep = engine::DirectWalkMinorMoves(e);
     e += minorStep ? 2 * (minor - major) : 2 * minor;
     if (xDominant) {
       x += sx;

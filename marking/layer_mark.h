@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "marking/pen_set.h"
 #include "platform/win/wintypes.h"
 
 class CLayData;
@@ -17,9 +18,6 @@ class SSegmentVector;
 class TObject;
 class TPaintBox;
 struct DBOX;
-namespace engine {
-struct PenTiming;
-}
 
 // The label texts of one graduation tick.
 struct D2POINT {
@@ -37,7 +35,6 @@ struct D2POINT_T {
 };
 
 inline constexpr std::int32_t kEngineCentre = 0x7FFF;
-inline constexpr int kPenCount = 7;
 
 class CLayerMark {
  public:
@@ -47,7 +44,7 @@ class CLayerMark {
   CLayerMark(const CLayerMark&) = delete;
   CLayerMark& operator=(const CLayerMark&) = delete;
 
-  // Pens.
+  // Pens (marking/pen_set.cpp).
   bool ResetParameters(std::int32_t source);
   bool SelectPen(std::int32_t pen);
   double ArcStepAngle(const DBOX& box) const;
@@ -137,13 +134,6 @@ extern std::uint16_t CurrentLayer;
 extern std::int64_t LastMarkTime;
 // Set when a step-list build could not build an object whole (its runs were dropped).
 extern std::int32_t MarkError;
-
-// The pen keys with their defaults, in the order the pen set holds them.
-struct PenKeyDefault {
-  const char* key;
-  std::int32_t value;
-};
-extern const PenKeyDefault kPenDefaults[13];
 
 // An object is marked when markable, not hidden and, with OnlyMarkSelectedFlag 1, selected.
 bool IsMarkableObject(const CObjectData& object);

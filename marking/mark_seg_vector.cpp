@@ -3,18 +3,18 @@
 #include "marking/mark_seg_vector.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "document/alloc_failure.h"
 #include "document/geometry.h"
 #include "document/lay_data.h"
-#include "document/parameter_array.h"
 #include "marking/engine_internal.h"
 #include "marking/field_correction.h"
 #include "marking/layer_mark.h"
+#include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 
 namespace {
@@ -55,8 +55,8 @@ void StepWalk(std::vector<D2POINT_T>& out, double xs, double ys, double xe, doub
   const bool xDominant = ny < nx;
   const std::int64_t major = xDominant ? nx : ny, minor = xDominant ? ny : nx;
   if (major > 0) {
-    const auto s =
-        static_cast<std::int64_t>(major * double(step) / std::sqrt(double(nx * nx + ny * ny))) + 1;
+    const std::int64_t s =
+        engine::StepListSpacing(step, major, std::sqrt(double(nx * nx + ny * ny)));
     std::int64_t x = x0, y = y0, e = 2 * minor - major, countdown = lineStart ? s : 0;
     for (std::int64_t i = 0; i < major; ++i) {
       if (countdown == 0) {
@@ -65,7 +65,7 @@ void StepWalk(std::vector<D2POINT_T>& out, double xs, double ys, double xe, doub
       } else {
         --countdown;
       }
-      const bool minorStep = e >= 0;
+      const bool minorStep = engine::StepListMinorMoves(e);
       e += minorStep ? 2 * (minor - major) : 2 * minor;
       if (xDominant) {
         x += sx;
@@ -77,26 +77,6 @@ void StepWalk(std::vector<D2POINT_T>& out, double xs, double ys, double xe, doub
     }
   }
   out.push_back(Corrected(xe, ye));
-}
-
-// The steps the object's pen gives, loaded the way SelectPen loads it (with its fallback),
-// without programming the source: the runs must match the pen they will be marked with.
-struct PenSteps {
-  std::int32_t mark = 1, jump = 1;
-  bool loaded = false;
-};
-
-PenSteps LoadPenSteps(const CParameterArray& current, std::int32_t pen) {
-  CParameterArray pens(current);
-  if (pen < 0 || pen >= kPenCount) pen = 0;
-  char section[16];
-  std::snprintf(section, sizeof section, "Pass%d", static_cast<int>(pen));
-  pens.SetSectionName(section);
-  if (!pens.LoadFromIni("LayerPaE.ini")) {
-    pens.SetSectionName("Pass0");
-    pens.LoadFromIni("LayerPaE.ini");  // a partial load stays, as it does for SelectPen
-  }
-  return {engine::StepOf(pens, "POnStepLong"), engine::StepOf(pens, "POffStepLong"), true};
 }
 
 }  // namespace
@@ -234,13 +214,13 @@ std::int32_t CLayerMark::BuildSegments(CLayData* document) {
   BeamFromGalvo();
   if (!document || document->ObjectCount == 0) return 0;
   VertexCount = 0;
-  PenSteps steps[kPenCount];
+  std::optional<engine::PenSteps> steps[kPenCount];
   std::int32_t i = 0;
   for (CObjectData* o = document->Head; o && i < document->ObjectCount; o = o->Next, ++i) {
     if (!IsMarkableObject(*o)) continue;
-    const std::int32_t pen = o->PenIndex >= 0 && o->PenIndex < kPenCount ? o->PenIndex : 0;
-    if (!steps[pen].loaded) steps[pen] = LoadPenSteps(*Pens, pen);
-    BuildObjectRuns(*o, steps[pen].mark, steps[pen].jump);
+    std::optional<engine::PenSteps>& pen = steps[PenOrFirst(o->PenIndex)];
+    if (!pen) pen = engine::LoadPenSteps(*Pens, o->PenIndex);
+    BuildObjectRuns(*o, pen->mark, pen->jump);
   }
   return VertexCount;
 }
@@ -251,7 +231,7 @@ std::int32_t CLayerMark::BuildObjectSegments(CObjectData* object) {
     FreeObjectSegments(object);
     return 1;
   }
-  const PenSteps steps = LoadPenSteps(*Pens, object->PenIndex);
+  const engine::PenSteps steps = engine::LoadPenSteps(*Pens, object->PenIndex);
   BuildObjectRuns(*object, steps.mark, steps.jump);
   return 1;
 }

@@ -10,6 +10,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 
 namespace {
@@ -31,10 +32,7 @@ D2POINT_T BoxCorner(double x, double y, std::int32_t raw, double widenX, double 
 
 std::int32_t CLayerMark::RedBoxPreview(double x0, double y0, double x1, double y1,
                                        std::int32_t raw) {
-  std::int32_t wait = Pens->GetInt("POffDelayMid");
-  if (wait < 0) wait = 0;
-  std::int32_t step = Pens->GetInt("POffStepLong");
-  if (step < 1) step = 1;
+  const engine::RedLightJump jump = engine::ReadRedLightJump(*Pens);
   if (x1 < x0 || y1 < y0) return 0;
   MarkingRunGuard running;
   LaserOff();
@@ -46,7 +44,7 @@ std::int32_t CLayerMark::RedBoxPreview(double x0, double y0, double x1, double y
   std::int32_t bx = GalvoPosX, by = GalvoPosY;
   while (!StopRequested) {
     for (const D2POINT_T& c : corners) {
-      JumpStepped(bx, by, c.X, c.Y, step, wait);
+      JumpStepped(bx, by, c.X, c.Y, jump.step, jump.waitUs);
       bx = c.X, by = c.Y;
       engine::ProcessMessages();
       if (StopRequested) break;

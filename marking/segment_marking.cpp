@@ -9,6 +9,7 @@
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/pen_set.h"
 #include "document/parameter_array.h"
 #include "document/geometry.h"
 
@@ -20,11 +21,7 @@ struct RunTiming {
 };
 
 RunTiming ReadRunTiming(const CParameterArray& pens) {
-  RunTiming t{engine::ReadPenTiming(pens), 0};
-  std::int64_t f = pens.GetInt("QFrequency");
-  if (f < 1) f = 200;
-  if (f < 5000) t.firstPulse = engine::MicrosToTicks(1000000 / f - 200);
-  return t;
+  return {engine::ReadPenTiming(pens), engine::FirstPulseWait(pens)};
 }
 
 struct Ramp {

@@ -2,18 +2,25 @@
 // device type is programmed with.
 #include "document/parameter_array.h"
 #include "marking/laser_source.h"
+#include "marking/pen_set.h"
 #include "tests/marking/engine_fixture.h"
 
 namespace marking_test {
 namespace {
 
 TEST_F(EngineTest, NewEngineHoldsTheThirteenDefaultsInOrder) {
+  const std::pair<const char*, int> expected[] = {
+      {"LaserPower", 80},      {"QFrequency", 20000},  {"PulseOcuS", 20},
+      {"POffStepLong", 100},   {"POffDelayMid", 30},   {"POnStepLong", 5},
+      {"PLongJumpDelay", 100}, {"POnDelayBef", 400},   {"POnDelayMid", 30},
+      {"POnDelayEnd", 400},    {"BigAngleDelay", 400}, {"Plaserspeed", 200},
+      {"plaseroffspeed", 1500}};
   CLayerMark fresh;
   ASSERT_EQ(fresh.Pens->GetCount(), 13);
   for (int i = 0; i < 13; ++i) {
-    SCOPED_TRACE(kPenDefaults[i].key);
-    EXPECT_EQ(fresh.Pens->Names(i), kPenDefaults[i].key);
-    EXPECT_EQ(fresh.Pens->GetInt(kPenDefaults[i].key), kPenDefaults[i].value);
+    SCOPED_TRACE(expected[i].first);
+    EXPECT_EQ(fresh.Pens->Names(i), expected[i].first);
+    EXPECT_EQ(fresh.Pens->GetInt(expected[i].first), expected[i].second);
   }
   EXPECT_EQ(fresh.Pens->GetSectionName(), "Pass0");
   EXPECT_EQ(fresh.BeamX, 0x7FFF);
@@ -44,6 +51,46 @@ TEST_F(EngineTest, SelectPenLoadsItsSectionAndFallsBackToPassZero) {
   }
   testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass2]\nLaserPower=3\n");
   EXPECT_FALSE(engine->SelectPen(2));
+}
+
+// The pen file typed out whole: a section short of one key counts as missing, like a
+// missing section or a pen number outside 0 to 6, and the pen set then comes from Pass0.
+TEST_F(EngineTest, PenLoaderFallsBackToPassZeroForAnyIncompleteSection) {
+  const std::string whole =
+      "LaserPower=80\nQFrequency=20000\nPulseOcuS=20\nPOffDelayMid=30\n"
+      "PLongJumpDelay=100\nPOnDelayBef=400\nPOnDelayMid=30\nPOnDelayEnd=400\n"
+      "BigAngleDelay=400\nPlaserspeed=200\nplaseroffspeed=1500\n";
+  testsupport::WriteProgramFile(
+      "INI/LayerPaE.ini",
+      "[Pass0]\n" + whole + "POnStepLong=7\nPOffStepLong=70\n" +
+      "[Pass2]\n" + whole + "POnStepLong=9\nPOffStepLong=90\n" +
+      "[Pass4]\n" + whole + "POnStepLong=11\n");  // no POffStepLong
+  struct Case {
+    int pen;
+    const char* section;
+    int markStep, jumpStep;
+  } cases[] = {{2, "Pass2", 9, 90}, {4, "Pass0", 7, 70}, {3, "Pass0", 7, 70},
+               {7, "Pass0", 7, 70}, {-1, "Pass0", 7, 70}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pen);
+    CLayerMark fresh;
+    // The step lists take an object's steps through the same loader, on a copy of the set.
+    const engine::PenSteps steps = engine::LoadPenSteps(*fresh.Pens, c.pen);
+    EXPECT_TRUE(LoadPen(*fresh.Pens, c.pen));
+    EXPECT_EQ(fresh.Pens->GetSectionName(), c.section);
+    EXPECT_EQ(fresh.Pens->GetInt("POnStepLong"), c.markStep);
+    EXPECT_EQ(fresh.Pens->GetInt("POffStepLong"), c.jumpStep);
+    EXPECT_EQ(steps.mark, c.markStep);
+    EXPECT_EQ(steps.jump, c.jumpStep);
+  }
+  // Pass0 short of a key too: false, and the key reads 0 (a jump step of 0 counts as 1).
+  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass0]\n" + whole + "POnStepLong=7\n");
+  CLayerMark fresh;
+  EXPECT_FALSE(LoadPen(*fresh.Pens, 4));
+  EXPECT_EQ(fresh.Pens->GetSectionName(), "Pass0");
+  EXPECT_EQ(fresh.Pens->Values("POffStepLong"), "0");
+  EXPECT_EQ(fresh.Pens->GetInt("POnStepLong"), 7);
+  EXPECT_EQ(engine::LoadPenSteps(*fresh.Pens, 4).jump, 1);
 }
 
 struct ProgramCase {

@@ -1,0 +1,196 @@
+// The engine's pen operations (ResetParameters, SelectPen, ArcStepAngle) and every reading of
+// a pen's values by the marking paths, side by side so that their differences stay visible.
+#include "marking/pen_set.h"
+
+#include <cmath>
+#include <string>
+
+#include "document/geometry.h"
+#include "document/parameter_array.h"
+#include "marking/engine_internal.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
+#include "marking/system_parameters.h"
+
+using namespace pen_key;
+
+const PenKeyDefault kPenDefaults[kPenKeyCount] = {
+    {kLaserPower, 80},      {kQFrequency, 20000},  {kPulseOcuS, 20},
+    {kPOffStepLong, 100},   {kPOffDelayMid, 30},   {kPOnStepLong, 5},
+    {kPLongJumpDelay, 100}, {kPOnDelayBef, 400},   {kPOnDelayMid, 30},
+    {kPOnDelayEnd, 400},    {kBigAngleDelay, 400}, {kPlaserspeed, 200},
+    {kPlaseroffspeed, 1500},
+};
+
+void AddPenDefaults(CParameterArray& pens) {
+  for (const PenKeyDefault& d : kPenDefaults) pens.AddInt(d.key, d.value);
+}
+
+void PutBackPenDefaults(CParameterArray& pens) {
+  for (const PenKeyDefault& d : kPenDefaults) pens.SetInt(d.key, d.value);
+  pens.SetFloat(kPOnStepLong, 5.0);
+}
+
+std::int32_t PenOrFirst(std::int32_t pen) { return pen < 0 || pen >= kPenCount ? 0 : pen; }
+
+bool LoadPenSection(CParameterArray& pens, const char* section) {
+  pens.SetSectionName(section);
+  return pens.LoadFromIni(kPenFileName);
+}
+
+bool LoadPen(CParameterArray& pens, std::int32_t pen) {
+  const std::string section = kPenSectionPrefix + std::to_string(PenOrFirst(pen));
+  return LoadPenSection(pens, section.c_str()) || LoadPenSection(pens, kFirstPenSection);
+}
+
+namespace {
+
+void ProgramCo2(const CParameterArray& pens) {
+  double f = pens.GetFloat(kQFrequency);
+  if (f < 500 || f > 20000) f = 5000;  // the set keeps its value
+  const auto period = static_cast<std::int32_t>(2000000 / f);
+  double d = pens.GetFloat(kLaserPower);
+  if (d < 1) d = 1;
+  if (d > 100) d = 99;
+  SetPulseTiming(0, period, static_cast<std::int32_t>(period * d * 0.01));
+}
+
+void ProgramFiber(CParameterArray& pens) {
+  double p = pens.GetFloat(kLaserPower);
+  if (p < 1 || p > 100) {
+    p = 50;
+    pens.SetInt(kLaserPower, 50);
+  }
+  double f = pens.GetFloat(kQFrequency);
+  if (f < 20000 || f > 100000) {
+    f = 20000;
+    pens.SetInt(kQFrequency, 20000);
+  }
+  const auto period = static_cast<std::int32_t>(2000000 / f);
+  double w = pens.GetFloat(kPulseOcuS);
+  if (w < 2 || w > 99) {
+    w = 50;
+    pens.SetInt(kPulseOcuS, 50);
+  }
+  SetPulseTiming(static_cast<std::int32_t>(p * 255 * 0.01), period,
+                 static_cast<std::int32_t>(period * w * 0.01));
+}
+
+void ProgramYag(CParameterArray& pens) {
+  double c = pens.GetFloat(kLaserPower);
+  if (c > 25.5 || c < 8) {
+    c = 12;
+    pens.SetInt(kLaserPower, 12);
+  }
+  const auto supply = static_cast<std::int32_t>(c * 10);
+  const double f = pens.GetFloat(kQFrequency);
+  std::int32_t period = 0, width = 0;
+  if (f < 1) {
+    pens.SetInt(kQFrequency, 0);
+  } else {
+    period = static_cast<std::int32_t>(2000000 / f);
+    width = static_cast<std::int32_t>(2 * pens.GetFloat(kPulseOcuS));
+    if (width < 1) {
+      width = static_cast<std::int32_t>(period * 0.01);
+      pens.SetInt(kPulseOcuS, width);
+    } else if (width >= period) {
+      width = static_cast<std::int32_t>(period * 0.99);
+    }
+  }
+  SetPulseTiming(supply, period, width);
+}
+
+}  // namespace
+
+void ProgramSourceForPen(CParameterArray& pens) {
+  switch (ActiveDeviceType) {
+    case kDeviceCo2:
+      ProgramCo2(pens);
+      break;
+    case kDeviceFiber:
+      ProgramFiber(pens);
+      break;
+    case kDeviceYag:
+      ProgramYag(pens);
+      break;
+    default:
+      break;
+  }
+}
+
+double PenArcStepAngle(const CParameterArray& pens, const DBOX& box) {
+  const double step = pens.GetFloat(kPOnStepLong) * UmPerCodeX;
+  const double r = ((box.x1 - box.x0) / 2 + (box.y1 - box.y0) / 2) / 2;
+  if (6.2831853071656 * r / step >= 4) return 0.96 * step / r;
+  return 1.5707963267914;
+}
+
+// ---- The engine's pen operations ----------------------------------------------------------
+
+bool CLayerMark::ResetParameters(std::int32_t source) {
+  if (source == 1 || source == 2) return LoadPenSection(*Pens, kFirstPenSection);
+  Pens->SetSectionName(kFirstPenSection);
+  PutBackPenDefaults(*Pens);
+  return true;
+}
+
+bool CLayerMark::SelectPen(std::int32_t pen) {
+  if (!LoadPen(*Pens, pen)) return false;
+  ProgramSourceForPen(*Pens);
+  return true;
+}
+
+double CLayerMark::ArcStepAngle(const DBOX& box) const { return PenArcStepAngle(*Pens, box); }
+
+// ---- How each path reads the pen ----------------------------------------------------------
+
+namespace engine {
+
+std::int32_t StepOf(const CParameterArray& pens, const char* key) {
+  const double v = std::trunc(pens.GetFloat(key));
+  if (!(v >= 1)) return 1;
+  return v > 65535 ? 65535 : static_cast<std::int32_t>(v);
+}
+
+namespace {
+std::int64_t WaitOf(const CParameterArray& pens, const char* key) {
+  return MicrosToTicks(pens.GetInt(key));
+}
+}  // namespace
+
+PenTiming ReadPenTiming(const CParameterArray& pens) {
+  PenTiming t;
+  t.markStep = StepOf(pens, kPOnStepLong);
+  t.jumpStep = StepOf(pens, kPOffStepLong);
+  t.markWait = WaitOf(pens, kPOnDelayMid);
+  t.jumpWait = WaitOf(pens, kPOffDelayMid);
+  t.endWait = WaitOf(pens, kPOnDelayEnd);
+  t.onWait = WaitOf(pens, kPOnDelayBef);
+  t.longJumpWait = WaitOf(pens, kPLongJumpDelay);
+  t.bigAngleWait = WaitOf(pens, kBigAngleDelay);
+  return t;
+}
+
+PenSteps LoadPenSteps(const CParameterArray& current, std::int32_t pen) {
+  CParameterArray pens(current);
+  LoadPen(pens, pen);  // a partial load stays, as it does for SelectPen
+  return {StepOf(pens, kPOnStepLong), StepOf(pens, kPOffStepLong)};
+}
+
+std::int64_t FirstPulseWait(const CParameterArray& pens) {
+  std::int64_t f = pens.GetInt(kQFrequency);
+  if (f < 1) f = 200;
+  return f < 5000 ? MicrosToTicks(1000000 / f - 200) : 0;
+}
+
+RedLightJump ReadRedLightJump(const CParameterArray& pens) {
+  RedLightJump j;
+  j.waitUs = pens.GetInt(kPOffDelayMid);
+  if (j.waitUs < 0) j.waitUs = 0;
+  j.step = pens.GetInt(kPOffStepLong);
+  if (j.step < 1) j.step = 1;
+  return j;
+}
+
+}  // namespace engine

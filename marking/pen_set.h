@@ -1,0 +1,112 @@
+// A pen's settings as the engine uses them: the defaults of a new pen set, the one loader
+// with its fallback to "Pass0", programming the laser source for a pen, and how each
+// marking path reads the pen's steps and waits. The key names and the pen file are named in
+// document/pen_keys.h, where the drawing files' pen block can see them.
+#pragma once
+
+#include <cstdint>
+
+#include "document/pen_keys.h"
+
+class CParameterArray;
+struct DBOX;
+
+// The pen keys with their defaults, in the order a new pen set holds them.
+struct PenKeyDefault {
+  const char* key;
+  std::int32_t value;
+};
+extern const PenKeyDefault kPenDefaults[kPenKeyCount];
+
+// Appends the keys with their defaults (a new engine's set).
+void AddPenDefaults(CParameterArray& pens);
+// Writes the defaults into the keys the set holds; POnStepLong as the number 5.0.
+void PutBackPenDefaults(CParameterArray& pens);
+
+// A pen outside 0 to 6 is pen 0.
+std::int32_t PenOrFirst(std::int32_t pen);
+// The one loader of a pen: section "Pass<pen>" of the pen file and, when that does not load
+// whole, section "Pass0". False when neither loads whole; the set then holds what the last
+// load left (missing keys as "0"). Every call reads the file anew.
+bool LoadPen(CParameterArray& pens, std::int32_t pen);
+// One section of the pen file as it stands, without the fallback.
+bool LoadPenSection(CParameterArray& pens, const char* section);
+
+// Programs the laser source for the pen by ActiveDeviceType. Out-of-range values are
+// replaced; for YAG and fibre the replacement is stored back into the set.
+void ProgramSourceForPen(CParameterArray& pens);
+
+// The angle between interpolated points of an ellipse or arc with this box.
+double PenArcStepAngle(const CParameterArray& pens, const DBOX& box);
+
+namespace engine {
+
+// ---- How each path reads the pen ----------------------------------------------------------
+// The arc angle above takes POnStepLong with its fraction; the walks truncate it; the red
+// light rounds its jump step. Each path reads the pen as its marks were made.
+
+// A step key read as a number, truncated, at least 1 (and at most 65535).
+std::int32_t StepOf(const CParameterArray& pens, const char* key);
+
+// Steps in galvo codes and waits in counter ticks (each at least 1): the direct walks and
+// the step lists, built and marked.
+struct PenTiming {
+  std::int32_t markStep = 1;
+  std::int32_t jumpStep = 1;
+  std::int64_t markWait = 1;      // POnDelayMid
+  std::int64_t jumpWait = 1;      // POffDelayMid
+  std::int64_t endWait = 1;       // POnDelayEnd
+  std::int64_t onWait = 1;        // POnDelayBef
+  std::int64_t longJumpWait = 1;  // PLongJumpDelay
+  std::int64_t bigAngleWait = 1;  // BigAngleDelay
+};
+PenTiming ReadPenTiming(const CParameterArray& pens);
+
+// The step lists build each object with the steps of the pen it will be marked with: that
+// pen loaded by LoadPen into a copy of the current set, the source left as it is.
+struct PenSteps {
+  std::int32_t mark = 1;
+  std::int32_t jump = 1;
+};
+PenSteps LoadPenSteps(const CParameterArray& current, std::int32_t pen);
+
+// Step-list marking waits this long after the laser comes on, for the first pulse at a low
+// QFrequency (below 1 counts as 200): (1000000 / f - 200) µs in ticks below 5000 Hz, else 0.
+std::int64_t FirstPulseWait(const CParameterArray& pens);
+
+// The red light's jumps: POffStepLong rounded (below 1 counts as 1) and POffDelayMid in µs
+// (negative counts as 0), for JumpStepped.
+struct RedLightJump {
+  std::int32_t step = 1;
+  std::int32_t waitUs = 0;
+};
+RedLightJump ReadRedLightJump(const CParameterArray& pens);
+
+// ---- The three stepped walks --------------------------------------------------------------
+// Each walk spaces the points of a segment and breaks Bresenham's ties its own way. They
+// differ on purpose and stay apart: a rule changed to match another path's moves points of
+// every job marked on this one.
+
+// Direct walk (StepSegment): the move before it wrote the start, so its first point lies a
+// spacing past it; the spacing is trunc(step × major / length), at least 1.
+inline std::int64_t DirectWalkSpacing(std::int64_t step, std::int64_t major, double length) {
+  const auto s = static_cast<std::int64_t>(step * major / length);
+  return s < 1 ? 1 : s;
+}
+// Direct walk: the minor axis moves past a tie only (e > 0), where direct jobs have it.
+inline bool DirectWalkMinorMoves(std::int64_t e) { return e > 0; }
+
+// Step lists (SegmentStepPoints, LineStepPoints): a stored run holds its own start first
+// (marking spends a jump run's first point on the laser switch), so the countdown counts
+// one code more: trunc(major × step / length) + 1, a point taken before its code's move.
+inline std::int64_t StepListSpacing(std::int64_t step, std::int64_t major, double length) {
+  return static_cast<std::int64_t>(major * double(step) / length) + 1;
+}
+// Step lists: the minor axis moves on a tie too (e >= 0), where stored runs have it.
+inline bool StepListMinorMoves(std::int64_t e) { return e >= 0; }
+
+// Red light and parking (JumpStepped): whole steps on a lattice with the error counted in
+// steps, so every round of the red light lands on the same points; past a tie only (e > 0).
+inline bool LatticeMinorMoves(std::int64_t e) { return e > 0; }
+
+}  // namespace engine
