@@ -74,6 +74,9 @@ class CLayData {
   std::uint8_t Modified = 0;
   std::int32_t HistoryPos = 0;
   std::int32_t HistoryTop = 0;
+  // Set once the user has been told that snapshots cannot be written; cleared by the next
+  // snapshot that is.
+  bool UndoUnavailableShown = false;
   std::uint16_t PenBlock[15] = {};
   std::int32_t ObjectCount = 0;
   std::int32_t SelectedCount = 0;

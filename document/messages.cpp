@@ -37,3 +37,7 @@ void ReportPointAllocationFailure() {
 void ReportTextFileMissing() { Ask("错误", "没有相对应txt文件，或空文件", MB_OK); }
 
 void ReportTextFileEnded() { Ask("错误", "文件读完", MB_OK); }
+
+void ReportUndoUnavailable(const AnsiString& folder) {
+  Ask("撤销", "无法写入撤销记录 " + folder + "，撤销不可用。", MB_OK | MB_ICONEXCLAMATION);
+}

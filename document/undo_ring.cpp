@@ -12,6 +12,7 @@
 #include "document/engine_hooks.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
+#include "document/messages.h"
 #include "platform/vcl/vcl_system.h"
 #include "platform/win/winpath.h"
 
@@ -85,14 +86,17 @@ void CLayData::SaveHistory(std::uint8_t take) {
   }
   Modified = 1;
   const AnsiString folder = ExePath + "His";
-  if (!DirectoryExists(folder) && !CreateDir(folder)) {
+  const bool written = (DirectoryExists(folder) || CreateDir(folder)) &&
+                       WriteSnapshot(SnapshotPath(HistoryTop + 1)) == 0;
+  if (!written) {
     HistoryTop = HistoryPos;
+    // A read-only or full program folder: the edit goes on, but the user learns once that
+    // it cannot be undone.
+    if (!UndoUnavailableShown) ReportUndoUnavailable(folder);
+    UndoUnavailableShown = true;
     return;
   }
-  if (WriteSnapshot(SnapshotPath(HistoryTop + 1)) != 0) {
-    HistoryTop = HistoryPos;
-    return;
-  }
+  UndoUnavailableShown = false;
   HistoryTop = HistoryTop + 1;
   HistoryPos = HistoryTop;
 }

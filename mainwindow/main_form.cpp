@@ -248,19 +248,33 @@ void TMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
   ActiveDocument = nullptr;
   ClipIndices.clear();
   ClipCount = 0;
-  WriteSettingsBack();
+  // A settings file that cannot be written must not keep the laser source out of its stop
+  // state or the window open: the old file stays whole and the user is told once.
+  const AnsiString unwritten = WriteSettingsBack();
   ReleaseHardware();
+  if (!unwritten.empty())
+    Application->MessageBox("无法写入设置文件 " + unwritten, "退出", MB_OK | MB_ICONEXCLAMATION);
   CanClose = true;
 }
 
-void TMainForm::WriteSettingsBack() {
-  if (SystemParameters) SystemParameters->SaveToIni("System.Ini", 0);
+AnsiString TMainForm::WriteSettingsBack() {
+  AnsiString unwritten;
+  const auto note = [&unwritten](const AnsiString& path) {
+    if (unwritten.empty()) unwritten = path;
+  };
+  if (SystemParameters && !SystemParameters->SaveToIni("System.Ini", 0))
+    note(ExePath + "INI\\System.Ini");
   if (CLayerMark* engine = CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr)
-    if (engine->Pens) engine->Pens->SaveToIni("", 1);
+    if (engine->Pens && !engine->Pens->SaveToIni("", 1)) note(ExePath + "INI\\LayerPaE.INI");
   delete SystemParameters;
   SystemParameters = nullptr;
-  TIniFile ini(ExePath + "INI\\System.Ini");
-  ini.WriteString("Pass0", "CurrentDataPath", DataPath);
+  try {
+    TIniFile ini(ExePath + "INI\\System.Ini");
+    ini.WriteString("Pass0", "CurrentDataPath", DataPath);
+  } catch (const Exception&) {
+    note(ExePath + "INI\\System.Ini");
+  }
+  return unwritten;
 }
 
 void TMainForm::ReleaseHardware() {

@@ -154,7 +154,8 @@ class TMainForm : public TForm {
   void BindCommands();
   bool MakeIniFolder();
   void ShowStatusCounters();
-  void WriteSettingsBack();
+  // The first settings file that could not be written, empty when all were.
+  AnsiString WriteSettingsBack();
   // False, after saying so, for a file that is no ".vq" drawing.
   static bool AcceptDrawingExtension(const AnsiString& path);
   // Loads a drawing into the document; an unreadable one leaves an empty document.

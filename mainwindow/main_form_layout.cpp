@@ -170,8 +170,8 @@ const ButtonEntry kTopButtons[] = {
     {"spbnInfo", "关于", "关于"},
 };
 const ButtonEntry kLeftButtons[] = {
-    {"spbnToolArrow", "选择", "选择", 1},
-    {"spbnToolHand", "移动", "移动视图", 1},
+    {"spbnToolArrow", "选择", "选择对象", 1},
+    {"spbnToolHand", "移动", "自由移动视图", 1},
     {"spbnToolZoom", "局部", "局部放大", 1},
     {"spbnLines", "直线", "划线，Ctrl+ 画水平或垂直线", 1},
     {"spbnRectangle", "方框", "画方形，Ctrl+ 画正方", 1},

@@ -1,6 +1,8 @@
 // The control base: geometry, visibility, hints, cursors, the layer's mouse capture and
 // the click rules, and the Qt widget that delivers window-system events.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -89,6 +91,11 @@ void EnsureQtApplication() {
   static char name[] = "brevix";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the whole process
+  // Every text of the program is Chinese, so the standard buttons and dialogs are too,
+  // whatever the locale.
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
 }
 
 bool Headless() {

@@ -38,6 +38,17 @@ void TForm::DoCreate() {
   if (OnCreate) OnCreate(this);
 }
 
+namespace {
+
+// The work area of the primary screen: what a maximised window gets before the window
+// manager has answered (offscreen and under Xvfb it may never answer).
+QRect AvailableScreen() {
+  const QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+  return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+}  // namespace
+
 void TForm::SetWindowState(TWindowState state) {
   windowState_ = state;
   if (!Visible()) return;
@@ -109,6 +120,12 @@ void TForm::BoundsChanged() {
 }
 
 void TForm::VisibleChanged() {
+  // A maximised form has its full size before its show handlers run; only here, since
+  // forcing it again on every resize would fight the window manager's own frame.
+  if (Visible() && windowState_ == wsMaximized) {
+    const QRect area = AvailableScreen();
+    SetBounds(area.x(), area.y(), area.width(), area.height());
+  }
   if (Visible() && windowState_ != wsNormal) SetWindowState(windowState_);
   if (Visible() && OnShow) OnShow(this);
   if (!Visible() && OnHide) OnHide(this);

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QString>
 
+class QMessageBox;
+
 #include "platform/vcl/vcl_graphics.h"
 
 namespace vcl {
@@ -31,6 +33,11 @@ AnsiString FromQString(const QString& text);
 
 // A colour as Qt paints it.
 QColor ToQColor(TColor color);
+
+// A file dialog filter in the class library's form ("Text|*.txt|...") as Qt takes it.
+QString QtFilter(const AnsiString& filter);
+// Holds a message box wide enough for its whole caption.
+void WidenForCaption(QMessageBox& box);
 
 // Runs the test callback of Application->ProcessMessages, if one is set.
 void RunProcessMessagesCallback();

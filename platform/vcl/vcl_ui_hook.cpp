@@ -1,6 +1,7 @@
 // The UI hook, its script and the real Qt dialogs shown when no hook is installed.
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -29,6 +30,21 @@ QMessageBox::Icon BoxIcon(UINT flags) {
   }
 }
 
+}  // namespace
+
+// A message box sizes itself by its text only; a short text under a long caption would cut
+// the caption off, so a spacer in its grid holds it open for the whole caption.
+void WidenForCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  const int titleBarExtras = 120;  // icon and buttons of the window frame
+  const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + titleBarExtras;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+namespace {
+
 // The buttons of a box style with the ID each returns.
 std::vector<std::pair<QMessageBox::StandardButton, int>> BoxButtons(UINT flags) {
   using B = QMessageBox;
@@ -48,20 +64,29 @@ int RealMessageBox(const UiRequest& r) {
   for (const auto& [button, id] : buttons) box.addButton(button);
   const std::size_t def = std::min<std::size_t>((r.flags >> 8) & 0x0F, buttons.size() - 1);
   box.setDefaultButton(buttons[def].first);
+  WidenForCaption(box);
   const int clicked = box.exec();
   for (const auto& [button, id] : buttons)
     if (clicked == button) return id;
   return DefaultAnswer(r);
 }
 
-// "Text|*.txt|All|*.*" -> "Text (*.txt);;All (*.*)"
+}  // namespace
+
+// "Text|*.txt|All|*.*" -> "Text (*.txt);;All (*.*)"; a description that already shows its
+// pattern ("Drawings(*.vq)|*.vq") is taken as it stands.
 QString QtFilter(const AnsiString& filter) {
   QStringList parts = ToQString(filter).split('|');
   QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2)
-    out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+    if (parts[i].contains("(" + patterns + ")")) out << parts[i];
+    else out << parts[i] + " (" + patterns + ")";
+  }
   return out.join(";;");
 }
+
+namespace {
 
 int RealFileDialog(UiRequest& r, bool save) {
   const auto* dialog = dynamic_cast<const TOpenDialog*>(r.component);

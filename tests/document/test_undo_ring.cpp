@@ -7,6 +7,7 @@
 #include "document/drawing_file.h"
 
 #include "tests/document/file_fixture.h"
+#include "tests/support/ui_script.h"
 
 namespace {
 
@@ -108,8 +109,12 @@ TEST_F(UndoRing, RestoredObjectsAreUnselectedAndRegenerated) {
 
 // The faults of the ring: an edit whose snapshot could not be made still marks the document
 // modified without adding a step; an unreadable snapshot changes nothing.
-TEST_F(UndoRing, NoHisFolderStillMarksModified) {
+// The user was not told that undo had stopped working; once is enough.
+TEST_F(UndoRing, NoHisFolderStillMarksModifiedAndSaysOnceThatUndoIsUnavailable) {
   testsupport::WriteProgramFile("His", "a file where the folder should be");
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("撤销", "无法写入撤销记录 " + ExePath + "His，撤销不可用。", IDOK);
+  Edit();
   Edit();
   EXPECT_EQ(doc.Modified, 1);
   EXPECT_EQ(doc.HistoryTop, 0);
@@ -121,6 +126,8 @@ TEST_F(UndoRing, UnwrittenSnapshotDoesNotCount) {
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{4096, 4096};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("撤销", vcl::UiScript::kAny, IDOK);
   Edit();  // 40 objects do not fit
   EXPECT_EQ(doc.HistoryTop, 40);
   EXPECT_EQ(doc.ObjectCount, 41);

@@ -117,5 +117,24 @@ TEST_F(ShutdownTest, HardwareRecordShowsStartAndStopStates) {
   EXPECT_FALSE(HardwareLibraryBound());
 }
 
+// A settings file that could not be written raised out of the close request after the
+// drawing was gone: the window stayed open, and the laser source never reached its stop state.
+TEST_F(ShutdownTest, UnwritableSettingsFileIsReportedOnceAndTheProgramStillStops) {
+  SetRegistry("DeviceType", "2");
+  Start();
+  fs::remove(Folder() + "INI/System.Ini");
+  fs::create_directory(Folder() + "INI/System.Ini");  // no write can replace it, even as root
+  testsupport::ClearHardwareRecord();
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("退出", "无法写入设置文件 " + ExePath + "INI\\System.Ini", IDOK);
+  MainForm->Close();
+  ExpectClosed();
+  EXPECT_NE(IniValue("LayerPaE.INI", "Pass0", "SaveTime"), "<missing>");  // the others written
+  const auto stopped = testsupport::EventTexts(testsupport::DecodeHardwareRecord());
+  ASSERT_GE(stopped.size(), 3u);
+  EXPECT_EQ(stopped.back(), "ctl-high 0x04 word=0x0400");
+  EXPECT_FALSE(HardwareLibraryBound());
+}
+
 }  // namespace
 }  // namespace mainwindow_test

@@ -41,6 +41,17 @@ TEST_F(MainWindowTest, StartMakesIniFolderErasesDefaultAndShowsCounters) {
   EXPECT_EQ(MainForm->Caption(), "激光标刻控制系统(增强版) -- NoName");
 }
 
+// The view used to be fitted to the window's design size, since the window manager
+// maximises only after the first show: the field showed small until New or Open.
+TEST_F(MainWindowTest, FieldFillsTheMaximisedCanvasAtStart) {
+  Start();
+  const int cw = MainForm->scrboxLayerPaint->ClientWidth();
+  const int ch = MainForm->scrboxLayerPaint->ClientHeight();
+  ASSERT_EQ(MainForm->Width(), Screen->Width());  // the screen's size, not the design size
+  EXPECT_EQ(MainForm->pboxLayer->Width(), std::min(cw, ch) - 20);  // square field, fitted
+  EXPECT_EQ(MainForm->pboxLayer->Height(), std::min(cw, ch) - 20);
+}
+
 TEST_F(MainWindowTest, FreshFolderStartsWithoutSettings) {
   Start();
   EXPECT_TRUE(fs::is_directory(Folder() + "INI"));
@@ -138,6 +149,9 @@ TEST_F(MainWindowTest, HintAndClockPanels) {
   Application->Idle();
   vcl::SetNowFunction({});
   EXPECT_EQ(MainForm->Panel(StatusPanelClock)->Text(), "2026-3-4 5:06:07");
+  // The selection and pan buttons had shortened hints.
+  EXPECT_EQ(MainForm->Button("spbnToolArrow")->Hint(), "选择对象");
+  EXPECT_EQ(MainForm->Button("spbnToolHand")->Hint(), "自由移动视图");
 }
 
 // A drawing file with one line, written as File Save writes it.

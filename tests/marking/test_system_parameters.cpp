@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/parameter_array.h"
 #include "marking/hardware_state.h"
@@ -58,6 +60,40 @@ TEST_F(SystemParameterSet, NoFileGivesTheDefaults) {
   EXPECT_EQ(SystemParameters->Values("SleepCurrent"), "8");
   EXPECT_EQ(SystemParameters->Names(0), "LaserType");
   EXPECT_EQ(SystemParameters->Names(SystemParameters->Count() - 1), "LimitValue");
+}
+
+// The defaults test used to check a few keys only; every key, its order and its default
+// stored text, typed from the parameter table itself.
+TEST_F(SystemParameterSet, EveryKeyInOrderWithItsDefault) {
+  const std::vector<std::pair<const char*, const char*>> table = {
+      {"LaserType", "1"}, {"FlipFlag", "0"}, {"FillTypeFlag", "1"}, {"MonoSpaceFlag", "1"},
+      {"HardCtrlFlag", "0"}, {"LayerColor0", "255"}, {"LayerColor1", "255"},
+      {"LayerColor2", "255"}, {"LayerColor3", "255"}, {"LayerColor4", "255"},
+      {"LayerColor5", "255"}, {"LayerColor6", "255"}, {"SleepDnDelay", "20000"},
+      {"SleepUpDelay", "600"}, {"SleepCurrent", "8"}, {"BKColorFlag", "16777215"},
+      {"ProgressColor", "255"}, {"ProgressType", "0"}, {"WorkSize", "150"}, {"Posi", "0"},
+      {"PlsWidth", "50"}, {"PlsFreq", "2000"}, {"PlsNum", "21600"}, {"Delay", "100"},
+      {"PlsPerMM", "100"}, {"Dir", "16384"}, {"Pls", "32768"}, {"HomeMethod", "0"},
+      {"ZScale", "1"}, {"CvCtrlFlag", "0"}, {"MarkMaxX", "110"}, {"MarkMaxY", "110"},
+      {"MarkMaxXVol", "100000"}, {"MarkMaxYVol", "100000"}, {"ScanActualSizeX", "110"},
+      {"ScanActualSizeY", "110"}, {"BigAngleForDelay", "135"}, {"MarkScaleX", "100"},
+      {"MarkScaleY", "100"}, {"DisplayScaleX", "100"}, {"DisplayScaleY", "100"},
+      {"LinearAdPower", "1"}, {"LinearAdAX", "0"}, {"LinearAdAY", "0"},
+      {"AberrationAdPower", "2"}, {"AberrationAdAX", "0"}, {"AberrationAdAX1", "0"},
+      {"AberrationAdAY", "0"}, {"AberrationAdAY1", "0"}, {"AberrationGrAX", "0"},
+      {"AberrationGrAX1", "0"}, {"AberrationGrAY", "0"}, {"AberrationGrAY1", "0"},
+      {"LaserOnTotSeconds", "0"}, {"LaserOnTotTimes", "0"}, {"PedalEnabled", "0"},
+      {"OnlyMarkSelectedFlag", "0"}, {"RedBoxErrorOffXPerUnit", "0"},
+      {"RedBoxErrorOffYPerUnit", "0"}, {"MarkType", "1"}, {"home_position_X", "0"},
+      {"home_position_Y", "0"}, {"position_zero", "1"}, {"mark_loops", "1"}, {"mark_f", "3"},
+      {"zero_x", "0"}, {"zero_y", "0"}, {"qm_lspeed", "20"}, {"qm_ldelay", "2000"},
+      {"LimitValue", "16384"}};
+  LoadSystemParameters();
+  ASSERT_EQ(SystemParameters->Count(), static_cast<int>(table.size()));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(SystemParameters->Names(static_cast<int>(i)), table[i].first) << i;
+    EXPECT_EQ(SystemParameters->Values(table[i].first), table[i].second) << table[i].first;
+  }
 }
 
 TEST_F(SystemParameterSet, FileValuesReachTheGlobals) {

@@ -184,6 +184,25 @@ TEST_F(FormTest, WindowStateAndFindComponent) {
   EXPECT_EQ(form.WindowState(), wsMaximized);
 }
 
+// A maximised window used to show at its design size until the window manager answered,
+// so the main window fitted its view to a fraction of the screen.
+TEST_F(FormTest, MaximisedFormHasTheScreenSizeBeforeItsShowHandler) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  int shownWidth = 0, shownHeight = 0, resizes = 0;
+  form.OnResize = [&](TObject*) { ++resizes; };
+  form.OnShow = [&](TObject*) { shownWidth = form.Width(), shownHeight = form.Height(); };
+  form.SetWindowState(wsMaximized);
+  form.Show();
+  EXPECT_EQ(shownWidth, Screen->Width());
+  EXPECT_EQ(shownHeight, Screen->Height());
+  EXPECT_GE(resizes, 1);
+  TForm normal(nullptr);
+  normal.SetBounds(0, 0, 300, 200);
+  normal.Show();
+  EXPECT_EQ(normal.Width(), 300);  // a normal form keeps its own size
+}
+
 TEST_F(FormTest, IdleRunsOnIdleWithItsDoneFlag) {
   int calls = 0;
   Application->OnIdle = [&calls](TObject*, bool& done) { done = ++calls > 1; };

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QWidget>
 
 #include "platform/vcl/vcl.h"
+#include "platform/vcl/vcl_internal.h"
+#include "platform/win/winencoding.h"
 #include "platform/win/winmessage.h"
 #include "tests/support/ui_script.h"
 
@@ -258,6 +262,43 @@ TEST_F(UiTest, ControlBaseKeepsItsProperties) {
   delete box;
   EXPECT_EQ(form.ControlCount(), 0);
   EXPECT_EQ(form.ComponentCount(), 0);
+}
+
+}  // namespace
+
+// ---- Qt dialogs in the program's language -------------------------------------------------
+
+namespace {
+
+// Standard buttons spoke English in a program whose every text is Chinese.
+TEST(QtDialogs, StandardButtonsAreChinese) {
+  vcl::EnsureQtApplication();
+  QMessageBox box;
+  EXPECT_EQ(box.addButton(QMessageBox::Yes)->text().toStdString(), win::GbkToUtf8("是(&Y)"));
+  EXPECT_EQ(box.addButton(QMessageBox::Cancel)->text().toStdString(), win::GbkToUtf8("取消"));
+}
+
+// A description that already shows its pattern showed it twice.
+TEST(QtDialogs, FilterShowsEachPatternOnce) {
+  const struct {
+    const char* filter;
+    const char* expected;
+  } rows[] = {
+      {"矢量图形文件(*.vq)|*.vq", "矢量图形文件(*.vq)"},
+      {"Text|*.txt|All|*.*", "Text (*.txt);;All (*.*)"},
+      {"Pictures|*.bmp;*.jpg", "Pictures (*.bmp *.jpg)"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(vcl::QtFilter(row.filter).toStdString(), win::GbkToUtf8(row.expected)) << row.filter;
+}
+
+TEST(QtDialogs, MessageBoxIsWideEnoughForItsCaption) {
+  vcl::EnsureQtApplication();
+  QMessageBox box(QMessageBox::Information, vcl::ToQString("一个很长很长很长很长很长很长很长很长的标题"),
+                  vcl::ToQString("短"));
+  vcl::WidenForCaption(box);
+  box.adjustSize();
+  EXPECT_GT(box.width(), box.fontMetrics().horizontalAdvance(box.windowTitle()));
 }
 
 }  // namespace
