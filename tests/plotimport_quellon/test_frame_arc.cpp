@@ -14,7 +14,8 @@ using ::testing::ElementsAre;
 TEST(QuellonFrame, ExportsExactlyTheLibraryEntries) {
   EXPECT_THAT(ExportedFunctions(testsupport::BuildBinFolder() + "/Quellon.so"),
               ::testing::UnorderedElementsAre("RV_COMPLE_ANGLE", "RV_COMPLIE_ARC", "RV_DELAY",
-                                              "RV_GET_AXIS", "RV_PROCESS_MSG"));
+                                              "RV_DXF2CNC_FILE", "RV_GET_AXIS", "RV_PLT2CNC_FILE",
+                                              "RV_PROCESS_MSG"));
 }
 
 TEST(QuellonFrame, GetAxisListsTheSetBitsLowestFirst) {
