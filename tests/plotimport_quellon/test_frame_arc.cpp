@@ -13,7 +13,8 @@ using ::testing::ElementsAre;
 
 TEST(QuellonFrame, ExportsExactlyTheLibraryEntries) {
   EXPECT_THAT(ExportedFunctions(testsupport::BuildBinFolder() + "/Quellon.so"),
-              ::testing::UnorderedElementsAre("RV_COMPLE_ANGLE", "RV_COMPLIE_ARC", "RV_DELAY",
+              ::testing::UnorderedElementsAre("RV_ASSAY_CNC_BUFFER", "RV_ASSAY_CNC_FILE",
+                                              "RV_COMPLE_ANGLE", "RV_COMPLIE_ARC", "RV_DELAY",
                                               "RV_DXF2CNC_FILE", "RV_GET_AXIS", "RV_PLT2CNC_FILE",
                                               "RV_PROCESS_MSG"));
 }
