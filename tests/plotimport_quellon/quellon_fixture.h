@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,5 +84,21 @@ class QuellonTest : public ::testing::Test {
  protected:
   void SetUp() override { testsupport::ResetProgramFolder(); }
 };
+
+}  // namespace quellon_test
+
+namespace quellon_test {
+
+// Switches the process to a German (decimal-comma) locale built in the program folder;
+// false when glibc's locale sources are missing. RestoreCLocale undoes it.
+inline bool UseDecimalCommaLocale() {
+  const std::string dir = testsupport::ProgramFolder() + "locale";
+  const std::string cmd = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
+                          "/de_DE.UTF-8' >/dev/null 2>&1";
+  setenv("LOCPATH", dir.c_str(), 1);
+  return std::system(cmd.c_str()) == 0 && std::setlocale(LC_ALL, "de_DE.UTF-8");
+}
+
+inline void RestoreCLocale() { std::setlocale(LC_ALL, "C"); }
 
 }  // namespace quellon_test

@@ -2,8 +2,6 @@
 // CRLF copies, R12), and small hand-written entities for the cases the golden lacks.
 #include <gmock/gmock.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +140,9 @@ TEST_F(DxfTest, EntityCases) {
        "G00 X1.000 Y1.000 Z0.000\nG01 X2.000 Y2.000 Z0.000\n"},
       {"entity names only as values of code 0",
        {{8, "LINE"}, {2, "CIRCLE"}, {1, "ARC"}, {0, "TEXT"}, {1, "LWPOLYLINE"}}, ""},
+      {"numbers as printf writes them", Entity("CIRCLE", "AcDbCircle", {{10, "0.0005"}, {20, "-0.0004"}, {40, "1e20"}}),
+       "G00 X100000000000000000000.000 Y-0.000\nG02 X100000000000000000000.000 Y-0.000 "
+       "R100000000000000000000.000\n"},
       {"no number reads as 0", Entity("CIRCLE", "AcDbCircle", {{10, "x"}, {20, " 1.5e1"}, {40, "1,5"}}),
        "G00 X1.000 Y15.000\nG02 X1.000 Y15.000 R1.000\n"},
   };
@@ -193,14 +194,9 @@ TEST_F(DxfTest, MissingFileAndMissingOutput) {
 }
 
 TEST_F(DxfTest, DecimalCommaLocaleChangesNothing) {
-  const std::string dir = testsupport::ProgramFolder() + "locale";
-  const std::string cmd = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
-                          "/de_DE.UTF-8' >/dev/null 2>&1";
-  setenv("LOCPATH", dir.c_str(), 1);
-  if (std::system(cmd.c_str()) != 0 || !std::setlocale(LC_ALL, "de_DE.UTF-8"))
-    GTEST_SKIP() << "cannot build the de_DE locale";
+  if (!UseDecimalCommaLocale()) GTEST_SKIP() << "cannot build the de_DE locale";
   const std::string gcode = ConvertFile(DataFile("r2000.dxf"));
-  std::setlocale(LC_ALL, "C");
+  RestoreCLocale();
   EXPECT_EQ(gcode, ReadData("r2000.tg"));
 }
 
