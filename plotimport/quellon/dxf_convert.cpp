@@ -3,8 +3,9 @@
 // so only a group code 0 starts an entity and no entity reads into the next one.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "plotimport/quellon/quellon_internal.h"
 
@@ -19,27 +20,48 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// Whole lines of any length, and the byte offset reached.
+// Whole lines of any length, and the byte offset reached. A line stays valid until the next.
 class LineReader {
  public:
-  explicit LineReader(std::FILE* file) : file_(file) {}
-  ~LineReader() { std::free(buffer_); }
-  LineReader(const LineReader&) = delete;
-  LineReader& operator=(const LineReader&) = delete;
+  explicit LineReader(std::FILE* file) : file_(file), buffer_(kChunk) {}
 
   bool Next(std::string_view& line) {
-    const ssize_t length = getline(&buffer_, &capacity_, file_);
-    if (length < 0) return false;
-    offset_ += length;
-    line = std::string_view(buffer_, static_cast<std::size_t>(length));
-    return true;
+    for (;;) {
+      const char* first = buffer_.data() + begin_;
+      if (const void* lf = std::memchr(first, '\n', end_ - begin_)) {
+        const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - first) + 1;
+        return Take(line, length);
+      }
+      if (atEnd_) return begin_ < end_ && Take(line, end_ - begin_);
+      Refill();
+    }
   }
   long long Offset() const { return offset_; }
 
  private:
+  static constexpr std::size_t kChunk = 1 << 20;
+
+  bool Take(std::string_view& line, std::size_t length) {
+    line = std::string_view(buffer_.data() + begin_, length);
+    begin_ += length;
+    offset_ += static_cast<long long>(length);
+    return true;
+  }
+  // Keeps the unfinished line at the front; a line longer than the buffer doubles it.
+  void Refill() {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    const std::size_t read = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    end_ += read;
+    if (read == 0) atEnd_ = true;
+  }
+
   std::FILE* file_;
-  char* buffer_ = nullptr;
-  std::size_t capacity_ = 0;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  bool atEnd_ = false;
   long long offset_ = 0;
 };
 

@@ -41,40 +41,70 @@ std::int32_t LeadingInt(std::string_view text) {
 }
 
 std::size_t FormatFixed3(double value, char* out) {
-  // The shortest "%.3f" text is "0.000", five characters: the width of 5 never pads.
-  const auto result = std::to_chars(out, out + 31, value, std::chars_format::fixed, 3);
-  if (result.ec != std::errc()) {  // beyond 31 digits: no G-code host reads such a number
-    std::memcpy(out, "0.000", 5);
-    return 5;
+  // Most coordinates are far from a rounding tie: thousandths by integer arithmetic. Near a
+  // tie, and for large or odd values, the exact conversion decides as printf would.
+  const double scaled = value * 1000;
+  if (std::fabs(scaled) < 1e15) {
+    const double rounded = std::nearbyint(scaled);
+    if (std::fabs(std::fabs(scaled - rounded) - 0.5) > 1e-3) {
+      long long thousandths = static_cast<long long>(rounded);
+      char* p = out;
+      if (thousandths < 0 || (thousandths == 0 && std::signbit(value))) *p++ = '-';
+      if (thousandths < 0) thousandths = -thousandths;
+      p = std::to_chars(p, p + 24, thousandths / 1000).ptr;
+      const int fraction = static_cast<int>(thousandths % 1000);
+      *p++ = '.';
+      *p++ = static_cast<char>('0' + fraction / 100);
+      *p++ = static_cast<char>('0' + fraction / 10 % 10);
+      *p++ = static_cast<char>('0' + fraction % 10);
+      return static_cast<std::size_t>(p - out);
+    }
   }
-  return static_cast<std::size_t>(result.ptr - out);
+  const auto result = std::to_chars(out, out + kFixed3Room - 1, value, std::chars_format::fixed, 3);
+  std::size_t length = static_cast<std::size_t>(result.ptr - out);
+  if (length < 5) {  // "inf", "nan": printf pads to the width of 5
+    std::memmove(out + 5 - length, out, length);
+    std::memset(out, ' ', 5 - length);
+    length = 5;
+  }
+  return length;
 }
 
 GcodeWriter::GcodeWriter(const char* path) {
   if (path) file_ = std::fopen(path, "w");
+  if (file_) buffer_.resize(kFlushBytes + kFixed3Room + 64);
 }
 
 GcodeWriter::~GcodeWriter() {
   if (!file_) return;
-  if (!pending_.empty()) std::fwrite(pending_.data(), 1, pending_.size(), file_);
+  Flush();
   std::fclose(file_);
+}
+
+void GcodeWriter::Flush() {
+  if (used_) std::fwrite(buffer_.data(), 1, used_, file_);
+  used_ = 0;
 }
 
 void GcodeWriter::Text(std::string_view text) {
   if (!file_) return;
-  pending_.append(text);
-  if (pending_.size() >= kFlushBytes) {
-    std::fwrite(pending_.data(), 1, pending_.size(), file_);
-    pending_.clear();
+  if (used_ + text.size() > buffer_.size()) {
+    Flush();
+    if (text.size() > buffer_.size()) {
+      std::fwrite(text.data(), 1, text.size(), file_);
+      return;
+    }
   }
+  std::memcpy(buffer_.data() + used_, text.data(), text.size());
+  used_ += text.size();
 }
 
 void GcodeWriter::Number(std::string_view prefix, double value) {
   if (!file_) return;
-  char digits[32];
-  const std::size_t length = FormatFixed3(value, digits);
-  pending_.append(prefix);
-  Text(std::string_view(digits, length));
+  Text(prefix);
+  if (used_ + kFixed3Room > buffer_.size()) Flush();
+  used_ += FormatFixed3(value, buffer_.data() + used_);
+  if (used_ >= kFlushBytes) Flush();
 }
 
 long long FileSize(std::FILE* file) {

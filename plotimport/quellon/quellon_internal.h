@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plotimport/quellon/quellon.h"
 
@@ -44,7 +45,8 @@ inline std::int32_t Clamp32(long long value) {
 double LeadingDouble(std::string_view text);
 // Like atoi: leading blanks, a sign, digits; 0 when none; saturates at the int32 range.
 std::int32_t LeadingInt(std::string_view text);
-// "%5.3f" in the C locale, into out (room for 32 bytes); returns the length.
+// "%5.3f" in the C locale, into out (room for kFixed3Room bytes); returns the length.
+inline constexpr std::size_t kFixed3Room = 320;  // the largest double has 309 digits
 std::size_t FormatFixed3(double value, char* out);
 
 // The G-code output file; without a file (none asked for, or not creatable) it writes nothing.
@@ -60,8 +62,11 @@ class GcodeWriter {
   void Number(std::string_view prefix, double value);
 
  private:
+  void Flush();
+
   std::FILE* file_ = nullptr;
-  std::string pending_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
 };
 
 // Arc geometry on (x, y) points, angles in radians.
