@@ -99,8 +99,20 @@ class DxfConverter {
     out_.Number(" Z", p.z);
   }
   void Report(std::int32_t code) {
+    item_.letter = 'G';
     item_.code = code;
     quellon::Report(context_, item_);
+  }
+  void ReportRapid(const Point3& to, std::int32_t axes) {
+    item_.axes = axes;
+    item_.second = Motion(to);
+    Report(0);
+  }
+  // From the current point; the axes stay as the last item left them.
+  void ReportFeed(const Point3& to) {
+    item_.first = Motion(current_);
+    item_.second = Motion(to);
+    Report(1);
   }
   static MotionPoint Motion(const Point3& p) { return {p.x, p.y, p.z}; }
 
@@ -154,20 +166,14 @@ void DxfConverter::Line() {
     if (!Away(start)) return;
     Xyz("G00 X", start);
     out_.Text("\n");
-    item_.letter = 'G';
-    item_.axes = 7;
-    item_.second = Motion(start);
-    Report(0);
+    ReportRapid(start, 7);
     current_ = start;
   };
   const auto finish = [&] {
     if (!started) begin();
     Xyz("G01 X", end);
     out_.Text("\n");
-    item_.letter = 'G';
-    item_.first = Motion(current_);
-    item_.second = Motion(end);
-    Report(1);
+    ReportFeed(end);
     current_ = end;
   };
   while (NextPair()) {
@@ -217,10 +223,7 @@ void DxfConverter::Circle() {
         out_.Number(" Y", current_.y);
         out_.Number(" R", value);
         out_.Text("\n");
-        item_.letter = 'G';
-        item_.axes = 3;
-        item_.second = Motion(current_);
-        Report(0);
+        ReportRapid(current_, 3);
         item_.first = item_.second;
         item_.centre = Motion(centre);
         Report(2);
@@ -260,10 +263,7 @@ void DxfConverter::Arc() {
       if (Away(first)) {
         Xyz("G00 X", first);
         out_.Text("\n");
-        item_.letter = 'G';
-        item_.axes = 7;
-        item_.second = Motion(first);
-        Report(0);
+        ReportRapid(first, 7);
       }
       out_.Text(counterClockwise ? "G03" : "G02");
       out_.Number(" X", last.x);
@@ -272,7 +272,6 @@ void DxfConverter::Arc() {
       out_.Number(" J", centre.y - first.y);
       out_.Text("\n");
       current_ = {last.x, last.y, centre.z};
-      item_.letter = 'G';
       item_.first = {first.x, first.y, centre.z};
       item_.second = Motion(current_);
       item_.centre = {centre.x, centre.y, centre.z};
@@ -290,10 +289,7 @@ void DxfConverter::Polyline() {
   Point3 first, vertex;
   const auto close = [&] {
     if (!closed || !haveFirst) return;
-    item_.letter = 'G';
-    item_.first = Motion(current_);
-    item_.second = Motion(first);
-    Report(1);
+    ReportFeed(first);
     current_ = first;
     Xyz("X", first);
     out_.Text("\n");
@@ -313,30 +309,13 @@ void DxfConverter::Polyline() {
       case 20: {
         vertex.y = LeadingDouble(value_);
         vertex.z = z;
-        item_.letter = 'G';
-        if (!haveFirst) {
-          haveFirst = true;
-          first = vertex;
-          if (Away(vertex)) {
-            Xyz("G00 X", vertex);
-            out_.Text("\nG01 ");
-            item_.axes = 7;
-            item_.second = Motion(vertex);
-            Report(0);
-          } else {
-            Xyz("G01 X", vertex);
-            out_.Text("\n");
-            item_.first = Motion(current_);
-            item_.second = Motion(vertex);
-            Report(1);
-          }
-        } else {
-          Xyz("X", vertex);
-          out_.Text("\n");
-          item_.first = Motion(current_);
-          item_.second = Motion(vertex);
-          Report(1);
-        }
+        const bool rapid = !haveFirst && Away(vertex);
+        Xyz(haveFirst ? "X" : rapid ? "G00 X" : "G01 X", vertex);
+        out_.Text(rapid ? "\nG01 " : "\n");
+        if (rapid) ReportRapid(vertex, 7);
+        else ReportFeed(vertex);
+        if (!haveFirst) first = vertex;
+        haveFirst = true;
         current_ = vertex;
         if (--outstanding == 0) {
           close();
@@ -368,12 +347,9 @@ void DxfConverter::Run() {
 extern "C" std::int32_t RV_DXF2CNC_FILE(const char* dxfPath, const char* outputPath,
                                          ConversionContext* context) {
   using namespace quellon;
-  if (!context || !dxfPath) return 0;
-  std::FILE* input = std::fopen(dxfPath, "r");
+  if (!context) return 0;
+  std::FILE* input = OpenInput(dxfPath, "r", context);
   if (!input) return 0;
-  context->total = Clamp32(FileSize(input));
-  context->position = 0;
-  Progress(context, kQuellonPhaseStart);
   {
     DxfConverter converter(input, outputPath, context);
     converter.Run();

@@ -2,6 +2,7 @@
 // every converter shares. Numbers never go through the C locale, so a host running under a
 // decimal-comma locale gets the same text.
 #include <charconv>
+#include <new>
 #include <cmath>
 #include <cstring>
 
@@ -107,12 +108,33 @@ void GcodeWriter::Number(std::string_view prefix, double value) {
   if (used_ >= kFlushBytes) Flush();
 }
 
-long long FileSize(std::FILE* file) {
-  const long here = std::ftell(file);
-  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
-  const long size = std::ftell(file);
-  std::fseek(file, here, SEEK_SET);
-  return size;
+std::FILE* OpenInput(const char* path, const char* mode, ConversionContext* context) {
+  std::FILE* file = path ? std::fopen(path, mode) : nullptr;
+  if (!file) return nullptr;
+  long long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  std::rewind(file);
+  context->total = Clamp32(size < 0 ? 0 : size);
+  context->position = 0;
+  Progress(context, kQuellonPhaseStart);
+  return file;
+}
+
+bool ReadToEnd(std::FILE* file, std::size_t sizeHint, std::vector<char>& text) {
+  try {
+    text.assign(sizeHint + 1, '\0');  // one read when the hint is the file's size
+    std::size_t used = 0;
+    for (;;) {
+      used += std::fread(text.data() + used, 1, text.size() - used, file);
+      if (used < text.size()) break;
+      text.resize(text.size() * 2);
+    }
+    text.resize(used + 1);
+    text[used] = '\0';
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 }  // namespace quellon

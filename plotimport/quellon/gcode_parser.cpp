@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <new>
 #include <vector>
 
 #include "plotimport/quellon/quellon_internal.h"
@@ -253,30 +252,14 @@ std::int32_t RV_ASSAY_CNC_BUFFER(const char* text, std::int32_t length, Conversi
 
 std::int32_t RV_ASSAY_CNC_FILE(const char* path, ConversionContext* context) {
   using namespace quellon;
-  if (!path || !context) return 0;
-  std::FILE* file = std::fopen(path, "r");
+  if (!context) return 0;
+  std::FILE* file = OpenInput(path, "r", context);
   if (!file) return 0;
-  const long long size = FileSize(file);
-  context->total = Clamp32(size);
-  context->position = 0;
-  Progress(context, kQuellonPhaseStart);
   std::vector<char> text;
-  if (size >= 0) {
-    try {
-      text.resize(static_cast<std::size_t>(size) + 1);
-    } catch (const std::bad_alloc&) {
-      text.clear();
-    }
-  }
-  if (text.empty()) {
-    std::fclose(file);
-    return 0;
-  }
-  const std::size_t read = std::fread(text.data(), 1, static_cast<std::size_t>(size), file);
+  const bool read = ReadToEnd(file, static_cast<std::size_t>(context->total), text);
   std::fclose(file);
-  text[read] = '\0';
-  if (read == 0) return 0;  // as the buffer parser answers an empty text
-  return RV_ASSAY_CNC_BUFFER(text.data(), Clamp32(static_cast<long long>(read)), context);
+  if (!read) return 0;
+  return RV_ASSAY_CNC_BUFFER(text.data(), Clamp32(static_cast<long long>(text.size() - 1)), context);
 }
 
 }  // extern "C"

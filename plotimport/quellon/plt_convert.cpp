@@ -3,7 +3,6 @@
 // command is passed over; the text of a label is skipped whole so its letters never act.
 #include <charconv>
 #include <cstdio>
-#include <new>
 #include <vector>
 
 #include "plotimport/quellon/quellon_internal.h"
@@ -179,28 +178,13 @@ void PltConverter::Run() {
 extern "C" std::int32_t RV_PLT2CNC_FILE(const char* pltPath, const char* outputPath,
                                          ConversionContext* context) {
   using namespace quellon;
-  if (!context || !pltPath) return 0;
-  std::FILE* input = std::fopen(pltPath, "rb");
+  if (!context) return 0;
+  std::FILE* input = OpenInput(pltPath, "rb", context);
   if (!input) return 0;
-  const long long size = FileSize(input);
-  if (size < 0) {
-    std::fclose(input);
-    return 0;
-  }
-  context->total = Clamp32(size);
-  context->position = 0;
-  Progress(context, kQuellonPhaseStart);
   std::vector<char> text;
-  try {
-    text.resize(static_cast<std::size_t>(size) + 1);
-  } catch (const std::bad_alloc&) {
-    std::fclose(input);
-    return 0;
-  }
-  const std::size_t read = std::fread(text.data(), 1, static_cast<std::size_t>(size), input);
+  const bool read = ReadToEnd(input, static_cast<std::size_t>(context->total), text);
   std::fclose(input);
-  text.resize(read + 1);
-  text[read] = '\0';
+  if (!read) return 0;
   PltConverter(text, outputPath, context).Run();
   return 1;
 }

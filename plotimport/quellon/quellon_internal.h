@@ -78,7 +78,11 @@ double TriangleAngle(double a, double b, double c);
 // Which side of the chord end-start the centre lies on; 0 when on it.
 double ArcSideTest(ArcPoint centre, ArcPoint start, ArcPoint end);
 
-// Size of an open file in bytes; -1 when it cannot be told.
-long long FileSize(std::FILE* file);
+// Opens an input file, sets total to its size and position to 0 and reports the start
+// phase; null (and no report) when it cannot be opened.
+std::FILE* OpenInput(const char* path, const char* mode, ConversionContext* context);
+// The rest of the file followed by a zero byte (sizeHint: the bytes expected); false when
+// memory is short.
+bool ReadToEnd(std::FILE* file, std::size_t sizeHint, std::vector<char>& text);
 
 }  // namespace quellon

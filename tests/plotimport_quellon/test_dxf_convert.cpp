@@ -153,6 +153,15 @@ TEST_F(DxfTest, EntityCases) {
   }
 }
 
+// Lines were once read 63 bytes at a time, and the rest of a long line became code lines.
+TEST_F(DxfTest, ValueLinesOfAnyLengthAreReadWhole) {
+  std::string huge;
+  while (huge.size() < 3u << 20) huge += "  0 LINE 10 ";  // beyond the reader's first buffer
+  const std::string gcode = Convert(Dxf(Join({{{0, "TEXT"}, {1, huge}, {1, std::string(63, 'x') + "CIRCLE"}},
+                                              Entity("CIRCLE", "AcDbCircle", {{10, "0"}, {20, "0"}, {40, "1"}})})));
+  EXPECT_EQ(gcode, "G00 X1.000 Y0.000\nG02 X1.000 Y0.000 R1.000\n");
+}
+
 TEST_F(DxfTest, ItemsOfLinesPolylinesAndCircles) {
   Convert(Dxf(Join({Entity("LINE", "AcDbLine", {{10, "0"}, {20, "0"}, {30, "0"}, {11, "10"}, {21, "0"}, {31, "0"}}),
                     Entity("LWPOLYLINE", "AcDbPolyline", {{90, "3"}, {70, "1"}, {10, "10"}, {20, "0"},
