@@ -39,7 +39,7 @@ class LineReader {
   long long Offset() const { return offset_; }
 
  private:
-  static constexpr std::size_t kChunk = 1 << 20;
+  static constexpr std::size_t kChunk = 1 << 16;
 
   bool Take(std::string_view& line, std::size_t length) {
     line = std::string_view(buffer_.data() + begin_, length);

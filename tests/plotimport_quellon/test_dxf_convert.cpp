@@ -2,7 +2,9 @@
 // CRLF copies, R12), and small hand-written entities for the cases the golden lacks.
 #include <gmock/gmock.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -199,6 +201,25 @@ TEST_F(DxfTest, MissingFileAndMissingOutput) {
     recorder.items.clear();
     EXPECT_EQ(RV_DXF2CNC_FILE(DataFile("r2000.dxf").c_str(), output, &recorder), 1);
     EXPECT_EQ(recorder.items.size(), 18u);
+  }
+}
+
+// The library once kept its scratch values in library-wide variables.
+TEST_F(DxfTest, ConversionsOnSeveralThreadsDoNotDisturbEachOther) {
+  const std::string golden = ReadData("r2000.tg");
+  std::vector<std::thread> threads;
+  std::vector<std::unique_ptr<Recorder>> recorders;
+  for (int i = 0; i < 4; ++i) recorders.push_back(std::make_unique<Recorder>());
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&, i] {
+      const std::string out = InFolder("out" + std::to_string(i) + ".tg");
+      for (int round = 0; round < 20; ++round)
+        RV_DXF2CNC_FILE(DataFile("r2000.dxf").c_str(), out.c_str(), &*recorders[i]);
+    });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(ReadText("out" + std::to_string(i) + ".tg"), golden);
+    EXPECT_EQ(recorders[i]->items.size(), 20 * 18u);
   }
 }
 
