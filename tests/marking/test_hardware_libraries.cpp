@@ -6,6 +6,7 @@
 
 #include "marking/galvo_output.h"
 #include "marking/laser_source.h"
+#include "platform/win/winlib.h"
 #include "tests/marking/hardware_fixture.h"
 
 namespace marking_test {
@@ -115,7 +116,16 @@ TEST_F(HardwareTest, UnknownDeviceTypeBindsNothing) {
   EXPECT_EQ(BindHardwareLibraries(0), 0);
 }
 
+// Tralux is bound by every binding and stays loaded: a test that needs it absent or fresh
+// unloads what an earlier test of the process bound.
+void ForgetTralux() {
+  if (TraluxModule) FreeLibrary(TraluxModule);
+  TraluxModule = nullptr;
+  TraluxReadAll = TraluxReadPlt = nullptr;
+}
+
 TEST_F(HardwareTest, AbsentTraluxIsNoError) {
+  ForgetTralux();
   RemoveLibrary("Tralux.so");
   UseDevice(2);
   EXPECT_EQ(TraluxModule, nullptr);
@@ -124,8 +134,13 @@ TEST_F(HardwareTest, AbsentTraluxIsNoError) {
 }
 
 TEST_F(HardwareTest, TraluxIsBoundWhateverTheDevice) {
-  if (!std::filesystem::exists(testsupport::ProgramFolder() + "Tralux.so"))
-    GTEST_SKIP() << "Tralux.so is not part of this build";
+#ifndef BREVIX_TRALUX_BUILT
+  GTEST_SKIP() << "Tralux.so is not part of this build";
+#endif
+  ForgetTralux();
+  const std::string link = testsupport::ProgramFolder() + "Tralux.so";
+  if (!std::filesystem::exists(link))  // removed by an earlier test of this process
+    std::filesystem::create_symlink(testsupport::BuildBinFolder() + "/Tralux.so", link);
   UseDevice(7);
   EXPECT_NE(TraluxModule, nullptr);
   EXPECT_NE(TraluxReadAll, nullptr);

@@ -1,0 +1,360 @@
+// DXF to G-code: LINE, LWPOLYLINE, CIRCLE and ARC entities with subclass markers become
+// G00/G01/G02/G03 lines and motion items. The file is read as group-code and value pairs,
+// so only a group code 0 starts an entity and no entity reads into the next one.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plotimport/quellon/quellon_internal.h"
+
+namespace quellon {
+namespace {
+
+// Blanks and the carriage return of CRLF files around a value.
+std::string_view Trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Whole lines of any length, and the byte offset reached. A line stays valid until the next.
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* file) : file_(file), buffer_(kChunk) {}
+
+  bool Next(std::string_view& line) {
+    for (;;) {
+      const char* first = buffer_.data() + begin_;
+      if (const void* lf = std::memchr(first, '\n', end_ - begin_)) {
+        const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - first) + 1;
+        return Take(line, length);
+      }
+      if (atEnd_) return begin_ < end_ && Take(line, end_ - begin_);
+      Refill();
+    }
+  }
+  long long Offset() const { return offset_; }
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 16;
+
+  bool Take(std::string_view& line, std::size_t length) {
+    line = std::string_view(buffer_.data() + begin_, length);
+    begin_ += length;
+    offset_ += static_cast<long long>(length);
+    return true;
+  }
+  // Keeps the unfinished line at the front; a line longer than the buffer doubles it.
+  void Refill() {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    const std::size_t read = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    end_ += read;
+    if (read == 0) atEnd_ = true;
+  }
+
+  std::FILE* file_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  bool atEnd_ = false;
+  long long offset_ = 0;
+};
+
+struct Point3 {
+  double x = 0, y = 0, z = 0;
+};
+
+class DxfConverter {
+ public:
+  DxfConverter(std::FILE* input, const char* outputPath, ConversionContext* context)
+      : lines_(input), out_(outputPath), context_(context) {}
+
+  void Run();
+
+ private:
+  // One group: its code and its value line (trimmed). False at the end of the file.
+  bool NextPair();
+  // The pair just read is handed back to the main loop (it starts the next entity).
+  void Unread() { unread_ = true; }
+  bool Running() const { return State(context_) != kQuellonStopped; }
+  void Step() {
+    context_->position = Clamp32(lines_.Offset());
+    Progress(context_, kQuellonPhaseStep);
+  }
+  // Reads up to the subclass marker of the entity; false when the entity has none.
+  bool SkipToMarker(std::string_view marker);
+
+  bool Away(const Point3& p) const {
+    const double dx = p.x - current_.x, dy = p.y - current_.y, dz = p.z - current_.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz) > 0.001;
+  }
+  void Xyz(std::string_view prefix, const Point3& p) {
+    out_.Number(prefix, p.x);
+    out_.Number(" Y", p.y);
+    out_.Number(" Z", p.z);
+  }
+  void Report(std::int32_t code) {
+    item_.letter = 'G';
+    item_.code = code;
+    quellon::Report(context_, item_);
+  }
+  void ReportRapid(const Point3& to, std::int32_t axes) {
+    item_.axes = axes;
+    item_.second = Motion(to);
+    Report(0);
+  }
+  // From the current point; the axes stay as the last item left them.
+  void ReportFeed(const Point3& to) {
+    item_.first = Motion(current_);
+    item_.second = Motion(to);
+    Report(1);
+  }
+  static MotionPoint Motion(const Point3& p) { return {p.x, p.y, p.z}; }
+
+  void Line();
+  void Circle();
+  void Arc();
+  void Polyline();
+
+  LineReader lines_;
+  GcodeWriter out_;
+  ConversionContext* context_;
+  MotionItem item_{};
+  Point3 current_{-100, -100, -100};
+  int code_ = 0;
+  std::string_view value_;
+  bool unread_ = false;
+};
+
+bool DxfConverter::NextPair() {
+  if (unread_) {
+    unread_ = false;
+    return true;
+  }
+  std::string_view line;
+  if (!lines_.Next(line)) return false;
+  code_ = LeadingInt(line);
+  if (!lines_.Next(line)) return false;
+  value_ = Trimmed(line);
+  return true;
+}
+
+bool DxfConverter::SkipToMarker(std::string_view marker) {
+  while (NextPair()) {
+    if (code_ == 0) {
+      Unread();
+      return false;
+    }
+    if (code_ == 100 && value_ == marker) return true;
+  }
+  return false;
+}
+
+// A LINE of a two-dimensional file has no z codes: its start is complete at the first end
+// code and its end at the group code 0 that follows the entity.
+void DxfConverter::Line() {
+  if (!SkipToMarker("AcDbLine")) return;
+  Point3 start, end;
+  bool started = false;
+  const auto begin = [&] {
+    started = true;
+    if (!Away(start)) return;
+    Xyz("G00 X", start);
+    out_.Text("\n");
+    ReportRapid(start, 7);
+    current_ = start;
+  };
+  const auto finish = [&] {
+    if (!started) begin();
+    Xyz("G01 X", end);
+    out_.Text("\n");
+    ReportFeed(end);
+    current_ = end;
+  };
+  while (NextPair()) {
+    const double value = LeadingDouble(value_);
+    switch (code_) {
+      case 0:
+        Unread();
+        finish();
+        return;
+      case 10: start.x = value; break;
+      case 20: start.y = value; break;
+      case 30:
+        start.z = value;
+        begin();
+        break;
+      case 11: case 21: case 31:
+        if (!started) begin();
+        if (code_ == 11) end.x = value;
+        if (code_ == 21) end.y = value;
+        if (code_ == 31) {
+          end.z = value;
+          finish();
+          return;
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void DxfConverter::Circle() {
+  if (!SkipToMarker("AcDbCircle")) return;
+  Point3 centre;
+  while (NextPair()) {
+    const double value = LeadingDouble(value_);
+    switch (code_) {
+      case 0: Unread(); return;
+      case 10: centre.x = value; break;
+      case 20: centre.y = value; break;
+      case 30: centre.z = value; break;
+      case 40: {
+        current_.x = centre.x + value;
+        current_.y = centre.y;
+        out_.Number("G00 X", current_.x);
+        out_.Number(" Y", current_.y);
+        out_.Number("\nG02 X", current_.x);
+        out_.Number(" Y", current_.y);
+        out_.Number(" R", value);
+        out_.Text("\n");
+        ReportRapid(current_, 3);
+        item_.first = item_.second;
+        item_.centre = Motion(centre);
+        Report(2);
+        return;
+      }
+      default: break;
+    }
+  }
+}
+
+void DxfConverter::Arc() {
+  if (!SkipToMarker("AcDbCircle")) return;
+  Point3 centre;
+  double radius = 0, startAngle = 0;
+  bool arcData = false;  // the angles count only after the marker "AcDbArc"
+  while (NextPair()) {
+    const double value = LeadingDouble(value_);
+    if (code_ == 0) {
+      Unread();
+      return;
+    }
+    if (code_ == 100 && value_ == "AcDbArc") arcData = true;
+    else if (code_ == 10) centre.x = value;
+    else if (code_ == 20) centre.y = value;
+    else if (code_ == 30) centre.z = value;
+    else if (code_ == 40) radius = value;
+    else if (code_ == 50 && arcData) startAngle = value;
+    else if (code_ == 51 && arcData) {
+      const double a = startAngle * kRadiansPerDegree, b = value * kRadiansPerDegree;
+      const Point3 pa{centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), 0};
+      const Point3 pb{centre.x + radius * std::cos(b), centre.y + radius * std::sin(b), 0};
+      // The DXF arc runs counter-clockwise from a to b; below a the same arc is traced
+      // clockwise from b back to a.
+      const bool counterClockwise = value >= startAngle;
+      const Point3 first = counterClockwise ? pa : pb;
+      const Point3 last = counterClockwise ? pb : pa;
+      if (Away(first)) {
+        Xyz("G00 X", first);
+        out_.Text("\n");
+        ReportRapid(first, 7);
+      }
+      out_.Text(counterClockwise ? "G03" : "G02");
+      out_.Number(" X", last.x);
+      out_.Number(" Y", last.y);
+      out_.Number(" I", centre.x - first.x);
+      out_.Number(" J", centre.y - first.y);
+      out_.Text("\n");
+      current_ = {last.x, last.y, centre.z};
+      item_.first = {first.x, first.y, centre.z};
+      item_.second = Motion(current_);
+      item_.centre = {centre.x, centre.y, centre.z};
+      Report(counterClockwise ? 3 : 2);
+      return;
+    }
+  }
+}
+
+void DxfConverter::Polyline() {
+  if (!SkipToMarker("AcDbPolyline")) return;
+  const double z = current_.z;  // every vertex keeps the z in force at the entity's start
+  long long outstanding = 0;
+  bool closed = false, haveFirst = false;
+  Point3 first, vertex;
+  const auto close = [&] {
+    if (!closed || !haveFirst) return;
+    ReportFeed(first);
+    current_ = first;
+    Xyz("X", first);
+    out_.Text("\n");
+  };
+  while (NextPair()) {
+    switch (code_) {
+      case 0:
+        Unread();
+        close();
+        return;
+      case 90:
+        outstanding = LeadingInt(value_);
+        if (outstanding < 2) return;
+        break;
+      case 70: closed = LeadingInt(value_) == 1; break;
+      case 10: vertex.x = LeadingDouble(value_); break;
+      case 20: {
+        vertex.y = LeadingDouble(value_);
+        vertex.z = z;
+        const bool rapid = !haveFirst && Away(vertex);
+        Xyz(haveFirst ? "X" : rapid ? "G00 X" : "G01 X", vertex);
+        out_.Text(rapid ? "\nG01 " : "\n");
+        if (rapid) ReportRapid(vertex, 7);
+        else ReportFeed(vertex);
+        if (!haveFirst) first = vertex;
+        haveFirst = true;
+        current_ = vertex;
+        if (--outstanding == 0) {
+          close();
+          return;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void DxfConverter::Run() {
+  SetState(context_, kQuellonRunning);
+  while (Running() && NextPair()) {
+    if (code_ == 0) {
+      if (value_ == "LINE") Line();
+      else if (value_ == "LWPOLYLINE") Polyline();
+      else if (value_ == "CIRCLE") Circle();
+      else if (value_ == "ARC") Arc();
+    }
+    Step();
+  }
+}
+
+}  // namespace
+}  // namespace quellon
+
+extern "C" std::int32_t RV_DXF2CNC_FILE(const char* dxfPath, const char* outputPath,
+                                         ConversionContext* context) {
+  using namespace quellon;
+  if (!context) return 0;
+  std::FILE* input = OpenInput(dxfPath, "r", context);
+  if (!input) return 0;
+  {
+    DxfConverter converter(input, outputPath, context);
+    converter.Run();
+    Progress(context, kQuellonPhaseEnd);
+  }
+  std::fclose(input);
+  return 1;
+}

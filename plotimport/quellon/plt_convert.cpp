@@ -1,0 +1,190 @@
+// HPGL to G-code: PU and PD become rapid and feed moves, PA moves in the pen mode in force,
+// SP becomes a tool word. Coordinates are scaled by the context's X and Y scale. Every other
+// command is passed over; the text of a label is skipped whole so its letters never act.
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "plotimport/quellon/quellon_internal.h"
+
+namespace quellon {
+namespace {
+
+// How a number or a run of coordinate pairs ended.
+enum Ended { kEndOfText = 1, kSemicolon = 2, kNextCommand = 3 };
+// Inside a number a comma also ends it (kEndOfText's value, as the pair reader expects).
+constexpr int kComma = 1;
+
+constexpr char kDefaultLabelEnd = '\x03';
+
+class PltConverter {
+ public:
+  PltConverter(const std::vector<char>& text, const char* outputPath, ConversionContext* context)
+      : text_(text.data()), size_(text.size() - 1), out_(outputPath), context_(context) {}
+
+  void Run();
+
+ private:
+  char At() const { return text_[cursor_]; }  // the buffer ends with a zero byte
+  void Advance() {
+    if (text_[cursor_] != '\0') ++cursor_;
+  }
+  int Number(double& value);
+  int Pairs(bool penDown);
+  void PenDown();
+  void StepOverOne() {
+    Advance();
+    context_->position = Clamp32(static_cast<long long>(cursor_));
+    Progress(context_, kQuellonPhaseStep);
+  }
+  void SkipLabel();
+  void LabelTerminator();
+
+  const char* text_;
+  std::size_t size_;
+  std::size_t cursor_ = 0;
+  GcodeWriter out_;
+  ConversionContext* context_;
+  MotionItem item_{};
+  double x_ = 0, y_ = 0;  // the current point, unscaled
+  bool penDown_ = false;
+  char labelEnd_ = kDefaultLabelEnd;
+};
+
+int PltConverter::Number(double& value) {
+  double sign = 1, number = 0, divisor = 0;
+  for (;; ++cursor_) {
+    const char c = At();
+    if (c >= '0' && c <= '9') {
+      if (divisor == 0) {
+        number = number * 10 + (c - '0');
+      } else {
+        number += (c - '0') / divisor;
+        divisor *= 10;
+      }
+    } else if (c == '-') {
+      sign = -1;
+    } else if (c == '.') {
+      divisor = 10;
+    } else if (c == '\0') {
+      return kEndOfText;  // a number the text ends in is not stored
+    } else if (c == '\t' || c == '\n' || (c >= 'A' && c <= 'Z')) {
+      value = sign * number;
+      return kNextCommand;
+    } else if (c == ' ' || c == ';') {
+      value = sign * number;
+      return kSemicolon;
+    } else if (c == ',') {
+      value = sign * number;
+      return kComma;
+    }
+  }
+}
+
+int PltConverter::Pairs(bool penDown) {
+  bool readingX = true;
+  for (;; Advance()) {
+    if (At() == '\0') return kEndOfText;
+    if (At() == ';') return kSemicolon;
+    if (At() == ',' || At() == ' ') Advance();
+    if (readingX) {
+      if (Number(x_) == kNextCommand) return kNextCommand;
+    } else {
+      const int ended = Number(y_);
+      if (penDown) {
+        item_.first = item_.second;
+        const double x = x_ * context_->xScale, y = y_ * context_->yScale;
+        out_.Number("X", x);
+        out_.Number(" Y", y);
+        out_.Text("\n");
+        item_.second.x = x;
+        item_.second.y = y;
+        Report(context_, item_);
+      }
+      if (ended == kSemicolon || ended == kNextCommand) return ended;
+    }
+    readingX = !readingX;
+  }
+}
+
+void PltConverter::PenDown() {
+  if (!penDown_) {
+    const double x = x_ * context_->xScale, y = y_ * context_->yScale;
+    out_.Number("G00 X", x);
+    out_.Number(" Y", y);
+    out_.Text("\nG01 ");
+    item_.code = 0;
+    item_.second.x = x;
+    item_.second.y = y;
+    Report(context_, item_);
+    item_.code = 1;
+  }
+  penDown_ = true;
+}
+
+// DT names the character that ends a label; DT; brings back ETX.
+void PltConverter::LabelTerminator() {
+  const char c = At();
+  labelEnd_ = (c == '\0' || c == ';' || c == '\n' || c == '\x1b') ? kDefaultLabelEnd : c;
+}
+
+void PltConverter::SkipLabel() {
+  while (At() != '\0' && At() != labelEnd_) ++cursor_;
+}
+
+void PltConverter::Run() {
+  SetState(context_, kQuellonRunning);
+  item_.letter = 'G';
+  item_.axes = 3;
+  item_.first.z = 0;
+  while (At() != '\0' && State(context_) != kQuellonStopped) {
+    while (At() != '\0' && !(At() >= 'A' && At() <= 'Z')) ++cursor_;
+    if (At() == '\0') break;
+    const char a = At(), b = text_[cursor_ + 1];
+    int ended = 0;
+    if (a == 'P' && (b == 'U' || b == 'D' || b == 'A')) {
+      if (b == 'U') penDown_ = false;
+      if (b == 'D') PenDown();
+      cursor_ += 2;
+      ended = Pairs(penDown_);
+      if (ended == kSemicolon) Advance();
+      if (ended != kEndOfText) continue;
+    } else if (a == 'S' && b == 'P') {
+      cursor_ += 2;
+      const std::int32_t pen = LeadingInt(std::string_view(text_ + cursor_, size_ - cursor_));
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof digits, pen).ptr;
+      out_.Text("T");
+      out_.Text(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      out_.Text("\n");
+    } else if (a == 'L' && b == 'B') {
+      cursor_ += 2;
+      SkipLabel();
+    } else if (a == 'D' && b == 'T') {
+      cursor_ += 2;
+      LabelTerminator();
+    }
+    StepOverOne();
+  }
+  Progress(context_, kQuellonPhaseEnd);
+  out_.Text("G00");
+  item_.code = 0;
+  Report(context_, item_);
+}
+
+}  // namespace
+}  // namespace quellon
+
+extern "C" std::int32_t RV_PLT2CNC_FILE(const char* pltPath, const char* outputPath,
+                                         ConversionContext* context) {
+  using namespace quellon;
+  if (!context) return 0;
+  std::FILE* input = OpenInput(pltPath, "rb", context);
+  if (!input) return 0;
+  std::vector<char> text;
+  const bool read = ReadToEnd(input, static_cast<std::size_t>(context->total), text);
+  std::fclose(input);
+  if (!read) return 0;
+  PltConverter(text, outputPath, context).Run();
+  return 1;
+}

@@ -1,0 +1,24 @@
+// The hand-over files of a plot import: the G-code text "temp.tg" that Quellon wrote,
+// turned into "temp.bin" (points grouped into polylines and pens) and "temp.get" (box and
+// point count), all in one folder, the program folder the main program reads them from.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tralux {
+
+struct HandOverFiles {
+  std::string bin;  // "next", "layer" and its pen, "x\t\ty" point lines, "end"
+  std::string get;  // "P   maxX   maxY   minX   minY   count\n"
+};
+
+// The hand-over text of a G-code text.
+HandOverFiles PointFilesOfGcode(std::string_view gcode);
+
+// Reads folder + "temp.tg" and writes "temp.bin" and "temp.get" beside it, each whole or not
+// at all. 1, or 0 when the G-code cannot be read or a file cannot be written. folder is a
+// system path (GBK) with a trailing separator.
+int ConvertGcodeToPointFiles(const std::string& folder);
+
+}  // namespace tralux

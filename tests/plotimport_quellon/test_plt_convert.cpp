@@ -1,0 +1,123 @@
+// HPGL to G-code: the text and items of the plotter dialects the converter reads, the
+// commands it passes over, and label text that must never become strokes.
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/plotimport_quellon/quellon_fixture.h"
+
+namespace quellon_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class PltTest : public QuellonTest {
+ protected:
+  std::string Convert(const std::string& hpgl) {
+    WriteText("in.plt", hpgl);
+    EXPECT_EQ(RV_PLT2CNC_FILE(InFolder("in.plt").c_str(), InFolder("out.tg").c_str(), &recorder), 1);
+    return ReadText("out.tg");
+  }
+  // Each item as "code x,y" of its second point.
+  std::vector<std::string> Items() const {
+    std::vector<std::string> seen;
+    for (const MotionItem& i : recorder.items) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%d %g,%g", i.code, i.second.x, i.second.y);
+      seen.push_back(text);
+    }
+    return seen;
+  }
+  Recorder recorder;
+};
+
+TEST_F(PltTest, PenCommandsBecomeMovesAndItems) {
+  EXPECT_EQ(Convert("IN;SP1;PU10,20;PD30,40,50,60;PU;"),
+            "T1\nG00 X1.000 Y2.000\nG01 X3.000 Y4.000\nX5.000 Y6.000\nG00");
+  EXPECT_THAT(Items(), ElementsAre("0 1,2", "1 3,4", "1 5,6", "0 5,6"));
+  const MotionItem& drawn = recorder.items[2];
+  EXPECT_EQ(drawn.letter, 'G');
+  EXPECT_EQ(drawn.axes, 3);
+  EXPECT_DOUBLE_EQ(drawn.first.x, 3);
+  EXPECT_DOUBLE_EQ(drawn.first.z, 0);
+  EXPECT_EQ(recorder.phases.front(), 0);
+  EXPECT_EQ(recorder.phases.back(), 1);
+  EXPECT_EQ(recorder.context.total, 32);
+}
+
+TEST_F(PltTest, Dialects) {
+  struct Case {
+    const char* name;
+    std::string hpgl;
+    const char* gcode;
+  } cases[] = {
+      {"no semicolons, line ends", "IN\nSP2\nPU100,200\nPD300,400\nPU\n",
+       "T2\nG00 X10.000 Y20.000\nG01 X30.000 Y40.000\nG00"},
+      {"CRLF and blanks after commas", "PU 100, 200;\r\nPD 300, 400, 500, 600;\r\n",
+       "G00 X10.000 Y20.000\nG01 X30.000 Y40.000\nX50.000 Y60.000\nG00"},
+      {"colon after the mnemonic", "PU:10,20;PD:30,40;", "G00 X1.000 Y2.000\nG01 X3.000 Y4.000\nG00"},
+      {"ESC . device instructions", "\x1b.(;\x1b.I81;;17:\x1b.N;19:IN;PU0,0;PD10,0;\x1b.)",
+       "G00 X0.000 Y0.000\nG01 X1.000 Y0.000\nG00"},
+      {"PA in the pen mode in force", "PU0,0;PD;PA10,10;PU;PA20,20;PD;",
+       "G00 X0.000 Y0.000\nG01 X1.000 Y1.000\nG00 X2.000 Y2.000\nG01 G00"},
+      {"PR, AA and CI pass over their numbers", "PU0,0;PD10,0;PR50,50;AA0,0,90;CI25;PU;",
+       "G00 X0.000 Y0.000\nG01 X1.000 Y0.000\nG00"},
+      {"only the first pair of a blank-separated list", "PU0,0;PD10 20 30 40;",
+       "G00 X0.000 Y0.000\nG01 X1.000 Y2.000\nG00"},
+      {"a letter after PU sets x to 0", "PU50,60;PUPD;", "G00 X0.000 Y6.000\nG01 G00"},
+      {"a final unterminated number is not stored", "PU0,0;PD10,20;PD30,40",
+       "G00 X0.000 Y0.000\nG01 X1.000 Y2.000\nX3.000 Y2.000\nG00"},
+      {"negative and fractional numbers", "PU-12.5,3.25;PD-1.5-,.5;",
+       "G00 X-1.250 Y0.325\nG01 X-0.150 Y0.050\nG00"},
+      {"small letters are no commands", "pu0,0;pd10,10;", "G00"},
+      {"SP without a number", "SP;SP12;", "T0\nT12\nG00"},
+      {"only PU", "PU0,0;", "G00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Convert(c.hpgl), c.gcode);
+  }
+}
+
+// Letters of a label once became pen commands ("UPDATE" holds PD).
+TEST_F(PltTest, LabelTextNeverBecomesStrokes) {
+  struct Case {
+    const char* name;
+    std::string hpgl;
+    const char* gcode;
+  } cases[] = {
+      {"ETX ends a label", "PU0,0;LBUPDATE PD99,99\x03;PD10,0;", "G00 X0.000 Y0.000\nG01 X1.000 Y0.000\nG00"},
+      {"DT sets the terminator", "DT@;PU0,0;LBSP7 PD5,5@PD10,0;DT;LBPA3,3\x03;",
+       "G00 X0.000 Y0.000\nG01 X1.000 Y0.000\nG00"},
+      {"an unterminated label runs to the end", "PU0,0;PD10,0;LBPU5,5PD9,9", "G00 X0.000 Y0.000\nG01 X1.000 Y0.000\nG00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Convert(c.hpgl), c.gcode);
+  }
+}
+
+TEST_F(PltTest, ScalesApplyToEveryCoordinate) {
+  recorder.context.xScale = 2;
+  recorder.context.yScale = -1;
+  EXPECT_EQ(Convert("PU1,2;PD3,4;"), "G00 X2.000 Y-2.000\nG01 X6.000 Y-4.000\nG00");
+}
+
+TEST_F(PltTest, StopFromTheItemCallbackEndsAfterTheCommand) {
+  recorder.stopAtItem = 1;
+  EXPECT_EQ(Convert("PU0,0;PD1,1,2,2;PD3,3;PU;PD9,9;"), "G00 X0.000 Y0.000\nG01 X0.100 Y0.100\nX0.200 Y0.200\nG00");
+  EXPECT_EQ(recorder.phases.back(), 1);
+}
+
+TEST_F(PltTest, MissingFileAndMissingOutput) {
+  EXPECT_EQ(RV_PLT2CNC_FILE(InFolder("none.plt").c_str(), InFolder("out.tg").c_str(), &recorder), 0);
+  EXPECT_TRUE(recorder.phases.empty());
+  EXPECT_TRUE(recorder.items.empty());
+  WriteText("in.plt", "PU0,0;PD10,10;");
+  EXPECT_EQ(RV_PLT2CNC_FILE(InFolder("in.plt").c_str(), nullptr, &recorder), 1);
+  EXPECT_EQ(recorder.items.size(), 3u);
+}
+
+}  // namespace
+}  // namespace quellon_test

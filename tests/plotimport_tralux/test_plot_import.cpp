@@ -1,0 +1,180 @@
+// Tralux as the main program uses it: loaded by name from the program folder, readall with
+// a scripted file dialog, and the three hand-over files compared with goldens.
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/mfc/afxwin.h"
+#include "platform/vcl/vcl_ui_hook.h"
+#include "platform/win/winlib.h"
+#include "platform/win/winpath.h"
+#include "tests/plotimport_quellon/quellon_fixture.h"
+#include "tests/support/ui_script.h"
+
+namespace tralux_test {
+namespace {
+
+namespace fs = std::filesystem;
+using quellon_test::ExportedFunctions;
+using quellon_test::ReadText;
+using quellon_test::WriteText;
+
+constexpr const char* kFilter = "Mark model (*.plt)|*.plt";
+
+std::string Golden(const std::string& name) {
+  std::string text;
+  win::ReadWholeFile(std::string(TRALUX_TEST_DATA) + "/" + name, text);
+  return text;
+}
+
+class PlotImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::ResetProgramFolder();
+    testsupport::EnsureApplication();
+    static HMODULE module = LoadLibrary("Tralux.dll");
+    ASSERT_NE(module, nullptr) << win::LastLibraryError();
+    readall = reinterpret_cast<std::int32_t (*)()>(GetProcAddress(module, "readall"));
+    readplt = reinterpret_cast<std::int32_t (*)(CString)>(GetProcAddress(module, "readplt"));
+    this->module = module;
+  }
+
+  // The file dialog answered by path (empty: cancelled).
+  void ExpectDialog(const std::string& path) {
+    script.Expect(vcl::UiKind::OpenDialog, "", kFilter, [path](vcl::UiRequest& request) {
+      request.value = path;
+      return path.empty() ? 0 : 1;
+    });
+  }
+  std::int32_t ReadAll(const std::string& path) {
+    ExpectDialog(path);
+    return readall();
+  }
+  static std::string HandOver(const std::string& name) { return ReadText(name); }
+
+  testsupport::UiScript script;
+  HMODULE module = nullptr;
+  std::int32_t (*readall)() = nullptr;
+  std::int32_t (*readplt)(CString) = nullptr;
+};
+
+TEST_F(PlotImportTest, ExportsTheEntriesButNotTheRuntimeRead) {
+  EXPECT_THAT(ExportedFunctions(win::LibraryPath("Tralux.dll")),
+              ::testing::UnorderedElementsAre("readall", "readplt", "DllCanUnloadNow",
+                                              "DllGetClassObject", "DllRegisterServer"));
+}
+
+// The extension is tested on a lower-cased copy; the folder's dot is not the extension's.
+TEST_F(PlotImportTest, PlotFileInCapitalsGoesThroughThePlotterConverter) {
+  WriteText("jobs.old/PART.PLT", "IN;SP1;PU10,20;PD30,40,50,60;PU;");
+  const fs::path elsewhere = fs::path(testsupport::ProgramFolder()) / "cwd";
+  fs::create_directories(elsewhere);
+  const fs::path before = fs::current_path();
+  fs::current_path(elsewhere);
+  EXPECT_EQ(ReadAll(testsupport::ProgramFolder() + "jobs.old/PART.PLT"), 1);
+  fs::current_path(before);
+  EXPECT_EQ(HandOver("temp.tg"), Golden("hpgl.tg"));
+  EXPECT_EQ(HandOver("temp.bin"), Golden("hpgl.bin"));
+  EXPECT_EQ(HandOver("temp.get"), Golden("hpgl.get"));
+  EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing goes to the current folder";
+}
+
+TEST_F(PlotImportTest, DxfAndAnyOtherExtensionGoThroughTheDxfConverter) {
+  const std::string dxf = Golden("../../plotimport_quellon/data/r2000.dxf");
+  for (const char* name : {"drawing.dxf", "drawing.plt.txt", "drawing.hpgl"}) {
+    SCOPED_TRACE(name);
+    WriteText(name, dxf);
+    EXPECT_EQ(ReadAll(testsupport::ProgramFolder() + name), 1);
+    EXPECT_EQ(HandOver("temp.tg"), Golden("../../plotimport_quellon/data/r2000.tg"));
+    EXPECT_EQ(HandOver("temp.bin"), Golden("dxf.bin"));
+    EXPECT_EQ(HandOver("temp.get"), Golden("dxf.get"));
+  }
+}
+
+TEST_F(PlotImportTest, GcodeToPointFiles) {
+  struct Case {
+    const char* name;
+    const char* hpgl;
+    const char* bin;
+    const char* get;
+  } cases[] = {
+      {"truncation towards zero, pen word", "SP3;PU-0.5,0.5;PD10,10;",
+       "layer\n3\nnext\n0\t\t0\n10\t\t10\nend\n", "P   10   10   0   0   2\n"},
+      {"no point: an empty box", "PU0,0;", "end\n", "P   0   0   0   0   0\n"},
+      {"pen-down points after a pen change are kept", "SP1;PU0,0;PD10,10;SP2;PD20,20;",
+       "layer\n1\nnext\n0\t\t0\n10\t\t10\nlayer\n2\n20\t\t20\nend\n", "P   20   20   0   0   3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText("in.plt", c.hpgl);
+    EXPECT_EQ(ReadAll(testsupport::ProgramFolder() + "in.plt"), 1);
+    EXPECT_EQ(HandOver("temp.bin"), c.bin);
+    EXPECT_EQ(HandOver("temp.get"), c.get);
+  }
+}
+
+TEST_F(PlotImportTest, CancelWritesNothing) {
+  EXPECT_EQ(ReadAll(""), 0);
+  EXPECT_FALSE(fs::exists(testsupport::ProgramFolder() + "temp.tg"));
+  EXPECT_FALSE(fs::exists(testsupport::ProgramFolder() + "temp.bin"));
+}
+
+TEST_F(PlotImportTest, UnopenableFileIsReportedAndKeepsTheLastHandOver) {
+  WriteText("in.plt", "PU10,20;PD30,40;");
+  ASSERT_EQ(ReadAll(testsupport::ProgramFolder() + "in.plt"), 1);
+  const std::string bin = HandOver("temp.bin");
+  ExpectDialog(testsupport::ProgramFolder() + "missing.plt");
+  script.ExpectMessageBox("警告", "转换未成功！", IDOK);
+  EXPECT_EQ(readall(), 0);
+  EXPECT_EQ(HandOver("temp.bin"), bin);
+}
+
+// The path was once held in 256 bytes.
+TEST_F(PlotImportTest, LongPathsAreReadWhole) {
+  std::string folder;
+  for (int i = 0; i < 6; ++i) folder += std::string(50, static_cast<char>('a' + i)) + "/";
+  WriteText(folder + "in.plt", "PU10,20;PD30,40;");
+  const std::string path = testsupport::ProgramFolder() + folder + "in.plt";
+  ASSERT_GT(path.size(), 300u);
+  EXPECT_EQ(ReadAll(path), 1);
+  EXPECT_EQ(HandOver("temp.get"), "P   30   40   10   20   2\n");
+}
+
+TEST_F(PlotImportTest, DecimalCommaLocaleChangesNothing) {
+  WriteText("in.plt", "IN;SP1;PU10,20;PD30,40,50,60;PU;");
+  if (!quellon_test::UseDecimalCommaLocale()) GTEST_SKIP() << "cannot build the de_DE locale";
+  const std::int32_t result = ReadAll(testsupport::ProgramFolder() + "in.plt");
+  quellon_test::RestoreCLocale();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(HandOver("temp.tg"), Golden("hpgl.tg"));
+  EXPECT_EQ(HandOver("temp.bin"), Golden("hpgl.bin"));
+}
+
+TEST_F(PlotImportTest, ComEntriesOfALibraryWithoutClasses) {
+  const auto canUnload = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllCanUnloadNow"));
+  const auto getClass = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
+      GetProcAddress(module, "DllGetClassObject"));
+  const auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+  ASSERT_TRUE(canUnload && getClass && registerServer);
+  EXPECT_EQ(canUnload(), S_OK);
+  const GUID none{};
+  int placeholder = 0;
+  void* object = &placeholder;
+  EXPECT_EQ(getClass(none, none, &object), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(registerServer(), S_OK);
+}
+
+TEST_F(PlotImportTest, ReadPltShowsItsDiagnosticsAndEndsWithThePlotterConverter) {
+  WriteText("part.dxf", "PU10,20;PD30,40;");
+  const std::string name = testsupport::ProgramFolder() + "part.dxf";
+  script.ExpectMessageBox("Tralux", "x=" + win::ResolvePath(testsupport::ProgramFolder() + "temp.tg") + ",y=" + name, IDOK);
+  script.ExpectMessageBox("警告", "05！", IDOK);
+  EXPECT_EQ(readplt(CString(name)), 1);
+  EXPECT_EQ(HandOver("temp.get"), "P   30   40   10   20   2\n");
+}
+
+}  // namespace
+}  // namespace tralux_test
