@@ -15,6 +15,7 @@ namespace {
 class SystemParameterSet : public ::testing::Test {
  protected:
   void SetUp() override {
+    testsupport::ResetEngineGlobals();
     std::filesystem::create_directories(testsupport::ProgramFolder() + "INI");
   }
 
