@@ -12,16 +12,13 @@
 namespace testsupport {
 namespace {
 
-const StartValues& DocumentStartValues() {
-  static const StartValues values = [] {
-    StartValues v;
-    v.Keep(ViewScale).Keep(PerfFrequency).Keep(FieldWidthUm).Keep(FieldHeightUm);
-    v.Keep(CurrentAttributes);
-    return v;
-  }();
-  return values;
-}
-[[maybe_unused]] const bool taken = (DocumentStartValues(), true);
+// Taken before main(), while every global still holds its start value.
+const StartValues kDocumentStart = [] {
+  StartValues v;
+  v.Keep(ViewScale).Keep(PerfFrequency).Keep(FieldWidthUm).Keep(FieldHeightUm);
+  v.Keep(CurrentAttributes);
+  return v;
+}();
 
 }  // namespace
 
@@ -31,7 +28,7 @@ void ResetDocumentGlobals() {
   delete StrokeFontList;
   StrokeFontList = nullptr;
   ExePath.clear();
-  DocumentStartValues().Restore();
+  kDocumentStart.Restore();
   RegisterTextGenerators(TextGenerators{});
   RegisterEngineHooks(EngineHooks{});
 }

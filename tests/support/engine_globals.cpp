@@ -18,51 +18,48 @@
 namespace testsupport {
 namespace {
 
-const StartValues& EngineStartValues() {
-  static const StartValues values = [] {
-    StartValues v;
-    // hardware_state.h
-    v.Keep(ActiveDeviceType).Keep(MarkType).Keep(ControlWord).Keep(StopRequested);
-    v.Keep(MarkingFlags).Keep(LaserIsOn).Keep(MarkStartStamp);
-    // system_parameters.h
-    v.Keep(SystemParameters).Keep(FlipFlag).Keep(FillTypeFlag).Keep(MonoSpaceFlag);
-    v.Keep(HardCtrlFlag).Keep(LayerColors).Keep(BKColorFlag).Keep(ProgressColor);
-    v.Keep(ProgressType).Keep(SleepDnDelay).Keep(SleepUpDelay).Keep(SleepCurrent);
-    v.Keep(WorkSize).Keep(Posi).Keep(PlsWidth).Keep(PlsFreq).Keep(PlsNum).Keep(Delay);
-    v.Keep(PlsPerMM).Keep(HomeMethod).Keep(ZScale).Keep(CvCtrlFlag).Keep(CvCtrlByte);
-    v.Keep(qm_lspeed).Keep(qm_ldelay).Keep(ScanSizeXUm).Keep(ScanSizeYUm);
-    v.Keep(GalvoSpanX).Keep(GalvoSpanY).Keep(UmPerCodeX).Keep(UmPerCodeY);
-    v.Keep(MmPerCodeX).Keep(MmPerCodeY).Keep(BigAngleForDelay);
-    v.Keep(LinearAdPower).Keep(LinearAdAX).Keep(LinearAdAY).Keep(AberrationAdPower);
-    v.Keep(AberrationAdAX).Keep(AberrationAdAX1).Keep(AberrationAdAY).Keep(AberrationAdAY1);
-    v.Keep(AberrationGrAX).Keep(AberrationGrAX1).Keep(AberrationGrAY).Keep(AberrationGrAY1);
-    v.Keep(LaserOnTotSeconds).Keep(LaserOnTotTimes).Keep(PedalEnabled);
-    v.Keep(OnlyMarkSelectedFlag).Keep(home_position_X).Keep(home_position_Y);
-    v.Keep(position_zero).Keep(zero_x).Keep(zero_y).Keep(MarkRepeatCount);
-    v.Keep(MarkPauseMode).Keep(LimitValue).Keep(SystemParametersLoaded);
-    v.Keep(DxfUnitsPerMm).Keep(ContStepCodes).Keep(ContStepMicros).Keep(ContPulsesPerCode);
-    // hardware_registry.h
-    v.Keep(DeviceType).Keep(YagSubType).Keep(AdjustPlsWidth).Keep(CurrChangeStep);
-    v.Keep(CurrWaitTime).Keep(MinimumStepDelay).Keep(AnglePartStep).Keep(MenuPrjInit);
-    v.Keep(MenuMoniHardware).Keep(bMenuPreview).Keep(HardwareShortInfo);
-    v.Keep(MotorPls).Keep(MotorDir).Keep(MotorAdd);
-    // hardware_libraries.h
-    v.Keep(TraluxModule).Keep(TraluxReadPlt).Keep(TraluxReadAll);
-    v.Keep(WinIoModule).Keep(WinIoInit).Keep(WinIoFree).Keep(PortOut).Keep(PortIn);
-    v.Keep(WinIoCheck).Keep(PciDaskModule).Keep(PciRegisterCard).Keep(PciReleaseCard);
-    v.Keep(PciReadInputPort).Keep(PciWriteAnalog).Keep(PciWriteOutputPort);
-    v.Keep(PciWriteOutputLine).Keep(PciReadOutputLine).Keep(PciReadOutputPort);
-    v.Keep(HardwareBindResult);
-    // laser_source.h, galvo_output.h, delay_timer.h, layer_mark.h
-    v.Keep(GatePolarity).Keep(LastPowerValue).Keep(TimerPeriodCounts);
-    v.Keep(TimerPulseCounts).Keep(InputByte);
-    v.Keep(GalvoPosX).Keep(GalvoPosY).Keep(DelayTimerStamp);
-    v.Keep(LayerMarks).Keep(LayerCount).Keep(CurrentLayer).Keep(LastMarkTime).Keep(MarkError);
-    return v;
-  }();
-  return values;
-}
-[[maybe_unused]] const bool taken = (EngineStartValues(), true);
+// Taken before main(), while every global still holds its start value.
+const StartValues kEngineStart = [] {
+  StartValues v;
+  // hardware_state.h
+  v.Keep(ActiveDeviceType).Keep(MarkType).Keep(ControlWord).Keep(StopRequested);
+  v.Keep(MarkingFlags).Keep(LaserIsOn).Keep(MarkStartStamp);
+  // system_parameters.h
+  v.Keep(SystemParameters).Keep(FlipFlag).Keep(FillTypeFlag).Keep(MonoSpaceFlag);
+  v.Keep(HardCtrlFlag).Keep(LayerColors).Keep(BKColorFlag).Keep(ProgressColor);
+  v.Keep(ProgressType).Keep(SleepDnDelay).Keep(SleepUpDelay).Keep(SleepCurrent);
+  v.Keep(WorkSize).Keep(Posi).Keep(PlsWidth).Keep(PlsFreq).Keep(PlsNum).Keep(Delay);
+  v.Keep(PlsPerMM).Keep(HomeMethod).Keep(ZScale).Keep(CvCtrlFlag).Keep(CvCtrlByte);
+  v.Keep(qm_lspeed).Keep(qm_ldelay).Keep(ScanSizeXUm).Keep(ScanSizeYUm);
+  v.Keep(GalvoSpanX).Keep(GalvoSpanY).Keep(UmPerCodeX).Keep(UmPerCodeY);
+  v.Keep(MmPerCodeX).Keep(MmPerCodeY).Keep(BigAngleForDelay);
+  v.Keep(LinearAdPower).Keep(LinearAdAX).Keep(LinearAdAY).Keep(AberrationAdPower);
+  v.Keep(AberrationAdAX).Keep(AberrationAdAX1).Keep(AberrationAdAY).Keep(AberrationAdAY1);
+  v.Keep(AberrationGrAX).Keep(AberrationGrAX1).Keep(AberrationGrAY).Keep(AberrationGrAY1);
+  v.Keep(LaserOnTotSeconds).Keep(LaserOnTotTimes).Keep(PedalEnabled);
+  v.Keep(OnlyMarkSelectedFlag).Keep(home_position_X).Keep(home_position_Y);
+  v.Keep(position_zero).Keep(zero_x).Keep(zero_y).Keep(MarkRepeatCount);
+  v.Keep(MarkPauseMode).Keep(LimitValue).Keep(SystemParametersLoaded);
+  v.Keep(DxfUnitsPerMm).Keep(ContStepCodes).Keep(ContStepMicros).Keep(ContPulsesPerCode);
+  // hardware_registry.h
+  v.Keep(DeviceType).Keep(YagSubType).Keep(AdjustPlsWidth).Keep(CurrChangeStep);
+  v.Keep(CurrWaitTime).Keep(MinimumStepDelay).Keep(AnglePartStep).Keep(MenuPrjInit);
+  v.Keep(MenuMoniHardware).Keep(bMenuPreview).Keep(HardwareShortInfo);
+  v.Keep(MotorPls).Keep(MotorDir).Keep(MotorAdd);
+  // hardware_libraries.h
+  v.Keep(TraluxModule).Keep(TraluxReadPlt).Keep(TraluxReadAll);
+  v.Keep(WinIoModule).Keep(WinIoInit).Keep(WinIoFree).Keep(PortOut).Keep(PortIn);
+  v.Keep(WinIoCheck).Keep(PciDaskModule).Keep(PciRegisterCard).Keep(PciReleaseCard);
+  v.Keep(PciReadInputPort).Keep(PciWriteAnalog).Keep(PciWriteOutputPort);
+  v.Keep(PciWriteOutputLine).Keep(PciReadOutputLine).Keep(PciReadOutputPort);
+  v.Keep(HardwareBindResult);
+  // laser_source.h, galvo_output.h, delay_timer.h, layer_mark.h
+  v.Keep(GatePolarity).Keep(LastPowerValue).Keep(TimerPeriodCounts);
+  v.Keep(TimerPulseCounts).Keep(InputByte);
+  v.Keep(GalvoPosX).Keep(GalvoPosY).Keep(DelayTimerStamp);
+  v.Keep(LayerMarks).Keep(LayerCount).Keep(CurrentLayer).Keep(LastMarkTime).Keep(MarkError);
+  return v;
+}();
 
 // Releases through the system's own unbinding, each library as its device type does it, so
 // the loader's counts stay balanced; Tralux, which the program keeps, is released by hand.
@@ -84,7 +81,7 @@ void ResetEngineGlobals() {
     engine = nullptr;
   }
   delete SystemParameters;
-  EngineStartValues().Restore();
+  kEngineStart.Restore();
   FailRunAllocationAfter(-1);
   // Message rounds inside a walk are spaced by counter time since the last one: moving the
   // clock past that spacing lets a test's first walk process messages as in a new process.

@@ -12,8 +12,9 @@ namespace testsupport {
 
 class StartValues {
  public:
-  // Keeps the global's present value. Take them at static initialisation: the globals of
-  // the system are constant-initialised, so they hold their start values by then.
+  // Keeps the global's present value. Take them at static initialisation: globals of plain
+  // types are constant-initialised, so they hold their start values by then. Strings and
+  // lists may be initialised later: reset those by hand.
   template <typename T>
   StartValues& Keep(T& global) {
     restores_.push_back([&global, start = global] { global = start; });

@@ -8,15 +8,12 @@
 namespace testsupport {
 namespace {
 
-const StartValues& WindowStartValues() {
-  static const StartValues values = [] {
-    StartValues v;
-    v.Keep(DataPath).Keep(RunStamp).Keep(CurrentTool).Keep(DragState).Keep(CommandLineParams);
-    return v;
-  }();
-  return values;
-}
-[[maybe_unused]] const bool taken = (WindowStartValues(), true);
+// Taken before main(), while every global still holds its start value.
+const StartValues kWindowStart = [] {
+  StartValues v;
+  v.Keep(RunStamp).Keep(CurrentTool).Keep(DragState);
+  return v;
+}();
 
 }  // namespace
 
@@ -24,7 +21,9 @@ void ResetWindowGlobals() {
   delete MainForm;  // clears MainForm itself
   MainForm = nullptr;
   if (Application) Application->SetMainForm(nullptr);
-  WindowStartValues().Restore();
+  DataPath.clear();
+  CommandLineParams.clear();
+  kWindowStart.Restore();
   ResetEngineGlobals();
 }
 
