@@ -1,6 +1,6 @@
-// Shared pieces of the drawing-file tests: a fresh program folder as ExePath, fake text
-// generators that record what they were asked to draw, a pen set behind the engine hook,
-// and small helpers to build and read files.
+// Shared pieces of the drawing-file tests: the document globals reset and ExePath at the
+// test's program folder, fake text generators that record what they were asked to draw, a
+// pen set behind the engine hook, and small helpers to build and read files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "document/parameter_array.h"
 #include "platform/vcl/vcl_system.h"
 #include "platform/win/winpath.h"
+#include "tests/support/document_globals.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/ui_script.h"
 
@@ -70,11 +71,12 @@ inline void RegisterFakeEngine() {
 class FileTest : public testing::Test {
  protected:
   void SetUp() override {
+    testsupport::ResetDocumentGlobals();
     ExePath = win::ProgramFolder();
     GeneratedTexts.clear();
     RebuiltObjects.clear();
-    RegisterTextGenerators(TextGenerators{});
-    RegisterEngineHooks(EngineHooks{});
+    PenSet = nullptr;  // a test that failed early may have left its own set here
+    MarkTypeNow = 1;
   }
   AnsiString PathOf(const std::string& name) const { return ExePath + name; }
   std::string ReadBytes(const std::string& name) const {

@@ -1,12 +1,10 @@
-#include <sys/resource.h>
-
-#include <csignal>
 #include <fstream>
 #include <functional>
 #include <random>
 
 #include "document/variable_content.h"
 #include "tests/document/file_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -339,9 +337,8 @@ TEST_F(FileTest, FailedSaveKeepsTheOldFile) {
   CLayData big;
   for (int i = 0; i < 50; ++i) AddVector(big, filetest::Square(i, 0, 1));
   big.Modified = 1;
-  std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{4096, 4096};
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const testsupport::FileSizeLimit limit(4096);
+  ASSERT_TRUE(limit.Active());
   EXPECT_EQ(big.Save(PathOf("keep.vq")), -1);
   EXPECT_EQ(ReadBytes("keep.vq"), before);
   EXPECT_EQ(big.Modified, 1);

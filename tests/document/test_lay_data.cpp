@@ -5,12 +5,13 @@
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
+#include "tests/support/document_globals.h"
 
 namespace {
 
 // A document of boxes, each a closed polyline (x0, y0)-(x1, y1).
 struct BoxDocument : testing::Test {
-  void SetUp() override { ViewScale = 1.0; }
+  void SetUp() override { testsupport::ResetDocumentGlobals(); }
   std::int32_t AddBox(double x0, double y0, double x1, double y1) {
     const double p[] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
     return doc.AddObject(META_POLYLINE, 5, 1, p);

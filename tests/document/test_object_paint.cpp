@@ -6,6 +6,7 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "platform/vcl/vcl_controls.h"
+#include "tests/support/document_globals.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr int kSize = 60;
 
 struct PaintField : testing::Test {
   void SetUp() override {
+    testsupport::ResetDocumentGlobals();
     vcl::EnsureQtApplication();
     box = std::make_unique<TPaintBox>(nullptr);
     box->SetBounds(0, 0, kSize, kSize);

@@ -7,12 +7,14 @@
 #include "document/globals.h"
 #include "document/parameter_array.h"
 #include "platform/win/winpath.h"
+#include "tests/support/document_globals.h"
 #include "tests/support/program_folder.h"
 
 namespace {
 
 struct ParameterFiles : testing::Test {
   void SetUp() override {
+    testsupport::ResetDocumentGlobals();
     ExePath = win::ProgramFolder();
     std::filesystem::create_directories(testsupport::ProgramFolder() + "INI");
   }

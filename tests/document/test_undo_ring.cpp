@@ -1,12 +1,9 @@
-#include <sys/resource.h>
-
 #include <unistd.h>
-
-#include <csignal>
 
 #include "document/drawing_file.h"
 
 #include "tests/document/file_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/ui_script.h"
 
 namespace {
@@ -123,9 +120,8 @@ TEST_F(UndoRing, NoHisFolderStillMarksModifiedAndSaysOnceThatUndoIsUnavailable) 
 
 TEST_F(UndoRing, UnwrittenSnapshotDoesNotCount) {
   for (int i = 0; i < 40; ++i) Edit();
-  std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{4096, 4096};
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const testsupport::FileSizeLimit limit(4096);
+  ASSERT_TRUE(limit.Active());
   testsupport::UiScript ui;
   ui.ExpectMessageBox("撤销", vcl::UiScript::kAny, IDOK);
   Edit();  // 40 objects do not fit

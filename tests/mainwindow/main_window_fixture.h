@@ -19,6 +19,7 @@
 #include "tests/support/hwtrace.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/ui_script.h"
+#include "tests/support/window_globals.h"
 
 namespace mainwindow_test {
 
@@ -26,6 +27,7 @@ namespace mainwindow_test {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    testsupport::ResetWindowGlobals();
     win::UseVirtualClock(1);
     testsupport::ResetHardware();
     testsupport::EnsureApplication();

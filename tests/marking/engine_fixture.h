@@ -46,10 +46,7 @@ class EngineTest : public HardwareTest {
  protected:
   void SetUp() override {
     HardwareTest::SetUp();
-    PerfFrequency = win::kPerfFrequency;
     UmPerCodeX = UmPerCodeY = 1.0;  // document (16383 + d) is engine 32767 + d
-    GalvoSpanX = GalvoSpanY = 32767;
-    GalvoPosX = GalvoPosY = 0;
     WritePenFile({{0, SmallPen()}, {1, SmallPen()}});
     engine = std::make_unique<CLayerMark>();
     RegisterEngineWithDocument();  // the document frees the step lists of its objects

@@ -1,5 +1,6 @@
-// Shared set-up of the marking hardware tests: the virtual clock, the simulated board and
-// card, binding for one device type, and the hardware record as event texts.
+// Shared set-up of the marking hardware tests: the engine globals at their start values, the
+// virtual clock, the simulated board and card, binding for one device type, and the
+// hardware record as event texts.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -15,6 +16,7 @@
 #include "marking/hardware_state.h"
 #include "platform/vcl/vcl.h"
 #include "platform/win/winclock.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/hwtrace.h"
 #include "tests/support/program_folder.h"
 
@@ -37,6 +39,7 @@ inline void RemoveLibrary(const std::string& file) {
 class HardwareTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    testsupport::ResetEngineGlobals();
     win::UseVirtualClock(1);
     testsupport::ResetHardware();
   }
@@ -67,7 +70,10 @@ MATCHER_P(WaitOf, ticks, "") { return arg >= ticks && arg < ticks + 40; }
 // For tests that bind with libraries missing: the record is not read before binding.
 class MissingLibraryTest : public ::testing::Test {
  protected:
-  void SetUp() override { win::UseVirtualClock(1); }
+  void SetUp() override {
+    testsupport::ResetEngineGlobals();
+    win::UseVirtualClock(1);
+  }
 };
 
 // Answers every box through the UI hook and fails on any box not expected.

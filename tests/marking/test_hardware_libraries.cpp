@@ -47,8 +47,12 @@ TEST_F(HardwareTest, PortBoardTypesInitialisePortAccess) {
   }
 }
 
-// Loaded once however often it is bound: one release unloads it.
+// Loaded once however often it is bound: one release unloads it. The folder holds a copy of
+// its own, not a link: the loader would take a link for the file the record reader holds.
 TEST_F(MissingLibraryTest, SecondBindingLoadsNoLibraryAgain) {
+  RemoveLibrary("winio.so");
+  std::filesystem::copy_file(testsupport::BuildBinFolder() + "/winio.so",
+                             testsupport::ProgramFolder() + "winio.so");
   ActiveDeviceType = 2;
   ASSERT_EQ(BindHardwareLibraries(1), 0);
   const HMODULE first = WinIoModule;

@@ -15,12 +15,17 @@ constexpr const char* kHardwareKey = "Software\\KVL\\Hardware";
 
 win::RegistryStore& Registry() { return win::RegistryStore::Instance(); }
 
+class HardwareRegistry : public ::testing::Test {
+ protected:
+  void SetUp() override { testsupport::ResetEngineGlobals(); }
+};
+
 void LoadBoth() {
   LoadHardwareRegistry();
   LoadRegistrySettings(1);
 }
 
-TEST(HardwareRegistry, FreshInstallationCreatesEveryValue) {
+TEST_F(HardwareRegistry, FreshInstallationCreatesEveryValue) {
   LoadBoth();
   const char* const kNames[] = {"DeviceType",    "YagSubType",       "AdjustPlsWidth",
                                 "CurrChangeStep", "CurrWaitTime",    "MinimumStepDelay",
@@ -49,7 +54,7 @@ struct ValueCase {
   const char* expectation;
 };
 
-TEST(HardwareRegistry, ValuesParseWithFallbacksAndRanges) {
+TEST_F(HardwareRegistry, ValuesParseWithFallbacksAndRanges) {
   const ValueCase cases[] = {
       {"DeviceType", "3", [] { return DeviceType == 3 && ActiveDeviceType == 3; }, "3"},
       {"DeviceType", "4x", [] { return DeviceType == 0; }, "not a number: 0"},
@@ -85,7 +90,7 @@ TEST(HardwareRegistry, ValuesParseWithFallbacksAndRanges) {
   }
 }
 
-TEST(HardwareRegistry, ReadDefaultCreatesMissingAndNoneValues) {
+TEST_F(HardwareRegistry, ReadDefaultCreatesMissingAndNoneValues) {
   EXPECT_EQ(ReadRegistryDefault("Options", "Lang", "CN"), "CN");
   EXPECT_EQ(Registry().ReadString("Software\\KVL\\Options", "Lang"), "CN");
   EXPECT_EQ(ReadRegistryDefault("Options", "Lang", "EN"), "CN");
@@ -95,7 +100,7 @@ TEST(HardwareRegistry, ReadDefaultCreatesMissingAndNoneValues) {
   EXPECT_EQ(ReadRegistryDefault("Options", "Lang", "DE"), "DE");
 }
 
-TEST(HardwareRegistry, UnwritableRegistryGivesFailureValues) {
+TEST_F(HardwareRegistry, UnwritableRegistryGivesFailureValues) {
   // A folder where the registry file should be: no key can be created.
   std::filesystem::create_directories(testsupport::ProgramFolder() + "Registry.txt/locked");
   win::RegistryStore::Reset();
@@ -117,7 +122,7 @@ TEST(HardwareRegistry, UnwritableRegistryGivesFailureValues) {
   EXPECT_EQ(ReadRegistryDefault("Hardware", "DeviceType", "0"), "");
 }
 
-TEST(HardwareRegistry, OtherSettingsDoNothing) {
+TEST_F(HardwareRegistry, OtherSettingsDoNothing) {
   LoadRegistrySettings(2);
   EXPECT_FALSE(Registry().KeyExists(kHardwareKey));
   LoadRegistrySettings(0);

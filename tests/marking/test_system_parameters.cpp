@@ -17,6 +17,7 @@ namespace {
 class SystemParameterSet : public ::testing::Test {
  protected:
   void SetUp() override {
+    testsupport::ResetEngineGlobals();
     std::filesystem::create_directories(testsupport::ProgramFolder() + "INI");
   }
 

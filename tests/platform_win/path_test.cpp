@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/win/winpath.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/program_folder.h"
 
 namespace fs = std::filesystem;
@@ -104,14 +102,12 @@ TEST_F(PathTest, FailuresLeaveThingsAsTheyWere) {
 TEST_F(PathTest, InterruptedWriteKeepsTheOldFile) {
   const std::string old(100, 'o');
   ASSERT_TRUE(win::WriteFileAtomic(folder_ + "data.txt", old));
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = win::WriteFileAtomic(folder_ + "data.txt", std::string(5000, 'n'));
-  setrlimit(RLIMIT_FSIZE, &saved);
+  bool written = true;
+  {
+    const testsupport::FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Active());
+    written = win::WriteFileAtomic(folder_ + "data.txt", std::string(5000, 'n'));
+  }
   EXPECT_FALSE(written);
   EXPECT_EQ(testsupport::ReadProgramFile("data.txt"), old);
   for (const auto& entry : fs::directory_iterator(folder_)) {

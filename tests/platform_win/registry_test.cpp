@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "platform/win/winpath.h"
 #include "platform/win/winregistry.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/program_folder.h"
 
 namespace {
@@ -138,15 +135,13 @@ TEST_F(RegistryTest, BrokenFileLoadsWhatItCan) {
 TEST_F(RegistryTest, FailedWriteKeepsFileAndValues) {
   ASSERT_TRUE(reg().WriteString(kHardware, "DeviceType", "2"));
   const std::string before = testsupport::ReadProgramFile("Registry.txt");
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool wrote = reg().WriteString(kHardware, "Big", std::string(10000, 'x'));
-  const bool created = reg().CreateKey(std::string(5000, 'k'));
-  setrlimit(RLIMIT_FSIZE, &saved);
+  bool wrote = true, created = true;
+  {
+    const testsupport::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Active());
+    wrote = reg().WriteString(kHardware, "Big", std::string(10000, 'x'));
+    created = reg().CreateKey(std::string(5000, 'k'));
+  }
   EXPECT_FALSE(wrote);
   EXPECT_FALSE(created);
   EXPECT_EQ(testsupport::ReadProgramFile("Registry.txt"), before);

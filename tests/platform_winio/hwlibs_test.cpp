@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -95,13 +96,23 @@ std::string Line(const char* format, std::int64_t tick, unsigned a, unsigned b) 
   return text;
 }
 
-// The log name is read when a library is loaded, so these tests set it before their first call.
-TEST(HardwareLibraries, LogFileHasOneLinePerOutput) {
+// The log name is read when a library is loaded: these tests set it, then load libraries of
+// their own.
+class HardwareLog : public testing::Test {
+ protected:
+  void TearDown() override { unsetenv("BREVIX_HARDWARE_LOG"); }
+  static std::unique_ptr<OwnLibraries> LoadWithLog(const std::string& path) {
+    setenv("BREVIX_HARDWARE_LOG", path.c_str(), 1);
+    return std::make_unique<OwnLibraries>();
+  }
+};
+
+TEST_F(HardwareLog, OneLinePerOutput) {
   const std::string path = ProgramFolder() + "hardware.log";
-  setenv("BREVIX_HARDWARE_LOG", path.c_str(), 1);
   win::UseVirtualClock(1);
-  const SimPorts& io = Ports();
-  const SimCard& dask = Card();
+  const auto own = LoadWithLog(path);
+  const SimPorts& io = own->ports();
+  const SimCard& dask = own->card();
   io.init();
   io.out(0x2A9, 0x1202);
   io.in(0x2A8);
@@ -114,8 +125,8 @@ TEST(HardwareLibraries, LogFileHasOneLinePerOutput) {
   io.free();
   dask.releaseCard(0);
 
-  const std::vector<SimWinIoEntry> ports = ReadWinIoRecord();
-  const std::vector<SimPciEntry> card = ReadPciRecord();
+  const std::vector<SimWinIoEntry> ports = own->PortRecord();
+  const std::vector<SimPciEntry> card = own->CardRecord();
   ASSERT_EQ(ports.size(), 4u);
   ASSERT_EQ(card.size(), 6u);
   EXPECT_EQ(FileLines(path),
@@ -125,23 +136,22 @@ TEST(HardwareLibraries, LogFileHasOneLinePerOutput) {
                                       Line("t=%lld DO port%u 0x%X", card[4].tick, 0, 5)}));
 }
 
-TEST(HardwareLibraries, LogFileIsWrittenEveryThousandLines) {
+TEST_F(HardwareLog, WrittenEveryThousandLines) {
   const std::string path = ProgramFolder() + "hardware.log";
-  setenv("BREVIX_HARDWARE_LOG", path.c_str(), 1);
-  SetHardwareRecording(false);  // the log does not depend on the record
-  for (int i = 0; i < 1500; ++i) Ports().out(0x2A0, i);
+  const auto own = LoadWithLog(path);
+  own->SetRecording(false);  // the log does not depend on the record
+  for (int i = 0; i < 1500; ++i) own->ports().out(0x2A0, i);
   const std::vector<std::string> lines = FileLines(path);
   ASSERT_EQ(lines.size(), 1000u);
   EXPECT_NE(lines[999].find(" out 0x2A0 0xE7"), std::string::npos) << lines[999];
 }
 
-TEST(HardwareLibraries, UnwritableLogFileLeavesTheHardwareWorking) {
-  setenv("BREVIX_HARDWARE_LOG", (ProgramFolder() + "missing/folder/hardware.log").c_str(), 1);
-  ResetHardware();
-  Ports().out(0x2A9, 0x20);
-  EXPECT_TRUE(Ports().free());
-  EXPECT_EQ(PortState(0x2A9), 0x20);
-  EXPECT_EQ(ReadWinIoRecord().size(), 2u);
+TEST_F(HardwareLog, UnwritableFileLeavesTheHardwareWorking) {
+  const auto own = LoadWithLog(ProgramFolder() + "missing/folder/hardware.log");
+  own->ports().out(0x2A9, 0x20);
+  EXPECT_TRUE(own->ports().free());
+  EXPECT_EQ(own->ports().in(0x2A9), 0x20);
+  EXPECT_EQ(own->PortRecord().size(), 3u);
 }
 
 // The names in a library's dynamic symbol table that it defines itself.

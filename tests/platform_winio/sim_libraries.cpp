@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -10,8 +11,7 @@
 namespace testsupport {
 namespace {
 
-void* Open(const char* file) {
-  const std::string path = ProgramFolder() + file;
+void* Open(const std::string& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) throw std::runtime_error(dlerror());
   return handle;
@@ -24,16 +24,14 @@ Fn Bind(void* library, const char* name) {
   return reinterpret_cast<Fn>(symbol);
 }
 
-SimPorts LoadPorts() {
-  void* lib = Open("winio.so");
+SimPorts BindPorts(void* lib) {
   return {Bind<winio::InitWinIoFn>(lib, "InitWinIo"), Bind<winio::FreeWinIoFn>(lib, "FreeWinIo"),
           Bind<winio::CheckIoFn>(lib, "check_io"),    Bind<winio::OutPortFn>(lib, "OutPort"),
           Bind<winio::InPortFn>(lib, "InPort"),       Bind<winio::OutPortFn>(lib, "OutPort98"),
           Bind<winio::InPortFn>(lib, "InPort98")};
 }
 
-SimCard LoadCard() {
-  void* lib = Open("PCI-Dask.so");
+SimCard BindCard(void* lib) {
   return {Bind<pcidask::RegisterCardFn>(lib, "Register_Card"),
           Bind<pcidask::ReleaseCardFn>(lib, "Release_Card"),
           Bind<pcidask::AoWriteChannelFn>(lib, "AO_WriteChannel"),
@@ -44,16 +42,56 @@ SimCard LoadCard() {
           Bind<pcidask::DiReadPortFn>(lib, "DI_ReadPort")};
 }
 
+template <class Entry, class CountFn, class ReadFn>
+std::vector<Entry> Record(void* lib, const char* count, const char* read) {
+  std::vector<Entry> entries(Bind<CountFn>(lib, count)());
+  entries.resize(Bind<ReadFn>(lib, read)(0, entries.data(), entries.size()));
+  return entries;
+}
+
+std::string OwnCopy(const char* file) {
+  const std::string folder = ProgramFolder() + "own/";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(BuildBinFolder() + "/" + file, folder + file);
+  return folder + file;
+}
+
 }  // namespace
 
 const SimPorts& Ports() {
-  static const SimPorts ports = LoadPorts();
+  static const SimPorts ports = BindPorts(Open(ProgramFolder() + "winio.so"));
   return ports;
 }
 
 const SimCard& Card() {
-  static const SimCard card = LoadCard();
+  static const SimCard card = BindCard(Open(ProgramFolder() + "PCI-Dask.so"));
   return card;
+}
+
+OwnLibraries::OwnLibraries()
+    : portLibrary_(Open(OwnCopy("winio.so"))),
+      cardLibrary_(Open(OwnCopy("PCI-Dask.so"))),
+      ports_(BindPorts(portLibrary_)),
+      card_(BindCard(cardLibrary_)) {}
+
+OwnLibraries::~OwnLibraries() {
+  dlclose(cardLibrary_);
+  dlclose(portLibrary_);
+}
+
+std::vector<SimWinIoEntry> OwnLibraries::PortRecord() const {
+  return Record<SimWinIoEntry, winio::SimRecordCountFn, winio::SimReadRecordFn>(
+      portLibrary_, "SimWinIo_RecordCount", "SimWinIo_ReadRecord");
+}
+
+std::vector<SimPciEntry> OwnLibraries::CardRecord() const {
+  return Record<SimPciEntry, pcidask::SimRecordCountFn, pcidask::SimReadRecordFn>(
+      cardLibrary_, "SimPci_RecordCount", "SimPci_ReadRecord");
+}
+
+void OwnLibraries::SetRecording(bool on) const {
+  Bind<winio::SimSetRecordingFn>(portLibrary_, "SimWinIo_SetRecording")(on);
+  Bind<pcidask::SimSetRecordingFn>(cardLibrary_, "SimPci_SetRecording")(on);
 }
 
 }  // namespace testsupport

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/win/winpath.h"
+
 namespace fs = std::filesystem;
 
 namespace testsupport {
@@ -23,21 +25,24 @@ void LinkLibraries(const fs::path& folder) {
   }
 }
 
+void RemoveFolder() {
+  if (!FolderName().empty() && !std::getenv("BREVIX_KEEP_TEST_DIR")) {
+    std::error_code ec;
+    fs::remove_all(FolderName(), ec);
+  }
+}
+
 void MakeFolder() {
   std::string pattern = (fs::temp_directory_path() / "brevix-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test program folder");
   FolderName() = pattern + "/";
   LinkLibraries(pattern);
   setenv("BREVIX_PROGRAM_DIR", FolderName().c_str(), 1);
+  win::ResetProgramFolder();
 }
 
 struct FolderRemover {
-  ~FolderRemover() {
-    if (!FolderName().empty() && !std::getenv("BREVIX_KEEP_TEST_DIR")) {
-      std::error_code ec;
-      fs::remove_all(FolderName(), ec);
-    }
-  }
+  ~FolderRemover() { RemoveFolder(); }
 } remover;
 
 }  // namespace
@@ -45,6 +50,11 @@ struct FolderRemover {
 const std::string& ProgramFolder() {
   if (FolderName().empty()) MakeFolder();
   return FolderName();
+}
+
+void FreshProgramFolder() {
+  RemoveFolder();
+  MakeFolder();
 }
 
 void ResetProgramFolder() {

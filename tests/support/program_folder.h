@@ -1,4 +1,4 @@
-// A fresh program folder for a test process: BREVIX_PROGRAM_DIR points at a new temporary
+// A fresh program folder for every test: BREVIX_PROGRAM_DIR points at a new temporary
 // folder that holds links to the libraries of the build's program folder.
 #pragma once
 
@@ -8,8 +8,12 @@ namespace testsupport {
 
 // The current test program folder (UTF-8, trailing '/').
 const std::string& ProgramFolder();
-// Empties the folder again (keeping the library links) and forgets cached state of the
-// platform layers that read it.
+// Replaces the program folder by a new one and removes the old one (kept when
+// BREVIX_KEEP_TEST_DIR is set); the platform layer forgets the folder and the registry
+// read from it. test_main does this before every test.
+void FreshProgramFolder();
+// Empties the folder again (keeping the library links); what the platform layer read from
+// it stays cached until win::ResetProgramFolder.
 void ResetProgramFolder();
 // The build's own program folder, where the built libraries lie.
 std::string BuildBinFolder();

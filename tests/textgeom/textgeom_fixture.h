@@ -1,5 +1,6 @@
-// Shared set-up of the geometry tests: ExePath at the test's program folder, the system
-// settings the generators read at their defaults, and readers of an object's curves.
+// Shared set-up of the geometry tests: the document globals reset, ExePath at the test's
+// program folder, the system settings the generators read at their defaults, and readers
+// of an object's curves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "document/object_data.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winpath.h"
+#include "tests/support/document_globals.h"
 
 struct CurvePoints {
   std::int16_t code;
@@ -32,8 +34,10 @@ inline std::vector<CurvePoints> CurvesOf(const CObjectData& object) {
 class TextGeomTest : public testing::Test {
  protected:
   void SetUp() override {
+    testsupport::ResetDocumentGlobals();
     ExePath = win::ProgramFolder();
-    FieldWidthUm = 110000;
+    // The two marking settings the text generators read, at their start values.
     FillTypeFlag = 1;
+    MonoSpaceFlag = 1;
   }
 };
