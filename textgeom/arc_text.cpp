@@ -25,20 +25,19 @@ std::vector<double> MeasureTrueTypeAdvances(CObjectData& o, const AnsiString& te
   std::vector<double> advances;
   const std::int32_t size = TruncToInt(o.TextHeight * 10);
   double x = 0, y = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (TextByteAt(text, i) == '\r') {
-      y += o.TextHeight * 100 + o.LineSpacing * 1000;
-      x = 0;
-      ++i;
-      continue;
-    }
-    const std::int32_t code = TextCodeAt(text, i);
-    const double before = x;
-    AddTrueTypeChar(&o, o.FontName, code, 1, size, 0, o.Italic, 0, y, x, o.Fill1Angle,
-                    o.Fill1Spacing * 1000);
-    advances.push_back(x - before);
-    x += o.CharSpacing * 1000;
-  }
+  ForEachTextCode(
+      text,
+      [&] {
+        y += o.TextHeight * 100 + o.LineSpacing * 1000;
+        x = 0;
+      },
+      [&](std::int32_t code) {
+        const double before = x;
+        AddTrueTypeChar(&o, o.FontName, code, 1, size, 0, o.Italic, 0, y, x, o.Fill1Angle,
+                        o.Fill1Spacing * 1000);
+        advances.push_back(x - before);
+        x += o.CharSpacing * 1000;
+      });
   return advances;
 }
 
@@ -60,24 +59,24 @@ void PlaceTrueTypeArc(CObjectData& o, const AnsiString& text, const std::vector<
   double d = o.ArcStartAngle * kShortPi / 180, e = d - h.front();
   double penY = -std::sin(e) * r * 1000, penX = -std::cos(e) * r * 1000;
   std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (TextByteAt(text, i) == '\r') {
-      penY += o.TextHeight * 100 * f + o.LineSpacing * 1000;
-      penX = 0;
-      ++i;
-      continue;
-    }
-    const std::int32_t code = TextCodeAt(text, i);
-    AddTrueTypeArcChar(&o, o.FontName, code, 1, size, 0, o.Italic, 0, penY, penX, o.Fill1Angle,
-                       o.Fill1Spacing * 1000, kShortHalfPi - d);
-    const double half = h[std::min(n++, h.size() - 1)];
-    // A positive spacing runs towards growing angles, 0 or less towards falling ones.
-    const double step = (o.CharSpacing > 0 ? 2 * half : -2 * half) + SpacingAngle(o.CharSpacing, r);
-    e += step;
-    d += step;
-    penY = -std::sin(e) * r * 1000;
-    penX = -std::cos(e) * r * 1000;
-  }
+  ForEachTextCode(
+      text,
+      [&] {
+        penY += o.TextHeight * 100 * f + o.LineSpacing * 1000;
+        penX = 0;
+      },
+      [&](std::int32_t code) {
+        AddTrueTypeArcChar(&o, o.FontName, code, 1, size, 0, o.Italic, 0, penY, penX,
+                           o.Fill1Angle, o.Fill1Spacing * 1000, kShortHalfPi - d);
+        const double half = h[std::min(n++, h.size() - 1)];
+        // A positive spacing runs towards growing angles, 0 or less towards falling ones.
+        const double step =
+            (o.CharSpacing > 0 ? 2 * half : -2 * half) + SpacingAngle(o.CharSpacing, r);
+        e += step;
+        d += step;
+        penY = -std::sin(e) * r * 1000;
+        penX = -std::cos(e) * r * 1000;
+      });
 }
 
 void MakeTrueTypeArcText(CObjectData& o, const AnsiString& text) {

@@ -41,19 +41,15 @@ struct StrokePen {
 // NewLine at a CR (the byte after it skipped) and its WrapTest after every character.
 template <typename Layout>
 void LayStrokeText(const AnsiString& text, Layout& layout) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::uint8_t b = TextByteAt(text, i);
-    if (b == '\r') {
-      ++i;
-      layout.NewLine();
-      continue;
-    }
-    if (b >= 0x80)
-      layout.Wide(StrokeCodeOfPair(b, TextByteAt(text, ++i)));
-    else
-      layout.Narrow(b);
-    layout.WrapTest();
-  }
+  ForEachTextCode(
+      text, [&] { layout.NewLine(); },
+      [&](std::int32_t code) {
+        if (code >= 0x80)
+          layout.Wide(static_cast<std::uint16_t>(code));
+        else
+          layout.Narrow(static_cast<std::uint8_t>(code));
+        layout.WrapTest();
+      });
 }
 
 // Appends the text's strokes to object; flag 1 uses the unfitted scale TextHeight * 0.004.

@@ -17,3 +17,17 @@ inline std::int32_t TextCodeAt(const AnsiString& text, std::size_t& i) {
   if (b < 0x80) return b;
   return b * 256 + TextByteAt(text, ++i);
 }
+
+// Calls lineBreak() at every CR (the byte after it skipped) and character(code) for every
+// other character, in text order.
+template <typename LineBreak, typename Character>
+void ForEachTextCode(const AnsiString& text, LineBreak lineBreak, Character character) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (TextByteAt(text, i) == '\r') {
+      ++i;
+      lineBreak();
+      continue;
+    }
+    character(TextCodeAt(text, i));
+  }
+}

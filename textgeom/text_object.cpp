@@ -89,18 +89,16 @@ void MakeText(CObjectData* object, const AnsiString& text, std::uint8_t flag) {
   const double f = FitFactor(*object, TruncToInt(object->TextHeight * 10));
   const std::int32_t size = TruncToInt(object->TextHeight * f * 10);
   double penX = 0, lineY = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<std::uint8_t>(text[i]);
-    if (b == '\r') {
-      lineY += object->TextHeight * 1000;
-      lineY += object->LineSpacing * 1000;
-      penX = 0;
-      ++i;
-      continue;
-    }
-    const std::int32_t code = TextCodeAt(text, i);
-    AddTrueTypeChar(object, object->FontName, code, 1, size, 0, object->Italic, 0, lineY, penX,
-                    object->Fill1Angle, object->Fill1Spacing * 1000);
-    penX += object->CharSpacing * 1000;
-  }
+  ForEachTextCode(
+      text,
+      [&] {
+        lineY += object->TextHeight * 1000;
+        lineY += object->LineSpacing * 1000;
+        penX = 0;
+      },
+      [&](std::int32_t code) {
+        AddTrueTypeChar(object, object->FontName, code, 1, size, 0, object->Italic, 0, lineY,
+                        penX, object->Fill1Angle, object->Fill1Spacing * 1000);
+        penX += object->CharSpacing * 1000;
+      });
 }
