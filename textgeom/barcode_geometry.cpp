@@ -176,8 +176,10 @@ bool FillWithinBound(const CObjectData* object, const AnsiString& pattern, bool 
   const double d = object->FillInset, s = object->BarFillSpacing;
   const double z = reversed ? kQuietModules * object->ModuleWidth : 0;
   double lines = 2 * (std::max(0.0, z - 2 * d) / s + 1);
+  // Each element: the lines of what it marks (bars in mode 2, spaces in mode 3) and two more
+  // (the last of a bar, the edges of a bar round a space).
   const double end = ForEachElement(object, pattern, z, [&](double, double len, double, bool space) {
-    if (space == reversed) lines += std::max(0.0, (len - 2 * d) / s) + 2;
+    lines += (space == reversed ? std::max(0.0, (len - 2 * d) / s) : 0) + 2;
   });
   // The grid index of every line must fit its integer as well.
   return WithinFillBound(lines) && WithinFillBound((std::fabs(end + z) + std::fabs(d)) / s);
@@ -245,8 +247,8 @@ void MakeLinearBarsReversed(CObjectData* object, const AnsiString& text) {
   const double h = object->BarHeight, z = kQuietModules * object->ModuleWidth;
   bool flag = true;
   FillSpaceLines(object, 0, z, h, flag, true);
-  const double x = ForEachElement(object, pattern, z, [&](double x, double len, double f, bool space) {
+  const double end = ForEachElement(object, pattern, z, [&](double x, double len, double f, bool space) {
     FillSpaceLines(object, x, len, f * h, flag, space);
   });
-  FillSpaceLines(object, x, z, h, flag, true);
+  FillSpaceLines(object, end, z, h, flag, true);
 }
