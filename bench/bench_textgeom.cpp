@@ -1,4 +1,5 @@
-// Text geometry: a TrueType line with two hatch fills, and a long stroke-font text.
+// Text geometry: a TrueType line with two hatch fills, a PDF417 symbol filled and refused,
+// and a long stroke-font text.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "document/globals.h"
 #include "document/object_data.h"
 #include "platform/win/winpath.h"
+#include "textgeom/pdf417_geometry.h"
 #include "textgeom/text_object.h"
 
 namespace {
@@ -40,6 +42,25 @@ void BM_TrueTypeLineWithTwoFills(benchmark::State& state) {
   state.counters["curves"] = object.SegmentCount;
 }
 BENCHMARK(BM_TrueTypeLineWithTwoFills)->Unit(benchmark::kMillisecond);
+
+// A PDF417 symbol of 4 columns filled at a working spacing (1), and at a denormal one (0),
+// whose fill is refused for its outlines before a line is made.
+void BM_Pdf417Symbol(benchmark::State& state) {
+  CObjectData object;
+  object.Kind = okPdf417;
+  object.BarcodeColumns = 4;
+  object.ModuleWidth = 0.3;
+  object.BarHeight = 0.9;
+  object.FillInset = 0.025;
+  object.BarFillSpacing = state.range(0) ? 0.05 : 1e-310;
+  for (auto _ : state) {
+    object.ClearSegments();
+    MakePdf417(&object, "Brevix serial 000123 lot 42");
+    benchmark::DoNotOptimize(object.SegmentCount);
+  }
+  state.counters["curves"] = object.SegmentCount;
+}
+BENCHMARK(BM_Pdf417Symbol)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void PutU16(std::string& s, std::size_t at, unsigned v) {
   s[at] = static_cast<char>(v & 0xFF);

@@ -17,43 +17,27 @@
 
 namespace {
 
-constexpr std::int32_t kWideCell = kStrokeWideCell;
-constexpr std::int32_t kCell = kStrokeCell;
-constexpr std::int32_t kNarrowCell = kStrokeNarrowCell;
-
-std::uint8_t ByteAt(const AnsiString& text, std::size_t i) {
-  return i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
-}
-
 // The angle a spacing of mm millimetres adds on the arc; a radius of 0 has none to give.
 double SpacingAngle(double mm, double radius) { return radius != 0 ? mm / radius : 0; }
-
-// The character code at i (a two-byte GBK character as one code); i moves to its last byte.
-std::int32_t CodeAt(const AnsiString& text, std::size_t& i) {
-  const std::uint8_t b = ByteAt(text, i);
-  if (b < 0x80) return b;
-  return b * 256 + ByteAt(text, ++i);
-}
 
 // Lays every character out straight at the unfitted size; the advance of each one.
 std::vector<double> MeasureTrueTypeAdvances(CObjectData& o, const AnsiString& text) {
   std::vector<double> advances;
   const std::int32_t size = TruncToInt(o.TextHeight * 10);
   double x = 0, y = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (ByteAt(text, i) == '\r') {
-      y += o.TextHeight * 100 + o.LineSpacing * 1000;
-      x = 0;
-      ++i;
-      continue;
-    }
-    const std::int32_t code = CodeAt(text, i);
-    const double before = x;
-    AddTrueTypeChar(&o, o.FontName, code, 1, size, 0, o.Italic, 0, y, x, o.Fill1Angle,
-                    o.Fill1Spacing * 1000);
-    advances.push_back(x - before);
-    x += o.CharSpacing * 1000;
-  }
+  ForEachTextCode(
+      text,
+      [&] {
+        y += o.TextHeight * 100 + o.LineSpacing * 1000;
+        x = 0;
+      },
+      [&](std::int32_t code) {
+        const double before = x;
+        AddTrueTypeChar(&o, o.FontName, code, 1, size, 0, o.Italic, 0, y, x, o.Fill1Angle,
+                        o.Fill1Spacing * 1000);
+        advances.push_back(x - before);
+        x += o.CharSpacing * 1000;
+      });
   return advances;
 }
 
@@ -75,24 +59,24 @@ void PlaceTrueTypeArc(CObjectData& o, const AnsiString& text, const std::vector<
   double d = o.ArcStartAngle * kShortPi / 180, e = d - h.front();
   double penY = -std::sin(e) * r * 1000, penX = -std::cos(e) * r * 1000;
   std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (ByteAt(text, i) == '\r') {
-      penY += o.TextHeight * 100 * f + o.LineSpacing * 1000;
-      penX = 0;
-      ++i;
-      continue;
-    }
-    const std::int32_t code = CodeAt(text, i);
-    AddTrueTypeArcChar(&o, o.FontName, code, 1, size, 0, o.Italic, 0, penY, penX, o.Fill1Angle,
-                       o.Fill1Spacing * 1000, kShortHalfPi - d);
-    const double half = h[std::min(n++, h.size() - 1)];
-    // A positive spacing runs towards growing angles, 0 or less towards falling ones.
-    const double step = (o.CharSpacing > 0 ? 2 * half : -2 * half) + SpacingAngle(o.CharSpacing, r);
-    e += step;
-    d += step;
-    penY = -std::sin(e) * r * 1000;
-    penX = -std::cos(e) * r * 1000;
-  }
+  ForEachTextCode(
+      text,
+      [&] {
+        penY += o.TextHeight * 100 * f + o.LineSpacing * 1000;
+        penX = 0;
+      },
+      [&](std::int32_t code) {
+        AddTrueTypeArcChar(&o, o.FontName, code, 1, size, 0, o.Italic, 0, penY, penX,
+                           o.Fill1Angle, o.Fill1Spacing * 1000, kShortHalfPi - d);
+        const double half = h[std::min(n++, h.size() - 1)];
+        // A positive spacing runs towards growing angles, 0 or less towards falling ones.
+        const double step =
+            (o.CharSpacing > 0 ? 2 * half : -2 * half) + SpacingAngle(o.CharSpacing, r);
+        e += step;
+        d += step;
+        penY = -std::sin(e) * r * 1000;
+        penX = -std::cos(e) * r * 1000;
+      });
 }
 
 void MakeTrueTypeArcText(CObjectData& o, const AnsiString& text) {
@@ -111,42 +95,32 @@ void MakeTrueTypeArcText(CObjectData& o, const AnsiString& text) {
   PlaceTrueTypeArc(o, text, h, f);
 }
 
-// Stroke arc text: pen (x, y) and arc angle t, in font units of s millimetres.
-struct StrokeArcLayout {
-  CObjectData& o;
-  AnsiString ownFont, wideFont;
-  double s;
-  double rho = o.ArcRadius / s;
-  double x = 0, y = 0, t = 0;
+// Stroke arc text: the pen and the arc angle t, in font units of s millimetres.
+struct StrokeArcLayout : StrokePen {
+  double rho = object.ArcRadius / s;
+  double t = 0;
 
   // The cell a character takes on the arc (for the even-spacing sum).
   std::int32_t WideCell(std::uint16_t code) const {
     const std::int32_t w = StrokeGlyphWidth(wideFont, code);
-    if (IsCellStartPunctuation(code)) return kWideCell;
+    if (IsCellStartPunctuation(code)) return kStrokeWideCell;
     if (IsCellEndPunctuation(code)) return w;
-    return w + (kWideCell - w) / 2;
+    return w + (kStrokeWideCell - w) / 2;
   }
   std::int32_t NarrowCell(std::uint8_t byte) const {
-    if (byte == ' ') return kCell;
+    if (byte == ' ') return kStrokeCell;
     const std::int32_t w = StrokeGlyphWidth(ownFont, StrokeCodeOfByte(byte));
-    if (w > kCell) return w;
-    if (w >= kNarrowCell || byte == '1') return 2 * ((kCell - w) / 3) + w;
-    return w + (kNarrowCell - w) / 2;
+    if (w > kStrokeCell) return w;
+    if (w >= kStrokeNarrowCell || byte == '1') return 2 * ((kStrokeCell - w) / 3) + w;
+    return w + (kStrokeNarrowCell - w) / 2;
   }
   double EvenSpacing(const AnsiString& text) const;
 
   void Glyph(const AnsiString& font, std::uint16_t code) {
-    AddStrokeArcGlyph(&o, font, code, x, y, s, 1.0, kShortHalfPi - t);
-  }
-  void NewLine() {
-    y += o.LineSpacing / s + o.TextHeight / s;
-    x = 0;
-  }
-  void WrapTest() {
-    if (x * s * 1000 + kCell * s * 1000 > FieldWidthUm) NewLine();
+    AddStrokeArcGlyph(&object, font, code, x, y, s, 1.0, kShortHalfPi - t);
   }
   void ArcStep(std::int32_t d) {
-    const double a = 2 * HalfChordAngle(d, rho) + SpacingAngle(o.CharSpacing, o.ArcRadius);
+    const double a = 2 * HalfChordAngle(d, rho) + SpacingAngle(object.CharSpacing, object.ArcRadius);
     const double q = 2 * rho * std::sin(a / 2);
     x += std::cos((kShortPi - a) / 2 - t) * q;
     y -= std::sin((kShortPi - a) / 2 - t) * q;
@@ -160,17 +134,17 @@ double StrokeArcLayout::EvenSpacing(const AnsiString& text) const {
   double arcs = 0;
   std::int32_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++i, ++count) {
-    const std::uint8_t b = ByteAt(text, i);
+    const std::uint8_t b = TextByteAt(text, i);
     if (b == '\r') {
       ++i;
       continue;
     }
-    const std::int32_t d = b >= 0x80 ? WideCell(StrokeCodeOfPair(b, ByteAt(text, ++i)))
+    const std::int32_t d = b >= 0x80 ? WideCell(StrokeCodeOfPair(b, TextByteAt(text, ++i)))
                                      : NarrowCell(b);
-    arcs += 2 * o.ArcRadius * HalfChordAngle(d * s, o.ArcRadius);
+    arcs += 2 * object.ArcRadius * HalfChordAngle(d * s, object.ArcRadius);
   }
-  if (count <= 1) return o.CharSpacing;
-  const double span = (o.ArcEndAngle - o.ArcStartAngle) * kShortPi * o.ArcRadius / 180;
+  if (count <= 1) return object.CharSpacing;
+  const double span = (object.ArcEndAngle - object.ArcStartAngle) * kShortPi * object.ArcRadius / 180;
   return (span - arcs) / (count - 1);
 }
 
@@ -178,11 +152,11 @@ void StrokeArcLayout::Wide(std::uint16_t code) {
   const std::int32_t w = StrokeGlyphWidth(wideFont, code);
   std::int32_t d = w;
   if (IsCellStartPunctuation(code)) {
-    d = kWideCell;
+    d = kStrokeWideCell;
   } else if (IsCellEndPunctuation(code)) {
-    x += kWideCell - w;
+    x += kStrokeWideCell - w;
   } else {
-    const std::int32_t off = (kWideCell - w) / 2;
+    const std::int32_t off = (kStrokeWideCell - w) / 2;
     x += off;
     d = w + off;
   }
@@ -192,18 +166,18 @@ void StrokeArcLayout::Wide(std::uint16_t code) {
 
 void StrokeArcLayout::Narrow(std::uint8_t byte) {
   if (byte == ' ') {
-    x += o.CharSpacing / s + kCell;
+    x += object.CharSpacing / s + kStrokeCell;
     return;
   }
   const std::uint16_t code = StrokeCodeOfByte(byte);
   const std::int32_t w = StrokeGlyphWidth(ownFont, code);
   std::int32_t off = 0, d = w;
-  if (w <= kCell) {
+  if (w <= kStrokeCell) {
     if (byte == '1') {
-      off = (kCell - w) / 3;
+      off = (kStrokeCell - w) / 3;
       d = 2 * off + w;
     } else {
-      off = w >= kNarrowCell ? (kCell - w) / 2 : (kNarrowCell - w) / 2;
+      off = w >= kStrokeNarrowCell ? (kStrokeCell - w) / 2 : (kStrokeNarrowCell - w) / 2;
       d = off + w;
     }
   }
@@ -226,7 +200,6 @@ void AddTrueTypeArcChar(CObjectData* object, const AnsiString& fontName, std::in
                         double& penX, double angle, double /*spacing: the object's own*/,
                         double turn) {
   if (!object) return;
-  if (angle >= 180 || angle <= 0) angle = 0;
   const double cx = penX, cy = lineY;
   PolylineArray outline;
   CharOutlineRotated(object->ArcCharRotation, fontName, code, charSet, size, weight, italic,
@@ -246,12 +219,7 @@ void AddTrueTypeArcChar(CObjectData* object, const AnsiString& fontName, std::in
 int AddStrokeArcGlyph(CObjectData* object, const AnsiString& fontPath, std::uint16_t code,
                       double x0, double y0, double s, double k, double turn) {
   if (!object) return 0;
-  double b = 0;
-  if (k != 1.0) {
-    std::int32_t minX = 0, maxY = 0;
-    StrokeGlyphMinXMaxY(fontPath, StrokeCodeOfByte('A'), minX, maxY);
-    b = maxY * (1 - k);
-  }
+  const double b = StrokeBaselineLift(fontPath, k);
   std::vector<std::vector<std::int16_t>> strokes;
   if (!ReadStrokeGlyph(fontPath, code, strokes)) return 0;
   const double c = std::cos(turn), sn = std::sin(turn);
@@ -273,29 +241,14 @@ int AddStrokeArcGlyph(CObjectData* object, const AnsiString& fontPath, std::uint
 void MakeStrokeArcText(CObjectData* object, const AnsiString& text) {
   if (!object || text.empty()) return;
   FontFileScope scope;
-  const double h = object->TextHeight;
-  double m = 0;
-  MeasureStrokeText(object, text, m);
-  const double s = m == 0 ? h * 0.004 : (h / m) * h * 10 / 24;
-  if (s == 0 || !std::isfinite(s)) return;  // a zero height has no size to lay out at
-  StrokeArcLayout layout{*object, StrokeFontPath(*object), StrokeWideFontPath(*object), s};
+  const double s = StrokeTextScale(object, text, false);
+  if (s == 0) return;  // a zero height has no size to lay out at
+  StrokeArcLayout layout{{*object, StrokeFontPath(*object), StrokeWideFontPath(*object), s}};
   if (object->ArcEvenSpacing) object->CharSpacing = layout.EvenSpacing(text);
   layout.t = object->ArcStartAngle * kShortPi / 180;
   layout.x = -std::cos(layout.t) * layout.rho;
   layout.y = std::sin(layout.t) * layout.rho;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::uint8_t b = ByteAt(text, i);
-    if (b == '\r') {
-      ++i;
-      layout.NewLine();
-      continue;
-    }
-    if (b >= 0x80)
-      layout.Wide(StrokeCodeOfPair(b, ByteAt(text, ++i)));
-    else
-      layout.Narrow(b);
-    layout.WrapTest();
-  }
+  LayStrokeText(text, layout);
 }
 
 void MakeArcText(CObjectData* object, const AnsiString& text) {

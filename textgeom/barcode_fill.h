@@ -1,24 +1,31 @@
 // Fill-line helpers shared by the barcode generators: lines a fixed step apart are counted
-// with integers (no drift from repeated addition), and a step that is not positive, or so
-// small that the count is absurd, gives no lines instead of an endless loop.
+// with integers (no drift from repeated addition), a step that is not positive, or so small
+// that the count is absurd, gives no lines instead of an endless loop, and a symbol whose
+// lines would pass the fill bound is drawn as outlines instead.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "document/object_data.h"
 #include "document/segment.h"
+#include "textgeom/hatch_lines.h"
 
 namespace barcodefill {
 
-// More lines than this in one run of a fill means a spacing no marking head can use.
-inline constexpr std::int64_t kMaxLinesPerRun = 1000000;
+// First and last module of one dark run (a bar of a row, dark modules of a column).
+struct ModuleRun {
+  std::int16_t First;
+  std::int16_t Last;
+};
+using ModuleRuns = std::vector<ModuleRun>;
 
 // How many of from, from + step, from + 2 step, ... lie below to.
 inline std::int64_t CountBelow(double from, double to, double step) {
   if (!(step > 0) || !(to > from)) return 0;
   const double n = std::ceil((to - from) / step);
-  if (!(n <= static_cast<double>(kMaxLinesPerRun))) return 0;
+  if (!::WithinFillBound(n)) return 0;
   std::int64_t count = static_cast<std::int64_t>(n);
   while (count > 0 && from + (count - 1) * step >= to) --count;  // rounding at the end
   while (from + count * step < to) ++count;
@@ -29,6 +36,34 @@ inline std::int64_t CountBelow(double from, double to, double step) {
 inline void AddLineMm(CObjectData* object, double x0, double y0, double x1, double y1) {
   const double points[4] = {x0 * 1000, y0 * 1000, x1 * 1000, y1 * 1000};
   object->AddSegment(META_POLYLINE, 2, points, 1);
+}
+
+// A closed five-point outline of a box; millimetres in.
+inline void AddBoxMm(CObjectData* object, double x0, double y0, double x1, double y1) {
+  const double points[10] = {x0 * 1000, y0 * 1000, x1 * 1000, y0 * 1000, x1 * 1000,
+                             y1 * 1000, x0 * 1000, y1 * 1000, x0 * 1000, y0 * 1000};
+  object->AddSegment(META_POLYLINE, 5, points, 1);
+}
+
+enum class Across { Rows, Columns };
+
+// One line per run at position at: along x over the runs' modules for rows, along y for
+// columns, inset from both ends of each run. forward runs first to last and each line
+// from its low end; otherwise last to first, each line from its high end.
+inline void AddRunLines(CObjectData* object, Across across, bool forward, double at,
+                        const ModuleRuns& runs, double inset, double module) {
+  const auto line = [&](const ModuleRun& run) {
+    const double low = run.First * module + inset, high = (run.Last + 1) * module - inset;
+    const double from = forward ? low : high, to = forward ? high : low;
+    if (across == Across::Rows)
+      AddLineMm(object, from, at, to, at);
+    else
+      AddLineMm(object, at, from, at, to);
+  };
+  if (forward)
+    for (auto it = runs.begin(); it != runs.end(); ++it) line(*it);
+  else
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) line(*it);
 }
 
 }  // namespace barcodefill

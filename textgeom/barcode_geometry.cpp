@@ -124,34 +124,80 @@ void AddBarLine(CObjectData* object, double x, double height, bool& flag) {
   flag = !flag;
 }
 
-bool WholeMultiple(double v, double s) { return v / s == std::trunc(v / s); }
+// A grid line closer than this to an element's edge is that edge's line.
+double EdgeTolerance(double s) { return s * 1e-6; }
 
 void FillBarLines(CObjectData* object, double x, double width, double height, bool& flag) {
   const double d = object->FillInset, s = object->BarFillSpacing;
   const double q = (width - 2 * d) / s;
   const std::int64_t n = q > 0 ? static_cast<std::int64_t>(q) : 0;
   for (std::int64_t i = 0; i <= n; ++i) AddBarLine(object, x + d + i * s, height, flag);
-  if (q > 0 && q != static_cast<double>(n)) AddBarLine(object, x + width - d, height, flag);
+  const double rest = (x + width - d) - (x + d + n * s);
+  if (q > 0 && rest > EdgeTolerance(s)) AddBarLine(object, x + width - d, height, flag);
 }
 
+// A space gets the grid lines strictly between its edges; a bar draws both edge lines,
+// moved outwards by d, so a space's edge lines are its neighbouring bars' own.
 void FillSpaceLines(CObjectData* object, double x, double width, double height, bool& flag,
                     bool space) {
   const double d = object->FillInset, s = object->BarFillSpacing;
-  if (space) {
-    const std::int64_t k0 = static_cast<std::int64_t>((x + d) / s) + 1;
-    const std::int64_t count = barcodefill::CountBelow(k0 * s, x + width - d, s);
-    for (std::int64_t k = k0; k < k0 + count; ++k) AddBarLine(object, k * s, height, flag);
+  if (!space) {
+    AddBarLine(object, x - d, height, flag);
+    AddBarLine(object, x + width + d, height, flag);
     return;
   }
-  if (!WholeMultiple(x - d, s)) AddBarLine(object, x - d, height, flag);
-  if (!WholeMultiple(x + width + d, s)) AddBarLine(object, x + width + d, height, flag);
+  const double low = x + d + EdgeTolerance(s), high = x + width - d - EdgeTolerance(s);
+  auto k = static_cast<std::int64_t>(std::floor(low / s));
+  while (k * s <= low) ++k;
+  for (; k * s < high; ++k) AddBarLine(object, k * s, height, flag);
 }
 
-// Spacings so small that one module takes more lines than a run may hold draw nothing.
+// The elements of a pattern in order: x, length, full height or short, space or bar.
+template <typename Fn>
+double ForEachElement(const CObjectData* object, const AnsiString& pattern, double x, Fn fn) {
+  for (char c : pattern) {
+    const int cls = WidthClass(c);
+    if (cls == 0) continue;
+    const double len = ElementLength(*object, cls);
+    fn(x, len, IsShortBar(c) ? kShortBar : 1.0, IsSpace(c));
+    x += len;
+  }
+  return x;
+}
+
+// Spacings that are not positive, and settings that are not numbers, draw nothing.
 bool UsableSpacing(const CObjectData* object) {
-  const double s = object->BarFillSpacing;
-  return s > 0 && object->ModuleWidth / s <= barcodefill::kMaxLinesPerRun &&
-         object->FillInset / s <= barcodefill::kMaxLinesPerRun;
+  return object->BarFillSpacing > 0 && std::isfinite(object->ModuleWidth) &&
+         std::isfinite(object->FillInset);
+}
+
+// The lines of the whole symbol, counted before any is drawn (modes 2 and 3).
+bool FillWithinBound(const CObjectData* object, const AnsiString& pattern, bool reversed) {
+  const double d = object->FillInset, s = object->BarFillSpacing;
+  const double z = reversed ? kQuietModules * object->ModuleWidth : 0;
+  double lines = 2 * (std::max(0.0, z - 2 * d) / s + 1);
+  // Each element: the lines of what it marks (bars in mode 2, spaces in mode 3) and two more
+  // (the last of a bar, the edges of a bar round a space).
+  const double end = ForEachElement(object, pattern, z, [&](double, double len, double, bool space) {
+    lines += (space == reversed ? std::max(0.0, (len - 2 * d) / s) : 0) + 2;
+  });
+  // The grid index of every line must fit its integer as well.
+  return WithinFillBound(lines) && WithinFillBound((std::fabs(end + z) + std::fabs(d)) / s);
+}
+
+// The fill refused: the outlines of what it would have marked, the bars (mode 2) or the
+// background between a frame and the bars (mode 3).
+void AddFillOutlines(CObjectData* object, const AnsiString& pattern, bool reversed) {
+  const double d = object->FillInset, h = object->BarHeight, y0 = 10 * object->ModuleWidth;
+  const double z = reversed ? kQuietModules * object->ModuleWidth : 0;
+  const double end = ForEachElement(object, pattern, z, [&](double x, double len, double f, bool space) {
+    if (space) return;
+    if (reversed)
+      barcodefill::AddBoxMm(object, x - d, y0, x + len + d, y0 + f * h);
+    else
+      barcodefill::AddBoxMm(object, x + d, y0, x + len - d, y0 + f * h);
+  });
+  if (reversed) barcodefill::AddBoxMm(object, 0, y0, end + z, y0 + h);
 }
 
 }  // namespace
@@ -186,31 +232,23 @@ void MakeLinearBarcode(CObjectData* object, const AnsiString& text) {
 void MakeLinearBars(CObjectData* object, const AnsiString& text) {
   const AnsiString pattern = EncodedPattern(object, text, nullptr);
   if (!UsableSpacing(object)) return;
+  if (!FillWithinBound(object, pattern, false)) return AddFillOutlines(object, pattern, false);
   const double h = object->BarHeight;
-  double x = 0;
   bool flag = true;
-  for (char c : pattern) {
-    const int cls = WidthClass(c);
-    if (cls == 0) continue;
-    const double len = ElementLength(*object, cls);
-    if (!IsSpace(c)) FillBarLines(object, x, len, IsShortBar(c) ? kShortBar * h : h, flag);
-    x += len;
-  }
+  ForEachElement(object, pattern, 0, [&](double x, double len, double f, bool space) {
+    if (!space) FillBarLines(object, x, len, f * h, flag);
+  });
 }
 
 void MakeLinearBarsReversed(CObjectData* object, const AnsiString& text) {
   const AnsiString pattern = EncodedPattern(object, text, nullptr);
   if (!UsableSpacing(object)) return;
+  if (!FillWithinBound(object, pattern, true)) return AddFillOutlines(object, pattern, true);
   const double h = object->BarHeight, z = kQuietModules * object->ModuleWidth;
   bool flag = true;
   FillSpaceLines(object, 0, z, h, flag, true);
-  double x = z;
-  for (char c : pattern) {
-    const int cls = WidthClass(c);
-    if (cls == 0) continue;
-    const double len = ElementLength(*object, cls);
-    FillSpaceLines(object, x, len, IsShortBar(c) ? kShortBar * h : h, flag, IsSpace(c));
-    x += len;
-  }
-  FillSpaceLines(object, x, z, h, flag, true);
+  const double end = ForEachElement(object, pattern, z, [&](double x, double len, double f, bool space) {
+    FillSpaceLines(object, x, len, f * h, flag, space);
+  });
+  FillSpaceLines(object, end, z, h, flag, true);
 }

@@ -13,6 +13,9 @@ void MakeLinearBarcode(CObjectData* object, const AnsiString& text);
 void MakeLinearBars(CObjectData* object, const AnsiString& text);
 // Mode 3: vertical fill lines in the spaces and in a quiet zone on each side.
 void MakeLinearBarsReversed(CObjectData* object, const AnsiString& text);
+// Modes 2 and 3 draw nothing for a spacing that is not positive, and the outlines of what
+// they would mark when the fill would pass kMaxFillLines; modes 0 and 1 then keep their
+// outlines and text without the hatch.
 
 // The object's wide-to-narrow ratio: BarcodeColumns / 10 above 10, else 1.5.
 double BarcodeRatio(const CObjectData& object);

@@ -13,10 +13,8 @@
 
 namespace {
 
-struct ModuleRun {
-  std::int16_t First;
-  std::int16_t Last;
-};
+using barcodefill::ModuleRun;
+using barcodefill::ModuleRuns;
 
 void RunDataMatrixKit(CObjectData* object, const AnsiString& text, char* answer) {
   // The kit's text buffer holds the text and its zero byte.
@@ -34,8 +32,8 @@ void RunDataMatrixKit(CObjectData* object, const AnsiString& text, char* answer)
   FreeLibrary(module);
 }
 
-std::vector<ModuleRun> Runs(char** m, int x, int rows, bool bridge) {
-  std::vector<ModuleRun> runs;
+ModuleRuns Runs(char** m, int x, int rows, bool bridge) {
+  ModuleRuns runs;
   for (int y = 0; y < rows; ++y) {
     const bool dark = bridge ? (m[x - 1][y] == '1' && m[x][y] == '1') : m[x][y] != '0';
     if (!dark) continue;
@@ -47,51 +45,69 @@ std::vector<ModuleRun> Runs(char** m, int x, int rows, bool bridge) {
   return runs;
 }
 
-void AddRunLinesVertical(CObjectData* object, bool flag, double x,
-                         const std::vector<ModuleRun>& runs, double e, double w) {
-  const auto line = [&](const ModuleRun& run) {
-    const double top = run.First * w + e, bottom = (run.Last + 1) * w - e;
-    if (flag)
-      barcodefill::AddLineMm(object, x, top, x, bottom);
-    else
-      barcodefill::AddLineMm(object, x, bottom, x, top);
-  };
-  if (flag)
-    for (auto it = runs.begin(); it != runs.end(); ++it) line(*it);
-  else
-    for (auto it = runs.rbegin(); it != runs.rend(); ++it) line(*it);
-}
-
 // Lines at from, from + step, ... below to; returns where the walk stopped.
 double AddLinesBelow(CObjectData* object, bool& flag, double from, double to, double step,
-                     const std::vector<ModuleRun>& runs) {
+                     const ModuleRuns& runs) {
   const std::int64_t count = barcodefill::CountBelow(from, to, step);
   for (std::int64_t k = 0; k < count; ++k) {
-    AddRunLinesVertical(object, flag, from + k * step, runs, object->FillInsetY,
-                        object->ModuleWidth);
+    barcodefill::AddRunLines(object, barcodefill::Across::Columns, flag, from + k * step, runs,
+                             object->FillInsetY, object->ModuleWidth);
     flag = !flag;
   }
   return from + count * step;
 }
 
-void AddDataMatrixColumn(CObjectData* object, int x, bool& flag, int columns, int rows) {
-  char** m = object->DataMatrixModules;
+// The step between the lines of a module column: the module width less the inset, over
+// w / s rounded up; 0 when there is none, and more than a symbol's lines when it is tiny.
+double ColumnStep(const CObjectData* object) {
   const double w = object->ModuleWidth, s = object->BarFillSpacing, g = object->FillInset;
-  const std::vector<ModuleRun> runs = Runs(m, x, rows, false);
-  // n = w / s rounded up: lines per module column.
   const double q = w / s;
-  if (!(q > 0) || !(q <= barcodefill::kMaxLinesPerRun)) return;
+  if (!(q > 0)) return 0;
+  if (!WithinFillBound(q)) return w > g ? s : 0;  // so small the count refuses it
   const auto whole = static_cast<std::int64_t>(q);
   const double n = static_cast<double>(whole + (q == static_cast<double>(whole) ? 0 : 1));
   const double step = (w - g) / n;
+  return step > 0 ? step : 0;
+}
+
+void AddDataMatrixColumn(CObjectData* object, int x, bool& flag, int columns, int rows) {
+  char** m = object->DataMatrixModules;
+  const double w = object->ModuleWidth, g = object->FillInset;
+  const ModuleRuns runs = Runs(m, x, rows, false);
+  const double step = ColumnStep(object);
   if (!(step > 0)) return;
   const double xs = x * w + g, xe = (x + 1) * w - g;
   if (x > 0 && g > 0) AddLinesBelow(object, flag, x * w - g, xs, step, Runs(m, x, rows, true));
   const double stop = AddLinesBelow(object, flag, xs, xe, step, runs);
   if (x == columns - 1) {
-    AddRunLinesVertical(object, flag, stop, runs, object->FillInsetY, w);
+    barcodefill::AddRunLines(object, barcodefill::Across::Columns, flag, stop, runs,
+                             object->FillInsetY, w);
     flag = !flag;
   }
+}
+
+// The lines of the whole symbol, counted from its runs before any is drawn.
+bool FillWithinBound(const CObjectData* object, int columns, int rows) {
+  char** m = object->DataMatrixModules;
+  const double w = object->ModuleWidth, g = object->FillInset, step = ColumnStep(object);
+  const double perColumn = std::max(0.0, (w - 2 * g) / step) + 2;  // and the closing line
+  const double perSeam = g > 0 ? g / step + 1 : 0;
+  double lines = 0;
+  for (int x = 0; x < columns; ++x) {
+    lines += static_cast<double>(Runs(m, x, rows, false).size()) * perColumn;
+    if (x > 0 && perSeam > 0)
+      lines += static_cast<double>(Runs(m, x, rows, true).size()) * perSeam;
+  }
+  return WithinFillBound(lines);
+}
+
+// The fill refused: each run of dark modules as its outline.
+void AddModuleOutlines(CObjectData* object, int columns, int rows) {
+  const double w = object->ModuleWidth, g = object->FillInset, e = object->FillInsetY;
+  for (int x = 0; x < columns; ++x)
+    for (const ModuleRun& run : Runs(object->DataMatrixModules, x, rows, false))
+      barcodefill::AddBoxMm(object, x * w + g, run.First * w + e, (x + 1) * w - g,
+                            (run.Last + 1) * w - e);
 }
 
 }  // namespace
@@ -147,6 +163,7 @@ void MakeDataMatrix(CObjectData* object, const AnsiString& text) {
   std::vector<char> answer(dmbcd::kAnswerBufferBytes, '\0');
   RunDataMatrixKit(object, text, answer.data());
   ParseDataMatrixRows(object, answer.data(), columns, rows);
-  if (object->BarFillSpacing > 0)
-    for (int x = 0; x < columns; ++x) AddDataMatrixColumn(object, x, flag, columns, rows);
+  if (!(object->BarFillSpacing > 0) || !(ColumnStep(object) > 0)) return;
+  if (!FillWithinBound(object, columns, rows)) return AddModuleOutlines(object, columns, rows);
+  for (int x = 0; x < columns; ++x) AddDataMatrixColumn(object, x, flag, columns, rows);
 }

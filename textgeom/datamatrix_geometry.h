@@ -16,7 +16,8 @@ inline constexpr int kMatrixRows = 144;
 }  // namespace datamatrix
 
 // Appends the symbol's fill lines to object; no curves when the kit is missing, refuses the
-// text, or the fill spacing is not positive.
+// text, or the fill spacing is not positive; the dark runs' outlines instead when the fill
+// would pass kMaxFillLines.
 void MakeDataMatrix(CObjectData* object, const AnsiString& text);
 
 // The kit's answer into object->DataMatrixModules; modules beyond the matrix are dropped.

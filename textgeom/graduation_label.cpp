@@ -53,15 +53,6 @@ void TurnOutline(PolylineArray& outline, const LabelTurn& turn, double x0, doubl
   });
 }
 
-// The stroke label's scale in millimetres per font unit.
-double StrokeLabelScale(CObjectData* object, const AnsiString& text, std::uint8_t fixedSize) {
-  const double h = object->TextHeight;
-  if (fixedSize) return h * 0.004;
-  double m = 0;
-  MeasureStrokeText(object, text, m);
-  return m == 0 ? h * 0.004 : (h / m) * h * 10 / 24;
-}
-
 }  // namespace
 
 double MeasureLabelScale(CObjectData* object) {
@@ -88,7 +79,6 @@ void AddTrueTypeCharRotated(CObjectData* object, const AnsiString& fontName, std
                             std::uint8_t italic, std::int32_t escapement, double lineY,
                             double& penX, double angle, double /*spacing: the object's own*/) {
   if (!object) return;
-  if (angle >= 180 || angle <= 0) angle = 0;
   const double x0 = penX, y0 = lineY;
   PolylineArray outline;
   CharOutline(fontName, code, charSet, size, weight, italic, escapement, lineY, penX, outline);
@@ -132,8 +122,8 @@ void AddStrokeLabel(CObjectData* object, const AnsiString& text, std::uint8_t fi
                     double x, double y) {
   if (!object || text.empty()) return;
   FontFileScope scope;
-  const double k = StrokeLabelScale(object, text, fixedSize);
-  if (k == 0 || !std::isfinite(k)) return;  // a zero height has no size to draw at
+  const double k = StrokeTextScale(object, text, fixedSize != 0);
+  if (k == 0) return;  // a zero height has no size to draw at
   const LabelTurn turn(*object);
   const CentringOffset d = CentringOf(*object, text.size(), turn);
   const AnsiString file = FontPath(object->FontName);
@@ -172,12 +162,7 @@ void AddStrokeLabel(CObjectData* object, const AnsiString& text, std::uint8_t fi
 int AddStrokeGlyphRotated(CObjectData* object, const AnsiString& fontPath, std::uint16_t code,
                           double x0, double y0, double k, double g, double /*unused*/) {
   if (!object) return 0;
-  double b = 0;
-  if (g != 1.0) {
-    std::int32_t minX = 0, maxY = 0;
-    StrokeGlyphMinXMaxY(fontPath, StrokeCodeOfByte('A'), minX, maxY);
-    b = (1 - g) * maxY;
-  }
+  const double b = StrokeBaselineLift(fontPath, g);
   std::vector<std::vector<std::int16_t>> strokes;
   if (!ReadStrokeGlyph(fontPath, code, strokes)) return 0;
   const LabelTurn turn(*object);

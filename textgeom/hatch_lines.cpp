@@ -83,19 +83,27 @@ class EdgeBins {
  public:
   EdgeBins(const PolylineArray& outlines, double angle, double t, const std::vector<double>& ks)
       : ks_(ks), starts_(ks.size() + 1, 0) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
     ForEachEdge(outlines, [&](const Edge& e) {
       std::size_t from = 0, to = 0;
       if (!Span(e, angle, t, from, to)) return;
-      for (std::size_t i = from; i < to; ++i) ++starts_[i + 1];
       edges_.push_back(e);
-      spans.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
+      spans_.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
+      entryCount_ += to - from;
     });
+  }
+
+  // The edges the lines may cross, counted once for each line: a piece takes two crossings.
+  std::size_t EntryCount() const { return entryCount_; }
+
+  // Sorts the edges into their lines; once, after the count was found fit.
+  void Build() {
+    for (const auto& [from, to] : spans_)
+      for (std::size_t i = from; i < to; ++i) ++starts_[i + 1];
     for (std::size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
     entries_.resize(starts_.back());
     std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
-    for (std::uint32_t index = 0; index < spans.size(); ++index) {
-      for (std::size_t i = spans[index].first; i < spans[index].second; ++i)
+    for (std::uint32_t index = 0; index < spans_.size(); ++index) {
+      for (std::size_t i = spans_[index].first; i < spans_[index].second; ++i)
         entries_[fill[i]++] = index;
     }
   }
@@ -133,14 +141,18 @@ class EdgeBins {
 
   const std::vector<double>& ks_;
   std::vector<Edge> edges_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
+  std::size_t entryCount_ = 0;
   std::vector<std::uint32_t> starts_;
   std::vector<std::uint32_t> entries_;
 };
 
-// The intercepts of a fill's lines, from one step above kMin while below kMax.
+// The intercepts of a fill's lines, from one step above kMin while below kMax; none when
+// there would be more than a fill may have.
 std::vector<double> Intercepts(double kMin, double kMax, double step) {
   std::vector<double> ks;
-  for (double k = kMin + step; k < kMax && ks.size() < static_cast<std::size_t>(kMaxHatchLines); k += step) {
+  if (!(step > 0) || !WithinFillBound((kMax - kMin) / step)) return ks;
+  for (double k = kMin + step; k < kMax; k += step) {
     ks.push_back(k);
     if (k + step == k) break;
   }
@@ -205,7 +217,11 @@ void AddHatchFill(CObjectData& object, const PolylineArray& outlines, double ang
   const std::vector<double> ks = Intercepts(kMin, kMax, step);
   if (ks.empty()) return;
   const double t = angle == 90 ? 0.0 : Tangent(angle);
-  const EdgeBins bins(outlines, angle, t, ks);
+  EdgeBins bins(outlines, angle, t, ks);
+  // The object's earlier fills count too: a text fills each of its characters apart.
+  const double pieces = static_cast<double>(bins.EntryCount()) / 2 + object.SegmentCount;
+  if (!WithinFillBound(pieces)) return;
+  bins.Build();
   bool state = true;
   Points points;
   for (std::size_t line = 0; line < ks.size(); ++line) {

@@ -4,6 +4,7 @@
 // Lines are y = tan(angle) x + k, or x = k for an angle of exactly 90 degrees.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "textgeom/polyline_array.h"
@@ -23,9 +24,13 @@ void HatchLineIntersections(const PolylineArray& outlines, double angle, double 
 // One fill: lines spacing micrometres apart at angle degrees, each piece inside the
 // outlines added to object as a two-point META_POLYLINE. divideByCosine false means the
 // step between intercepts is the spacing itself (a 90-degree fill). Alternates the
-// direction of every second line when FillTypeFlag is 1. Nothing for empty outlines.
+// direction of every second line when FillTypeFlag is 1. Nothing for empty outlines, and
+// nothing for a fill whose lines (counted before any is made) would take the object's
+// curves past kMaxFillLines.
 void AddHatchFill(CObjectData& object, const PolylineArray& outlines, double angle,
                   double spacing, bool divideByCosine);
 
-// A fill stops after this many lines, so an absurdly small spacing cannot hang the program.
-inline constexpr int kMaxHatchLines = 100000;
+// One symbol's or one object's fill lines: 2 million, some 300 MB and half an hour of marking.
+inline constexpr std::int64_t kMaxFillLines = 2000000;
+// False for more lines than that, and for a count that is not a number.
+inline bool WithinFillBound(double lines) { return lines <= static_cast<double>(kMaxFillLines); }

@@ -2,9 +2,9 @@
 // line heights at whole multiples of BarFillSpacing shared by all rows.
 #include "textgeom/pdf417_geometry.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "document/object_data.h"
 #include "textgeom/barcode_fill.h"
@@ -12,13 +12,10 @@
 
 namespace {
 
-// First and last module of one bar.
-struct BarRun {
-  std::int16_t First;
-  std::int16_t Last;
-};
+using barcodefill::ModuleRun;
+using barcodefill::ModuleRuns;
 
-void AppendRuns(const std::string& widths, int& p, std::vector<BarRun>& runs) {
+void AppendRuns(const std::string& widths, int& p, ModuleRuns& runs) {
   for (std::size_t i = 0; i < widths.size(); i += 2) {
     const int bar = widths[i] - '0';
     runs.push_back({static_cast<std::int16_t>(p), static_cast<std::int16_t>(p + bar - 1)});
@@ -27,8 +24,8 @@ void AppendRuns(const std::string& widths, int& p, std::vector<BarRun>& runs) {
   }
 }
 
-std::vector<BarRun> RowRuns(const TPdf417& encoder, int r) {
-  std::vector<BarRun> runs;
+ModuleRuns RowRuns(const TPdf417& encoder, int r) {
+  ModuleRuns runs;
   int p = 0;
   AppendRuns(encoder.StartPattern(), p, runs);
   AppendRuns(std::to_string(encoder.GetLeftword(r)), p, runs);
@@ -38,23 +35,8 @@ std::vector<BarRun> RowRuns(const TPdf417& encoder, int r) {
   return runs;
 }
 
-void AddRunLinesHorizontal(CObjectData* object, bool flag, double y,
-                           const std::vector<BarRun>& runs, double g, double w) {
-  const auto line = [&](const BarRun& run) {
-    const double left = run.First * w + g, right = (run.Last + 1) * w - g;
-    if (flag)
-      barcodefill::AddLineMm(object, left, y, right, y);
-    else
-      barcodefill::AddLineMm(object, right, y, left, y);
-  };
-  if (flag)
-    for (auto it = runs.begin(); it != runs.end(); ++it) line(*it);
-  else
-    for (auto it = runs.rbegin(); it != runs.rend(); ++it) line(*it);
-}
-
 void MakePdf417Row(CObjectData* object, int r, bool& flag, const TPdf417& encoder) {
-  const std::vector<BarRun> runs = RowRuns(encoder, r);
+  const ModuleRuns runs = RowRuns(encoder, r);
   const double h = object->BarHeight, s = object->BarFillSpacing;
   const double y0 = r * h, y1 = (r + 1) * h;
   // The smallest whole multiple of s not below y0, then every multiple below y1.
@@ -63,19 +45,35 @@ void MakePdf417Row(CObjectData* object, int r, bool& flag, const TPdf417& encode
   if (k != q) ++k;
   const std::int64_t count = barcodefill::CountBelow(k * s, y1, s);
   for (std::int64_t i = 0; i < count; ++i) {
-    AddRunLinesHorizontal(object, flag, (k + i) * s, runs, object->FillInset, object->ModuleWidth);
+    barcodefill::AddRunLines(object, barcodefill::Across::Rows, flag, (k + i) * s, runs,
+                             object->FillInset, object->ModuleWidth);
     flag = !flag;
   }
+}
+
+// Every row has the same bars; the lines of all rows lie on one grid of the spacing.
+bool FillWithinBound(const CObjectData* object, const TPdf417& encoder) {
+  if (encoder.Row() < 1) return true;
+  const double grid = encoder.Row() * object->BarHeight / object->BarFillSpacing + 1;
+  return WithinFillBound(grid * static_cast<double>(RowRuns(encoder, 0).size()));
+}
+
+// The fill refused: each bar of each row as its outline.
+void AddBarOutlines(CObjectData* object, const TPdf417& encoder) {
+  const double w = object->ModuleWidth, h = object->BarHeight, g = object->FillInset;
+  for (int r = 0; r < encoder.Row(); ++r)
+    for (const ModuleRun& run : RowRuns(encoder, r))
+      barcodefill::AddBoxMm(object, run.First * w + g, r * h, (run.Last + 1) * w - g, (r + 1) * h);
 }
 
 }  // namespace
 
 void MakePdf417(CObjectData* object, const AnsiString& text) {
-  if (text.empty() || !(object->BarFillSpacing > 0)) return;
-  if (!(object->BarHeight / object->BarFillSpacing <= barcodefill::kMaxLinesPerRun)) return;
+  if (text.empty() || !(object->BarFillSpacing > 0) || !std::isfinite(object->BarHeight)) return;
   TPdf417 encoder;
   encoder.SetText(text);
   encoder.SetCol(object->BarcodeColumns);
+  if (!FillWithinBound(object, encoder)) return AddBarOutlines(object, encoder);
   bool flag = true;
   for (int r = 0; r < encoder.Row(); ++r) MakePdf417Row(object, r, flag, encoder);
 }

@@ -7,5 +7,6 @@
 class CObjectData;
 
 // Appends the fill lines of text's symbol to object (nothing for an empty text, a text the
-// symbol cannot hold, or a fill spacing that is not positive).
+// symbol cannot hold, a fill spacing that is not positive or a row height that is not a
+// number); the bars' outlines instead when the fill would pass kMaxFillLines.
 void MakePdf417(CObjectData* object, const AnsiString& text);

@@ -172,15 +172,17 @@ std::int32_t StrokeGlyphWidth(const AnsiString& fontPath, std::uint16_t code) {
   return e.maxX - e.minX;
 }
 
+double StrokeBaselineLift(const AnsiString& fontPath, double k) {
+  if (k == 1.0) return 0;
+  std::int32_t minX = 0, maxY = 0;
+  StrokeGlyphMinXMaxY(fontPath, kCodeA, minX, maxY);
+  return maxY * (1 - k);
+}
+
 int AddStrokeGlyph(CObjectData* object, const AnsiString& fontPath, std::uint16_t code,
                    double x0, double y0, double s, double k) {
   if (!object) return 0;
-  double b = 0;
-  if (k != 1.0) {
-    std::int32_t minX = 0, maxY = 0;
-    StrokeGlyphMinXMaxY(fontPath, kCodeA, minX, maxY);
-    b = maxY * (1 - k);
-  }
+  const double b = StrokeBaselineLift(fontPath, k);
   thread_local std::vector<double> points;
   points.clear();
   bool x = true;

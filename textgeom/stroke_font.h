@@ -31,8 +31,11 @@ void StrokeGlyphMaxXMinY(const AnsiString& fontPath, std::uint16_t code, std::in
 void StrokeGlyphMinXMaxY(const AnsiString& fontPath, std::uint16_t code, std::int32_t& minX,
                          std::int32_t& maxY);
 std::int32_t StrokeGlyphWidth(const AnsiString& fontPath, std::uint16_t code);
+// The lift b of the baseline of a glyph drawn at k times its size: the height of the
+// font's "A" times 1 - k, so that shrunk glyphs keep their tops; 0 for k = 1.
+double StrokeBaselineLift(const AnsiString& fontPath, double k);
 // Appends the glyph's strokes to object, point (x, y) at s * (x0 + k x) * 1000,
-// s * (y0 + k y + b) * 1000 micrometres (b lifts the baseline when k is not 1). Returns 0.
+// s * (y0 + k y + b) * 1000 micrometres (b: StrokeBaselineLift). Returns 0.
 int AddStrokeGlyph(CObjectData* object, const AnsiString& fontPath, std::uint16_t code,
                    double x0, double y0, double s, double k);
 

@@ -14,24 +14,8 @@ constexpr std::int32_t kWideCell = kStrokeWideCell;
 constexpr std::int32_t kCell = kStrokeCell;
 constexpr std::int32_t kNarrowCell = kStrokeNarrowCell;
 
-std::uint8_t ByteAt(const AnsiString& text, std::size_t i) {
-  return i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
-}
-
-// The layout of one text: pen position and scale, in font units.
-struct Layout {
-  CObjectData& object;
-  AnsiString ownFont, wideFont;
-  double s = 0;
-  double x = 0, y = 0;
-
-  void NewLine() {
-    y += object.LineSpacing / s + object.TextHeight / s;
-    x = 0;
-  }
-  void WrapTest() {
-    if (x * s * 1000 + kCell * s * 1000 > FieldWidthUm) NewLine();
-  }
+// The layout of one straight text.
+struct Layout : StrokePen {
   void Glyph(const AnsiString& font, std::uint16_t code) {
     AddStrokeGlyph(&object, font, code, x, y, s, 1.0);
   }
@@ -92,61 +76,66 @@ AnsiString StrokeWideFontPath(const CObjectData& object) {
   return FontPath("宋体.znf");
 }
 
+namespace {
+
+// The vertical extent of the glyphs a text lays out, in font units times c; blanks and
+// line breaks left out.
+struct ExtentWalk {
+  const AnsiString own, wide;
+  const double c;
+  double lo = 0, hi = 0;
+
+  void Glyph(const AnsiString& font, std::uint16_t code) {
+    std::int32_t maxX = 0, minY = 0, minX = 0, maxY = 0;
+    StrokeGlyphMaxXMinY(font, code, maxX, minY);
+    StrokeGlyphMinXMaxY(font, code, minX, maxY);
+    lo = std::min(lo, minY * c);
+    hi = std::max(hi, maxY * c);
+  }
+  void Wide(std::uint16_t code) { Glyph(wide, code); }
+  void Narrow(std::uint8_t byte) {
+    if (byte != ' ') Glyph(own, StrokeCodeOfByte(byte));
+  }
+  void NewLine() {}
+  void WrapTest() {}
+};
+
+}  // namespace
+
 void MeasureStrokeText(CObjectData* object, const AnsiString& text, double& height) {
   height = 0;
   if (!object) return;
   FontFileScope scope;
-  const AnsiString own = StrokeFontPath(*object), wide = StrokeWideFontPath(*object);
-  const double c = object->TextHeight * 10 / 24;
-  double lo = 0, hi = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::uint8_t b = ByteAt(text, i);
-    if (b == '\r') {
-      ++i;
-      continue;
-    }
-    if (b == ' ') continue;
-    std::uint16_t code = StrokeCodeOfByte(b);
-    const AnsiString* font = &own;
-    if (b >= 0x80) {
-      code = StrokeCodeOfPair(b, ByteAt(text, ++i));
-      font = &wide;
-    }
-    std::int32_t maxX = 0, minY = 0, minX = 0, maxY = 0;
-    StrokeGlyphMaxXMinY(*font, code, maxX, minY);
-    StrokeGlyphMinXMaxY(*font, code, minX, maxY);
-    lo = std::min(lo, minY * c);
-    hi = std::max(hi, maxY * c);
-  }
-  height = lo != 0 ? hi - lo : 0;
+  ExtentWalk walk{StrokeFontPath(*object), StrokeWideFontPath(*object),
+                  object->TextHeight * 10 / 24};
+  LayStrokeText(text, walk);
+  height = walk.lo != 0 ? walk.hi - walk.lo : 0;
+}
+
+double StrokeTextScale(CObjectData* object, const AnsiString& text, bool fixed) {
+  const double h = object->TextHeight;
+  double m = 0;
+  if (!fixed) MeasureStrokeText(object, text, m);
+  const double s = m == 0 ? h * 0.004 : (h / m) * h * 10 / 24;
+  return std::isfinite(s) ? s : 0;
+}
+
+void StrokePen::NewLine() {
+  y += object.LineSpacing / s + object.TextHeight / s;
+  x = 0;
+}
+
+void StrokePen::WrapTest() {
+  if (x * s * 1000 + kCell * s * 1000 > FieldWidthUm) NewLine();
 }
 
 void MakeStrokeText(CObjectData* object, const AnsiString& text, std::uint8_t flag) {
   if (!object || text.empty()) return;
   FontFileScope scope;
-  const double h = object->TextHeight;
-  double s = h * 0.004;
-  if (!flag) {
-    double m = 0;
-    MeasureStrokeText(object, text, m);
-    if (m != 0) s = (h / m) * h * 10 / 24;
-  }
-  if (s == 0 || !std::isfinite(s)) return;  // a zero height has no size to lay out at
-  Layout layout{*object, StrokeFontPath(*object), StrokeWideFontPath(*object), s};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::uint8_t b = ByteAt(text, i);
-    if (b == '\r') {
-      ++i;
-      layout.NewLine();
-      continue;
-    }
-    if (b >= 0x80) {
-      layout.Wide(StrokeCodeOfPair(b, ByteAt(text, ++i)));
-    } else {
-      layout.Narrow(b);
-    }
-    layout.WrapTest();
-  }
+  const double s = StrokeTextScale(object, text, flag != 0);
+  if (s == 0) return;  // a zero height has no size to lay out at
+  Layout layout{{*object, StrokeFontPath(*object), StrokeWideFontPath(*object), s}};
+  LayStrokeText(text, layout);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "textgeom/hatch_lines.h"
 #include "textgeom/shape_font.h"
 #include "textgeom/stroke_text.h"
+#include "textgeom/text_codes.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ PolylineArray ObjectCurvesToPolylines(const CObjectData& object) {
 }
 
 void AddCharFillsAndOutlines(CObjectData* object, const PolylineArray& outline, double angle) {
+  if (angle >= 180 || angle <= 0) angle = 0;
   if (object->Fill1Spacing * 1000 > 0) {
     AddHatchFill(*object, outline, object->Fill1Angle, object->Fill1Spacing * 1000,
                  angle != 90);
@@ -72,7 +74,6 @@ void AddTrueTypeChar(CObjectData* object, const AnsiString& fontName, std::int32
                      std::uint8_t italic, std::int32_t escapement, double lineY, double& penX,
                      double angle, double /*spacing: the fills are the object's own*/) {
   if (!object) return;
-  if (angle >= 180 || angle <= 0) angle = 0;
   PolylineArray outline;
   CharOutline(fontName, code, charSet, size, weight, italic, escapement, lineY, penX, outline);
   AddCharFillsAndOutlines(object, outline, angle);
@@ -88,23 +89,16 @@ void MakeText(CObjectData* object, const AnsiString& text, std::uint8_t flag) {
   const double f = FitFactor(*object, TruncToInt(object->TextHeight * 10));
   const std::int32_t size = TruncToInt(object->TextHeight * f * 10);
   double penX = 0, lineY = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<std::uint8_t>(text[i]);
-    if (b == '\r') {
-      lineY += object->TextHeight * 1000;
-      lineY += object->LineSpacing * 1000;
-      penX = 0;
-      ++i;
-      continue;
-    }
-    std::int32_t code = b;
-    if (b >= 0x80) {
-      const std::uint8_t trail = i + 1 < text.size() ? static_cast<std::uint8_t>(text[i + 1]) : 0;
-      code = b * 256 + trail;
-      ++i;
-    }
-    AddTrueTypeChar(object, object->FontName, code, 1, size, 0, object->Italic, 0, lineY, penX,
-                    object->Fill1Angle, object->Fill1Spacing * 1000);
-    penX += object->CharSpacing * 1000;
-  }
+  ForEachTextCode(
+      text,
+      [&] {
+        lineY += object->TextHeight * 1000;
+        lineY += object->LineSpacing * 1000;
+        penX = 0;
+      },
+      [&](std::int32_t code) {
+        AddTrueTypeChar(object, object->FontName, code, 1, size, 0, object->Italic, 0, lineY,
+                        penX, object->Fill1Angle, object->Fill1Spacing * 1000);
+        penX += object->CharSpacing * 1000;
+      });
 }

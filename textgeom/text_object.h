@@ -28,6 +28,7 @@ void AddTrueTypeChar(CObjectData* object, const AnsiString& fontName, std::int32
                      std::uint8_t italic, std::int32_t escapement, double lineY, double& penX,
                      double angle, double spacing);
 
-// Adds the fills and outlines of an outline already built (shared with arc text).
+// Adds the fills and outlines of an outline already built (shared with arc text and
+// graduation labels); an angle of 180 or more, or of 0 or less, counts as 0.
 void AddCharFillsAndOutlines(CObjectData* object, const PolylineArray& outline,
                              double angle);

@@ -104,11 +104,32 @@ TEST_F(HatchFillTest, StepIsTheSpacingOverTheCosine) {
   EXPECT_EQ(undivided.SegmentCount, 19);
 }
 
-TEST_F(HatchFillTest, AbsurdlySmallSpacingStopsAtTheLineLimit) {
+// A tiny or denormal spacing once built billions of fill lines. A fill past the bound adds
+// none, whether its lines are too many or their crossings with the outlines are.
+TEST_F(HatchFillTest, TinySpacingFillIsRefusedNotBuilt) {
   const PolylineArray square = Polygon({0, 0, 1000, 0, 1000, 1000, 0, 1000, 0, 0});
-  CObjectData object;
-  AddHatchFill(object, square, 0, 1e-6, true);
-  EXPECT_EQ(object.SegmentCount, kMaxHatchLines);
+  std::vector<double> comb = {0, 0};  // 3000 teeth 1000 high: 3000 pieces a line
+  for (int i = 0; i < 3000; ++i) comb.insert(comb.end(), {2.0 * i + 1, 1000, 2.0 * i + 2, 0});
+  comb.insert(comb.end(), {0, 0});
+  const PolylineArray teeth = Polygon(comb);
+  const struct {
+    const char* name;
+    const PolylineArray& outline;
+    double angle, spacing;
+    int segments;
+  } cases[] = {
+      {"denormal spacing", square, 0, 4.9e-324, 0},
+      {"denormal spacing at 90 degrees", square, 90, 1e-310, 0},
+      {"a billion lines", square, 30, 1e-6, 0},
+      {"999 lines of 3000 pieces", teeth, 0, 1, 0},
+      {"3 lines of 3000 pieces fit", teeth, 0, 250, 9000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CObjectData object;
+    AddHatchFill(object, c.outline, c.angle, c.spacing, c.angle != 90);
+    EXPECT_EQ(object.SegmentCount, c.segments);
+  }
 }
 
 // The fill sorts edges into lines to be fast; it must add exactly what a plain scan of

@@ -121,17 +121,59 @@ TEST(LinearBarcodeCurves, BarFillLinesInModeTwo) {
   EXPECT_NEAR(lines[5].x0, 700, 1e-6);  // the second bar after a narrow space
 }
 
-TEST(LinearBarcodeCurves, ReversedFillSkipsBarEdgesOnTheGrid) {
-  CObjectData o;
-  Apply(o, {"", 1, 0.5, 5.0, 0.1, 0.0}, bcCode_2_5_interleaved, 3);
-  MakeLinearBarcode(&o, "12");
-  // Quiet zone 0..5.5 mm: grid lines 0.1 .. 5.4, none on the first bar's edge at 5.5.
-  const auto lines = FillLinesOf(o);
-  ASSERT_GT(lines.size(), 60u);
-  EXPECT_NEAR(lines[0].x0, 100, 1e-6);
-  EXPECT_NEAR(lines[53].x0, 5400, 1e-6);
-  EXPECT_GT(lines[54].x0, 6000 - 1e-6);  // in the narrow space after the first bar
-  for (const Line& l : lines) EXPECT_EQ(l.x0, l.x1);
+// The marked stretches of a fill: fill lines no more than a spacing apart, in millimetres
+// from first to last line; the gaps between lines are checked on the way.
+std::vector<double> BurnedWidths(const CObjectData& o) {
+  std::vector<double> xs;
+  for (const Line& l : FillLinesOf(o)) xs.push_back(l.x0 / 1000);
+  std::sort(xs.begin(), xs.end());
+  const double s = o.BarFillSpacing;
+  std::vector<double> widths;
+  double first = xs.empty() ? 0 : xs[0];
+  for (std::size_t i = 1; i <= xs.size(); ++i) {
+    if (i < xs.size() && xs[i] - xs[i - 1] <= s + 1e-9) {
+      EXPECT_GT(xs[i] - xs[i - 1], s / 100) << "a line drawn twice at " << xs[i];
+      continue;
+    }
+    widths.push_back(xs[i - 1] - first);
+    if (i < xs.size()) first = xs[i];
+  }
+  return widths;
+}
+
+// Where a space edge fell exactly on a multiple of the fill spacing, neither the space nor
+// the bar drew its line: such spaces burned one spacing narrower on each grid edge. Every
+// bar (mode 2) and every space (mode 3) burns its width less the inset on each side.
+TEST(LinearBarcodeCurves, GridAlignedEdgesKeepTheirFillLines) {
+  const struct {
+    double module, spacing, inset;
+  } rows[] = {{0.25, 0.05, 0}, {0.3, 0.1, 0}, {0.3, 0.1, 0.02}, {0.35, 0.1, 0.025}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.module) + " / " + std::to_string(r.spacing) + " inset " +
+                 std::to_string(r.inset));
+    CObjectData bars, spaces;
+    Apply(bars, {"", 1, r.module, 5.0, r.spacing, r.inset}, bcCode128B, 2);
+    Apply(spaces, {"", 1, r.module, 5.0, r.spacing, r.inset}, bcCode128B, 3);
+    MakeLinearBarcode(&bars, "Brevix");
+    MakeLinearBarcode(&spaces, "Brevix");
+    std::vector<double> barWidths, spaceWidths;
+    T1DBarcodes encoder("Brevix", bcCode128B);
+    for (char c : encoder.OutputData()) {
+      const bool space = c >= '0' && c <= '3';
+      const int cls = space ? c - '0' + 1 : c - '5' + 1;
+      (space ? spaceWidths : barWidths).push_back(cls * r.module - 2 * r.inset);
+    }
+    const std::vector<double> burnedBars = BurnedWidths(bars);
+    std::vector<double> burnedSpaces = BurnedWidths(spaces);
+    ASSERT_EQ(burnedBars.size(), barWidths.size());
+    ASSERT_EQ(burnedSpaces.size(), spaceWidths.size() + 2);  // and the two quiet zones
+    burnedSpaces.erase(burnedSpaces.begin());
+    burnedSpaces.pop_back();
+    for (std::size_t i = 0; i < barWidths.size(); ++i)
+      EXPECT_NEAR(burnedBars[i], barWidths[i], 1e-9) << "bar " << i;
+    for (std::size_t i = 0; i < spaceWidths.size(); ++i)
+      EXPECT_NEAR(burnedSpaces[i], spaceWidths[i], 1e-9) << "space " << i;
+  }
 }
 
 TEST(LinearBarcodeCurves, OutlinesGuardBarsAndFrame) {
@@ -186,7 +228,7 @@ TEST(LinearBarcodeCurves, OutlinesGuardBarsAndFrame) {
 
 TEST(LinearBarcodeCurves, UnusableSpacingsAndBadDataAddNothing) {
   for (int mode : {0, 2, 3}) {
-    for (double spacing : {0.0, -0.1, 1e-300, std::nan("")}) {
+    for (double spacing : {0.0, -0.1, std::nan("")}) {
       SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(spacing));
       CObjectData o;
       Apply(o, kDefaults, bcCode128B, mode);

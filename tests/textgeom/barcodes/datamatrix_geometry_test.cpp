@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include <cstdio>
+#include <filesystem>
 #include <set>
 
 #include "tests/support/program_folder.h"
@@ -121,7 +121,7 @@ TEST(DataMatrixCurves, ColumnLinesAndSeams) {
 }
 
 TEST(DataMatrixCurves, NoKitOrUnusableInputGiveNoCurves) {
-  for (double spacing : {0.0, -0.1, 1e-300, std::nan("")}) {
+  for (double spacing : {0.0, -0.1, std::nan("")}) {
     CObjectData o = Object(0, 0.5, spacing, 0.0, 0.0);
     MakeDataMatrix(&o, "abc");
     EXPECT_EQ(o.SegmentCount, 0);
@@ -131,10 +131,12 @@ TEST(DataMatrixCurves, NoKitOrUnusableInputGiveNoCurves) {
   CObjectData tooLong = Object(0, 0.5, 0.1, 0.0, 0.0);
   MakeDataMatrix(&tooLong, std::string(2000, 'x'));  // beyond the kit's text buffer
   EXPECT_EQ(tooLong.SegmentCount, 0);
-  std::remove((testsupport::ProgramFolder() + "dmbcd.so").c_str());
+  const std::string kit = testsupport::ProgramFolder() + "dmbcd.so";
+  std::filesystem::remove(kit);
   CObjectData noKit = Object(0, 0.5, 0.1, 0.0, 0.0);
   MakeDataMatrix(&noKit, "abc");
   EXPECT_EQ(noKit.SegmentCount, 0);
+  std::filesystem::create_symlink(testsupport::BuildBinFolder() + "/dmbcd.so", kit);  // for later cases
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(Pdf417Curves, RowsBelowTheSpacingAndUnusableInput) {
   std::set<long> heights;
   for (const auto& l : FillLinesOf(o)) heights.insert(std::lround(l.y0));
   EXPECT_EQ(heights, (std::set<long>{0, 100, 200, 300}));  // of 9 rows 0.36 high
-  for (double spacing : {0.0, -1.0, 1e-300, std::nan("")}) {
+  for (double spacing : {0.0, -1.0, std::nan("")}) {
     CObjectData bad = Object(1, 0.5, 0.5, spacing, 0.0);
     MakePdf417(&bad, "abc");
     EXPECT_EQ(bad.SegmentCount, 0);
