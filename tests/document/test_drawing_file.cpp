@@ -229,7 +229,7 @@ TEST_F(FileTest, DamagedFilesGiveThePartsResult) {
          const std::uint32_t n = 0xFFFFFFFF;
          std::memcpy(f.data() + 516 + 1520, &n, 4);
        },
-       0, 0},
+       0, 1},  // its one real curve is whole
       {"object count beyond the file", [](std::string& f) { f[514] = '\xFF'; f[515] = '\xFF'; },
        0, 3},
       {"section offset beyond the file", [](std::string& f) { f[20] = '\xFF'; f[21] = '\xFF'; },
@@ -251,6 +251,40 @@ TEST_F(FileTest, DamagedFilesGiveThePartsResult) {
   }
   CLayData none;
   EXPECT_EQ(none.Load(PathOf("missing.vq"), 0), -1);
+}
+
+// A drawing cut inside its last object lost that object's whole curves along with the cut one.
+TEST_F(FileTest, CutInsideCurvesKeepsTheCurvesReadWhole) {
+  CLayData doc;
+  AddVector(doc, filetest::Square(0, 0, 50));
+  CObjectData& o = *doc.ObjectAt(0);
+  for (int i = 1; i < 3; ++i) {
+    const std::vector<double> p = filetest::Square(i * 100.0, 0, 50);
+    o.AddSegment(META_POLYLINE, 5, p.data(), 1);
+  }
+  ASSERT_EQ(doc.Save(PathOf("good.vq")), 0);
+  const std::string good = ReadBytes("good.vq");
+  const std::size_t curves = 516 + 1520 + 4, curve = 6 + 80;
+  const struct {
+    std::size_t size;
+    std::int32_t objects, segments;
+  } cases[] = {
+      {curves + 2 * curve + 6 + 40, 1, 2},  // inside the third curve's points
+      {curves + 2 * curve + 3, 1, 2},       // inside its head
+      {curves + 40, 0, 0},                  // inside the first: nothing whole to keep
+  };
+  for (const auto& c : cases) {
+    WriteBytes("bad.vq", good.substr(0, c.size));
+    CLayData back;
+    EXPECT_EQ(back.Load(PathOf("bad.vq"), 0), 0) << c.size;
+    ASSERT_EQ(back.ObjectCount, c.objects) << c.size;
+    if (c.objects == 0) continue;
+    const CObjectData& kept = *back.ObjectAt(0);
+    EXPECT_EQ(kept.SegmentCount, c.segments);
+    EXPECT_EQ(kept.SegmentAt(1)->Points, filetest::Square(100, 0, 50));
+    EXPECT_DOUBLE_EQ(kept.Box.x1, 150);
+    EXPECT_EQ(kept.Selected, 1);
+  }
 }
 
 // Garbage records may hold serial numbers longer than their width: the warning that shows
