@@ -258,6 +258,8 @@ ObjectRead ReadRegeneratedObject(const ObjectRecord& record, SectionFlavour flav
   CurrentAttributes = record;
   object->RestoreCurrentAttributes();
   GenerateCurvesSafely(*object, ContentText(*object, flavour));
+  // Kept as stored when it could not be built here, so that a save writes it back.
+  if (object->IsUnbuilt()) return ObjectRead::Added;
   if (object->Box.IsEmpty()) return ObjectRead::Skipped;  // renders nothing
   if (flavour == SectionFlavour::Snapshot && object->Kind == okGraduation)
     PlaceSnapshotGraduation(*object, record);

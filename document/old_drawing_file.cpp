@@ -87,6 +87,7 @@ OldRead ReadOldRegenerated(ByteReader& reader, const OldObjectRecord& record, CO
   if (record.Kind() == okText) o.Text = RtfPlainText(rtf);
   ConvertOldContent(o);
   GenerateCurvesSafely(o, OldContentText(o));
+  if (o.IsUnbuilt()) return OldRead::Added;  // stands in its stored box, unturned
   if (o.Box.IsEmpty()) return OldRead::Skipped;
   o.RotateBy(o.Centre.x, o.Centre.y, record.Angle());
   FitOldObject(o, record.Box());

@@ -223,6 +223,26 @@ TEST_F(FileTest, ConvertedOldDrawingReopensAsItWasShown) {
   }
 }
 
+// An older barcode whose data its symbology refuses was dropped on conversion.
+TEST_F(FileTest, OldObjectThatCannotBeBuiltStaysInItsStoredBox) {
+  filetest::RegisterFakeGenerators();
+  TextGenerators g = RegisteredTextGenerators();
+  g.MakeLinearBarcode = &filetest::ThrowingBarcode;
+  RegisterTextGenerators(g);
+  OldFile file("Zan-o File V3");
+  std::string& code = file.Record(okLinearBarcode, DBOX(100, 200, 3000, 900));
+  OldFile::SetText(code, 538, "abc");
+  WriteBytes("old.vq", file.Bytes());
+  CLayData doc;
+  ASSERT_EQ(doc.Load(PathOf("old.vq"), 0), 0);
+  ASSERT_EQ(doc.ObjectCount, 1);
+  const CObjectData& o = *doc.ObjectAt(0);
+  EXPECT_TRUE(o.IsUnbuilt());
+  EXPECT_EQ(o.SerialNumberText, "abc");
+  EXPECT_DOUBLE_EQ(o.Box.x0, 100);
+  EXPECT_DOUBLE_EQ(o.Box.y1, 900);
+}
+
 TEST_F(FileTest, OldTextIsCutTo99Characters) {
   filetest::RegisterFakeGenerators();
   OldFile file("Zan-o File V3");
