@@ -114,4 +114,3 @@ bool CObjectData::PaintSegment(TPaintBox* box, const SSegmentVector& curve, std:
       return false;
   }
 }
-

@@ -39,7 +39,7 @@ bool GenerateCurvesSafely(CObjectData& object, const AnsiString& text) {
   if (object.BuildFailure.empty()) object.BuildFailure = MissingFontFailure(object, text);
   // An object that could not be built keeps the box it stood in.
   if (!object.BuildFailure.empty()) object.Box = before;
-  return false;
+  return built && object.BuildFailure.empty();
 }
 
 // A width read from a damaged file could ask for a padding of gigabytes; no text field of
