@@ -234,25 +234,23 @@ void PlaceSnapshotGraduation(CObjectData& o, const ObjectRecord& record) {
   o.MoveBy(stored.x0, stored.y0, true, nullptr);
 }
 
-enum class ObjectRead { Added, Skipped, Cut, NoMemory };
+// AddedThenCut: the data ended inside the object's curves; it keeps the curves read whole.
+enum class ObjectRead { Added, AddedThenCut, Skipped, Cut, NoMemory };
 
 ObjectRead ReadVectorObject(ByteReader& reader, const ObjectRecord& record,
                             std::unique_ptr<CObjectData>& object) {
   object = std::make_unique<CObjectData>();
-  switch (ReadObjectCurves(reader, *object)) {
-    case CurveRead::Cut:
-      return ObjectRead::Cut;
-    case CurveRead::NoMemory:
-      return ObjectRead::NoMemory;
-    case CurveRead::Ok:
-      break;
-  }
+  const CurveRead curves = ReadObjectCurves(reader, *object);
+  if (curves == CurveRead::NoMemory) return ObjectRead::NoMemory;
+  if (curves == CurveRead::Cut && object->SegmentCount == 0) return ObjectRead::Cut;
   // Placed while its matrix is still the identity, so the curves stay as stored; then the
   // stored box, matrix and everything else are taken over.
   PlaceObject(*object, record.Box());
   CurrentAttributes = record;
   object->RestoreCurrentAttributes();
-  return ObjectRead::Added;
+  if (curves == CurveRead::Ok) return ObjectRead::Added;
+  object->UpdateBounds();  // the stored box covers curves that were cut off
+  return ObjectRead::AddedThenCut;
 }
 
 ObjectRead ReadRegeneratedObject(const ObjectRecord& record, SectionFlavour flavour,
@@ -261,6 +259,8 @@ ObjectRead ReadRegeneratedObject(const ObjectRecord& record, SectionFlavour flav
   CurrentAttributes = record;
   object->RestoreCurrentAttributes();
   GenerateCurvesSafely(*object, ContentText(*object, flavour));
+  // Kept as stored when it could not be built here, so that a save writes it back.
+  if (object->IsUnbuilt()) return ObjectRead::Added;
   if (object->Box.IsEmpty()) return ObjectRead::Skipped;  // renders nothing
   if (flavour == SectionFlavour::Snapshot && object->Kind == okGraduation)
     PlaceSnapshotGraduation(*object, record);
@@ -296,7 +296,8 @@ SectionRead ReadObjectSection(ByteReader& reader, SectionFlavour flavour, std::i
     if (static_cast<std::int32_t>(read.objects.size()) >= room) break;  // the list is full
     std::unique_ptr<CObjectData> object;
     const ObjectRead result = ReadOneObject(reader, flavour, object);
-    if (result == ObjectRead::Cut) {
+    if (result == ObjectRead::AddedThenCut) read.objects.push_back(std::move(object));
+    if (result == ObjectRead::Cut || result == ObjectRead::AddedThenCut) {
       read.cut = true;
       break;
     }

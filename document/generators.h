@@ -17,6 +17,9 @@ struct TextGenerators {
   void (*MakeDataMatrix)(CObjectData* object, const AnsiString& text) = nullptr;
   // Rebuilds a graduation scale from its settings; returns 1.
   int (*MakeGraduation)(CObjectData* object) = nullptr;
+  // The font file that text in the object's font needs and this machine lacks; empty
+  // when none is missing (TrueType faces are substituted, never missing).
+  AnsiString (*MissingFont)(const CObjectData& object, const AnsiString& text) = nullptr;
 };
 
 // Installs the generators (replacing any registered before).

@@ -179,6 +179,11 @@ struct ObjectAttributes {
   std::uint8_t FillMode = 2;
   std::uint8_t AxisMode = 2;
   std::uint8_t RepeatCount = 0;
+
+  // Why the generator could not build the curves (a font missing here, the encoder's own
+  // message); empty when it could or had nothing to build. Such an object keeps its
+  // settings and its box, marks nothing and shows as its box. Not stored in records.
+  AnsiString BuildFailure;
 };
 
 // Result codes of CObjectData::AddSegment.
@@ -234,6 +239,8 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   bool Paint(TPaintBox* box, std::uint8_t mode);
   bool PaintSegment(TPaintBox* box, const SSegmentVector& curve, std::int32_t colour,
                     TPenMode penMode, TPenStyle penStyle);
+  // An object whose curves could not be built (it stands in the document as its box).
+  bool IsUnbuilt() const { return SegmentCount < 1 && !BuildFailure.empty(); }
 
   // Module matrix of a Data Matrix symbol while its generator runs.
   char** DataMatrixModules = nullptr;
@@ -320,5 +327,6 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   std::int32_t AddShape(std::int16_t code, const double* points, std::uint8_t penWidth);
   std::int32_t AddPolyPolygon(std::int32_t rings, const double* data, std::uint8_t penWidth);
   void FreeSegments();
+  void FollowStoredBox();
   void TransformCurvePoints(SSegmentVector& curve, int pointsToMove);
 };

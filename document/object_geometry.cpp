@@ -39,6 +39,20 @@ void CObjectData::TransformVector(double& x, double& y) const {
   y = ny;
 }
 
+// An object without curves that stands as its box: the box goes where its curves would.
+void CObjectData::FollowStoredBox() {
+  if (!IsUnbuilt() || Box.IsEmpty()) return;
+  DBOX moved = kSegmentEmptyBox;
+  for (const DPOINT corner : {DPOINT(Box.x0, Box.y0), DPOINT(Box.x1, Box.y0),
+                              DPOINT(Box.x0, Box.y1), DPOINT(Box.x1, Box.y1)}) {
+    double x = corner.x, y = corner.y;
+    TransformPoint(x, y);
+    moved.Include(DBOX(x, y, x, y));
+  }
+  Box = moved;
+  TransformPoint(Centre.x, Centre.y);
+}
+
 void CObjectData::TransformCurvePoints(SSegmentVector& curve, int pointsToMove) {
   for (int i = 0; i < pointsToMove; ++i) TransformPoint(curve.Points[2 * i], curve.Points[2 * i + 1]);
 }
@@ -80,6 +94,7 @@ void CObjectData::MoveBy(double x, double y, bool absolute, TObject* gauge) {
     if (gauge) SetGaugeProgress(gauge, n);
     MoveSegment(*curve);
   }
+  FollowStoredBox();
   UpdateBounds();
 }
 
@@ -102,6 +117,7 @@ void CObjectData::ScaleBy(double cx, double cy, double fx, double fy) {
   std::int32_t n = 0;
   for (SSegmentVector* curve = FirstSegment; curve && n < SegmentCount; curve = curve->Next, ++n)
     ScaleSegment(*curve, fx, fy);
+  FollowStoredBox();
   UpdateBounds();
 }
 
@@ -130,6 +146,7 @@ void CObjectData::RotateBy(double cx, double cy, double degrees) {
   std::int32_t n = 0;
   for (SSegmentVector* curve = FirstSegment; curve && n < SegmentCount; curve = curve->Next, ++n)
     RotateSegment(*curve);
+  FollowStoredBox();
   UpdateBounds();
 }
 

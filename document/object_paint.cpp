@@ -50,10 +50,19 @@ void PaintArc(TCanvas* canvas, const SSegmentVector& curve) {
   canvas->Arc(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }
 
+// The outline of a box, for an object that stands as its box.
+void PaintBoxOutline(TCanvas* canvas, const DBOX& b) {
+  const int x0 = Pixel(b.x0), y0 = Pixel(b.y0), x1 = Pixel(b.x1), y1 = Pixel(b.y1);
+  const TPoint corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  canvas->Polyline(corners, 5);
+  canvas->SetPenPos(corners[4]);
+}
+
 }  // namespace
 
 bool CObjectData::Paint(TPaintBox* box, std::uint8_t mode) {
-  if (SegmentCount < 1 || !box) return false;
+  const bool unbuilt = IsUnbuilt() && !Box.IsEmpty();
+  if ((SegmentCount < 1 && !unbuilt) || !box) return false;
   TCanvas* canvas = box->Canvas;
   canvas->Pen->Color = PenColor;
   canvas->Brush->Color = BrushColor;
@@ -61,7 +70,17 @@ bool CObjectData::Paint(TPaintBox* box, std::uint8_t mode) {
   if (PenColor == kHiddenColor) return true;
   if (mode > 1) return false;
   const TColor colour = mode == 0 ? PenColor : clWhite;
-  const TPenStyle style = (mode == 0 && Markable == 0) ? psDot : psSolid;
+  // An object whose curves could not be built shows as its box, dotted: it is not marked.
+  const TPenStyle style = (mode == 0 && (Markable == 0 || unbuilt)) ? psDot : psSolid;
+  if (unbuilt) {
+    canvas->Pen->Color = colour;
+    canvas->Pen->Mode = pmCopy;
+    canvas->Pen->Style = style;
+    canvas->Pen->Width = 1;
+    canvas->Brush->Style = bsClear;
+    PaintBoxOutline(canvas, Box);
+    return true;
+  }
   std::int32_t n = 0;
   for (const SSegmentVector* curve = FirstSegment; curve && n < SegmentCount;
        curve = curve->Next, ++n)

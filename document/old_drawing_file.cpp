@@ -57,21 +57,26 @@ AnsiString OldContentText(const CObjectData& o) {
   }
 }
 
-enum class OldRead { Added, Skipped, Cut, NoMemory };
+// The settings the current reader builds from are made to say what the older reader
+// showed, so a converted drawing saved and opened again shows the same: an arc text
+// takes its serial text as its text, and a serial object counts instead of reading the
+// text file that the older reader never read.
+void ConvertOldContent(CObjectData& o) {
+  if (o.Kind == okArcText) o.Text = SerialContentText(o);
+  if (o.Kind == okSerialText) o.SerialSource = 1;
+}
+
+// AddedThenCut: the file ended inside the object's curves; it keeps the curves read whole.
+enum class OldRead { Added, AddedThenCut, Skipped, Cut, NoMemory };
 
 OldRead ReadOldVector(ByteReader& reader, const OldObjectRecord& record, CObjectData& o) {
   o.SetOldAttributes(record);
-  switch (ReadObjectCurves(reader, o)) {
-    case CurveRead::Cut:
-      return OldRead::Cut;
-    case CurveRead::NoMemory:
-      return OldRead::NoMemory;
-    case CurveRead::Ok:
-      break;
-  }
+  const CurveRead curves = ReadObjectCurves(reader, o);
+  if (curves == CurveRead::NoMemory) return OldRead::NoMemory;
+  if (curves == CurveRead::Cut && o.SegmentCount == 0) return OldRead::Cut;
   o.UpdateBounds();
   FitOldObject(o, record.Box());
-  return OldRead::Added;
+  return curves == CurveRead::Cut ? OldRead::AddedThenCut : OldRead::Added;
 }
 
 OldRead ReadOldRegenerated(ByteReader& reader, const OldObjectRecord& record, CObjectData& o) {
@@ -83,7 +88,9 @@ OldRead ReadOldRegenerated(ByteReader& reader, const OldObjectRecord& record, CO
   }
   o.SetOldAttributes(record);
   if (record.Kind() == okText) o.Text = RtfPlainText(rtf);
+  ConvertOldContent(o);
   GenerateCurvesSafely(o, OldContentText(o));
+  if (o.IsUnbuilt()) return OldRead::Added;  // stands in its stored box, unturned
   if (o.Box.IsEmpty()) return OldRead::Skipped;
   o.RotateBy(o.Centre.x, o.Centre.y, record.Angle());
   FitOldObject(o, record.Box());
@@ -122,7 +129,8 @@ std::int32_t CLayData::LoadOldVersion(const AnsiString& fileName, std::int32_t m
        ++i) {
     std::unique_ptr<CObjectData> object;
     const OldRead read = ReadOldObject(reader, object);
-    if (read == OldRead::Cut) break;
+    if (read == OldRead::AddedThenCut) objects.push_back(std::move(object));
+    if (read == OldRead::Cut || read == OldRead::AddedThenCut) break;
     if (read == OldRead::NoMemory) {
       ReportPointAllocationFailure();
       result = -2;

@@ -6,17 +6,40 @@
 #include <exception>
 
 #include "document/generators.h"
+#include "document/geometry.h"
 #include "document/object_data.h"
 #include "document/variable_content.h"
 
+namespace {
+
+AnsiString MissingFontFailure(const CObjectData& object, const AnsiString& text) {
+  const auto missing = RegisteredTextGenerators().MissingFont;
+  if (!missing || text.empty()) return "";
+  const AnsiString font = missing(object, text);
+  return font.empty() ? AnsiString() : "缺少字体文件 " + font;
+}
+
+}  // namespace
+
 bool GenerateCurvesSafely(CObjectData& object, const AnsiString& text) {
+  const DBOX before = object.Box;
   object.ClearSegments();
+  object.BuildFailure.clear();
+  bool built = false;
   try {
-    return GenerateObjectCurves(object, text);
-  } catch (const std::exception&) {
+    built = GenerateObjectCurves(object, text);
+  } catch (const std::exception& e) {
     object.ClearSegments();  // no half-built symbol
-    return false;
+    object.BuildFailure = *e.what() ? e.what() : "?";
   }
+  if (object.SegmentCount > 0) {
+    object.BuildFailure.clear();
+    return built;
+  }
+  if (object.BuildFailure.empty()) object.BuildFailure = MissingFontFailure(object, text);
+  // An object that could not be built keeps the box it stood in.
+  if (!object.BuildFailure.empty()) object.Box = before;
+  return built && object.BuildFailure.empty();
 }
 
 // A width read from a damaged file could ask for a padding of gigabytes; no text field of

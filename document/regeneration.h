@@ -9,7 +9,9 @@ class CObjectData;
 // Clears the object's curves and runs the generator of its kind on text. A generator that
 // throws (a barcode whose symbology cannot encode the data) leaves the object without
 // curves; the exception goes no further, so one bad object stops no load or marking run.
-// False when nothing was generated (no generator, or it threw).
+// False when no generator ran or the curves could not be built. Curves that could not be
+// built (the generator threw or said why, or the font is missing) leave BuildFailure
+// saying why and the object in the box it had; otherwise BuildFailure is cleared.
 bool GenerateCurvesSafely(CObjectData& object, const AnsiString& text);
 
 // Prefix, number padded to the serial width, suffix: the text of counter objects.

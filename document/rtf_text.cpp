@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/win/winencoding.h"
+
 namespace {
 
 // Groups opened by these words hold no visible text.
@@ -40,8 +42,14 @@ class RtfReader {
 
  private:
   bool Hidden() const { return !skip_.empty() && skip_.back(); }
+  // A character of the fallback that follows a \u already taken is not text.
+  bool SkippedAsFallback() {
+    if (fallbackLeft_ <= 0) return false;
+    --fallbackLeft_;
+    return true;
+  }
   void Emit(char c) {
-    if (Hidden()) return;
+    if (Hidden() || SkippedAsFallback()) return;
     out_.push_back(c);
     endedWithPar_ = false;
   }
@@ -56,9 +64,13 @@ class RtfReader {
     switch (c) {
       case '{':
         skip_.push_back(Hidden());
+        fallbackWidths_.push_back(FallbackWidth());
+        fallbackLeft_ = 0;
         break;
       case '}':
         if (!skip_.empty()) skip_.pop_back();
+        if (!fallbackWidths_.empty()) fallbackWidths_.pop_back();
+        fallbackLeft_ = 0;
         break;
       case '\\':
         Control();
@@ -127,8 +139,40 @@ class RtfReader {
     Act(word, hasParameter ? parameter : 0);
   }
 
-  // \u is left alone: the code-page bytes that follow it as its fallback are the text.
+  int FallbackWidth() const { return fallbackWidths_.empty() ? 1 : fallbackWidths_.back(); }
+
+  // \uN: its GBK bytes when GBK has the character, then its fallback is passed over;
+  // otherwise the fallback is the text. N is a signed 16-bit number; a character beyond
+  // the basic plane comes as two surrogates.
+  void Unicode(long parameter) {
+    const char32_t unit = static_cast<char32_t>(parameter < 0 ? parameter + 65536 : parameter);
+    char32_t cp = unit;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      highSurrogate_ = unit;
+      fallbackLeft_ = FallbackWidth();
+      return;
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF && highSurrogate_ != 0)
+      cp = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (unit - 0xDC00);
+    highSurrogate_ = 0;
+    const std::string gbk = win::UnicodeToGbk(cp);
+    fallbackLeft_ = 0;
+    for (char b : gbk) Emit(b);
+    if (!gbk.empty()) fallbackLeft_ = FallbackWidth();
+  }
+
   void Act(std::string_view word, long parameter) {
+    if (word == "u")
+      return Unicode(parameter);
+    if (word == "uc") {
+      const int width = static_cast<int>(std::clamp(parameter, 0L, 16L));
+      if (fallbackWidths_.empty())
+        fallbackWidths_.push_back(width);
+      else
+        fallbackWidths_.back() = width;
+      return;
+    }
+    if (SkippedAsFallback()) return;  // a control word stands for one fallback character
     if (word == "par" || word == "line")
       Paragraph();
     else if (word == "tab")
@@ -142,6 +186,9 @@ class RtfReader {
   std::string_view in_;
   std::size_t pos_ = 0;
   std::vector<bool> skip_;
+  std::vector<int> fallbackWidths_;  // \uc of each open group
+  int fallbackLeft_ = 0;
+  char32_t highSurrogate_ = 0;
   std::string out_;
   bool endedWithPar_ = false;
 };

@@ -125,8 +125,18 @@ void TfrmObjSel::BuildButtons() {
 
 // ---- Handlers -----------------------------------------------------------------------------
 
+// The preview and the labels are brought up to date with this use of the dialog: without
+// it they kept the object of the previous use, possibly of another drawing.
 void TfrmObjSel::FormShow(TObject*) {
   labTotNum->SetCaption(IntToStr(lstboxCanSelObj->Items->Count()));
+  bool ok = false;
+  const CObjectData* object = HighlightedObject(ok);
+  if (object)
+    ShowObjectInfo(*object);
+  else
+    ShowNoObject();
+  pntboxPropPrev->SetBounds(0, 0, panelGraphView->Width(), panelGraphView->Height());
+  pntboxPropPrev->Repaint();
 }
 
 CObjectData* TfrmObjSel::LineObject(const AnsiString& line, bool& ok) {
@@ -167,14 +177,18 @@ void TfrmObjSel::lstboxCanSelObjClick(TObject* Sender) {
     pntboxPropPrev->Repaint();
     return;
   }
-  const DBOX& b = object->Box;
+  ShowObjectInfo(*object);
+  pntboxPropPrev->Repaint();
+  stxtSelectNum->SetCaption(IntToStr(lstboxCanSelObj->SelCount()));
+}
+
+void TfrmObjSel::ShowObjectInfo(const CObjectData& object) {
+  const DBOX& b = object.Box;
   const DPOINT corner = FieldMillimetres(b.x0, b.y0);
   labPositionX->SetCaption(Millimetres(corner.x));
   labPositionY->SetCaption(Millimetres(corner.y));
   labWidth->SetCaption(Millimetres((b.x1 - b.x0) / UmPerMm));
   labHeight->SetCaption(Millimetres((b.y1 - b.y0) / UmPerMm));
-  pntboxPropPrev->Repaint();
-  stxtSelectNum->SetCaption(IntToStr(lstboxCanSelObj->SelCount()));
 }
 
 void TfrmObjSel::btResetObjNameClick(TObject*) {}

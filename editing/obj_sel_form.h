@@ -48,6 +48,7 @@ class TfrmObjSel : public TForm {
   void BuildPreview();
   void BuildButtons();
   void ShowNoObject();
+  void ShowObjectInfo(const CObjectData& object);
   // The object of the highlighted line, or null (see LineObject).
   CObjectData* HighlightedObject(bool& ok) const;
   void PlacePreview(const CObjectData& object);

@@ -139,7 +139,7 @@ void TMainForm::DropObjectsWithoutCurves() {
   for (int i = 0; i < ActiveDocument->ObjectCount;) {
     CObjectData* object = ActiveDocument->ObjectAt(i);
     if (!object) break;
-    if (object->SegmentCount > 0) {
+    if (object->SegmentCount > 0 || object->IsUnbuilt()) {  // kept until it can be built
       ++i;
       continue;
     }

@@ -14,6 +14,24 @@ const char* const kOpenedCaption = "激光标刻系统(增强版) -- ";
 void ReportSaveFailure(const AnsiString& path) {
   Application->MessageBox(("无法保存文件 " + path).c_str(), "保存", MB_OK | MB_ICONERROR);
 }
+
+// Lines listed in full before the rest is summed up, so the box fits the screen.
+constexpr int kListedUnbuilt = 20;
+
+// One box for the whole drawing naming each object that could not be built here and why.
+void ReportUnbuiltObjects(const CLayData& document) {
+  AnsiString lines;
+  int count = 0;
+  for (const CObjectData* o = document.Head; o; o = o->Next) {
+    if (!o->IsUnbuilt()) continue;
+    if (++count <= kListedUnbuilt)
+      lines += "\r\n对象 " + IntToStr(o->Index + 1) + " (" + o->Name + "): " + o->BuildFailure;
+  }
+  if (count == 0) return;
+  if (count > kListedUnbuilt) lines += "\r\n……共 " + IntToStr(count) + " 个对象";
+  const AnsiString text = "以下对象无法生成图形，已保留其设置，不会打标：" + lines;
+  Application->MessageBox(text.c_str(), "读文件", MB_OK | MB_ICONWARNING);
+}
 }  // namespace
 
 void TMainForm::FreePenEngines() {
@@ -71,6 +89,7 @@ void TMainForm::LoadDrawing(const AnsiString& path) {
     ActiveDocument->FileName = path;
     SetCaption(kOpenedCaption + path);
     Panel(StatusPanelHint)->SetText("标记文件(" + path);
+    ReportUnbuiltObjects(*ActiveDocument);
   }
 }
 

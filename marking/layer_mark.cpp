@@ -52,7 +52,8 @@ void CLayerMark::BeamFromGalvo() {
 }
 
 bool IsMarkableObject(const CObjectData& object) {
-  if (!object.Markable || object.PenColor == kHiddenColor) return false;
+  // An object whose curves could not be built stands only as its box: nothing to mark.
+  if (!object.Markable || object.PenColor == kHiddenColor || object.IsUnbuilt()) return false;
   return OnlyMarkSelectedFlag != 1 || object.Selected != 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "document/object_data.h"
 #include "platform/dmbcd/dmbcd.h"
+#include "platform/vcl/vcl_system.h"
 #include "platform/win/winlib.h"
 #include "textgeom/barcode_fill.h"
 
@@ -16,18 +17,27 @@ namespace {
 using barcodefill::ModuleRun;
 using barcodefill::ModuleRuns;
 
+// Why the kit gave no symbol goes into the object's BuildFailure.
 void RunDataMatrixKit(CObjectData* object, const AnsiString& text, char* answer) {
   // The kit's text buffer holds the text and its zero byte.
-  if (text.size() >= static_cast<std::size_t>(dmbcd::kTextBufferBytes)) return;
+  if (text.size() >= static_cast<std::size_t>(dmbcd::kTextBufferBytes)) {
+    object->BuildFailure = "Data Matrix: text too long (" + IntToStr(int(text.size())) + ")";
+    return;
+  }
   HMODULE module = LoadLibrary("dmbcd.dll");
-  if (!module) return;
+  if (!module) {
+    object->BuildFailure = "dmbcd.dll: " + win::LastLibraryError();
+    return;
+  }
   if (auto kit = reinterpret_cast<TBar2Ddmf>(GetProcAddress(module, "Bar2Ddmf"))) {
     std::vector<char> buffer(dmbcd::kTextBufferBytes, '\0');
     text.copy(buffer.data(), text.size());
     std::int32_t length = static_cast<std::int32_t>(text.size());
     std::int32_t shape = object->BarcodeType;
     std::int32_t option = 0;
-    kit(buffer.data(), &length, &shape, &option, answer);
+    const std::int32_t code = kit(buffer.data(), &length, &shape, &option, answer);
+    if (code != 0)
+      object->BuildFailure = "Data Matrix: Bar2Ddmf error " + IntToStr(code) + " <" + text + ">";
   }
   FreeLibrary(module);
 }

@@ -17,5 +17,6 @@ void RegisterTextGeometry() {
   generators.MakeLinearBarcode = &MakeLinearBarcode;
   generators.MakePdf417 = &MakePdf417;
   generators.MakeDataMatrix = &MakeDataMatrix;
+  generators.MissingFont = &MissingFontFile;
   RegisterTextGenerators(generators);
 }

@@ -79,6 +79,37 @@ void AddTrueTypeChar(CObjectData* object, const AnsiString& fontName, std::int32
   AddCharFillsAndOutlines(object, outline, angle);
 }
 
+namespace {
+
+bool Readable(std::string_view fileName) { return ReadFontFile(FontPath(fileName)) != nullptr; }
+
+bool HasTwoByteCharacter(const AnsiString& text) {
+  for (char c : text)
+    if (static_cast<std::uint8_t>(c) >= 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
+AnsiString MissingFontFile(const CObjectData& object, const AnsiString& text) {
+  const AnsiString& name = object.FontName;
+  if (IsStrokeFontName(name)) {
+    if (!Readable("Chinese.set")) return "Chinese.set";
+    if (!Readable(name)) return name;
+    // Two-byte characters of a font named in ASCII come from the shared Song face.
+    const bool ownWide = !name.empty() && static_cast<std::uint8_t>(name[0]) >= 0x80;
+    const AnsiString wide = ownWide ? name : AnsiString("宋体.znf");
+    if (HasTwoByteCharacter(text) && !Readable(wide)) return wide;
+    return "";
+  }
+  if (ContainsNoCase(name, ".shx")) {
+    if (!Readable(name)) return name;
+    const AnsiString index = ShapeIndexPath(name);
+    if (!Readable(index)) return index;
+  }
+  return "";
+}
+
 void MakeText(CObjectData* object, const AnsiString& text, std::uint8_t flag) {
   if (!object || text.empty()) return;
   if (IsStrokeFontName(object->FontName)) {

@@ -15,6 +15,11 @@ bool IsStrokeFontName(const AnsiString& fontName);
 // Every curve of the object as one PolylineArray.
 PolylineArray ObjectCurvesToPolylines(const CObjectData& object);
 
+// The font file (its name in the Fonts folder) that text in the object's stroke or SHX
+// font needs and that cannot be read here; empty when none is missing. TrueType faces are
+// never missing: the font service substitutes them.
+AnsiString MissingFontFile(const CObjectData& object, const AnsiString& text);
+
 // Appends the text's curves. Stroke fonts (".znf") are laid out cell by cell (flag 1: the
 // unfitted scale); TrueType and SHX text is fitted so that its letter "A" is TextHeight
 // millimetres tall. An empty text adds nothing.

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "document/variable_content.h"
+#include "document/regeneration.h"
 #include "tests/document/file_fixture.h"
 #include "tests/support/file_size_limit.h"
 
@@ -140,23 +141,70 @@ TEST_F(FileTest, UnregisteredKindsAndEmptyTextsAreNotAdded) {
   EXPECT_EQ(back.SelectedCount, 3);
 }
 
-TEST_F(FileTest, BadBarcodeStopsNoLoad) {
+// Objects whose curves could not be built here (a font missing, data the symbology refuses)
+// were deleted on load without a word, and the next save lost them for good.
+void DrawsNothingInAMissingFont(CObjectData* o, const AnsiString& t, std::uint8_t flag) {
+  if (o->FontName != "gone.znf") filetest::FakeText(o, t, flag);
+}
+AnsiString GoneFont(const CObjectData& o, const AnsiString&) {
+  return o.FontName == "gone.znf" ? "gone.znf" : "";
+}
+
+TEST_F(FileTest, ObjectThatCannotBeBuiltIsKeptAsStored) {
   filetest::RegisterFakeGenerators();
+  CLayData doc;
+  const ObjectKind kinds[] = {okPdf417, okText, okText, okText};
+  const char* const fonts[] = {"Arial", "gone.znf", "Arial", "gone.znf"};
+  const char* const texts[] = {"t", "t", "ok", ""};  // the last one is empty: nothing to build
+  for (int i = 0; i < 4; ++i) {
+    CObjectData& o = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
+    o.Kind = kinds[i];
+    o.FontName = fonts[i];
+    o.Text = texts[i];
+    o.SerialNumberText = "1";
+    o.Name = "n" + IntToStr(i);
+    GenerateCurvesSafely(o, texts[i]);
+    o.MoveBy(1000.0 * i, 2000, true);
+  }
+  ASSERT_EQ(doc.Save(PathOf("a.vq")), 0);
+  const std::string stored = ReadBytes("a.vq");
+
   TextGenerators g = RegisteredTextGenerators();
   g.MakePdf417 = &filetest::ThrowingBarcode;
+  g.MakeText = &DrawsNothingInAMissingFont;
+  g.MissingFont = &GoneFont;
   RegisterTextGenerators(g);
-  CLayData doc;
-  for (ObjectKind kind : {okPdf417, okText}) {
-    CObjectData& o = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
-    o.Kind = kind;
-    o.Text = "t";
-    o.SerialNumberText = "1";
-  }
-  ASSERT_EQ(doc.Save(PathOf("b.vq")), 0);
   CLayData back;
-  EXPECT_EQ(back.Load(PathOf("b.vq"), 0), 0);
-  ASSERT_EQ(back.ObjectCount, 1);
-  EXPECT_EQ(back.ObjectAt(0)->Kind, okText);
+  EXPECT_EQ(back.Load(PathOf("a.vq"), 0), 0);
+  ASSERT_EQ(back.ObjectCount, 3);  // the empty text still goes
+  const CObjectData& bad = *back.ObjectAt(0);
+  const CObjectData& missing = *back.ObjectAt(1);
+  EXPECT_EQ(bad.BuildFailure, "the symbology cannot encode these data");
+  EXPECT_EQ(missing.BuildFailure, "缺少字体文件 gone.znf");
+  EXPECT_EQ(back.ObjectAt(2)->BuildFailure, "");
+  for (const CObjectData* o : {&bad, &missing}) {
+    EXPECT_EQ(o->SegmentCount, 0);
+    EXPECT_TRUE(o->IsUnbuilt());
+    EXPECT_EQ(o->Selected, 1);
+  }
+  EXPECT_DOUBLE_EQ(missing.Box.x0, 1000);
+  EXPECT_DOUBLE_EQ(missing.Box.y0, 2000);
+  EXPECT_DOUBLE_EQ(missing.Box.x1, 2000);
+
+  // Saved again, the objects that were not built are written back byte for byte.
+  ASSERT_EQ(back.Save(PathOf("b.vq")), 0);
+  const std::string again = ReadBytes("b.vq");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(again.substr(516 + 1520 * i, 1520), stored.substr(516 + 1520 * i, 1520)) << i;
+
+  // Once the font is there again, the object is built where it stood.
+  filetest::RegisterFakeGenerators();
+  CLayData later;
+  ASSERT_EQ(later.Load(PathOf("b.vq"), 0), 0);
+  ASSERT_EQ(later.ObjectCount, 3);
+  EXPECT_EQ(later.ObjectAt(1)->SegmentCount, 1);
+  EXPECT_EQ(later.ObjectAt(1)->BuildFailure, "");
+  EXPECT_DOUBLE_EQ(later.ObjectAt(1)->Box.x0, 1000);
 }
 
 TEST_F(FileTest, TextFileObjectReadsItsItem) {
@@ -227,7 +275,7 @@ TEST_F(FileTest, DamagedFilesGiveThePartsResult) {
          const std::uint32_t n = 0xFFFFFFFF;
          std::memcpy(f.data() + 516 + 1520, &n, 4);
        },
-       0, 0},
+       0, 1},  // its one real curve is whole
       {"object count beyond the file", [](std::string& f) { f[514] = '\xFF'; f[515] = '\xFF'; },
        0, 3},
       {"section offset beyond the file", [](std::string& f) { f[20] = '\xFF'; f[21] = '\xFF'; },
@@ -249,6 +297,40 @@ TEST_F(FileTest, DamagedFilesGiveThePartsResult) {
   }
   CLayData none;
   EXPECT_EQ(none.Load(PathOf("missing.vq"), 0), -1);
+}
+
+// A drawing cut inside its last object lost that object's whole curves along with the cut one.
+TEST_F(FileTest, CutInsideCurvesKeepsTheCurvesReadWhole) {
+  CLayData doc;
+  AddVector(doc, filetest::Square(0, 0, 50));
+  CObjectData& o = *doc.ObjectAt(0);
+  for (int i = 1; i < 3; ++i) {
+    const std::vector<double> p = filetest::Square(i * 100.0, 0, 50);
+    o.AddSegment(META_POLYLINE, 5, p.data(), 1);
+  }
+  ASSERT_EQ(doc.Save(PathOf("good.vq")), 0);
+  const std::string good = ReadBytes("good.vq");
+  const std::size_t curves = 516 + 1520 + 4, curve = 6 + 80;
+  const struct {
+    std::size_t size;
+    std::int32_t objects, segments;
+  } cases[] = {
+      {curves + 2 * curve + 6 + 40, 1, 2},  // inside the third curve's points
+      {curves + 2 * curve + 3, 1, 2},       // inside its head
+      {curves + 40, 0, 0},                  // inside the first: nothing whole to keep
+  };
+  for (const auto& c : cases) {
+    WriteBytes("bad.vq", good.substr(0, c.size));
+    CLayData back;
+    EXPECT_EQ(back.Load(PathOf("bad.vq"), 0), 0) << c.size;
+    ASSERT_EQ(back.ObjectCount, c.objects) << c.size;
+    if (c.objects == 0) continue;
+    const CObjectData& kept = *back.ObjectAt(0);
+    EXPECT_EQ(kept.SegmentCount, c.segments);
+    EXPECT_EQ(kept.SegmentAt(1)->Points, filetest::Square(100, 0, 50));
+    EXPECT_DOUBLE_EQ(kept.Box.x1, 150);
+    EXPECT_EQ(kept.Selected, 1);
+  }
 }
 
 // Garbage records may hold serial numbers longer than their width: the warning that shows

@@ -117,4 +117,32 @@ TEST_F(PaintField, PaintAllNeedsAView) {
   EXPECT_EQ(CountNonWhite(), 10);
 }
 
+// An object whose curves could not be built vanished from the canvas: it shows as its
+// stored box, dotted, and the box goes with the object when it is moved.
+TEST_F(PaintField, ObjectThatCannotBeBuiltShowsAsItsBox) {
+  CObjectData o;
+  o.Box = DBOX(1000, 1000, 4000, 3000);
+  EXPECT_FALSE(o.Paint(box.get(), 0));  // without a reason it is just empty
+  o.BuildFailure = "missing font";
+  ASSERT_TRUE(o.Paint(box.get(), 0));
+  EXPECT_EQ(box->Canvas->Pen->Style, psDot);
+  int onOutline = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      if (At(x, y) == clWhite) continue;
+      const bool edge = ((x == 10 || x == 40) && y >= 10 && y <= 30) ||
+                        ((y == 10 || y == 30) && x >= 10 && x <= 40);
+      EXPECT_TRUE(edge) << x << "," << y;
+      ++onOutline;
+    }
+  EXPECT_GT(onOutline, 20);
+  ASSERT_TRUE(o.Paint(box.get(), 1));
+  EXPECT_EQ(CountNonWhite(), 0);
+  o.MoveBy(500, 1000, false);
+  EXPECT_DOUBLE_EQ(o.Box.x0, 1500);
+  EXPECT_DOUBLE_EQ(o.Box.y1, 4000);
+  o.ScaleBy(1500, 2000, 2, 1);
+  EXPECT_DOUBLE_EQ(o.Box.x1, 7500);
+}
+
 }  // namespace

@@ -157,6 +157,92 @@ TEST_F(FileTest, OldFileCutShortKeepsWhatWasWhole) {
   EXPECT_EQ(cut.ObjectCount, 1);
 }
 
+// An older drawing cut inside a vector object's curves lost the object's whole curves too.
+TEST_F(FileTest, OldFileCutInsideCurvesKeepsTheCurvesReadWhole) {
+  OldFile file("Zan-o File V3");
+  file.Record(okVector, DBOX(0, 0, 20, 10));
+  file.Then(Curves({{0, 0, 10, 0}, {0, 5, 10, 5}, {0, 0, 0, 5}}));
+  std::string bytes = file.Bytes();
+  bytes.resize(bytes.size() - 8);  // the last point's y
+  WriteBytes("old.vq", bytes);
+  CLayData doc;
+  EXPECT_EQ(doc.Load(PathOf("old.vq"), 0), 0);
+  ASSERT_EQ(doc.ObjectCount, 1);
+  const CObjectData& o = *doc.ObjectAt(0);
+  EXPECT_EQ(o.SegmentCount, 2);
+  EXPECT_DOUBLE_EQ(o.Box.x1, 20);  // fitted into its stored box all the same
+  EXPECT_DOUBLE_EQ(o.Box.y1, 10);
+}
+
+// Converted arc texts came out with no text (dropped on the next open) and serial objects
+// with a text-file source the older reader never used (messages, another box).
+TEST_F(FileTest, ConvertedOldDrawingReopensAsItWasShown) {
+  filetest::RegisterFakeGenerators();
+  OldFile file("Zan-o File VIII");
+  std::string& arc = file.Record(okArcText, DBOX(0, 1000, 4000, 2000));
+  OldFile::SetText(arc, 478, "A");
+  OldFile::SetText(arc, 538, "7");
+  OldFile::Set<std::int32_t>(arc, 360, 3);
+  OldFile::Set<double>(arc, 84, 30.0);
+  std::string& serial = file.Record(okSerialText, DBOX(500, 500, 2500, 900));
+  serial[618] = 0;
+  OldFile::SetText(serial, 478, "S");
+  OldFile::SetText(serial, 538, "12");
+  OldFile::SetText(serial, 619, "none.txt");
+  std::string& text = file.Record(okText, DBOX(0, 3000, 3000, 3500));
+  OldFile::Set<double>(text, 84, -15.0);
+  file.Then(Rtf("{\\rtf1 abc}"));
+  WriteBytes("old.vq", file.Bytes());
+
+  testsupport::UiScript script;  // no message may show on either open
+  CLayData old;
+  ASSERT_EQ(old.Load(PathOf("old.vq"), 0), 0);
+  ASSERT_EQ(old.ObjectCount, 3);
+  EXPECT_EQ(old.ObjectAt(0)->Text, "A007");
+  EXPECT_EQ(old.ObjectAt(1)->SerialSource, 1);
+  EXPECT_EQ(old.ObjectAt(1)->TextFileName, "none.txt");  // kept, just not the source
+  ASSERT_EQ(old.Save(PathOf("new.vq")), 0);
+  CLayData back;
+  ASSERT_EQ(back.Load(PathOf("new.vq"), 0), 0);
+  ASSERT_EQ(back.ObjectCount, 3);
+  for (std::int32_t i = 0; i < 3; ++i) {
+    const CObjectData& a = *old.ObjectAt(i);
+    const CObjectData& b = *back.ObjectAt(i);
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(b.Box.x0, a.Box.x0, 1e-6);
+    EXPECT_NEAR(b.Box.y0, a.Box.y0, 1e-6);
+    EXPECT_NEAR(b.Box.x1, a.Box.x1, 1e-6);
+    EXPECT_NEAR(b.Box.y1, a.Box.y1, 1e-6);
+    ASSERT_EQ(b.SegmentCount, a.SegmentCount);
+    for (std::int32_t k = 0; k < a.SegmentCount; ++k) {
+      const std::vector<double>& p = a.SegmentAt(k)->Points;
+      const std::vector<double>& q = b.SegmentAt(k)->Points;
+      ASSERT_EQ(q.size(), p.size());
+      for (std::size_t j = 0; j < p.size(); ++j) EXPECT_NEAR(q[j], p[j], 1e-6) << k << "/" << j;
+    }
+  }
+}
+
+// An older barcode whose data its symbology refuses was dropped on conversion.
+TEST_F(FileTest, OldObjectThatCannotBeBuiltStaysInItsStoredBox) {
+  filetest::RegisterFakeGenerators();
+  TextGenerators g = RegisteredTextGenerators();
+  g.MakeLinearBarcode = &filetest::ThrowingBarcode;
+  RegisterTextGenerators(g);
+  OldFile file("Zan-o File V3");
+  std::string& code = file.Record(okLinearBarcode, DBOX(100, 200, 3000, 900));
+  OldFile::SetText(code, 538, "abc");
+  WriteBytes("old.vq", file.Bytes());
+  CLayData doc;
+  ASSERT_EQ(doc.Load(PathOf("old.vq"), 0), 0);
+  ASSERT_EQ(doc.ObjectCount, 1);
+  const CObjectData& o = *doc.ObjectAt(0);
+  EXPECT_TRUE(o.IsUnbuilt());
+  EXPECT_EQ(o.SerialNumberText, "abc");
+  EXPECT_DOUBLE_EQ(o.Box.x0, 100);
+  EXPECT_DOUBLE_EQ(o.Box.y1, 900);
+}
+
 TEST_F(FileTest, OldTextIsCutTo99Characters) {
   filetest::RegisterFakeGenerators();
   OldFile file("Zan-o File V3");
@@ -179,10 +265,26 @@ TEST(RtfPlainText, VisibleTextOnly) {
        "\\'d6\\'d0\\'ce\\'c4 A\\par\n}",
        "\xD6\xD0\xCE\xC4 A"},
       {"{\\rtf1 a\\{b\\}\\\\c\\tab d}", "a{b}\\c\td"},
-      {"{\\rtf1 x\\u20013?y}", "x?y"},  // the fallback after \u is the text
       {"{\\rtf1{\\*\\generator Riched20;}one\\par two\\par\\par}", "one\r\ntwo\r\n"},
       {"{\\rtf1 cut\\'d", "cut"},
       {"plain text", "plain text"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RtfPlainText(c.rtf), c.text) << c.rtf;
+}
+
+// Rich text written by newer editors carries Chinese as \uN; dropping it lost the characters.
+TEST(RtfPlainText, UnicodeEscapesBecomeGbk) {
+  const struct {
+    const char* rtf;
+    const char* text;
+  } cases[] = {
+      {"{\\rtf1 x\\u20013?y}", "x\xD6\xD0y"},                   // uc1: one fallback character
+      {"{\\rtf1\\uc0 x\\u20013 y}", "x\xD6\xD0y"},              // no fallback at all
+      {"{\\rtf1\\uc2 \\u20013\\'d6\\'d0z}", "\xD6\xD0z"},         // hex fallback, two wide
+      {"{\\rtf1 \\u-255?!}", "\xA3\xA1!"},                         // negative: 65536 + N
+      {"{\\rtf1 a\\u55357?\\u56832?b}", "a?b"},                   // GBK has no emoji: fallback
+      {"{\\rtf1\\uc0 a\\u55357\\u56832 b}", "ab"},                // ... and none is given
+      {"{\\rtf1{\\uc0 \\u20013}\\u20013?}", "\xD6\xD0\xD6\xD0"},      // \uc ends with its group
   };
   for (const auto& c : cases) EXPECT_EQ(RtfPlainText(c.rtf), c.text) << c.rtf;
 }

@@ -133,5 +133,32 @@ TEST_F(EditingTest, PreviewOfALineWithoutObjectOrExtentStaysBlack) {
   }
 }
 
+// Reopened on another drawing with no line highlighted, the dialog still showed the object
+// of its previous use, with that object's place and size.
+TEST_F(EditingTest, ReopenedPickerWithoutHighlightShowsNoStalePreview) {
+  AddRect(30000, 40000, 50000, 45000);
+  List()->Items->Add("对象 1");
+  frmObjSel->Show();
+  ClickLine(0);
+  ASSERT_EQ(GreenExtent().Left, 5);  // the first use did show it
+  frmObjSel->Hide();
+
+  Doc().ClearSelection();
+  while (Doc().ObjectCount > 0) Doc().DeleteObject(0);
+  AddRect(1000, 1000, 3000, 9000);
+  List()->Items->Clear();
+  List()->Items->Add("对象 1");
+  frmObjSel->Show();
+  EXPECT_EQ(GreenExtent().Right, -1);
+  TPaintBox* box = frmObjSel->pntboxPropPrev;
+  const int side = frmObjSel->panelGraphView->Width();
+  for (int xy : {10, side / 2, side - 10})  // inside the dark frame
+    EXPECT_EQ(box->Canvas->Pixels(xy - box->Left(), xy - box->Top()), clBlack) << xy;
+  for (TLabel* label : {frmObjSel->labPositionX, frmObjSel->labPositionY, frmObjSel->labWidth,
+                        frmObjSel->labHeight})
+    EXPECT_EQ(label->Caption(), "None (mm)");
+  frmObjSel->Hide();
+}
+
 }  // namespace
 }  // namespace editing_test

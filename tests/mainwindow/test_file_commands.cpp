@@ -101,6 +101,42 @@ TEST_F(FileCommandsTest, OpenLoadsTheDrawingAndDropsObjectsWithoutCurves) {
   for (std::int32_t index : ActiveDocument->SelectedIndexes) EXPECT_LT(index, 2);
 }
 
+// Objects whose curves could not be built were dropped on Open without a word; they stay,
+// survive Refresh, and one box names them, while objects with nothing to build still go.
+TEST_F(FileCommandsTest, OpenKeepsObjectsThatCannotBeBuiltAndNamesThemOnce) {
+  Start();
+  CLayData document;
+  const double a[] = {1000, 1000, 5000, 5000};
+  document.AddObject(META_POLYLINE, 2, 1, a);
+  CObjectData& code = *document.ObjectAt(document.AddObject(0, 0, 1, nullptr));
+  code.Kind = okLinearBarcode;
+  code.BarcodeType = 3;  // Code 39: no lower case
+  code.SerialNumberText = "abc";
+  code.Name = "code";
+  code.Box = DBOX(2000, 2000, 6000, 4000);
+  document.AddObject(0, 0, 1, nullptr);  // nothing to build
+  const AnsiString path = ExePath + "job.vq";
+  ASSERT_EQ(document.Save(path), 0);
+
+  testsupport::UiScript ui;
+  AnswerFile(ui, UiKind::OpenDialog, "打开", path);
+  ui.Expect(UiKind::MessageBox, "读文件", UiScript::kAny, [](vcl::UiRequest& r) {
+    EXPECT_THAT(r.text, ::testing::StartsWith(
+                            "以下对象无法生成图形，已保留其设置，不会打标：\r\n对象 2 (code): "));
+    EXPECT_THAT(r.text, ::testing::HasSubstr("<abc>"));  // the encoder's own words
+    EXPECT_EQ(r.text.find("对象 3"), AnsiString::npos);
+    return IDOK;
+  });
+  MainForm->mnuFileOpenClick(MainForm);
+  ASSERT_EQ(ActiveDocument->ObjectCount, 2);
+  const CObjectData& kept = *ActiveDocument->ObjectAt(1);
+  EXPECT_TRUE(kept.IsUnbuilt());
+  EXPECT_EQ(kept.Box.x0, 2000);
+  EXPECT_EQ(kept.SerialNumberText, "abc");
+  MainForm->spbnRefreshClick(MainForm);
+  EXPECT_EQ(ActiveDocument->ObjectCount, 2);
+}
+
 TEST_F(FileCommandsTest, OpenRefusesOtherExtensionsAndUnreadableFiles) {
   Start();
   testsupport::WriteProgramFile("plan.dxf", "0\nSECTION\n");

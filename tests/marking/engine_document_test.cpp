@@ -48,5 +48,35 @@ TEST_F(EngineTest, DrawingOfEveryGeneratedKindIsLoadedAndMarked) {
   EXPECT_EQ(ons, std::count(trace.begin(), trace.end(), "off"));
 }
 
+// An object kept without curves because they could not be built stands only as its box:
+// neither marking path may burn it, and each run still ends with the laser off, parked.
+TEST_F(EngineTest, ObjectThatCannotBeBuiltMarksNothing) {
+  UseDevice(3);
+  AddPolyline({0, 0, 3000, 0});
+  CObjectData& kept = *document.ObjectAt(document.AddObject(0, 0, 1, nullptr));
+  kept.Box = DBOX(Dx(-2000), Dy(-2000), Dx(2000), Dy(2000));
+  kept.BuildFailure = "missing font";
+  kept.PenIndex = 1;
+  for (bool fromSteps : {false, true}) {
+    SCOPED_TRACE(fromSteps ? "step lists" : "direct");
+    Clear();
+    if (fromSteps) {
+      engine->BuildSegments(&document);
+      EXPECT_EQ(kept.FirstRun, nullptr);
+      engine->MarkFromSegments(&document);
+    } else {
+      engine->MarkDocument(&document);
+    }
+    const Texts trace = Trace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "on"), 1);  // the polyline alone
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "0,0");
+    const auto laser = std::find_if(trace.rbegin(), trace.rend(),
+                                    [](const std::string& t) { return t == "on" || t == "off"; });
+    ASSERT_NE(laser, trace.rend());
+    EXPECT_EQ(*laser, "off");
+  }
+}
+
 }  // namespace
 }  // namespace marking_test

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "document/generators.h"
+#include "document/regeneration.h"
+#include "tests/support/program_folder.h"
 #include "tests/textgeom/font_writers.h"
 #include "tests/textgeom/textgeom_fixture.h"
 #include "textgeom/text_object.h"
@@ -192,6 +195,47 @@ TEST_F(TextObjectTest, RegisteredGeneratorBuildsTextObjects) {
   RegisterTextGeometry();
   EXPECT_TRUE(GenerateObjectCurves(object, "AB"));
   EXPECT_GT(object.SegmentCount, 2);
+}
+
+// A text in a stroke or SHX font missing here was deleted on load without a word: the file
+// that is missing is named, and a TrueType face the font service substitutes still builds.
+TEST_F(TextObjectTest, MissingFontFileIsNamed) {
+  testsupport::ResetProgramFolder();
+  fontwriters::WriteFont("Chinese.set", fontwriters::StrokeIndex({65}));
+  fontwriters::WriteFont("have.znf", fontwriters::StrokeFont({65}, {}));
+  const auto shape = fontwriters::MakeShapeFont({{65, {1, 0x40, 9, 2}}});
+  fontwriters::WriteFont("half.shx", shape.shx);  // its index is missing
+  const struct {
+    const char* font;
+    const char* text;
+    const char* missing;
+  } cases[] = {
+      {"gone.znf", "A", "gone.znf"},
+      {"have.znf", "A", ""},
+      {"have.znf", "\xD6\xD0", "宋体.znf"},  // two-byte characters come from the Song face
+      {"gone.shx", "A", "gone.shx"},
+      {"half.shx", "A", "half.~shx"},
+      {"No Such Face", "A", ""},
+  };
+  for (const auto& c : cases) {
+    object.FontName = c.font;
+    EXPECT_EQ(MissingFontFile(object, c.text), c.missing) << c.font << " " << c.text;
+  }
+  std::remove((testsupport::ProgramFolder() + "Fonts/Chinese.set").c_str());
+  object.FontName = "have.znf";
+  EXPECT_EQ(MissingFontFile(object, "A"), "Chinese.set");
+
+  fontwriters::WriteFont("Chinese.set", fontwriters::StrokeIndex({65}));
+  RegisterTextGeometry();
+  object.FontName = "gone.znf";
+  object.Box = DBOX(0, 0, 3000, 2000);
+  EXPECT_FALSE(GenerateCurvesSafely(object, "AB"));
+  EXPECT_EQ(object.BuildFailure, "缺少字体文件 gone.znf");
+  EXPECT_DOUBLE_EQ(object.Box.x1, 3000);
+  object.FontName = "No Such Face";
+  EXPECT_TRUE(GenerateCurvesSafely(object, "AB"));
+  EXPECT_GT(object.SegmentCount, 0);
+  EXPECT_EQ(object.BuildFailure, "");
 }
 
 }  // namespace
