@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "document/tick_labels.h"  // D2POINT
 #include "platform/win/wintypes.h"
 
 class CLayData;
@@ -20,13 +20,6 @@ struct DBOX;
 namespace engine {
 struct PenTiming;
 }
-
-// The label texts of one graduation tick.
-struct D2POINT {
-  D2POINT(const std::string& a, const std::string& b) : first(a), second(b) {}
-  std::string first;
-  std::string second;
-};
 
 // A point in galvo codes.
 struct D2POINT_T {
