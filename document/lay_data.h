@@ -102,5 +102,8 @@ class CLayData {
   std::vector<std::uint8_t> inSelection_;
 };
 
+// Clears the selected flag of every selected object, then the selection.
+void DeselectObjects(CLayData& doc);
+
 // The one document, null until the main window's first File New.
 extern CLayData* ActiveDocument;
