@@ -303,7 +303,7 @@ SectionRead ReadObjectSection(ByteReader& reader, SectionFlavour flavour, std::i
     }
     if (result == ObjectRead::NoMemory) {
       ReportPointAllocationFailure();
-      read.result = -2;
+      read.result = kFileNoMemory;
       break;
     }
     if (result == ObjectRead::Added) read.objects.push_back(std::move(object));
@@ -365,23 +365,23 @@ std::int32_t CLayData::Save(const AnsiString& fileName) {
   PutField(reinterpret_cast<std::uint8_t*>(out.data()), kHeaderTextSize, kSectionOffset);
   std::memcpy(out.data() + kPenBlockOffset, PenBlock, sizeof PenBlock);
   AppendObjectSection(out, *this);
-  if (!win::WriteFileAtomic(FileName, out)) return -1;
+  if (!win::WriteFileAtomic(FileName, out)) return kFileFailed;
   SaveHistory(0);
-  return 0;
+  return kFileOk;
 }
 
 std::int32_t CLayData::Load(const AnsiString& fileName, std::int32_t mode) {
   std::string image;
-  if (!ReadFileImage(fileName, image)) return -1;
+  if (!ReadFileImage(fileName, image)) return kFileFailed;
   const std::string header = HeaderText(image);
   if (header == kOldHeaderV3 || header == kOldHeaderV8) return LoadOldVersion(fileName, mode);
-  if (header != kDrawingFileHeader || image.size() < kHeaderSize) return 1;
+  if (header != kDrawingFileHeader || image.size() < kHeaderSize) return kFileUnknownHeader;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
   const std::uint16_t offset = GetField<std::uint16_t>(bytes, kHeaderTextSize);
   std::memcpy(PenBlock, bytes + kPenBlockOffset, sizeof PenBlock);
   if (mode < 0) ApplyPenBlock(PenBlock);
   ByteReader reader(bytes, image.size());
-  if (!reader.Seek(offset)) return 0;  // no section: an empty drawing
+  if (!reader.Seek(offset)) return kFileOk;  // no section: an empty drawing
   SectionRead read = ReadObjectSection(reader, SectionFlavour::DrawingFile,
                                        kMaxObjects - ObjectCount);
   AdoptObjects(read.objects, true);

@@ -11,6 +11,7 @@
 
 #include "document/byte_codec.h"
 #include "document/geometry.h"
+#include "document/lay_data.h"
 #include "platform/win/wintypes.h"
 
 class CLayData;
@@ -25,10 +26,6 @@ inline constexpr std::size_t kPenBlockOffset = 22;
 inline constexpr std::size_t kHeaderSize = 52;  // header text, section offset, pen block
 inline constexpr std::uint16_t kSectionOffset = 514;
 
-// Result of Load and ReadSnapshot besides 0, -1 and -2: a snapshot that ends inside an
-// object (a write that did not finish); the document is left as it was.
-inline constexpr std::int32_t kSnapshotDamaged = -3;
-
 enum class SectionFlavour { DrawingFile, Snapshot };
 
 // Appends the object section of the document's objects in list order.
@@ -40,7 +37,7 @@ bool WriteObjectSection(const CLayData& document, std::string& out, std::size_t 
 
 struct SectionRead {
   std::vector<std::unique_ptr<CObjectData>> objects;
-  std::int32_t result = 0;  // 0, or -2 when points could not be allocated
+  std::int32_t result = kFileOk;  // or kFileNoMemory when points could not be allocated
   bool cut = false;         // the data ended inside an object
 };
 // Reads an object section from the reader's place, at most room objects. The objects are

@@ -274,6 +274,12 @@ void CLayData::ClearSelection() {
   SelectionBox = kSelectionEmptyBox;
 }
 
+void DeselectObjects(CLayData& doc) {
+  for (std::int32_t index : doc.SelectedIndexes)
+    if (CObjectData* object = doc.ObjectAt(index)) object->Selected = 0;
+  doc.ClearSelection();
+}
+
 void CLayData::SelectionBounds() {
   if (SelectedCount <= 0) return;
   SelectionBoundsFrom(ObjectTable());

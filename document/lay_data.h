@@ -14,6 +14,23 @@ class TPaintBox;
 // The list, its indexes and the count stored in files are 16-bit.
 inline constexpr std::int32_t kMaxObjects = 65535;
 
+// Results of the drawing-file and undo-snapshot reads and writes (Save, Load, LoadOldVersion,
+// WriteSnapshot, ReadSnapshot); the values are the system's own.
+inline constexpr std::int32_t kFileOk = 0;
+// Not opened or not read; for a write, not written.
+inline constexpr std::int32_t kFileFailed = -1;
+// The points of a curve could not be allocated.
+inline constexpr std::int32_t kFileNoMemory = -2;
+// Load and LoadOldVersion: a header of none of the three versions, or one cut short.
+inline constexpr std::int32_t kFileUnknownHeader = 1;
+// ReadSnapshot: the snapshot ends inside an object (a write that did not finish); the
+// document is left as it was.
+inline constexpr std::int32_t kSnapshotDamaged = -3;
+
+// Load's mode: a negative one applies the file's pen block to the current pen set; the
+// program always passes this one.
+inline constexpr std::int32_t kLoadApplyPens = -6;
+
 class CLayData {
  public:
   CLayData() = default;
@@ -104,6 +121,9 @@ class CLayData {
   // allocation per rubber band.
   std::vector<std::uint8_t> inSelection_;
 };
+
+// Clears the selected flag of every selected object, then the selection.
+void DeselectObjects(CLayData& doc);
 
 // The one document, null until the main window's first File New.
 extern CLayData* ActiveDocument;

@@ -114,17 +114,17 @@ OldRead ReadOldObject(ByteReader& reader, std::unique_ptr<CObjectData>& object) 
 
 std::int32_t CLayData::LoadOldVersion(const AnsiString& fileName, std::int32_t mode) {
   std::string image;
-  if (!ReadFileImage(fileName, image)) return -1;
-  if (image.size() < kHeaderSize) return 1;
+  if (!ReadFileImage(fileName, image)) return kFileFailed;
+  if (image.size() < kHeaderSize) return kFileUnknownHeader;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
   const std::uint16_t offset = GetField<std::uint16_t>(bytes, kHeaderTextSize);
   std::memcpy(PenBlock, bytes + kPenBlockOffset, sizeof PenBlock);
   if (mode < 0) SetOldPenValues();
   ByteReader reader(bytes, image.size());
   std::uint16_t count = 0;
-  if (!reader.Seek(offset) || !reader.Get(count)) return 0;
+  if (!reader.Seek(offset) || !reader.Get(count)) return kFileOk;
   std::vector<std::unique_ptr<CObjectData>> objects;
-  std::int32_t result = 0;
+  std::int32_t result = kFileOk;
   for (std::uint32_t i = 0; i < count && ObjectCount + std::int32_t(objects.size()) < kMaxObjects;
        ++i) {
     std::unique_ptr<CObjectData> object;
@@ -133,7 +133,7 @@ std::int32_t CLayData::LoadOldVersion(const AnsiString& fileName, std::int32_t m
     if (read == OldRead::Cut || read == OldRead::AddedThenCut) break;
     if (read == OldRead::NoMemory) {
       ReportPointAllocationFailure();
-      result = -2;
+      result = kFileNoMemory;
       break;
     }
     if (read == OldRead::Added) objects.push_back(std::move(object));

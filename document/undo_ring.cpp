@@ -57,22 +57,22 @@ bool WriteSnapshotFile(const AnsiString& path, const CLayData& document) {
 }  // namespace
 
 std::int32_t CLayData::WriteSnapshot(const AnsiString& path) const {
-  return WriteSnapshotFile(path, *this) ? 0 : -1;
+  return WriteSnapshotFile(path, *this) ? kFileOk : kFileFailed;
 }
 
 std::int32_t CLayData::ReadSnapshot(const AnsiString& path) {
   std::string image;
-  if (!ReadFileImage(path, image)) return -1;
+  if (!ReadFileImage(path, image)) return kFileFailed;
   ByteReader reader(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
   SectionRead read = ReadObjectSection(reader, SectionFlavour::Snapshot, kMaxObjects);
-  if (read.result != 0) return read.result;
+  if (read.result != kFileOk) return read.result;
   if (read.cut) return kSnapshotDamaged;
   ClearSelection();
   for (CObjectData* object = Head; object; object = object->Next) ReleaseObjectStepLists(*object);
   DestroyObjects();
   AdoptObjects(read.objects, false);
   UpdateBounds();
-  return 0;
+  return kFileOk;
 }
 
 // An edit whose snapshot could not be written still marks the document modified; the
@@ -87,7 +87,7 @@ void CLayData::SaveHistory(std::uint8_t take) {
   Modified = 1;
   const AnsiString folder = ExePath + "His";
   const bool written = (DirectoryExists(folder) || CreateDir(folder)) &&
-                       WriteSnapshot(SnapshotPath(HistoryTop + 1)) == 0;
+                       WriteSnapshot(SnapshotPath(HistoryTop + 1)) == kFileOk;
   if (!written) {
     HistoryTop = HistoryPos;
     // A read-only or full program folder: the edit goes on, but the user learns once that
@@ -112,12 +112,12 @@ bool CLayData::CanRedo() const { return HistoryTop >= 1 && HistoryTop != History
 void CLayData::SaveBeforeUndo() {
   if (HistoryPos != HistoryTop) return;
   const AnsiString path = SnapshotPath(HistoryPos + 1);
-  if (WriteSnapshot(path) != 0) ::unlink(win::ResolvePath(path).c_str());
+  if (WriteSnapshot(path) != kFileOk) ::unlink(win::ResolvePath(path).c_str());
 }
 
 void CLayData::Undo() {
   if (!CanUndo()) return;
-  if (ReadSnapshot(SnapshotPath(HistoryPos)) != 0) return;
+  if (ReadSnapshot(SnapshotPath(HistoryPos)) != kFileOk) return;
   --HistoryPos;
 }
 
@@ -125,8 +125,8 @@ void CLayData::Redo() {
   if (!CanRedo()) return;
   const std::int32_t next = HistoryPos + 1;
   if (next < HistoryTop) {
-    if (ReadSnapshot(SnapshotPath(next + 1)) == 0) HistoryPos = next;
-  } else if (ReadSnapshot(SnapshotPath(HistoryTop + 1)) == 0) {
+    if (ReadSnapshot(SnapshotPath(next + 1)) == kFileOk) HistoryPos = next;
+  } else if (ReadSnapshot(SnapshotPath(HistoryTop + 1)) == kFileOk) {
     HistoryPos = HistoryTop;
   }
 }

@@ -139,6 +139,18 @@ void TfrmObjSel::FormShow(TObject*) {
   pntboxPropPrev->Repaint();
 }
 
+std::optional<std::vector<int>> TfrmObjSel::ChooseLines(const std::vector<AnsiString>& lines) {
+  lstboxCanSelObj->Items->Clear();
+  for (const AnsiString& line : lines) lstboxCanSelObj->Items->Add(line);
+  stxtAllNum->SetCaption(IntToStr(static_cast<std::int64_t>(lines.size())));
+  stxtSelectNum->SetCaption("0");
+  if (ShowModal() != mrOk) return std::nullopt;
+  std::vector<int> chosen;
+  for (int i = 0; i < lstboxCanSelObj->Items->Count(); ++i)
+    if (lstboxCanSelObj->Selected(i)) chosen.push_back(i);
+  return chosen;
+}
+
 CObjectData* TfrmObjSel::LineObject(const AnsiString& line, bool& ok) {
   ok = false;
   const std::size_t blank = line.find(' ');

@@ -4,6 +4,9 @@
 // which lines are selected. One instance lives for the whole run.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "platform/vcl/vcl.h"
 
 class CObjectData;
@@ -18,6 +21,10 @@ class TfrmObjSel : public TForm {
   void pntboxPropPrevPaint(TObject* Sender);
   void btResetObjNameClick(TObject* Sender);
   void BitBtn3Click(TObject* Sender);
+
+  // Shows the lines modally, none selected; the numbers of the selected lines on OK,
+  // nothing on Cancel.
+  std::optional<std::vector<int>> ChooseLines(const std::vector<AnsiString>& lines);
 
   // The object a line names, or null when its tail is no decimal integer or names none.
   // ok is false only when the tail is no integer.

@@ -225,9 +225,7 @@ void TMainForm::ShowMousePosition(int x, int y) {
 
 void TMainForm::DeselectAll() {
   if (!ActiveDocument) return;
-  for (std::int32_t index : ActiveDocument->SelectedIndexes)
-    if (CObjectData* object = ActiveDocument->ObjectAt(index)) object->Selected = 0;
-  ActiveDocument->ClearSelection();
+  DeselectObjects(*ActiveDocument);
   pboxLayer->Invalidate();
 }
 

@@ -81,7 +81,7 @@ bool TMainForm::AcceptDrawingExtension(const AnsiString& path) {
 }
 
 void TMainForm::LoadDrawing(const AnsiString& path) {
-  if (ActiveDocument->Load(path, -6) != 0) {
+  if (ActiveDocument->Load(path, kLoadApplyPens) != kFileOk) {
     Application->MessageBox("文件格式错误", "读文件错", MB_OK);
     mnuFileNewClick(this);
     Panel(StatusPanelHint)->SetText("新的标记文件(NoName)");

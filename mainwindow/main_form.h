@@ -180,7 +180,5 @@ AnsiString FieldSizeText(const char* prefix, const char* separator);
 // A document point (micrometres, y down) in millimetres from the field centre, y up.
 DPOINT FieldMillimetres(double xUm, double yUm);
 
-// The program: application, main window, message loop. Returns the exit code.
-int RunProgram(int argc, char** argv);
 // Registers the text generators and the engine hooks with the document model.
 void RegisterSubsystems();

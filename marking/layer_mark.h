@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "document/tick_labels.h"  // D2POINT
 #include "marking/pen_set.h"
 #include "platform/win/wintypes.h"
 
@@ -18,13 +18,6 @@ class SSegmentVector;
 class TObject;
 class TPaintBox;
 struct DBOX;
-
-// The label texts of one graduation tick.
-struct D2POINT {
-  D2POINT(const std::string& a, const std::string& b) : first(a), second(b) {}
-  std::string first;
-  std::string second;
-};
 
 // A point in galvo codes.
 struct D2POINT_T {

@@ -20,8 +20,6 @@ BYTE LaserIsOn = 0;
 std::int64_t MarkStartStamp = 0;
 
 WORD FlipFlag = 0;
-WORD FillTypeFlag = 1;
-WORD MonoSpaceFlag = 1;
 BYTE HardCtrlFlag = 0;
 std::int32_t LayerColors[7] = {255, 255, 255, 255, 255, 255, 255};
 std::int32_t BKColorFlag = 16777215;

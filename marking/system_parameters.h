@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "document/field_size.h"  // FieldWidthUm, FieldHeightUm: set here, declared there
+#include "document/field_size.h"       // FieldWidthUm, FieldHeightUm: set here, declared there
+#include "document/text_fill_flags.h"  // FillTypeFlag, MonoSpaceFlag: likewise
 #include "platform/win/wintypes.h"
 
 class CParameterArray;
@@ -15,8 +16,6 @@ extern CParameterArray* SystemParameters;
 
 // Head mounting, fills, texts and the laser-source options.
 extern WORD FlipFlag;
-extern WORD FillTypeFlag;
-extern WORD MonoSpaceFlag;
 extern BYTE HardCtrlFlag;
 extern std::int32_t LayerColors[7];
 extern std::int32_t BKColorFlag;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "marking/layer_mark.h"
+#include "document/tick_labels.h"
 #include "platform/win/wintypes.h"
 
 class CObjectData;

@@ -8,7 +8,7 @@
 #include "document/field_size.h"
 #include "document/geometry.h"
 #include "document/object_data.h"
-#include "marking/system_parameters.h"
+#include "document/text_fill_flags.h"
 #include "textgeom/font_files.h"
 #include "textgeom/glyph_outline.h"
 #include "textgeom/hatch_lines.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "document/object_data.h"
-#include "marking/system_parameters.h"
+#include "document/text_fill_flags.h"
 
 namespace {
 

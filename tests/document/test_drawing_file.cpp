@@ -30,7 +30,7 @@ TEST_F(FileTest, EmptyDrawingIsTheGoldenFile) {
   EXPECT_EQ(doc.FileName, PathOf("empty.vq"));
   EXPECT_EQ(doc.Modified, 0);
   CLayData back;
-  EXPECT_EQ(back.Load(PathOf("empty.vq"), -6), 0);
+  EXPECT_EQ(back.Load(PathOf("empty.vq"), kLoadApplyPens), kFileOk);
   EXPECT_EQ(back.ObjectCount, 0);
 }
 
@@ -98,7 +98,7 @@ TEST_F(FileTest, EveryKindRoundTrip) {
   ASSERT_EQ(doc.Save(PathOf("all.vq")), 0);
   GeneratedTexts.clear();
   CLayData back;
-  ASSERT_EQ(back.Load(PathOf("all.vq"), -6), 0);
+  ASSERT_EQ(back.Load(PathOf("all.vq"), kLoadApplyPens), kFileOk);
   vcl::SetNowFunction({});
   ASSERT_EQ(back.ObjectCount, 9);
   EXPECT_EQ(back.SelectedCount, 9);
@@ -296,7 +296,7 @@ TEST_F(FileTest, DamagedFilesGiveThePartsResult) {
       EXPECT_EQ(back.ObjectAt(i)->SegmentCount, 1) << d.name;
   }
   CLayData none;
-  EXPECT_EQ(none.Load(PathOf("missing.vq"), 0), -1);
+  EXPECT_EQ(none.Load(PathOf("missing.vq"), 0), kFileFailed);
 }
 
 // A drawing cut inside its last object lost that object's whole curves along with the cut one.
@@ -395,7 +395,7 @@ TEST_F(FileTest, PenBlockWords) {
   for (int i = 0; i < 13; ++i) fresh.AddInt(keys[i], 0);
   filetest::PenSet = &fresh;
   CLayData back;
-  ASSERT_EQ(back.Load(PathOf("p.vq"), -6), 0);
+  ASSERT_EQ(back.Load(PathOf("p.vq"), kLoadApplyPens), kFileOk);
   EXPECT_EQ(fresh.GetSectionName(), "Pass0");
   EXPECT_EQ(fresh.GetInt("QFrequency"), 50000);
   EXPECT_EQ(fresh.GetFloat("POnStepLong"), 5.0);

@@ -77,7 +77,7 @@ TEST_F(FileTest, OldPenValuesReplaceThePenBlock) {
   filetest::RegisterFakeEngine();
   WriteBytes("old.vq", OldFile("Zan-o File V3").Bytes());
   CLayData doc;
-  EXPECT_EQ(doc.Load(PathOf("old.vq"), -6), 0);
+  EXPECT_EQ(doc.Load(PathOf("old.vq"), kLoadApplyPens), kFileOk);
   EXPECT_EQ(doc.ObjectCount, 0);
   EXPECT_EQ(pens.GetInt("LaserPower"), 50);
   EXPECT_EQ(pens.GetInt("QFrequency"), 20000);

@@ -71,7 +71,7 @@ TEST_F(UndoRing, NewDocumentAndSave) {
   ASSERT_EQ(doc.Save(PathOf("d.vq")), 0);
   EXPECT_EQ(doc.Modified, 0);
   EXPECT_FALSE(doc.CanUndo());
-  EXPECT_EQ(doc.ReadSnapshot(PathOf("His/LayerHis1.tmp")), 0);
+  EXPECT_EQ(doc.ReadSnapshot(PathOf("His/LayerHis1.tmp")), kFileOk);
 }
 
 TEST_F(UndoRing, RestoredObjectsAreUnselectedAndRegenerated) {
@@ -149,7 +149,7 @@ TEST_F(UndoRing, UnreadableSnapshotLeavesTheDocument) {
   EXPECT_EQ(doc.HistoryPos, 3);
   EXPECT_EQ(doc.SelectedCount, 1);
   EXPECT_EQ(doc.ReadSnapshot(PathOf("His/LayerHis3.tmp")), kSnapshotDamaged);
-  EXPECT_EQ(doc.ReadSnapshot(PathOf("His/none.tmp")), -1);
+  EXPECT_EQ(doc.ReadSnapshot(PathOf("His/none.tmp")), kFileFailed);
   ::unlink(win::ResolvePath(PathOf("His/LayerHis3.tmp")).c_str());
   doc.Undo();
   EXPECT_EQ(doc.ObjectCount, 3);

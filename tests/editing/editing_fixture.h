@@ -8,7 +8,7 @@
 
 #include "document/segment.h"
 #include "editing/obj_sel_form.h"
-#include "editing/selection_commands.h"
+#include "editing/selection_handlers.h"
 #include "tests/mainwindow/main_window_fixture.h"
 
 namespace editing_test {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "document/globals.h"
 #include "document/lay_data.h"
@@ -57,6 +58,15 @@ class MainWindowTest : public ::testing::Test {
     return ini.ReadString(section, key, "<missing>");
   }
   static std::string Folder() { return testsupport::ProgramFolder(); }
+  // The YAG start and stop state: both control bytes cleared, then the gate bit of the high
+  // byte; the record of a shutdown ends with it.
+  static void ExpectRecordEndsWithYagRestState() {
+    const auto texts = testsupport::EventTexts(testsupport::DecodeHardwareRecord());
+    ASSERT_GE(texts.size(), 3u) << ::testing::PrintToString(texts);
+    EXPECT_THAT(std::vector<std::string>(texts.end() - 3, texts.end()),
+                ::testing::ElementsAre("ctl-low 0x00 word=0x0000", "ctl-high 0x00 word=0x0000",
+                                       "ctl-high 0x04 word=0x0400"));
+  }
 };
 
 }  // namespace mainwindow_test

@@ -109,11 +109,7 @@ TEST_F(ShutdownTest, HardwareRecordShowsStartAndStopStates) {
   EXPECT_TRUE(HardwareLibraryBound());
   testsupport::ClearHardwareRecord();
   MainForm->Close();
-  const auto stopped = testsupport::EventTexts(testsupport::DecodeHardwareRecord());
-  ASSERT_GE(stopped.size(), 3u) << ::testing::PrintToString(stopped);
-  EXPECT_THAT(std::vector<std::string>(stopped.end() - 3, stopped.end()),
-              ::testing::ElementsAre("ctl-low 0x00 word=0x0000", "ctl-high 0x00 word=0x0000",
-                                     "ctl-high 0x04 word=0x0400"));
+  ExpectRecordEndsWithYagRestState();
   EXPECT_FALSE(HardwareLibraryBound());
 }
 

@@ -34,7 +34,7 @@ TEST_F(EngineTest, DrawingOfEveryGeneratedKindIsLoadedAndMarked) {
   ASSERT_EQ(document.Save(ExePath + "every.vq"), 0);
 
   CLayData back;
-  ASSERT_EQ(back.Load(ExePath + "every.vq", -6), 0);
+  ASSERT_EQ(back.Load(ExePath + "every.vq", kLoadApplyPens), kFileOk);
   ASSERT_EQ(back.ObjectCount, 6);
   for (const CObjectData* o = back.Head; o; o = o->Next)
     EXPECT_GT(o->SegmentCount, 0) << int(o->Kind);

@@ -10,7 +10,7 @@
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/object_data.h"
-#include "marking/system_parameters.h"
+#include "document/text_fill_flags.h"
 #include "platform/win/winpath.h"
 #include "tests/support/document_globals.h"
 

@@ -1,4 +1,4 @@
 // brevix: the laser-marking program.
-#include "mainwindow/main_form.h"
+#include "app/program.h"
 
 int main(int argc, char** argv) { return RunProgram(argc, argv); }

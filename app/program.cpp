@@ -1,7 +1,9 @@
 // The program entry: application object, the main window with the commands of the editing
 // subsystem bound to it, the forms kept for the whole run, and the message loop.
+#include "app/program.h"
+
 #include "editing/obj_sel_form.h"
-#include "editing/selection_commands.h"
+#include "editing/selection_handlers.h"
 #include "mainwindow/main_form.h"
 #include "platform/win/winencoding.h"
 
@@ -16,6 +18,7 @@ int RunProgram(int argc, char** argv) {
     // Without its settings folder the program cannot run; the window has said why.
     if (!MainForm->StartupSucceeded()) {
       delete MainForm;
+      MainForm = nullptr;
       return 1;
     }
     AttachSelectionCommands(*MainForm);
@@ -27,5 +30,6 @@ int RunProgram(int argc, char** argv) {
   delete frmObjSel;
   frmObjSel = nullptr;
   delete MainForm;
+  MainForm = nullptr;
   return 0;
 }

@@ -1,0 +1,71 @@
+// The program entry run whole: start-up, the editing commands bound to the window and the
+// object picker made before the message loop, and the shutdown once the window closes.
+#include <QTimer>
+
+#include <functional>
+
+#include "app/program.h"
+#include "document/segment.h"
+#include "editing/obj_sel_form.h"
+#include "marking/hardware_libraries.h"
+#include "tests/mainwindow/main_window_fixture.h"
+
+namespace {
+
+char kName[] = "brevix";
+char* kArgv[] = {kName, nullptr};
+
+class ProgramTest : public mainwindow_test::MainWindowTest {
+ protected:
+  void SetUp() override {
+    testsupport::ResetProgramFolder();
+    MainWindowTest::SetUp();
+  }
+  // Runs once the message loop has started; the timer dies with the test, so a run that
+  // never reaches the loop leaves nothing behind for the next test.
+  void AtLoopStart(std::function<void()> step) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, std::move(step));
+    timer_.start(0);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+TEST_F(ProgramTest, BindsTheEditingCommandsAndStopsTheHardwareWhenTheWindowCloses) {
+  SetRegistry("DeviceType", "2");
+  bool ran = false;
+  AtLoopStart([&ran] {
+    ran = true;
+    // The loop ends only when the window closes, whatever the checks find.
+    if (!MainForm || !ActiveDocument) return Application->Terminate();
+    EXPECT_TRUE(MainForm->Visible());
+    EXPECT_NE(frmObjSel, nullptr);
+    const double points[] = {1000, 1000, 5000, 5000};
+    ActiveDocument->AddObject(META_POLYLINE, 2, 1, points);
+    MainForm->MenuItem("SelectAll")->Click();
+    EXPECT_EQ(ActiveDocument->SelectedCount, 1);
+    ActiveDocument->Modified = 0;
+    testsupport::ClearHardwareRecord();
+    MainForm->Close();
+  });
+  EXPECT_EQ(RunProgram(1, kArgv), 0);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(MainForm, nullptr);
+  EXPECT_EQ(frmObjSel, nullptr);
+  ExpectRecordEndsWithYagRestState();
+  EXPECT_FALSE(HardwareLibraryBound());
+}
+
+TEST_F(ProgramTest, WithoutItsSettingsFolderEndsWithOneBeforeTheLoop) {
+  testsupport::WriteProgramFile("INI", "a file where the folder belongs");
+  AtLoopStart([] { Application->Terminate(); });  // a loop here is the fault
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("错误", vcl::UiScript::kAny, IDOK);
+  EXPECT_EQ(RunProgram(1, kArgv), 1);
+  EXPECT_EQ(MainForm, nullptr);
+  EXPECT_EQ(frmObjSel, nullptr);
+}
+
+}  // namespace
