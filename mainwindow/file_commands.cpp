@@ -4,6 +4,7 @@
 #include "document/lay_data.h"
 #include "document/object_data.h"
 #include "mainwindow/main_form.h"
+#include "marking/engine_startup.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 
@@ -15,13 +16,6 @@ void ReportSaveFailure(const AnsiString& path) {
   Application->MessageBox(("无法保存文件 " + path).c_str(), "保存", MB_OK | MB_ICONERROR);
 }
 }  // namespace
-
-void TMainForm::FreePenEngines() {
-  for (int i = 0; i < LayerCount && i < kPenCount; ++i) {
-    delete LayerMarks[i];
-    LayerMarks[i] = nullptr;
-  }
-}
 
 // Yes saves first; a save that wrote nothing keeps the drawing, as Cancel does, so no
 // change is lost without the user's No.
@@ -42,12 +36,9 @@ void TMainForm::mnuFileNewClick(TObject* Sender) {
   delete ActiveDocument;
   ActiveDocument = nullptr;
   LaserOff();
-  FreePenEngines();
-  LayerCount = 1;
   ActiveDocument = new CLayData;
   ActiveDocument->View = pboxLayer;
-  LayerMarks[CurrentLayer] = new CLayerMark;
-  if (!LayerMarks[CurrentLayer]->ResetParameters(1)) LayerMarks[CurrentLayer]->ResetParameters(0);
+  NewPenEngine();
   SetCaption(kNewCaption + ActiveDocument->FileName);
   FitView();
   Panel(StatusPanelHint)->SetText("就绪");

@@ -96,7 +96,7 @@ std::string Line(const char* format, std::int64_t tick, unsigned a, unsigned b) 
 }
 
 // The log name is read when a library is loaded, so these tests set it before their first call.
-TEST(HardwareLibraries, LogFileHasOneLinePerOutput) {
+TEST(HardwareLibraries, LogFileHasOneLinePerOutputAndLibraryCall) {
   const std::string path = ProgramFolder() + "hardware.log";
   setenv("BREVIX_HARDWARE_LOG", path.c_str(), 1);
   win::UseVirtualClock(1);
@@ -118,11 +118,17 @@ TEST(HardwareLibraries, LogFileHasOneLinePerOutput) {
   const std::vector<SimPciEntry> card = ReadPciRecord();
   ASSERT_EQ(ports.size(), 4u);
   ASSERT_EQ(card.size(), 6u);
+  // Each library writes its lines when it is released: the board's first.
   EXPECT_EQ(FileLines(path),
-            (std::vector<std::string>{Line("t=%lld out 0x%03X 0x%02X", ports[1].tick, 0x2A9, 0x02),
+            (std::vector<std::string>{Line("t=%lld call InitWinIo", ports[0].tick, 0, 0),
+                                      Line("t=%lld out 0x%03X 0x%02X", ports[1].tick, 0x2A9, 0x02),
+                                      Line("t=%lld call FreeWinIo", ports[3].tick, 0, 0),
+                                      Line("t=%lld call Register_Card(%u, %u) = 0",
+                                           card[0].tick, 1, 0),
                                       Line("t=%lld AO ch%u 0x%04X", card[1].tick, 0, 0x7FFF),
                                       Line("t=%lld DO line%u %u", card[3].tick, 3, 1),
-                                      Line("t=%lld DO port%u 0x%X", card[4].tick, 0, 5)}));
+                                      Line("t=%lld DO port%u 0x%X", card[4].tick, 0, 5),
+                                      Line("t=%lld call Release_Card(%u) = 0", card[5].tick, 0, 0)}));
 }
 
 TEST(HardwareLibraries, LogFileIsWrittenEveryThousandLines) {
