@@ -226,6 +226,11 @@ std::uint32_t SimPci_OutputState() {
   return card.lines;
 }
 
+void SimPci_SetLog(const char* path) {
+  std::lock_guard guard(lock);
+  if (!lock.Closed()) card.log.Open(path);
+}
+
 void SimPci_Reset() {
   std::lock_guard guard(lock);
   if (lock.Closed()) return;
@@ -258,4 +263,5 @@ static_assert(std::is_same_v<decltype(&SimPci_FailRegister), SimFailRegisterFn>)
 static_assert(std::is_same_v<decltype(&SimPci_IsRegistered), SimIsRegisteredFn>);
 static_assert(std::is_same_v<decltype(&SimPci_AnalogState), SimAnalogStateFn>);
 static_assert(std::is_same_v<decltype(&SimPci_OutputState), SimOutputStateFn>);
+static_assert(std::is_same_v<decltype(&SimPci_SetLog), SimSetLogFn>);
 static_assert(std::is_same_v<decltype(&SimPci_Reset), SimResetFn>);

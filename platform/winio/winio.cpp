@@ -134,6 +134,11 @@ std::uint8_t SimWinIo_PortState(std::int32_t port) {
   return lock.Closed() ? 0 : board.ports[BusPort(port)];
 }
 
+void SimWinIo_SetLog(const char* path) {
+  std::lock_guard guard(lock);
+  if (!lock.Closed()) board.log.Open(path);
+}
+
 void SimWinIo_Reset() {
   std::lock_guard guard(lock);
   if (lock.Closed()) return;
@@ -160,3 +165,4 @@ static_assert(std::is_same_v<decltype(&SimWinIo_SetRecording), winio::SimSetReco
 static_assert(std::is_same_v<decltype(&SimWinIo_SetInput), winio::SimSetInputFn>);
 static_assert(std::is_same_v<decltype(&SimWinIo_PortState), winio::SimPortStateFn>);
 static_assert(std::is_same_v<decltype(&SimWinIo_Reset), winio::SimResetFn>);
+static_assert(std::is_same_v<decltype(&SimWinIo_SetLog), winio::SimSetLogFn>);

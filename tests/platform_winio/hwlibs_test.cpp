@@ -186,14 +186,15 @@ TEST(HardwareLibraries, ExportOnlyTheirDocumentedNames) {
       (std::set<std::string>{"InitWinIo", "FreeWinIo", "check_io", "OutPort", "InPort", "OutPort98",
                              "InPort98", "SimWinIo_RecordCount", "SimWinIo_ReadRecord",
                              "SimWinIo_ClearRecord", "SimWinIo_SetRecording", "SimWinIo_SetInput",
-                             "SimWinIo_PortState", "SimWinIo_Reset"}));
+                             "SimWinIo_PortState", "SimWinIo_SetLog", "SimWinIo_Reset"}));
   EXPECT_EQ(
       DefinedExports(ProgramFolder() + "PCI-Dask.so"),
       (std::set<std::string>{
           "Register_Card", "Release_Card", "AO_WriteChannel", "DO_WritePort", "DO_WriteLine",
           "DO_ReadLine", "DO_ReadPort", "DI_ReadPort", "SimPci_RecordCount", "SimPci_ReadRecord",
           "SimPci_ClearRecord", "SimPci_SetRecording", "SimPci_SetInput", "SimPci_FailRegister",
-          "SimPci_IsRegistered", "SimPci_AnalogState", "SimPci_OutputState", "SimPci_Reset"}));
+          "SimPci_IsRegistered", "SimPci_AnalogState", "SimPci_OutputState", "SimPci_SetLog",
+          "SimPci_Reset"}));
 }
 
 }  // namespace
