@@ -4,6 +4,7 @@
 #include "document/lay_data.h"
 #include "document/object_data.h"
 #include "mainwindow/main_form.h"
+#include "marking/engine_startup.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 
@@ -34,13 +35,6 @@ void ReportUnbuiltObjects(const CLayData& document) {
 }
 }  // namespace
 
-void TMainForm::FreePenEngines() {
-  for (int i = 0; i < LayerCount && i < kPenCount; ++i) {
-    delete LayerMarks[i];
-    LayerMarks[i] = nullptr;
-  }
-}
-
 // Yes saves first; a save that wrote nothing keeps the drawing, as Cancel does, so no
 // change is lost without the user's No.
 bool TMainForm::SaveBeforeReplacing(TObject* Sender, const char* text, const char* title) {
@@ -60,12 +54,9 @@ void TMainForm::mnuFileNewClick(TObject* Sender) {
   delete ActiveDocument;
   ActiveDocument = nullptr;
   LaserOff();
-  FreePenEngines();
-  LayerCount = 1;
   ActiveDocument = new CLayData;
   ActiveDocument->View = pboxLayer;
-  LayerMarks[CurrentLayer] = new CLayerMark;
-  if (!LayerMarks[CurrentLayer]->ResetParameters(1)) LayerMarks[CurrentLayer]->ResetParameters(0);
+  NewPenEngine();
   SetCaption(kNewCaption + ActiveDocument->FileName);
   FitView();
   Panel(StatusPanelHint)->SetText("就绪");

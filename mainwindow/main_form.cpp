@@ -7,6 +7,7 @@
 #include "document/parameter_array.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_registry.h"
+#include "marking/engine_startup.h"
 #include "marking/hardware_startup.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
@@ -99,30 +100,28 @@ void TMainForm::FormCreate(TObject* Sender) {
   SetWindowState(wsMaximized);
   Application->OnHint = [this](TObject* s) { ShowHint(s); };
   ExePath = win::ProgramFolder();
-  LARGE_INTEGER value;
-  QueryPerformanceFrequency(&value);
-  PerfFrequency = value.QuadPart;
-  QueryPerformanceCounter(&value);
-  RunStamp = value.QuadPart;
-  LoadHardwareRegistry();
-  ActiveDocument = nullptr;
-  if (!MakeIniFolder()) return;
-  ReadDataPath();
-  spnedtLoopNum->SetValue(1000000);
-  spnedtDelayTime->SetValue(100);
-  LoopCount = spnedtLoopNum->Value();
-  MarkRepeatCount = 1;
-  MarkPauseMode = 3;
-  PieceCount = 0;
-  LoadRegistrySettings(1);
-  LoadSystemParameters();
-  FlyoutTag = 255;
-  LastMarkTime = 0;
-  MarkStartStamp = 0;
-  ShowStatusCounters();
-  CurrentTool = tcArrow;
-  scrboxLayerPaint->Repaint();
-  StartHardware();
+  RunStamp = win::PerfCounter();
+  EngineStartupSteps steps;
+  steps.afterRegistry = [this] {
+    ActiveDocument = nullptr;
+    if (!MakeIniFolder()) return false;
+    ReadDataPath();
+    spnedtLoopNum->SetValue(1000000);
+    spnedtDelayTime->SetValue(100);
+    LoopCount = spnedtLoopNum->Value();
+    MarkRepeatCount = 1;
+    MarkPauseMode = 3;
+    PieceCount = 0;
+    return true;
+  };
+  steps.beforeHardware = [this] {
+    FlyoutTag = 255;
+    ShowStatusCounters();
+    CurrentTool = tcArrow;
+    scrboxLayerPaint->Repaint();
+  };
+  steps.penEngine = false;  // File New makes it on the first show
+  if (!StartEngine(steps)) return;
   PolyCount = PolyCapacity = 0;
   PolyPoints.clear();
   Application->OnIdle = [this](TObject* s, bool& done) { AppIdle(s, done); };

@@ -164,7 +164,6 @@ class TMainForm : public TForm {
   bool SaveBeforeReplacing(TObject* Sender, const char* text, const char* title);
   // Deletes the objects without curves; the selection keeps naming the same objects.
   void DropObjectsWithoutCurves();
-  static void FreePenEngines();
   void ReleaseHardware();
   bool startupOk_ = true;
   bool lastSaveOk_ = true;

@@ -1,24 +1,25 @@
 #include "marking/delay_timer.h"
 
+#include <limits>
+
 #include "platform/win/winclock.h"
 
 std::int64_t DelayTimerStamp = 0;
 
-namespace {
-
-std::int64_t Now() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return now.QuadPart;
-}
-
-}  // namespace
-
-void StampDeadline() { DelayTimerStamp = Now(); }
+void StampDeadline() { DelayTimerStamp = win::PerfCounter(); }
 
 bool DeadlineElapsed(std::int64_t ticks) {
-  const std::int64_t now = Now();
+  const std::int64_t now = win::PerfCounter();
   if (now - DelayTimerStamp <= ticks) return false;
   DelayTimerStamp = now;
   return true;
+}
+
+void WaitDeadline(std::int64_t ticks) {
+  // "More than ticks": the first reading that passes is stamp + ticks + 1.
+  std::int64_t end = 0;
+  if (__builtin_add_overflow(DelayTimerStamp, ticks, &end) ||
+      __builtin_add_overflow(end, 1, &end))
+    end = ticks < 0 ? DelayTimerStamp : std::numeric_limits<std::int64_t>::max();
+  DelayTimerStamp = win::WaitUntilTick(end);
 }

@@ -34,10 +34,7 @@ double ClampEngine(double v) {
 
 std::int32_t EngineCode(double v) { return static_cast<std::int32_t>(std::trunc(ClampEngine(v))); }
 
-void WaitTicks(std::int64_t ticks) {
-  while (!DeadlineElapsed(ticks)) {
-  }
-}
+void WaitTicks(std::int64_t ticks) { WaitDeadline(ticks); }
 
 void ProcessMessages() { marking_ui::ProcessPendingMessages(); }
 

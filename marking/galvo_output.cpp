@@ -120,11 +120,7 @@ std::uint64_t MicrosecondsToTicks(std::int64_t us) {
 
 bool DelayMicroseconds(std::int32_t us) {
   if (us <= 0) return false;
-  LARGE_INTEGER start, now;
-  QueryPerformanceCounter(&start);
-  const std::uint64_t ticks = MicrosecondsToTicks(us);
-  do {
-    QueryPerformanceCounter(&now);
-  } while (static_cast<std::uint64_t>(now.QuadPart - start.QuadPart) < ticks);
+  const std::int64_t start = win::PerfCounter();
+  win::WaitUntilTick(start + static_cast<std::int64_t>(MicrosecondsToTicks(us)));
   return true;
 }

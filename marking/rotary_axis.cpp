@@ -16,12 +16,6 @@
 
 namespace {
 
-std::int64_t Now() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return now.QuadPart;
-}
-
 // The signed pulses of a move after homing and the reduction to less than a turn; 0 when
 // nothing moves. Arithmetic is 64-bit so no counter value can overflow it.
 std::int64_t PulsesOfMove(std::int32_t amount, std::int32_t home) {
@@ -43,10 +37,8 @@ std::int64_t PulsesOfMove(std::int32_t amount, std::int32_t home) {
   return pulses % n;
 }
 
-void WaitDeadline(std::int64_t us) {
-  const auto ticks = static_cast<std::int64_t>(MicrosecondsToTicks(us));
-  while (!DeadlineElapsed(ticks)) {
-  }
+void WaitDeadlineUs(std::int64_t us) {
+  WaitDeadline(static_cast<std::int64_t>(MicrosecondsToTicks(us)));
 }
 
 void SetMotorBits(std::int32_t mask, bool on) {
@@ -108,7 +100,7 @@ void MoveRotaryAxisTo(std::int32_t position) {
 void MoveRotaryAxis(std::int32_t amount, std::int32_t home) {
   const BYTE type = ActiveDeviceType;
   if (type < kDevicePci6208 || type > kDeviceCo2) return;
-  if (type == kDeviceYag || type == kDeviceFiber) MarkStartStamp = Now();
+  if (type == kDeviceYag || type == kDeviceFiber) MarkStartStamp = win::PerfCounter();
   std::int64_t pulses = PulsesOfMove(amount, home);
   if (pulses == 0) return;
   const int d = pulses > 0 ? 1 : -1;
@@ -139,7 +131,7 @@ std::int32_t RampMove(std::int32_t& pulses, std::int32_t rampMs, double startPer
   for (std::int64_t i = 0; i < count; ++i) {
     SetMotorBits(MotorPls, true);
     WriteControlHigh();
-    WaitDeadline(g / 2);
+    WaitDeadlineUs(g / 2);
     DelayMicroseconds(8);
     done += unit;
     if (i <= rampSteps)
@@ -153,7 +145,7 @@ std::int32_t RampMove(std::int32_t& pulses, std::int32_t rampMs, double startPer
       break;
     }
     if (StopRequested) break;
-    WaitDeadline(g);
+    WaitDeadlineUs(g);
   }
   pulses = done;
   return done;

@@ -46,8 +46,10 @@ struct Call {
 };
 
 // Records the call and returns the result; the counter is read only when there is a trace.
+// The log holds the outputs the card took and every registration and release.
 std::int16_t Finish(const Call& call, std::int16_t result, bool output) {
-  const bool log = output && result >= 0 && card.log.Enabled();
+  const bool libraryCall = call.kind == kRegister || call.kind == kRelease;
+  const bool log = card.log.Enabled() && (libraryCall || (output && result >= 0));
   if (!card.recording && !log) return result;
   const std::int64_t tick = win::PerfCounter();
   if (card.recording) {
@@ -61,6 +63,10 @@ std::int16_t Finish(const Call& call, std::int16_t result, bool output) {
   if (call.kind == kDoWriteLine) card.log.Line("t=%lld DO line%u %u\n", t, call.line, call.value);
   if (call.kind == kDoWritePort)
     card.log.Line("t=%lld DO port%u 0x%X\n", t, call.channel, call.value);
+  if (call.kind == kRegister)
+    card.log.Line("t=%lld call Register_Card(%u, %u) = %d\n", t, call.value, call.card, result);
+  if (call.kind == kRelease)
+    card.log.Line("t=%lld call Release_Card(%u) = %d\n", t, call.card, result);
   return result;
 }
 
@@ -100,8 +106,9 @@ std::int16_t Release_Card(std::uint16_t number) {
   if (lock.Closed()) return kErrorCardNotRegistered;
   const std::int16_t result = CheckCard(number);
   if (result == kNoError) card.registered = false;
+  Finish({kRelease, number}, result, false);
   card.log.Flush();
-  return Finish({kRelease, number}, result, false);
+  return result;
 }
 
 std::int16_t AO_WriteChannel(std::uint16_t number, std::uint16_t channel, std::int16_t value) {
@@ -219,6 +226,11 @@ std::uint32_t SimPci_OutputState() {
   return card.lines;
 }
 
+void SimPci_SetLog(const char* path) {
+  std::lock_guard guard(lock);
+  if (!lock.Closed()) card.log.Open(path);
+}
+
 void SimPci_Reset() {
   std::lock_guard guard(lock);
   if (lock.Closed()) return;
@@ -251,4 +263,5 @@ static_assert(std::is_same_v<decltype(&SimPci_FailRegister), SimFailRegisterFn>)
 static_assert(std::is_same_v<decltype(&SimPci_IsRegistered), SimIsRegisteredFn>);
 static_assert(std::is_same_v<decltype(&SimPci_AnalogState), SimAnalogStateFn>);
 static_assert(std::is_same_v<decltype(&SimPci_OutputState), SimOutputStateFn>);
+static_assert(std::is_same_v<decltype(&SimPci_SetLog), SimSetLogFn>);
 static_assert(std::is_same_v<decltype(&SimPci_Reset), SimResetFn>);

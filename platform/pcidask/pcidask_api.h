@@ -86,6 +86,8 @@ using SimIsRegisteredFn = bool (*)();
 using SimAnalogStateFn = std::uint16_t (*)(std::uint16_t channel);
 // The digital output lines as a port value (bit n = line n).
 using SimOutputStateFn = std::uint32_t (*)();
+// Writes out the hardware log and appends to path from now on (null or empty: no log).
+using SimSetLogFn = void (*)(const char* path);
 // Unregistered, outputs 0, input kIdleInput, no forced failure, record empty and on.
 using SimResetFn = void (*)();
 

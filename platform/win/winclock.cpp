@@ -1,10 +1,11 @@
 // The clock is read in the innermost marking loops and by the simulated board on every port
-// write, so a read is one relaxed load plus, on the virtual clock, one atomic add.
+// write, so a read is one relaxed load plus, on the stepped virtual clock, one atomic add.
 #include "platform/win/winclock.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -18,7 +19,7 @@ namespace {
 
 std::atomic<bool> virtualMode{false};
 std::atomic<std::int64_t> virtualTicks{0};
-std::atomic<std::int64_t> virtualStep{1};
+std::atomic<std::int64_t> virtualStep{1};  // 0: the exact clock
 
 std::int64_t SteadyTicks() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -82,15 +83,46 @@ std::int64_t RealTicks() { return SteadyTicks(); }
 std::int64_t PerfCounter() {
   if (!virtualMode.load(std::memory_order_relaxed)) return RealTicks();
   const std::int64_t step = virtualStep.load(std::memory_order_relaxed);
+  if (step == 0) return virtualTicks.load(std::memory_order_relaxed);
   return virtualTicks.fetch_add(step, std::memory_order_relaxed) + step;
 }
 
-void UseVirtualClock(std::int64_t stepTicks) {
+std::int64_t WaitUntilTick(std::int64_t tick) {
+  if (virtualMode.load(std::memory_order_relaxed) &&
+      virtualStep.load(std::memory_order_relaxed) == 0) {
+    std::int64_t now = virtualTicks.load(std::memory_order_relaxed);
+    while (now < tick &&
+           !virtualTicks.compare_exchange_weak(now, tick, std::memory_order_relaxed)) {
+    }
+    return std::max(now, tick);
+  }
+  std::int64_t now = PerfCounter();
+  while (now < tick) now = PerfCounter();
+  return now;
+}
+
+std::int64_t WaitForTicks(std::int64_t ticks) {
+  const std::int64_t now = PerfCounter();
+  if (ticks <= 0) return now;
+  std::int64_t end = 0;
+  if (__builtin_add_overflow(now, ticks, &end)) end = std::numeric_limits<std::int64_t>::max();
+  return WaitUntilTick(end);
+}
+
+namespace {
+
+void UseVirtual(std::int64_t step) {
   // Continue from the present reading, so time stamps taken before the switch stay older.
   if (!virtualMode.load()) virtualTicks.store(RealTicks());
-  virtualStep.store(std::max<std::int64_t>(stepTicks, 1));
+  virtualStep.store(step);
   virtualMode.store(true);
 }
+
+}  // namespace
+
+void UseVirtualClock(std::int64_t stepTicks) { UseVirtual(std::max<std::int64_t>(stepTicks, 1)); }
+
+void UseExactClock() { UseVirtual(0); }
 
 void UseRealClock() { virtualMode.store(false); }
 

@@ -151,20 +151,24 @@ class HardwareLog {
  public:
   static constexpr int kFlushLines = 1000;
 
-  explicit HardwareLog(const char* library) {
-    const char* path = std::getenv("BREVIX_HARDWARE_LOG");
-    if (!path || !*path) return;
-    fd_ = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd_ < 0) std::fprintf(stderr, "%s: cannot open the hardware log %s\n", library, path);
+  explicit HardwareLog(const char* library) : library_(library) {
+    Open(std::getenv("BREVIX_HARDWARE_LOG"));
   }
-  ~HardwareLog() {
-    Flush();
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~HardwareLog() { Open(nullptr); }
   HardwareLog(const HardwareLog&) = delete;
   HardwareLog& operator=(const HardwareLog&) = delete;
 
   bool Enabled() const noexcept { return fd_ >= 0; }
+
+  // Writes out and closes the present log, then appends to path from now on (none: no log).
+  void Open(const char* path) noexcept {
+    Flush();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!path || !*path) return;
+    fd_ = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd_ < 0) std::fprintf(stderr, "%s: cannot open the hardware log %s\n", library_, path);
+  }
 
   __attribute__((format(printf, 2, 3))) void Line(const char* format, ...) noexcept {
     if (fd_ < 0) return;
@@ -191,6 +195,7 @@ class HardwareLog {
 
  private:
   static constexpr std::size_t kMaxLine = 128;
+  const char* library_;
   int fd_ = -1;
   int lines_ = 0;
   std::size_t used_ = 0;

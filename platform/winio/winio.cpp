@@ -26,13 +26,28 @@ Board board;
 
 std::uint16_t BusPort(std::int32_t port) { return static_cast<std::uint16_t>(port & 0xFFFF); }
 
-// Caller holds the lock. The counter is read only when the call leaves a trace.
-void Trace(std::uint8_t kind, std::uint16_t port, std::uint8_t value, bool output) {
-  const bool log = output && board.log.Enabled();
+const char* CallName(std::uint8_t kind) {
+  switch (kind) {
+    case winio::kInit: return "InitWinIo";
+    case winio::kFree: return "FreeWinIo";
+    case winio::kCheck: return "check_io";
+    default: return "?";
+  }
+}
+
+// Caller holds the lock. The counter is read only when the call leaves a trace. The log
+// holds the outputs and the library calls, not the reads.
+void Trace(std::uint8_t kind, std::uint16_t port, std::uint8_t value) {
+  const bool log = board.log.Enabled() && kind != winio::kIn && kind != winio::kIn98;
   if (!board.recording && !log) return;
   const std::int64_t tick = win::PerfCounter();
   if (board.recording) board.record.Append({tick, value, port, kind, 0});
-  if (log) board.log.Line("t=%lld out 0x%03X 0x%02X\n", static_cast<long long>(tick), port, value);
+  if (!log) return;
+  const auto t = static_cast<long long>(tick);
+  if (kind == winio::kOut || kind == winio::kOut98)
+    board.log.Line("t=%lld out 0x%03X 0x%02X\n", t, port, value);
+  else
+    board.log.Line("t=%lld call %s\n", t, CallName(kind));
 }
 
 std::int32_t Write(std::uint8_t kind, std::int32_t port, std::int32_t value) {
@@ -41,7 +56,7 @@ std::int32_t Write(std::uint8_t kind, std::int32_t port, std::int32_t value) {
   std::lock_guard guard(lock);
   if (lock.Closed()) return 0;
   board.ports[bus] = byte;
-  Trace(kind, bus, byte, true);
+  Trace(kind, bus, byte);
   return 1;
 }
 
@@ -50,14 +65,14 @@ std::int32_t Read(std::uint8_t kind, std::int32_t port) {
   std::lock_guard guard(lock);
   if (lock.Closed()) return 0;
   const std::uint8_t byte = bus == winio::kInputPort ? board.input : board.ports[bus];
-  Trace(kind, bus, byte, false);
+  Trace(kind, bus, byte);
   return byte;
 }
 
 void Call(std::uint8_t kind) {
   std::lock_guard guard(lock);
   if (lock.Closed()) return;
-  Trace(kind, 0, 0, false);
+  Trace(kind, 0, 0);
   if (kind == winio::kFree) board.log.Flush();
 }
 
@@ -119,6 +134,11 @@ std::uint8_t SimWinIo_PortState(std::int32_t port) {
   return lock.Closed() ? 0 : board.ports[BusPort(port)];
 }
 
+void SimWinIo_SetLog(const char* path) {
+  std::lock_guard guard(lock);
+  if (!lock.Closed()) board.log.Open(path);
+}
+
 void SimWinIo_Reset() {
   std::lock_guard guard(lock);
   if (lock.Closed()) return;
@@ -145,3 +165,4 @@ static_assert(std::is_same_v<decltype(&SimWinIo_SetRecording), winio::SimSetReco
 static_assert(std::is_same_v<decltype(&SimWinIo_SetInput), winio::SimSetInputFn>);
 static_assert(std::is_same_v<decltype(&SimWinIo_PortState), winio::SimPortStateFn>);
 static_assert(std::is_same_v<decltype(&SimWinIo_Reset), winio::SimResetFn>);
+static_assert(std::is_same_v<decltype(&SimWinIo_SetLog), winio::SimSetLogFn>);

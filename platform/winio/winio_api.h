@@ -59,6 +59,8 @@ using SimSetRecordingFn = void (*)(bool on);
 using SimSetInputFn = void (*)(std::uint8_t value);
 // The last byte written to a port (0 before the first write).
 using SimPortStateFn = std::uint8_t (*)(std::int32_t port);
+// Writes out the hardware log and appends to path from now on (null or empty: no log).
+using SimSetLogFn = void (*)(const char* path);
 // Forgets every port byte, the input byte and the record; recording on again.
 using SimResetFn = void (*)();
 

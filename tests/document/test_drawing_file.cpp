@@ -1,3 +1,5 @@
+#include <gtest/gtest-spi.h>
+
 #include <fstream>
 #include <functional>
 #include <random>
@@ -6,6 +8,7 @@
 #include "document/regeneration.h"
 #include "tests/document/file_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -13,10 +16,10 @@ using filetest::At;
 using filetest::FileTest;
 using filetest::GeneratedTexts;
 
-std::string Golden(const std::string& name) {
-  std::ifstream in(std::string(BREVIX_DOCUMENT_TEST_DATA) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+std::string GoldenPath(const std::string& name) {
+  return std::string(BREVIX_DOCUMENT_TEST_DATA) + "/" + name;
 }
+
 
 void AddVector(CLayData& doc, const std::vector<double>& points) {
   doc.AddObject(META_POLYLINE, static_cast<std::int32_t>(points.size() / 2), 1, points.data());
@@ -26,7 +29,7 @@ TEST_F(FileTest, EmptyDrawingIsTheGoldenFile) {
   CLayData doc;
   doc.Modified = 1;
   ASSERT_EQ(doc.Save(PathOf("empty.vq")), 0);
-  EXPECT_EQ(ReadBytes("empty.vq"), Golden("empty.vq"));
+  testsupport::ExpectGoldenBytes(GoldenPath("empty.vq"), ReadBytes("empty.vq"));
   EXPECT_EQ(doc.FileName, PathOf("empty.vq"));
   EXPECT_EQ(doc.Modified, 0);
   CLayData back;
@@ -74,14 +77,16 @@ TEST_F(FileTest, VectorObjectBytes) {
 
 // Every kind written and read back; the fake generators prove which text each kind is
 // regenerated from and that the stored matrix is applied to the new curves.
-TEST_F(FileTest, EveryKindRoundTrip) {
+const ObjectKind kGeneratedKinds[] = {okText,   okSerialText,    okDateText, okDataMatrix,
+                                      okPdf417, okLinearBarcode, okArcText,  okGraduation};
+
+// A vector object and one object of every generated kind, each 10 mm right of the last. The
+// date comes from a fixed Now, so the file holds nothing of the day it was made.
+void AddEveryKind(CLayData& doc) {
   filetest::RegisterFakeGenerators();
   vcl::SetNowFunction([] { return EncodeDate(2026, 3, 4) + EncodeTime(5, 6, 7, 0); });
-  CLayData doc;
   AddVector(doc, filetest::Square(100, 100, 500));
-  const ObjectKind kinds[] = {okText,     okSerialText,    okDateText, okDataMatrix,
-                              okPdf417,   okLinearBarcode, okArcText,  okGraduation};
-  for (ObjectKind kind : kinds) {
+  for (ObjectKind kind : kGeneratedKinds) {
     const std::int32_t i = doc.AddObject(0, 0, 0, nullptr);
     CObjectData& o = *doc.ObjectAt(i);
     o.Kind = kind;
@@ -95,6 +100,12 @@ TEST_F(FileTest, EveryKindRoundTrip) {
     o.ApplyTransform(true, 2, 0, 0, 1, 0, 0);  // twice as wide
     o.MoveBy(10000.0 * i, 20000, true);
   }
+}
+
+TEST_F(FileTest, EveryKindRoundTrip) {
+  const auto& kinds = kGeneratedKinds;
+  CLayData doc;
+  AddEveryKind(doc);
   ASSERT_EQ(doc.Save(PathOf("all.vq")), 0);
   GeneratedTexts.clear();
   CLayData back;
@@ -116,6 +127,35 @@ TEST_F(FileTest, EveryKindRoundTrip) {
     EXPECT_EQ(o.Selected, 1);
   }
   EXPECT_DOUBLE_EQ(back.SelectionBox.x1, 80000 + 8000);
+}
+
+// The drawing file and the undo snapshot of the same document, byte for byte.
+TEST_F(FileTest, EveryKindIsTheGoldenDrawingAndSnapshot) {
+  CLayData doc;
+  AddEveryKind(doc);
+  ASSERT_EQ(doc.Save(PathOf("all.vq")), 0);
+  testsupport::ExpectGoldenBytes(GoldenPath("every_kind.vq"), ReadBytes("all.vq"));
+  doc.SaveHistory(1);
+  ASSERT_EQ(doc.HistoryTop, 1);
+  testsupport::ExpectGoldenBytes(GoldenPath("every_kind_snapshot.tmp"),
+                                 ReadBytes("His/LayerHis1.tmp"));
+  vcl::SetNowFunction({});
+}
+
+// A failed comparison says where the golden file and the result part, not only that they do.
+TEST_F(FileTest, KeptFileComparisonNamesTheFirstDifference) {
+  if (testsupport::RegeneratingGoldens()) GTEST_SKIP() << "regenerating writes, not compares";
+  std::ofstream(PathOf("lines.golden"), std::ios::binary) << "one\ntwo\nthree\n";
+  EXPECT_NONFATAL_FAILURE(
+      testsupport::ExpectGoldenLines(PathOf("lines.golden"), "one\nTWO\nthree\n"),
+      "first difference at line 2 of 3\n  golden: two\n  actual: TWO");
+  EXPECT_NONFATAL_FAILURE(testsupport::ExpectGoldenLines(PathOf("lines.golden"), "one\ntwo\n"),
+                          "line 3 of 3\n  golden: three\n  actual: (end)");
+  EXPECT_NONFATAL_FAILURE(testsupport::ExpectGoldenBytes(PathOf("lines.golden"), "one\ntwO"),
+                          "first difference at offset 6\n  golden from 0: 6F 6E 65 0A 74 77 6F");
+  EXPECT_NONFATAL_FAILURE(testsupport::ExpectGoldenBytes(PathOf("missing.golden"), "x"),
+                          "no golden file");
+  testsupport::ExpectGoldenLines(PathOf("lines.golden"), "one\ntwo\nthree\n");
 }
 
 TEST_F(FileTest, UnregisteredKindsAndEmptyTextsAreNotAdded) {

@@ -1,5 +1,5 @@
 // Shared set-up of the main-window tests: a fresh program folder with the simulated
-// hardware on the virtual clock, the registry values and files a start needs, and the
+// hardware on the exact virtual clock, the registry values and files a start needs, and the
 // main window created and shown as the program entry does.
 #pragma once
 
@@ -29,7 +29,7 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::ResetWindowGlobals();
-    win::UseVirtualClock(1);
+    win::UseExactClock();
     testsupport::ResetHardware();
     testsupport::EnsureApplication();
     RegisterSubsystems();

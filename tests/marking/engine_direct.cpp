@@ -35,8 +35,8 @@ TEST_P(DirectMarking, ShortJumpStillReachesTheLineStartBeforeTheLaser) {
               ElementsAre("100,0", "on", "99,0", "48,0", "-3,0", "-54,0", "-100,0", "off"));
   const auto moves = Moves();
   ASSERT_EQ(moves.size(), 8u);
-  EXPECT_GE(moves[1].tick - moves[0].tick, Us(4));  // POnDelayBef
-  EXPECT_GE(moves[7].tick - moves[6].tick, Us(5));  // POnDelayEnd
+  EXPECT_EQ(moves[1].tick - moves[0].tick, TimerWait(Us(4)));  // POnDelayBef
+  EXPECT_EQ(moves[7].tick - moves[6].tick, TimerWait(Us(5)));  // POnDelayEnd
 }
 
 // Regression: every chord of an arc is shorter than the mark step, and segments shorter
@@ -76,9 +76,9 @@ TEST_P(DirectMarking, CornerOfFortyDegreesOrMoreWaitsTheBigAngleDelay) {
     ASSERT_NE(corner, events.end());
     const std::int64_t gap = (corner + 1)->tick - corner->tick;
     if (c.big) {
-      EXPECT_GE(gap, Us(6) + Us(2));
+      EXPECT_EQ(gap, TimerWait(Us(6)) + TimerWait(Us(2)));  // corner, then the mark wait
     } else {
-      EXPECT_LT(gap, Us(6));
+      EXPECT_EQ(gap, TimerWait(Us(2)));
     }
     EXPECT_EQ(engine->VertexCount, 2);
   }

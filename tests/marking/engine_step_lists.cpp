@@ -109,7 +109,8 @@ TEST_P(StepListMarking, PolylineRunsSwitchTheLaserAtTheirBorders) {
            (e.kind == testsupport::HwKind::ControlHigh && !(e.word & 0x0200));
   });
   ASSERT_NE(off, moves.end());
-  EXPECT_GE(off->tick - (off - 1)->tick, Us(5));
+  // The last point's mark wait, ramped up by three steps of 20 ticks, then the end wait.
+  EXPECT_EQ(off->tick - (off - 1)->tick, TimerWait(Us(2) + 3 * 20) + TimerWait(Us(5)));
 }
 
 // Regression: after the off that ends a pass, a pass or object that starts without a jump
@@ -156,11 +157,12 @@ TEST_F(EngineTest, Co2RampSlowsTheEndOfAStroke) {
   engine->MarkFromSegments(&document);
   const auto points = testsupport::OnlyKinds(Events(), {testsupport::HwKind::GalvoPoint});
   ASSERT_GE(points.size(), 35u);
-  // First point, the on wait (4), the laser and the first-pulse wait (1000000/1000 - 200).
-  EXPECT_GE(points[1].tick - points[0].tick, 4 + 800);
+  // First point, the on wait (4), then the laser: the source wakes for 1000 µs, and the
+  // first-pulse wait (1000000/1000 - 200), measured from the same stamp, has passed by then.
+  EXPECT_EQ(points[1].tick - points[0].tick, TimerWait(4) + 1000);
   for (std::size_t j = 1; j + 1 < 35; ++j) {
     const std::int64_t wait = j < 8 ? 20 : 20 + 50 * std::int64_t(j - 7);
-    EXPECT_THAT(points[j + 1].tick - points[j].tick, WaitOf(wait)) << j;
+    EXPECT_EQ(points[j + 1].tick - points[j].tick, TimerWait(wait)) << j;
   }
 }
 

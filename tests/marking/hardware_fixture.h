@@ -26,9 +26,12 @@ using Texts = std::vector<std::string>;
 
 inline std::int64_t Now() { return win::PerfCounter(); }
 
-// Counter ticks of a wait in microseconds or milliseconds (10 MHz counter).
+// Counter ticks of a wait in microseconds or milliseconds (10 MHz counter). The tests run on
+// the exact virtual clock, so a recorded gap is the sum of the waits between two calls.
 inline constexpr std::int64_t Us(std::int64_t us) { return us * 10; }
 inline constexpr std::int64_t Ms(std::int64_t ms) { return ms * 10000; }
+// A wait on the shared delay timer lasts until more than its ticks have passed: one more.
+inline constexpr std::int64_t TimerWait(std::int64_t ticks) { return ticks + 1; }
 
 // Removes a library from the test's program folder, so binding it fails. Only before
 // anything has loaded it: a library already loaded from that path is found by its name.
@@ -40,7 +43,7 @@ class HardwareTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::ResetEngineGlobals();
-    win::UseVirtualClock(1);
+    win::UseExactClock();
     testsupport::ResetHardware();
   }
 
@@ -64,15 +67,12 @@ inline std::int64_t Gap(const std::vector<testsupport::HwEvent>& events, std::si
   return events.at(b).tick - events.at(a).tick;
 }
 
-// A wait of the given ticks, give or take the counter reads of the calls around it.
-MATCHER_P(WaitOf, ticks, "") { return arg >= ticks && arg < ticks + 40; }
-
 // For tests that bind with libraries missing: the record is not read before binding.
 class MissingLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::ResetEngineGlobals();
-    win::UseVirtualClock(1);
+    win::UseExactClock();
   }
 };
 

@@ -118,17 +118,17 @@ TEST_F(HardwareTest, JumpWaitsAfterEveryPoint) {
   UseDevice(4);
   const std::int64_t before = Now();
   JumpStepped(0, 0, 0, 0, 50, 20);
-  EXPECT_LT(Now() - before, 3) << "equal ends wait nothing";
+  EXPECT_EQ(Now(), before) << "equal ends wait nothing";
 
   JumpStepped(1, 1, 0, 0, 15, 10);
   const std::int64_t afterPoint = Events().back().endTick;
-  EXPECT_THAT(Now() - afterPoint, WaitOf(Us(10)));
+  EXPECT_EQ(Now() - afterPoint, Us(10));
 
   Clear();
   JumpStepped(0, 0, 150, 0, 50, 20);
   const auto events = Events();
   ASSERT_EQ(events.size(), 4u);
-  for (std::size_t i = 1; i < events.size(); ++i) EXPECT_THAT(Gap(events, i - 1, i), WaitOf(Us(20)));
+  for (std::size_t i = 1; i < events.size(); ++i) EXPECT_EQ(Gap(events, i - 1, i), Us(20));
 }
 
 TEST_F(HardwareTest, DelayMicrosecondsSplitsSecondsMillisAndMicros) {
@@ -137,14 +137,16 @@ TEST_F(HardwareTest, DelayMicrosecondsSplitsSecondsMillisAndMicros) {
   EXPECT_EQ(MicrosecondsToTicks(1'000'001), 10'000'010u);
   EXPECT_EQ(MicrosecondsToTicks(2'345'678), 23'456'780u);
 
+  win::UseVirtualClock(1);  // each read costs a tick, so a read shows
   std::int64_t before = Now();
   EXPECT_FALSE(DelayMicroseconds(0));
   EXPECT_FALSE(DelayMicroseconds(-5));
   EXPECT_EQ(Now() - before, 1) << "no counter read for a wait of nothing";
 
+  win::UseExactClock();
   before = Now();
   EXPECT_TRUE(DelayMicroseconds(1'000'001));
-  EXPECT_THAT(Now() - before, WaitOf(10'000'010));
+  EXPECT_EQ(Now() - before, 10'000'010);
 }
 
 }  // namespace

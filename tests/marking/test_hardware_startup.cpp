@@ -1,7 +1,12 @@
 // The laser source's start and stop states and the start-up sequence, per device type.
 #include <functional>
 
+#include "document/globals.h"
+#include "document/parameter_array.h"
+#include "marking/engine_startup.h"
 #include "marking/galvo_output.h"
+#include "marking/hardware_registry.h"
+#include "marking/layer_mark.h"
 #include "marking/hardware_startup.h"
 #include "marking/laser_source.h"
 #include "marking/system_parameters.h"
@@ -151,6 +156,54 @@ TEST_F(MissingLibraryTest, StartHardwareStillParksPosition) {
   EXPECT_TRUE(StartHardware());
   EXPECT_EQ(HardwareBindResult, kHardwareBindFailed);
   EXPECT_EQ(GalvoPosX, 40);
+}
+
+// The start-up the main window, the tests and the tools share, from a fresh installation
+// with the CO2 source: registry values, system parameters, the hardware started and parked,
+// one engine with the pens of the pen file.
+TEST_F(HardwareTest, StartEngineRunsTheWholeStart) {
+  WriteRegistryValue("Hardware", "DeviceType", "4");
+  std::string pens = "[Pass0]\n";
+  for (const PenKeyDefault& d : kPenDefaults) {
+    const bool changed = std::string(d.key) == "QFrequency";
+    pens += std::string(d.key) + "=" + (changed ? "30000" : std::to_string(d.value)) + "\n";
+  }
+  testsupport::WriteProgramFile("INI/LayerPaE.ini", pens);
+  PerfFrequency = 0;
+  int windowSteps = 0;
+  EngineStartupSteps steps;
+  steps.afterRegistry = [&] {
+    EXPECT_EQ(ActiveDeviceType, 4);
+    EXPECT_EQ(SystemParameters, nullptr);
+    return ++windowSteps == 1;
+  };
+  steps.beforeHardware = [&] {
+    EXPECT_NE(SystemParameters, nullptr);
+    EXPECT_THAT(EventTexts(), ::testing::IsEmpty());
+    ++windowSteps;
+  };
+  ASSERT_TRUE(StartEngine(steps));
+  EXPECT_EQ(windowSteps, 2);
+  EXPECT_EQ(PerfFrequency, win::kPerfFrequency);
+  EXPECT_THAT(EventTexts(), ElementsAreArray(Join(kClearBoth, {"timer-ctl 0x36", "timer-ctl 0x72",
+                                                               "counter0=400", "counter1=2"})));
+  ASSERT_EQ(LayerCount, 1);
+  ASSERT_NE(LayerMarks[CurrentLayer], nullptr);
+  EXPECT_EQ(LayerMarks[CurrentLayer]->Pens->GetInt("QFrequency"), 30000);
+
+  // A second start (File New's engine) replaces the engine; a window step that fails ends
+  // the start before anything is loaded or started.
+  CLayerMark* first = NewPenEngine();
+  EXPECT_EQ(LayerMarks[CurrentLayer], first);
+  delete SystemParameters;
+  SystemParameters = nullptr;
+  Clear();
+  EXPECT_FALSE(StartEngine(steps));
+  EXPECT_EQ(SystemParameters, nullptr);
+  EXPECT_THAT(EventTexts(), ::testing::IsEmpty());
+  FreePenEngines();
+  EXPECT_EQ(LayerMarks[CurrentLayer], nullptr);
+  BindHardwareLibraries(0);
 }
 
 }  // namespace

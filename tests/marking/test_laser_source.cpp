@@ -103,8 +103,8 @@ TEST_F(LaserSource, FibreLaserWaitsAfterEachSwitch) {
   OutputGalvoPoint(0, 0);
   const auto events = Events();
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_THAT(afterOn - events[0].tick, WaitOf(Us(100)));
-  EXPECT_THAT(Gap(events, 1, 2), WaitOf(Us(100)));
+  EXPECT_EQ(afterOn - events[0].tick, Us(100));
+  EXPECT_EQ(Gap(events, 1, 2), Us(100));
 }
 
 // Out of its idle state the CO2 source waits its wake-up time before the pulse train
@@ -121,12 +121,12 @@ TEST_F(LaserSource, Co2WakesBeforeItFires) {
     LaserOn();
     const auto events = Events();
     ASSERT_THAT(testsupport::EventTexts(events), ElementsAre("counter0=400", "counter1=100"));
-    EXPECT_THAT(events[0].tick - start, WaitOf(Us(std::max(upDelay, 1000))));
+    EXPECT_EQ(events[0].tick - start, Us(std::max(upDelay, 1000)));
     EXPECT_EQ(SleepCurrent, 0.0);
     Clear();
     const std::int64_t awake = Now();
     LaserOn();  // awake now: at once
-    EXPECT_LT(Events().at(0).tick - awake, 5);
+    EXPECT_EQ(Events().at(0).tick, awake);
   }
 }
 
@@ -146,7 +146,7 @@ TEST_F(LaserSource, SupplyCommands) {
 TEST_F(LaserSource, SupplyCommandWaitsAfterStrobe) {
   UseDevice(2);
   SendPowerSupplyCommand(0xCC, 0);
-  EXPECT_THAT(Now() - Events().at(0).endTick, WaitOf(Us(40)));
+  EXPECT_EQ(Now() - Events().at(0).endTick, Us(40));
 }
 
 TEST_F(LaserSource, PowerModeAndSupplyStartStop) {
@@ -179,9 +179,9 @@ TEST_F(LaserSource, SupplyStopWaits) {
   const std::int64_t end = Now();
   const auto events = Events();
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_THAT(Gap(events, 0, 1), WaitOf(Ms(200) + Us(40)));
-  EXPECT_THAT(Gap(events, 1, 2), WaitOf(Ms(100) + Us(40)));
-  EXPECT_THAT(end - events[2].tick, WaitOf(Ms(300) + Us(40)));
+  EXPECT_EQ(Gap(events, 0, 1), Ms(200) + Us(40));
+  EXPECT_EQ(Gap(events, 1, 2), Ms(100) + Us(40));
+  EXPECT_EQ(end - events[2].tick, Ms(300) + Us(40));
 }
 
 TEST_F(LaserSource, PulseTimingByDevice) {
@@ -244,8 +244,8 @@ TEST_F(LaserSource, FibrePowerStrobeTiming) {
   const std::int64_t end = Now();
   const auto events = Events();
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_THAT(Gap(events, 1, 2), WaitOf(Ms(10)));
-  EXPECT_THAT(end - events[2].tick, WaitOf(Ms(100) + Us(300)));
+  EXPECT_EQ(Gap(events, 1, 2), Ms(10));
+  EXPECT_EQ(end - events[2].tick, Ms(100) + Us(300));
 }
 
 TEST_F(LaserSource, OtherOutputsByDevice) {
@@ -299,8 +299,8 @@ TEST_F(LaserSource, FibreSwitchingWaits) {
   std::int64_t end = Now();
   auto events = Events();
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_THAT(Gap(events, 0, 1), WaitOf(Us(100)));
-  EXPECT_THAT(end - events[1].tick, WaitOf(Ms(100)));
+  EXPECT_EQ(Gap(events, 0, 1), Us(100));
+  EXPECT_EQ(end - events[1].tick, Ms(100));
 
   using Operation = void (*)();
   const std::pair<Operation, int> operations[] = {
@@ -309,7 +309,7 @@ TEST_F(LaserSource, FibreSwitchingWaits) {
     Clear();
     operation();
     end = Now();
-    EXPECT_THAT(end - Events().at(0).tick, WaitOf(Ms(ms)));
+    EXPECT_EQ(end - Events().at(0).tick, Ms(ms));
   }
 }
 

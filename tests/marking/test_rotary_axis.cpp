@@ -122,14 +122,14 @@ TEST_F(RotaryAxis, CardAndCo2PulsesLastPlsWidth) {
   MoveRotaryAxis(1, 0);
   auto events = Events();
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_THAT(Gap(events, 1, 2), WaitOf(Us(50)));
+  EXPECT_EQ(Gap(events, 1, 2), Us(50));
 
   MotorPls = 0x80;
   UseDevice(4);
   MoveRotaryAxis(2, 0);
   events = Events();
   ASSERT_EQ(events.size(), 5u);
-  for (std::size_t i = 2; i < events.size(); ++i) EXPECT_THAT(Gap(events, i - 1, i), WaitOf(Us(50)));
+  for (std::size_t i = 2; i < events.size(); ++i) EXPECT_EQ(Gap(events, i - 1, i), Us(50));
 }
 
 // The period falls from 5000 µs by 127 µs a pulse (39 ramp steps for an end period of 50 µs)
@@ -145,7 +145,9 @@ TEST_F(RotaryAxis, RampedMoveAcceleratesAndBrakes) {
   ASSERT_EQ(rising.size(), 10u);
   const int periods[] = {5000, 4873, 4746, 4619, 4492, 4365, 4238, 4365, 4492, 4619};
   for (std::size_t i = 1; i < rising.size(); ++i)
-    EXPECT_THAT(Gap(rising, i - 1, i), WaitOf(Us(periods[i - 1] / 2 + periods[i]))) << i;
+    EXPECT_EQ(Gap(rising, i - 1, i),
+              TimerWait(Us(periods[i - 1] / 2)) + TimerWait(Us(periods[i])))
+        << i;
   EXPECT_EQ(Posi, 10);
 }
 
@@ -190,7 +192,7 @@ TEST_F(RotaryAxis, RampedMoveStampsTheRunStart) {
   MarkStartStamp = 0;
   const std::int64_t before = Now();
   MoveRotaryAxis(0, 0);
-  EXPECT_GT(MarkStartStamp, before);
+  EXPECT_EQ(MarkStartStamp, before);
   UseDevice(1);
   MarkStartStamp = 0;
   MoveRotaryAxis(5, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,41 @@ TEST_F(VirtualClockTest, SleepAdvancesAtOnceAndTickCountFollows) {
   EXPECT_LT(std::chrono::steady_clock::now() - wallStart, std::chrono::seconds(5));
 }
 
+// A wait ends at the first reading at or past its end: on the stepped clock after the
+// reads it polls, on the exact clock at the end itself, which is also where Sleep lands.
+TEST_F(VirtualClockTest, WaitsEndAtTheirTick) {
+  win::UseVirtualClock(3);
+  std::int64_t start = win::PerfCounter();
+  EXPECT_EQ(win::WaitUntilTick(start + 10), start + 12) << "four reads of three ticks";
+  EXPECT_EQ(win::WaitUntilTick(start), start + 15) << "a past tick is one read";
+
+  win::UseExactClock();
+  start = win::PerfCounter();
+  EXPECT_EQ(win::PerfCounter(), start) << "reads cost nothing";
+  EXPECT_EQ(win::WaitUntilTick(start + 300), start + 300);
+  EXPECT_EQ(win::WaitUntilTick(start), start + 300) << "the clock never runs back";
+  EXPECT_EQ(win::WaitForTicks(0), start + 300);
+  EXPECT_EQ(win::WaitForTicks(-5), start + 300);
+  EXPECT_EQ(win::WaitForTicks(7), start + 307);
+  Sleep(2);
+  EXPECT_EQ(win::PerfCounter(), start + 307 + 20'000);
+  EXPECT_EQ(win::WaitForTicks(std::numeric_limits<std::int64_t>::max()),
+            std::numeric_limits<std::int64_t>::max())
+      << "an end past the counter's range is its last value";
+}
+
+TEST_F(VirtualClockTest, ExactWaitsFromManyThreadsEndAtTheLatest) {
+  win::UseExactClock();
+  const std::int64_t start = win::PerfCounter();
+  std::vector<std::thread> threads;
+  for (int t = 1; t <= 4; ++t)
+    threads.emplace_back([start, t] {
+      for (int i = 1; i <= 1000; ++i) EXPECT_GE(win::WaitUntilTick(start + i * t), start + i * t);
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(win::PerfCounter(), start + 4000);
+}
+
 TEST_F(VirtualClockTest, ReadsFromManyThreadsNeverRepeat) {
   win::UseVirtualClock(1);
   constexpr int kThreads = 4;
@@ -67,6 +103,13 @@ TEST_F(VirtualClockTest, ReadsFromManyThreadsNeverRepeat) {
   std::sort(all.begin(), all.end());
   EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
   EXPECT_EQ(all.back() - all.front(), kThreads * kReads - 1);
+}
+
+TEST(RealClockTest, BusyWaitReachesItsTick) {
+  ASSERT_FALSE(win::IsVirtualClock());
+  const std::int64_t start = win::PerfCounter();
+  EXPECT_GE(win::WaitForTicks(5'000), start + 5'000);
+  EXPECT_GE(win::PerfCounter(), start + 5'000);
 }
 
 TEST(RealClockTest, CounterRisesAndSleepWaits) {

@@ -107,7 +107,7 @@ class HardwareLog : public testing::Test {
   }
 };
 
-TEST_F(HardwareLog, OneLinePerOutput) {
+TEST_F(HardwareLog, OneLinePerOutputAndLibraryCall) {
   const std::string path = ProgramFolder() + "hardware.log";
   win::UseVirtualClock(1);
   const auto own = LoadWithLog(path);
@@ -129,11 +129,17 @@ TEST_F(HardwareLog, OneLinePerOutput) {
   const std::vector<SimPciEntry> card = own->CardRecord();
   ASSERT_EQ(ports.size(), 4u);
   ASSERT_EQ(card.size(), 6u);
+  // Each library writes its lines when it is released: the board's first.
   EXPECT_EQ(FileLines(path),
-            (std::vector<std::string>{Line("t=%lld out 0x%03X 0x%02X", ports[1].tick, 0x2A9, 0x02),
+            (std::vector<std::string>{Line("t=%lld call InitWinIo", ports[0].tick, 0, 0),
+                                      Line("t=%lld out 0x%03X 0x%02X", ports[1].tick, 0x2A9, 0x02),
+                                      Line("t=%lld call FreeWinIo", ports[3].tick, 0, 0),
+                                      Line("t=%lld call Register_Card(%u, %u) = 0",
+                                           card[0].tick, 1, 0),
                                       Line("t=%lld AO ch%u 0x%04X", card[1].tick, 0, 0x7FFF),
                                       Line("t=%lld DO line%u %u", card[3].tick, 3, 1),
-                                      Line("t=%lld DO port%u 0x%X", card[4].tick, 0, 5)}));
+                                      Line("t=%lld DO port%u 0x%X", card[4].tick, 0, 5),
+                                      Line("t=%lld call Release_Card(%u) = 0", card[5].tick, 0, 0)}));
 }
 
 TEST_F(HardwareLog, WrittenEveryThousandLines) {
@@ -190,14 +196,15 @@ TEST(HardwareLibraries, ExportOnlyTheirDocumentedNames) {
       (std::set<std::string>{"InitWinIo", "FreeWinIo", "check_io", "OutPort", "InPort", "OutPort98",
                              "InPort98", "SimWinIo_RecordCount", "SimWinIo_ReadRecord",
                              "SimWinIo_ClearRecord", "SimWinIo_SetRecording", "SimWinIo_SetInput",
-                             "SimWinIo_PortState", "SimWinIo_Reset"}));
+                             "SimWinIo_PortState", "SimWinIo_SetLog", "SimWinIo_Reset"}));
   EXPECT_EQ(
       DefinedExports(ProgramFolder() + "PCI-Dask.so"),
       (std::set<std::string>{
           "Register_Card", "Release_Card", "AO_WriteChannel", "DO_WritePort", "DO_WriteLine",
           "DO_ReadLine", "DO_ReadPort", "DI_ReadPort", "SimPci_RecordCount", "SimPci_ReadRecord",
           "SimPci_ClearRecord", "SimPci_SetRecording", "SimPci_SetInput", "SimPci_FailRegister",
-          "SimPci_IsRegistered", "SimPci_AnalogState", "SimPci_OutputState", "SimPci_Reset"}));
+          "SimPci_IsRegistered", "SimPci_AnalogState", "SimPci_OutputState", "SimPci_SetLog",
+          "SimPci_Reset"}));
 }
 
 }  // namespace

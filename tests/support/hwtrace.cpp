@@ -41,6 +41,7 @@ struct Libraries {
   winio::SimSetInputFn portInput = Bind<winio::SimSetInputFn>(ports, "SimWinIo_SetInput");
   winio::SimPortStateFn portState = Bind<winio::SimPortStateFn>(ports, "SimWinIo_PortState");
   winio::SimResetFn portReset = Bind<winio::SimResetFn>(ports, "SimWinIo_Reset");
+  winio::SimSetLogFn portLog = Bind<winio::SimSetLogFn>(ports, "SimWinIo_SetLog");
   pcidask::SimRecordCountFn cardCount = Bind<pcidask::SimRecordCountFn>(card, "SimPci_RecordCount");
   pcidask::SimReadRecordFn cardRead = Bind<pcidask::SimReadRecordFn>(card, "SimPci_ReadRecord");
   pcidask::SimClearRecordFn cardClear = Bind<pcidask::SimClearRecordFn>(card, "SimPci_ClearRecord");
@@ -55,6 +56,7 @@ struct Libraries {
       Bind<pcidask::SimAnalogStateFn>(card, "SimPci_AnalogState");
   pcidask::SimOutputStateFn cardLines = Bind<pcidask::SimOutputStateFn>(card, "SimPci_OutputState");
   pcidask::SimResetFn cardReset = Bind<pcidask::SimResetFn>(card, "SimPci_Reset");
+  pcidask::SimSetLogFn cardLog = Bind<pcidask::SimSetLogFn>(card, "SimPci_SetLog");
 };
 
 const Libraries& Hw() {
@@ -473,6 +475,11 @@ void ResetHardware() {
 void SetHardwareRecording(bool on) {
   Hw().portRecording(on);
   Hw().cardRecording(on);
+}
+
+void SetHardwareLog(const std::string& path) {
+  Hw().portLog(path.c_str());
+  Hw().cardLog(path.c_str());
 }
 
 void SetPortInput(std::uint8_t value) { Hw().portInput(value); }

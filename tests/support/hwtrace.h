@@ -87,6 +87,9 @@ std::vector<std::int64_t> TickGaps(const std::vector<HwEvent>& events);
 void ClearHardwareRecord();
 void ResetHardware();
 void SetHardwareRecording(bool on);
+// Both libraries write their hardware log to path from now on (empty: no log); the log of
+// before is written out first.
+void SetHardwareLog(const std::string& path);
 void SetPortInput(std::uint8_t value);      // the byte InPort(0x2A8) returns
 void SetCardInput(std::uint32_t value);     // what DI_ReadPort(0, 0, ...) stores
 void FailRegisterCard(std::int32_t calls);  // negative: all calls until FailRegisterCard(0)
