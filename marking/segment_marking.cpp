@@ -17,7 +17,7 @@ namespace {
 
 struct RunTiming {
   engine::PenTiming pen;
-  std::int64_t firstPulse = 0;  // 0: no wait
+  std::int64_t firstPulse = 0;
 };
 
 RunTiming ReadRunTiming(const CParameterArray& pens) {
@@ -51,10 +51,12 @@ struct RunState {
   std::int64_t wait = 0;
 };
 
+// The first-pulse wait stamps even when it is 0: the next mark step's wait counts from the
+// laser being on, not from before a source's own switching time.
 void SwitchOn(const RunTiming& t, std::int64_t onWait) {
   engine::WaitTicks(onWait);
   LaserOn();
-  if (t.firstPulse > 0) engine::WaitTicks(t.firstPulse);
+  engine::WaitTicks(t.firstPulse);
 }
 
 void MarkRun(const CMarkSegVector& run, const RunTiming& t, RunState& s) {

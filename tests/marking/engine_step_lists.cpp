@@ -142,6 +142,31 @@ TEST_P(StepListMarking, StopAfterARunStillSwitchesOffAndParks) {
   EXPECT_FALSE(MarkingRunInProgress());
 }
 
+class FirstMarkStep : public StepListMarking {};
+INSTANTIATE_TEST_SUITE_P(Devices, FirstMarkStep, ::testing::Values(1, 2, 3, 4));
+
+// Regression: with no first-pulse wait the first mark step's wait was counted from before the
+// laser came on, so on sources whose switching takes time the mirrors were sent on at once.
+TEST_P(FirstMarkStep, FirstStepAfterTheLaserComesOnWaitsItsMarkWait) {
+  AddPolyline({-100, 0, 100, 0, 100, 100});
+  engine->BuildSegments(&document);
+  Clear();
+  engine->MarkFromSegments(&document);
+  const auto events = Moves();
+  const auto on = std::find_if(events.begin(), events.end(), [](const testsupport::HwEvent& e) {
+    return e.kind == testsupport::HwKind::LaserOn;
+  });
+  ASSERT_NE(on, events.end());
+  std::vector<std::int64_t> ticks;
+  for (auto e = on; e != events.end() && ticks.size() < 3; ++e)
+    if (e->kind == testsupport::HwKind::GalvoPoint) ticks.push_back(e->tick);
+  ASSERT_EQ(ticks.size(), 3u);
+  EXPECT_EQ(ticks[1] - ticks[0], TimerWait(Us(2)));  // the first step after the laser is on
+  EXPECT_EQ(ticks[2] - ticks[1], TimerWait(Us(2)));
+  const Texts trace = Trace();
+  EXPECT_EQ(trace.back(), "0,0");
+}
+
 TEST_F(EngineTest, Co2RampSlowsTheEndOfAStroke) {
   UseDevice(4);
   PerfFrequency = 1000000;  // one tick per microsecond
