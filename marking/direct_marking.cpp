@@ -52,6 +52,7 @@ void CLayerMark::MarkObjectPasses(CObjectData& object, std::int32_t& progress) {
 }
 
 std::int64_t CLayerMark::MarkDocument(CLayData* document) {
+  if (RefuseObjectsOutsideField(document)) return LastMarkTime = 0;
   MarkingRunGuard running;
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();

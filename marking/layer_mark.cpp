@@ -3,6 +3,7 @@
 #include "marking/layer_mark.h"
 
 #include "document/engine_hooks.h"
+#include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/parameter_array.h"
@@ -10,6 +11,7 @@
 #include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 
 CLayerMark* LayerMarks[kPenCount] = {};
@@ -55,6 +57,24 @@ bool IsMarkableObject(const CObjectData& object) {
   // An object whose curves could not be built stands only as its box: nothing to mark.
   if (!object.Markable || object.PenColor == kHiddenColor || object.IsUnbuilt()) return false;
   return OnlyMarkSelectedFlag != 1 || object.Selected != 0;
+}
+
+bool RefuseObjectsOutsideField(const CLayData* document) {
+  if (!document || (MarkingFlags & 0x08)) return false;
+  AnsiString names;
+  int listed = 0, outside = 0;
+  std::int32_t i = 0;
+  for (const CObjectData* o = document->Head; o && i < document->ObjectCount; o = o->Next, ++i) {
+    if (!IsMarkableObject(*o)) continue;
+    const DBOX& b = o->Box;
+    if (b.x0 >= 0 && b.y0 >= 0 && b.x1 <= FieldWidthUm && b.y1 <= FieldHeightUm) continue;
+    if (++outside > 20) continue;  // the box stays readable on a large drawing
+    names += (listed++ ? "、对象 " : "对象 ") + IntToStr(i + 1);
+  }
+  if (outside == 0) return false;
+  if (outside > listed) names += " 等 " + IntToStr(outside) + " 个对象";
+  marking_ui::ShowMessageBox(("以下对象超出标刻范围，不能标刻：" + names).c_str(), "标刻");
+  return true;
 }
 
 bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve) {

@@ -133,6 +133,12 @@ bool IsMarkableObject(const CObjectData& object);
 // The fill filter by the object's FillMode: true when the curve is left out.
 bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve);
 
+// A laser run refuses to start while a markable object leaves the field: past the edge the
+// clamped mirrors would burn it as a line piled up on the border. Names the objects ("对象 n")
+// in a message and returns true when the run must not start; traces without the laser
+// (MarkingFlags 0x08) are not refused.
+bool RefuseObjectsOutsideField(const CLayData* document);
+
 // While a marking, tracing or frame run is in progress the document and the engine must
 // stay as they are: commands that would free or replace them test this and refuse.
 bool MarkingRunInProgress();

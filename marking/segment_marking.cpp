@@ -103,6 +103,7 @@ void EndPass(const RunTiming& t, RunState& s) {
 }  // namespace
 
 std::int64_t CLayerMark::MarkFromSegments(CLayData* document) {
+  if (RefuseObjectsOutsideField(document)) return LastMarkTime = 0;
   MarkingRunGuard running;
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();

@@ -17,10 +17,6 @@ char* kArgv[] = {kName, nullptr};
 
 class ProgramTest : public mainwindow_test::MainWindowTest {
  protected:
-  void SetUp() override {
-    testsupport::ResetProgramFolder();
-    MainWindowTest::SetUp();
-  }
   // Runs once the message loop has started; the timer dies with the test, so a run that
   // never reaches the loop leaves nothing behind for the next test.
   void AtLoopStart(std::function<void()> step) {
