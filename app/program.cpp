@@ -1,10 +1,11 @@
-// The program entry: application object, the main window with the commands of the editing
-// subsystem bound to it, the forms kept for the whole run, and the message loop.
+// The program entry: application object, the main window with the editing and settings
+// commands bound to it, the forms kept for the whole run, and the message loop.
 #include "app/program.h"
 
 #include "editing/obj_sel_form.h"
 #include "editing/selection_handlers.h"
 #include "mainwindow/main_form.h"
+#include "markcontrol/settings_commands.h"
 #include "platform/win/winencoding.h"
 
 int RunProgram(int argc, char** argv) {
@@ -22,6 +23,7 @@ int RunProgram(int argc, char** argv) {
       return 1;
     }
     AttachSelectionCommands(*MainForm);
+    AttachSettingsCommands(*MainForm);
     Application->CreateForm(frmObjSel);
     Application->Run();
   } catch (const Exception& e) {

@@ -84,6 +84,11 @@ class TMainForm : public TForm {
   void popmGraphPopup(TObject* Sender);
   void spbnUndoClick(TObject* Sender);
   void spbnRedoClick(TObject* Sender);
+  // Settings dialogs and the about box (bound by the marking-control commands).
+  void mnuMarkParaAdjustClick(TObject* Sender);
+  void mnuLaserTypeClick(TObject* Sender);
+  void spbnInfoClick(TObject* Sender);
+
   // Status panel 0 = the selection's extent in millimetres (nothing when none is selected).
   void ShowSelectionRange();
   void UpdateUndoRedoButtons();

@@ -1,0 +1,123 @@
+// The general settings dialog "常规设置": axis flip, fill direction, colours, progress
+// display, mark type, pen colours, the laser source's sleep and control options, the
+// mirrors' home position and the work size. The main window's command fills it, and on OK
+// applies it to the run-time values and the system parameters and writes them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/vcl/vcl.h"
+
+// ---- The dialog's rules, without the form ---------------------------------------------------
+
+// The laser-source option boxes as they count for HardCtrlFlag: the three that can be hidden
+// count only while shown.
+struct HardCtrlChoices {
+  bool qSwitch = false;       // "控制声光"
+  bool highLevel = false;     // "声光频率有效电平（高/低）"
+  bool powerControl = false;  // "控制功率"
+  bool autoStart = false;     // "启动后自动点灯"
+  bool feedback = false;      // "报警反馈"
+};
+BYTE RebuildHardCtrlFlag(BYTE deviceType, const HardCtrlChoices& choices,
+                         std::int32_t sleepDown, std::int32_t sleepUp);
+// The sleep current kept on OK: YAG with supply commands 7.2 to 12.0 (else 8.0), fibre 30 to
+// 70 (else 30); unchanged otherwise.
+double CorrectSleepCurrent(BYTE deviceType, BYTE hardCtrlFlag, double current);
+
+// The texts of the dialog that must convert on OK, converted.
+struct GeneralNumbers {
+  std::int32_t sleepDown = 0, sleepUp = 0;
+  double sleepCurrent = 0;
+  double workSizeX = 0, workSizeY = 0;  // only read for mark types other than 1
+  std::int32_t homeX = 0, homeY = 0;
+};
+
+// ---- The form --------------------------------------------------------------------------------
+
+class TfrmLaserTypeFlip : public TForm {
+ public:
+  explicit TfrmLaserTypeFlip(TComponent* AOwner);
+  AnsiString ClassName() const override { return "TfrmLaserTypeFlip"; }
+
+  void FormShow(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void cmbxMarkTypeChange(TObject* Sender);
+  void bbtnSetClick(TObject* Sender);
+  void bitbtProgressColorClick(TObject* Sender);
+  void btLayerColorClick(TObject* Sender);
+  void cbLayerColorDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
+  void btnSetSleepClick(TObject* Sender);
+  void chkPowerCtrlFlagClick(TObject* Sender);
+  void tsAdvHardwareShow(TObject* Sender);
+
+  // The numbers of the text fields; none (after the error box) when one does not convert.
+  std::optional<GeneralNumbers> ReadNumbers();
+  HardCtrlChoices Choices() const;
+
+  // The colours as picked; they reach the canvas, the gauge and the pens only on OK.
+  std::int32_t PenColours[7] = {};
+  std::int32_t BackgroundColour = 0;
+  std::int32_t ProgressBarColour = 0;
+
+  TPageControl* pcSettings;
+  TTabSheet* tsOfen;
+  TTabSheet* tsCurved;
+  TTabSheet* tsAdvHardware;
+  TGroupBox* gbFlip;
+  TCheckBox* cbXY;
+  TCheckBox* cbY;
+  TCheckBox* cbX;
+  TRadioGroup* rgFillType;
+  TButton* bbtnSet;
+  TGroupBox* gbProgress;
+  TButton* bitbtProgressColor;
+  TComboBox* cbProgressType;
+  TComboBox* cmbxMarkType;
+  TGroupBox* gbLayerColor;
+  TListBox* cbLayerColor;
+  TButton* btLayerColor;
+  TGroupBox* gbSleep;
+  TLabel* lbSleepDown;
+  TLabel* lbSleepUp;
+  TLabel* lbSleepCurrent;
+  TEdit* editSleepDownDelay;
+  TEdit* editSleepUpDelay;
+  TEdit* editSleepCurrent;
+  TButton* btnSetSleep;
+  TCheckBox* chkAutoStartLaserPower;
+  TGroupBox* gbHome;
+  TEdit* home_position_x;
+  TEdit* home_position_y;
+  TCheckBox* chkSleepLevel;
+  TGroupBox* gbPowerCtrl;
+  TCheckBox* chkQCtrlFlag;
+  TCheckBox* chkHiValid;
+  TCheckBox* chkPowerCtrlFlag;
+  TCheckBox* chkFeedbackFlag;
+  TPanel* pnlRotary;
+  TCheckBox* cbMonoSpace;
+  TComboBox* cbParaName;
+  TEdit* leWorkSizeX;
+  TEdit* leWorkSizeY;
+  TSpeedButton* spbtZChan;
+  TLabel* lbZChan;
+  TButton* BtnOk;
+  TButton* BtnCancel;
+  TColorDialog* ColorDialog;
+
+ private:
+  void BuildGeneralPage();
+  void BuildCurvedPage();
+  void BuildAdvancedPage();
+  // The colour dialog started at colour; true when a colour was chosen (then in colour).
+  bool PickColour(TColor& colour);
+};
+
+class TMainForm;
+// Puts the run-time values and the stored set name into a new dialog.
+void FillGeneralSettings(TfrmLaserTypeFlip& dialog, TMainForm& window);
+// Applies a confirmed dialog to the run-time values and the system parameters and writes
+// them; false (nothing applied) when a field does not convert or a file cannot be written.
+bool ApplyGeneralSettings(TfrmLaserTypeFlip& dialog, TMainForm& window);

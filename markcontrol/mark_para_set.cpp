@@ -1,0 +1,449 @@
+// The pen parameter dialog: the form by device kind, showing and reading a set, the speed
+// conversions, the limit check, choosing and saving a section.
+#include "markcontrol/mark_para_set.h"
+
+#include <cmath>
+#include <vector>
+
+#include "document/geometry.h"
+#include "document/parameter_array.h"
+#include "document/pen_keys.h"
+#include "markcontrol/form_building.h"
+#include "marking/hardware_registry.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "marking/system_parameters.h"
+
+namespace {
+
+constexpr char kBitmapFileName[] = "LayerPaBmpE.ini";
+constexpr char kBitmapSectionsFile[] = "LayerPaBmpE.INI";
+constexpr double kMaxSpeed = 7000;
+constexpr double kFallbackMmPerCode = 0.035;
+// Codes per second at one code per base delay: 10 µs for marking, 30 µs for jumps.
+constexpr double kMarkCodesPerSecond = 100000;
+constexpr std::int32_t kMarkBaseUs = 10;
+constexpr std::int64_t kJumpCodesPerSecond = 1000000 / 30;
+constexpr std::int32_t kJumpBaseUs = 30;
+
+using markcontrol::Make;
+using markcontrol::MakeLabel;
+
+void ShowBoth(TControl* caption, TControl* field, bool visible) {
+  caption->SetVisible(visible);
+  field->SetVisible(visible);
+}
+
+bool IsNumber(const AnsiString& text, double& value) { return TryStrToFloat(text, value); }
+
+// Replaces a text that is no number by its fallback; the value is what the text now says.
+double NumberOr(AnsiString& text, const char* fallback, bool& replaced) {
+  double value = 0;
+  if (IsNumber(text, value)) return value;
+  text = fallback;
+  replaced = true;
+  return StrToFloat(text);
+}
+
+void Replace(AnsiString& text, const AnsiString& by, bool& replaced) {
+  text = by;
+  replaced = true;
+}
+
+void CheckYag(LaserFieldTexts& f, bool& replaced) {
+  const double power = NumberOr(f.power, "12", replaced);
+  if (power > 25.5) Replace(f.power, "25.5", replaced);
+  else if (power < 8) Replace(f.power, "8", replaced);
+  double frequency = NumberOr(f.frequency, "2000", replaced);
+  if (frequency > 50000) {
+    Replace(f.frequency, "50000", replaced);
+    frequency = 50000;
+  }
+  const double width = NumberOr(f.pulse, "5", replaced);
+  if (frequency > 0) {
+    // 2000000 / f is the period in half microseconds: a width that reaches it is cut to
+    // 98 % of the period.
+    const double period = 2000000 / frequency;
+    if (2 * width >= period) {
+      const auto cut = static_cast<std::int64_t>(std::trunc(std::trunc(period) * 0.49));
+      Replace(f.pulse, cut == 0 ? AnsiString("5") : IntToStr(cut), replaced);
+    }
+  } else if (width != 0) {
+    Replace(f.pulse, "0", replaced);
+  }
+}
+
+void CheckFiber(LaserFieldTexts& f, bool& replaced) {
+  if (NumberOr(f.power, "50", replaced) > 100) Replace(f.power, "100", replaced);
+  const double frequency = NumberOr(f.frequency, "20000", replaced);
+  if (frequency < 20000) Replace(f.frequency, "20000", replaced);
+  else if (frequency > 100000) Replace(f.frequency, "100000", replaced);
+  if (NumberOr(f.pulse, "50", replaced) != 50) Replace(f.pulse, "50", replaced);
+}
+
+void CheckCo2(LaserFieldTexts& f, bool& replaced) {
+  const double power = NumberOr(f.power, "50", replaced);
+  if (power > 100) Replace(f.power, "100", replaced);
+  else if (power < 1) Replace(f.power, "1", replaced);
+  const double frequency = NumberOr(f.frequency, "5000", replaced);
+  if (frequency > 20000) Replace(f.frequency, "20000", replaced);
+  else if (frequency < 500) Replace(f.frequency, "500", replaced);
+}
+
+}  // namespace
+
+// ---- Rules ----------------------------------------------------------------------------------
+
+double MeanMmPerCode() {
+  const double mean = (MmPerCodeX + MmPerCodeY) / 2;
+  return mean == 0 ? kFallbackMmPerCode : mean;
+}
+
+double SpeedFieldValue(const AnsiString& text) {
+  double v = 0;
+  if (!TryStrToFloat(text, v) || !(v > 0)) return 1;
+  return v > kMaxSpeed ? kMaxSpeed : v;
+}
+
+StepAndDelay MarkSpeedSteps(double speed, double mmPerCode) {
+  const double r = speed / mmPerCode;
+  const auto h = static_cast<std::int32_t>(static_cast<std::int64_t>(r) / 100000);
+  const double g = r / kMarkCodesPerSecond;
+  if (g < 1) return {1, static_cast<std::int32_t>(kMarkBaseUs / g)};
+  // Whether g has a fraction at three decimals.
+  if (RoundHalfUp(g * 1000) % 1000 == 0) return {h, kMarkBaseUs};
+  return {h + 1, static_cast<std::int32_t>((h + 1) * kMarkBaseUs / g)};
+}
+
+StepAndDelay JumpSpeedSteps(double speed, double mmPerCode) {
+  const double r = speed / mmPerCode;
+  const double d = r / static_cast<double>(kJumpCodesPerSecond);
+  if (d < 1) return {1, static_cast<std::int32_t>(kJumpBaseUs / d)};
+  return {static_cast<std::int32_t>(static_cast<std::int64_t>(r) / kJumpCodesPerSecond),
+          kJumpBaseUs};
+}
+
+bool CheckPenLimits(BYTE deviceType, LaserFieldTexts& fields) {
+  bool replaced = false;
+  switch (deviceType) {
+    case kDeviceYag: CheckYag(fields, replaced); break;
+    case kDeviceFiber: CheckFiber(fields, replaced); break;
+    case kDeviceCo2: CheckCo2(fields, replaced); break;
+    default: break;
+  }
+  return replaced;
+}
+
+void WritePenFields(CParameterArray& pens, const PenFieldTexts& f) {
+  using namespace pen_key;
+  enum class As { Float, WholePart, Int };
+  struct Field {
+    const char* key;
+    const AnsiString& text;
+    As as;
+  };
+  const Field fields[kPenKeyCount] = {
+      {kLaserPower, f.laserPower, As::Float},      {kQFrequency, f.qFrequency, As::WholePart},
+      {kPulseOcuS, f.pulseOcuS, As::WholePart},    {kPOnDelayMid, f.onDelayMid, As::Int},
+      {kPOnStepLong, f.onStep, As::Float},         {kPOffDelayMid, f.offDelayMid, As::Int},
+      {kPOffStepLong, f.offStep, As::Float},       {kPOnDelayBef, f.onDelayBef, As::Int},
+      {kPOnDelayEnd, f.onDelayEnd, As::Int},       {kBigAngleDelay, f.bigAngleDelay, As::Int},
+      {kPLongJumpDelay, f.longJumpDelay, As::Int}, {kPlaserspeed, f.markSpeed, As::Int},
+      {kPlaseroffspeed, f.jumpSpeed, As::Int}};
+  // Every field converts before the first is written: a set is never left half changed.
+  double values[kPenKeyCount];
+  for (int i = 0; i < kPenKeyCount; ++i) {
+    const Field& field = fields[i];
+    if (field.as == As::Int) {
+      values[i] = StrToInt(field.text);
+      continue;
+    }
+    const double v = StrToFloat(field.text);
+    if (field.as == As::WholePart && !(std::fabs(v) < 2147483648.0))
+      throw EConvertError("'" + field.text + "' is not a valid integer value");
+    values[i] = field.as == As::WholePart ? std::trunc(v) : v;
+  }
+  for (int i = 0; i < kPenKeyCount; ++i) {
+    if (fields[i].as == As::Float)
+      pens.SetFloat(fields[i].key, values[i]);
+    else
+      pens.SetInt(fields[i].key, static_cast<std::int32_t>(values[i]));
+  }
+  pens.SetModified(0);
+}
+
+// ---- Form -----------------------------------------------------------------------------------
+
+TfrmMarkParaSet::TfrmMarkParaSet(TComponent* AOwner) : TForm(AOwner) {
+  SetName("frmMarkParaSet");
+  SetCaption("参数调整");
+  SetBounds(0, 0, 420, 330);
+  BuildControls();
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnCloseQuery = [this](TObject* s, bool& can) { FormCloseQuery(s, can); };
+  DoCreate();
+}
+
+void TfrmMarkParaSet::BuildControls() {
+  auto edit = [this](TWinControl* parent, const char* name, int left, int top) {
+    TEdit* e = Make<TEdit>(this, parent, name, left, top, 80, 21);
+    e->OnKeyPress = [this](TObject* s, char& k) { EdtPOnStepKeyPress(s, k); };
+    e->OnExit = [this](TObject* s) { EdtPOnStepExit(s); };
+    return e;
+  };
+  gbPower = Make<TGroupBox>(this, this, "gbPower", 8, 8, 196, 110);
+  gbPower->SetCaption("功率参数");
+  lbLaserPower = MakeLabel(this, gbPower, "lbLaserPower", "功率(%)", 8, 22, 80);
+  EdtLaserPower = edit(gbPower, "EdtLaserPower", 100, 20);
+  lbLaserQFreq = MakeLabel(this, gbPower, "lbLaserQFreq", "频率(Hz)", 8, 50, 80);
+  EdtLaserQFreq = edit(gbPower, "EdtLaserQFreq", 100, 48);
+  lbPulseWidth = MakeLabel(this, gbPower, "lbPulseWidth", "脉宽(us)", 8, 78, 80);
+  EdtPulseWidth = edit(gbPower, "EdtPulseWidth", 100, 76);
+
+  gbAdvanced = Make<TGroupBox>(this, this, "gbAdvanced", 8, 124, 196, 138);
+  gbAdvanced->SetCaption("高级参数(us)");
+  struct Delay { const char* label; const char* caption; const char* name; const char* hint; TEdit** field; };
+  const Delay delays[] = {
+      {"lbBigADelay", "拐角延时", "EdtBigADelay", "两线之间夹角大于135度时，增加的时间", &EdtBigADelay},
+      {"lbPOnDelayBef", "跳跃延时", "EdtPOnDelayBef", "发送指令结束与出激光之间的时间", &EdtPOnDelayBef},
+      {"lbPLongJump", "激光开延时", "EdtPLongJump", "出激光后与发出指令之间的时间", &EdtPLongJump},
+      {"lbPOnDelayEnd", "激光关延时", "EdtPOnDelayEnd", "指令发送结束后与关闭激光之间的时间", &EdtPOnDelayEnd}};
+  int top = 22;
+  for (const Delay& d : delays) {
+    MakeLabel(this, gbAdvanced, d.label, d.caption, 8, top + 2, 80);
+    *d.field = edit(gbAdvanced, d.name, 100, top);
+    (*d.field)->SetHint(d.hint);
+    (*d.field)->SetShowHint(true);
+    top += 28;
+  }
+
+  gbSets = Make<TGroupBox>(this, this, "gbSets", 212, 8, 196, 138);
+  cbLayerPaName = Make<TComboBox>(this, gbSets, "cbLayerPaName", 8, 20, 140, 21);
+  cbLayerPaName->SetStyle(csDropDownList);
+  cbLayerPaName->OnChange = [this](TObject* s) { cbLayerPaNameChange(s); };
+  spbnSave = Make<TSpeedButton>(this, gbSets, "spbnSave", 156, 18, 32, 24);
+  spbnSave->SetCaption("存盘");
+  spbnSave->SetHint("存盘");
+  spbnSave->SetShowHint(true);
+  spbnSave->OnClick = [this](TObject* s) { spbnSaveClick(s); };
+  MakeLabel(this, gbSets, "lbMarkSpeed", "标刻速度", 8, 56);
+  leMarkSpeed = edit(gbSets, "leMarkSpeed", 100, 54);
+  MakeLabel(this, gbSets, "lbJumpSpeed", "空走速度", 8, 86);
+  leJumpSpeed = edit(gbSets, "leJumpSpeed", 100, 84);
+  for (TEdit* speed : {leMarkSpeed, leJumpSpeed}) speed->SetMaxLength(4);
+  leMarkSpeed->SetText("100");
+  leJumpSpeed->SetText("1000");
+  leMarkSpeed->OnChange = [this](TObject* s) { leMarkSpeedChange(s); };
+  leJumpSpeed->OnChange = [this](TObject* s) { leJumpSpeedChange(s); };
+
+  gbBasic = Make<TGroupBox>(this, this, "gbBasic", 212, 152, 196, 110);
+  gbBasic->SetCaption("基本参数");
+  gbBasic->SetVisible(false);
+  EdtPOnStep = edit(gbBasic, "EdtPOnStep", 100, 20);
+  EdtPOnDelayMid = edit(gbBasic, "EdtPOnDelayMid", 100, 44);
+  EdtPOffStep = edit(gbBasic, "EdtPOffStep", 100, 68);
+  EdtPOffDelay = edit(gbBasic, "EdtPOffDelay", 100, 92);
+
+  BitBtnExit = Make<TBitBtn>(this, this, "BitBtnExit", 212, 280, 90, 28);
+  BitBtnExit->SetCaption("确认");
+  BitBtnExit->SetModalResult(mrOk);
+  BitBtnExit->OnClick = [this](TObject* s) { BitBtnExitClick(s); };
+  // Esc cancels; Enter does not, so a value typed and confirmed with Enter is not lost.
+  BitBtn1 = Make<TBitBtn>(this, this, "BitBtn1", 312, 280, 90, 28);
+  BitBtn1->SetCaption("取消");
+  BitBtn1->SetModalResult(mrCancel);
+  BitBtn1->SetCancel(true);
+}
+
+void TfrmMarkParaSet::FormCreate(TObject*) {
+  BitmapMode = 0;
+  gbPower->SetVisible(true);
+  switch (ActiveDeviceType) {
+    case kDeviceYag:
+      if (HardCtrlFlag == 0) gbPower->SetVisible(false);
+      if (HardCtrlFlag & kHardSupplyCommands) {
+        lbLaserPower->SetCaption("电流(A)");
+        EdtLaserPower->SetHint("8A -- 25.5A");
+      } else {
+        ShowBoth(lbLaserPower, EdtLaserPower, false);
+      }
+      if (HardCtrlFlag & kHardQSwitchTiming) {
+        lbPulseWidth->SetCaption("脉宽(us)");
+        const bool adjustable = AdjustPlsWidth != 0;
+        EdtPulseWidth->SetEnabled(adjustable);
+        lbPulseWidth->SetEnabled(adjustable);
+        EdtPulseWidth->SetHint(adjustable ? "有效范围:1..1000000/频率" : "禁止修改");
+      } else {
+        ShowBoth(lbLaserQFreq, EdtLaserQFreq, false);
+        ShowBoth(lbPulseWidth, EdtPulseWidth, false);
+      }
+      break;
+    case kDeviceCo2:
+      ShowBoth(lbPulseWidth, EdtPulseWidth, false);
+      EdtLaserPower->SetHint("有效范围:1..99");
+      EdtLaserQFreq->SetHint("有效范围:500..20000");
+      break;
+    case kDeviceFiber:
+      lbPulseWidth->SetEnabled(false);
+      lbPulseWidth->SetCaption("占空比(%)");
+      EdtPulseWidth->SetHint("有效范围:1..99");
+      EdtPulseWidth->SetEnabled(false);
+      EdtLaserQFreq->SetHint("有效范围:20000..100000");
+      break;
+    default:
+      gbPower->SetVisible(false);
+      break;
+  }
+  for (TEdit* e : {EdtLaserPower, EdtLaserQFreq, EdtPulseWidth}) e->SetShowHint(true);
+}
+
+void TfrmMarkParaSet::FormShow(TObject*) {
+  if (!ParamSet) throw Exception("No target layer parameter class");
+  if (BitmapMode != 1) BitmapMode = 0;
+  markcontrol::CentreOnScreen(*this);
+  Modified = 0;
+  ShowSet();
+  Modified = 0;
+  cbLayerPaName->Items->Clear();
+  if (BitmapMode) {
+    ParamSet->ReadIniSections(cbLayerPaName->Items, kBitmapSectionsFile);
+  } else {
+    for (int pen = 0; pen < kPenCount; ++pen)
+      cbLayerPaName->Items->Add(kPenSectionPrefix + IntToStr(pen));
+  }
+  cbLayerPaName->SetItemIndex(cbLayerPaName->Items->IndexOf(ParamSet->GetSectionName()));
+  ShowSetCaption();
+}
+
+void TfrmMarkParaSet::ShowSet() {
+  using namespace pen_key;
+  const CParameterArray& s = *ParamSet;
+  EdtLaserPower->SetText(FormatFloat("0.0", s.GetFloat(kLaserPower)));
+  EdtLaserQFreq->SetText(IntToStr(s.GetInt(kQFrequency)));
+  EdtPulseWidth->SetText(FormatFloat("0", s.GetFloat(kPulseOcuS)));
+  EdtPOnDelayMid->SetText(IntToStr(s.GetInt(kPOnDelayMid)));
+  EdtPOnStep->SetText(FloatToStr(s.GetFloat(kPOnStepLong)));
+  EdtPOffDelay->SetText(IntToStr(s.GetInt(kPOffDelayMid)));
+  EdtPOffStep->SetText(FloatToStr(s.GetFloat(kPOffStepLong)));
+  EdtPOnDelayBef->SetText(IntToStr(s.GetInt(kPOnDelayBef)));
+  EdtPOnDelayEnd->SetText(IntToStr(s.GetInt(kPOnDelayEnd)));
+  EdtBigADelay->SetText(IntToStr(s.GetInt(kBigAngleDelay)));
+  EdtPLongJump->SetText(IntToStr(s.GetInt(kPLongJumpDelay)));
+  // A speed that differs from what its field shows recomputes that speed's step and delay.
+  leMarkSpeed->SetText(IntToStr(s.GetInt(kPlaserspeed)));
+  leJumpSpeed->SetText(IntToStr(s.GetInt(kPlaseroffspeed)));
+}
+
+PenFieldTexts TfrmMarkParaSet::FieldTexts() const {
+  return {EdtLaserPower->Text(),  EdtLaserQFreq->Text(), EdtPulseWidth->Text(),
+          EdtPOnDelayMid->Text(), EdtPOnStep->Text(),    EdtPOffDelay->Text(),
+          EdtPOffStep->Text(),    EdtPOnDelayBef->Text(), EdtPOnDelayEnd->Text(),
+          EdtBigADelay->Text(),   EdtPLongJump->Text(),  leMarkSpeed->Text(),
+          leJumpSpeed->Text()};
+}
+
+bool TfrmMarkParaSet::ReadSet() {
+  try {
+    WritePenFields(*ParamSet, FieldTexts());
+  } catch (const EConvertError& e) {
+    Application->ShowException(e);
+    return false;
+  }
+  return true;
+}
+
+void TfrmMarkParaSet::ShowSetCaption() { SetCaption("参数：" + ParamSet->GetSectionName()); }
+
+const char* TfrmMarkParaSet::SetFile() const { return BitmapMode ? kBitmapFileName : kPenFileName; }
+
+void TfrmMarkParaSet::leMarkSpeedChange(TObject*) {
+  const StepAndDelay s = MarkSpeedSteps(SpeedFieldValue(leMarkSpeed->Text()), MeanMmPerCode());
+  EdtPOnStep->SetText(IntToStr(s.step));
+  EdtPOnDelayMid->SetText(IntToStr(s.delayUs));
+}
+
+void TfrmMarkParaSet::leJumpSpeedChange(TObject*) {
+  const StepAndDelay s = JumpSpeedSteps(SpeedFieldValue(leJumpSpeed->Text()), MeanMmPerCode());
+  EdtPOffStep->SetText(IntToStr(s.step));
+  EdtPOffDelay->SetText(IntToStr(s.delayUs));
+}
+
+void TfrmMarkParaSet::EdtPOnStepKeyPress(TObject*, char& Key) {
+  if ((Key >= '0' && Key <= '9') || Key == '.' || Key == '\b') return;
+  Key = 0;
+}
+
+void TfrmMarkParaSet::EdtPOnStepExit(TObject* Sender) {
+  auto* edit = dynamic_cast<TEdit*>(Sender);
+  if (!edit) return;
+  double value = 0;
+  if (TryStrToFloat(edit->Text(), value)) {
+    edit->SetText(FloatToStr(std::fabs(value)));
+  } else {
+    edit->SetFocus();
+    edit->SelectAll();
+  }
+  Modified = 1;
+}
+
+void TfrmMarkParaSet::cbLayerPaNameChange(TObject*) {
+  const int chosen = cbLayerPaName->ItemIndex();
+  if (chosen < 0) return;
+  if (Modified == 1 &&
+      Application->MessageBox("当前参数已经改变，要保存它吗？", "问题",
+                              MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    // Saved under the section the values belong to, not the one just chosen.
+    cbLayerPaName->SetItemIndex(-1);
+    SaveSet();
+    cbLayerPaName->SetItemIndex(chosen);
+  }
+  ParamSet->SetSectionName(cbLayerPaName->Items->Strings(chosen));
+  if (ParamSet->LoadFromIni(SetFile())) {
+    ShowSet();
+    Modified = 0;
+  } else {
+    ParamSet->SetSectionName(kFirstPenSection);
+  }
+  ShowSetCaption();
+}
+
+bool TfrmMarkParaSet::SaveSet() {
+  SetActiveControl(nullptr);
+  const int chosen = cbLayerPaName->ItemIndex();
+  if (chosen >= 0) ParamSet->SetSectionName(cbLayerPaName->Items->Strings(chosen));
+  if (!ReadSet()) return false;
+  if (!ParamSet->SaveToIni(SetFile(), 0)) {
+    Application->MessageBox("无法写入设置文件 " + CParameterArray::IniPath(SetFile()), "错误",
+                            MB_OK | MB_ICONERROR);
+    return false;
+  }
+  Modified = 0;
+  ShowSetCaption();
+  return true;
+}
+
+void TfrmMarkParaSet::spbnSaveClick(TObject* Sender) {
+  if (Sender) SaveSet();
+}
+
+void TfrmMarkParaSet::CheckLimits() {
+  LaserFieldTexts fields{EdtLaserPower->Text(), EdtLaserQFreq->Text(), EdtPulseWidth->Text()};
+  LimitReset = CheckPenLimits(ActiveDeviceType, fields) ? 1 : 0;
+  EdtLaserPower->SetText(fields.power);
+  EdtLaserQFreq->SetText(fields.frequency);
+  EdtPulseWidth->SetText(fields.pulse);
+  if (LimitReset) ShowMessage("参数设置不当，自动复位为默认值");
+}
+
+void TfrmMarkParaSet::BitBtnExitClick(TObject*) {
+  SetActiveControl(nullptr);
+  CheckLimits();
+  stored_ = SaveSet() && ReadSet();
+}
+
+// Only "确认" is held back (after a reset, or when the set could not be stored); Cancel and
+// the close box always close.
+void TfrmMarkParaSet::FormCloseQuery(TObject*, bool& CanClose) {
+  CanClose = ModalResult() != mrOk || (LimitReset == 0 && stored_);
+}

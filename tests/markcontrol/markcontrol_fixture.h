@@ -1,0 +1,53 @@
+// Shared set-up of the settings-dialog tests: a fresh program folder, the run-time values
+// the dialogs read put back to their start values, and a button press as the modal loop
+// handles it (the close asked for, refused or taken).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/globals.h"
+#include "marking/hardware_registry.h"
+#include "marking/hardware_state.h"
+#include "marking/system_parameters.h"
+#include "platform/vcl/vcl.h"
+#include "platform/win/winpath.h"
+#include "platform/win/winregistry.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/window_globals.h"
+#include "tests/support/ui_script.h"
+
+namespace markcontrol_test {
+
+inline constexpr const char* kAny = vcl::UiScript::kAny;
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::ResetWindowGlobals();
+    testsupport::EnsureApplication();
+    Application->SetTitle("Brevix");
+    ExePath = win::ProgramFolder();
+    CreateDir(ExePath + "INI");
+    ActiveDeviceType = kDeviceYag;
+    HardCtrlFlag = 0;
+    AdjustPlsWidth = 0;
+    YagSubType = 0;
+    MmPerCodeX = MmPerCodeY = 0;
+  }
+
+  // True when the press closed the form (its modal result set and the close allowed).
+  static bool PressToClose(TForm& form, TButton& button) {
+    button.Click();
+    if (form.ModalResult() == mrNone) return false;
+    if (form.CloseQuery()) return true;
+    form.SetModalResult(mrNone);
+    return false;
+  }
+  static std::string File(const std::string& relative) {
+    return testsupport::ReadProgramFile(relative);
+  }
+};
+
+}  // namespace markcontrol_test

@@ -1,0 +1,301 @@
+// The pen parameter dialog: its form by device kind, the speed conversions, the limits per
+// kind, choosing a section, what reaches the pen file, and the main window's command.
+#include <memory>
+
+#include "document/parameter_array.h"
+#include "markcontrol/mark_para_set.h"
+#include "marking/pen_set.h"
+#include "tests/markcontrol/markcontrol_fixture.h"
+
+namespace markcontrol_test {
+namespace {
+
+class PenDialogTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    pens_ = std::make_unique<CParameterArray>("Pass0");
+    AddPenDefaults(*pens_);
+  }
+  std::unique_ptr<TfrmMarkParaSet> Dialog() {
+    auto dialog = std::make_unique<TfrmMarkParaSet>(Application);
+    dialog->ParamSet = pens_.get();
+    return dialog;
+  }
+  // Shows the dialog modally, working it through answer; more adds what the dialog shows
+  // while open. Returns the modal result.
+  static int ShowWith(TfrmMarkParaSet& dialog, std::function<int(TfrmMarkParaSet&)> answer,
+                      const std::function<void(testsupport::UiScript&)>& more = {}) {
+    testsupport::UiScript ui;
+    ui.ExpectModal(kAny, [&](vcl::UiRequest&) { return answer(dialog); });
+    if (more) more(ui);
+    return dialog.ShowModal();
+  }
+  static void Leave(TfrmMarkParaSet& d, TEdit* edit, const AnsiString& text) {
+    d.SetActiveControl(edit);
+    edit->SetText(text);
+    d.SetActiveControl(nullptr);
+  }
+  std::unique_ptr<CParameterArray> pens_;
+};
+
+TEST_F(PenDialogTest, FormFollowsTheDeviceKindAndItsControlFlags) {
+  struct Case {
+    BYTE device, hardCtrl, adjust;
+    bool group, power, frequency, pulse, pulseEnabled;
+    const char* powerCaption;
+    const char* pulseCaption;
+    const char* pulseHint;
+  };
+  const Case cases[] = {
+      {kDeviceYag, 0, 1, false, false, false, false, true, "功率(%)", "脉宽(us)", ""},
+      {kDeviceYag, 3, 1, true, true, true, true, true, "电流(A)", "脉宽(us)", "有效范围:1..1000000/频率"},
+      {kDeviceYag, 1, 0, true, false, true, true, false, "功率(%)", "脉宽(us)", "禁止修改"},
+      {kDeviceYag, 2, 1, true, true, false, false, true, "电流(A)", "脉宽(us)", ""},
+      {kDeviceCo2, 0, 0, true, true, true, false, true, "功率(%)", "脉宽(us)", ""},
+      {kDeviceFiber, 0, 0, true, true, true, true, false, "功率(%)", "占空比(%)", "有效范围:1..99"},
+      {kDevicePci6208, 3, 1, false, true, true, true, true, "功率(%)", "脉宽(us)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "device " << int(c.device) << " flags " << int(c.hardCtrl));
+    ActiveDeviceType = c.device;
+    HardCtrlFlag = c.hardCtrl;
+    AdjustPlsWidth = c.adjust;
+    auto d = Dialog();
+    EXPECT_EQ(d->gbPower->Visible(), c.group);
+    EXPECT_EQ(d->EdtLaserPower->Visible(), c.power);
+    EXPECT_EQ(d->lbLaserPower->Visible(), c.power);
+    EXPECT_EQ(d->EdtLaserQFreq->Visible(), c.frequency);
+    EXPECT_EQ(d->EdtPulseWidth->Visible(), c.pulse);
+    EXPECT_EQ(d->EdtPulseWidth->Enabled(), c.pulseEnabled);
+    EXPECT_EQ(d->lbLaserPower->Caption(), c.powerCaption);
+    EXPECT_EQ(d->lbPulseWidth->Caption(), c.pulseCaption);
+    EXPECT_EQ(d->EdtPulseWidth->Hint(), c.pulseHint);
+    EXPECT_FALSE(d->gbBasic->Visible());
+  }
+}
+
+TEST_F(PenDialogTest, SpeedsBecomeStepsAndDelays) {
+  struct Case {
+    double speed, mmPerCode;
+    StepAndDelay mark, jump;
+  };
+  const Case cases[] = {
+      {2500, 0.01, {3, 12}, {7, 30}},      // 2.5 codes per 10 µs
+      {2000, 0.01, {2, 10}, {6, 30}},      // a whole number of codes: the base delay
+      {200, 0.0033, {1, 16}, {1, 30}},     // below one code per 10 µs
+      {100, 0.035, {1, 350}, {1, 349}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    EXPECT_EQ(MarkSpeedSteps(c.speed, c.mmPerCode), c.mark);
+    EXPECT_EQ(JumpSpeedSteps(c.speed, c.mmPerCode), c.jump);
+  }
+  const std::pair<const char*, double> fields[] = {
+      {"9000", 7000}, {"7000", 7000}, {"", 1}, {"0", 1}, {"abc", 1}, {"250", 250}, {"0.5", 0.5}};
+  for (const auto& [text, speed] : fields) EXPECT_EQ(SpeedFieldValue(text), speed) << text;
+  EXPECT_EQ(MeanMmPerCode(), 0.035);  // no field scale yet
+  MmPerCodeX = 0.003, MmPerCodeY = 0.0036;
+  EXPECT_DOUBLE_EQ(MeanMmPerCode(), 0.0033);
+}
+
+TEST_F(PenDialogTest, ShownSpeedsDecideTheHiddenStepsAndTypingRecomputesThem) {
+  MmPerCodeX = MmPerCodeY = 0.0033;
+  pens_->SetInt("Plaserspeed", 200);      // differs from the field's "100": recomputed
+  pens_->SetInt("plaseroffspeed", 1000);  // same as the field's "1000": stored values stay
+  pens_->SetFloat("POffStepLong", 77);
+  pens_->SetInt("POffDelayMid", 44);
+  auto d = Dialog();
+  ShowWith(*d, [&](TfrmMarkParaSet& f) {
+    EXPECT_EQ(f.EdtPOnStep->Text(), "1");
+    EXPECT_EQ(f.EdtPOnDelayMid->Text(), "16");
+    EXPECT_EQ(f.EdtPOffStep->Text(), "77");
+    EXPECT_EQ(f.EdtPOffDelay->Text(), "44");
+    EXPECT_EQ(f.EdtLaserPower->Text(), "80.0");
+    f.leMarkSpeed->SetText("9000");
+    const StepAndDelay fastest = MarkSpeedSteps(7000, 0.0033);
+    EXPECT_EQ(f.EdtPOnStep->Text(), IntToStr(fastest.step));
+    EXPECT_EQ(f.EdtPOnDelayMid->Text(), IntToStr(fastest.delayUs));
+    f.leJumpSpeed->SetText("");
+    EXPECT_EQ(f.EdtPOffDelay->Text(), IntToStr(JumpSpeedSteps(1, 0.0033).delayUs));
+    return int(mrCancel);
+  });
+}
+
+TEST_F(PenDialogTest, LimitsPerDeviceKind) {
+  struct Case {
+    BYTE device;
+    LaserFieldTexts in, out;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {kDeviceYag, {"10", "13333", "100"}, {"10", "13333", "73"}, true},
+      {kDeviceYag, {"30", "60000", "100"}, {"25.5", "50000", "19"}, true},
+      {kDeviceYag, {"7", "20000", "20"}, {"8", "20000", "20"}, true},
+      {kDeviceYag, {"x", "", "?"}, {"12", "2000", "5"}, true},
+      {kDeviceYag, {"10", "0", "3"}, {"10", "0", "0"}, true},
+      {kDeviceYag, {"10", "20000", "20"}, {"10", "20000", "20"}, false},
+      {kDeviceFiber, {"120", "10000", "40"}, {"100", "20000", "50"}, true},
+      {kDeviceFiber, {"50", "200000", "50"}, {"50", "100000", "50"}, true},
+      {kDeviceFiber, {"50", "30000", "50"}, {"50", "30000", "50"}, false},
+      {kDeviceCo2, {"0", "30000", "7"}, {"1", "20000", "7"}, true},
+      {kDeviceCo2, {"a", "100", "x"}, {"50", "500", "x"}, true},
+      {kDevicePci6208, {"x", "y", "z"}, {"x", "y", "z"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.device) << " " << c.in.power << "/" << c.in.frequency
+                                    << "/" << c.in.pulse);
+    LaserFieldTexts f = c.in;
+    EXPECT_EQ(CheckPenLimits(c.device, f), c.replaced);
+    EXPECT_EQ(f.power, c.out.power);
+    EXPECT_EQ(f.frequency, c.out.frequency);
+    EXPECT_EQ(f.pulse, c.out.pulse);
+  }
+}
+
+TEST_F(PenDialogTest, AResetValueIsSavedAndHoldsOnlyConfirmOpen) {
+  HardCtrlFlag = 3;
+  AdjustPlsWidth = 1;
+  pens_->SetInt("LaserPower", 10);
+  pens_->SetInt("QFrequency", 13333);
+  pens_->SetInt("PulseOcuS", 100);
+  auto d = Dialog();
+  ASSERT_EQ(ActiveDeviceType, kDeviceYag);
+  const auto resetMessage = [](testsupport::UiScript& ui) {
+    ui.Expect(vcl::UiKind::ShowMessage, kAny, "参数设置不当，自动复位为默认值", 0);
+  };
+  const int result = ShowWith(*d, [&](TfrmMarkParaSet& f) {
+    EXPECT_EQ(f.EdtPulseWidth->Text(), "100");
+    EXPECT_EQ(f.EdtLaserQFreq->Text(), "13333");
+    EXPECT_FALSE(PressToClose(f, *f.BitBtnExit));
+    EXPECT_EQ(f.EdtPulseWidth->Text(), "73");
+    EXPECT_EQ(f.LimitReset, 1);
+    TIniFile ini(ExePath + "INI\\LayerPaE.INI");
+    EXPECT_EQ(ini.ReadString("Pass0", "PulseOcuS", ""), "73");  // already saved
+    EXPECT_FALSE(f.PressShortCut(VK_RETURN));  // Enter is no Cancel
+    EXPECT_EQ(f.ModalResult(), mrNone);
+    EXPECT_TRUE(PressToClose(f, *f.BitBtnExit));  // nothing to reset now
+    return int(f.ModalResult());
+  }, resetMessage);
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(pens_->GetInt("PulseOcuS"), 73);
+
+  // After a reset Cancel and the close box still close, Esc is Cancel.
+  for (int way = 0; way < 3; ++way) {
+    pens_->SetInt("PulseOcuS", 100);  // the reset before went into the set
+    auto again = Dialog();
+    EXPECT_EQ(ShowWith(*again, [&](TfrmMarkParaSet& f) {
+      EXPECT_FALSE(PressToClose(f, *f.BitBtnExit));
+      if (way == 0) {
+        EXPECT_TRUE(PressToClose(f, *f.BitBtn1));
+      } else if (way == 1) {
+        EXPECT_TRUE(f.PressShortCut(VK_ESCAPE));
+      } else {
+        f.Close();
+      }
+      EXPECT_TRUE(f.CloseQuery());
+      return int(f.ModalResult());
+    }, resetMessage), mrCancel);
+  }
+}
+
+TEST_F(PenDialogTest, AFieldThatDoesNotConvertChangesNeitherTheSetNorTheFile) {
+  ActiveDeviceType = kDevicePci6208;  // no limits to reset
+  pens_->SetInt("POnDelayEnd", 321);
+  auto d = Dialog();
+  ShowWith(*d, [&](TfrmMarkParaSet& f) {
+    Leave(f, f.EdtLaserPower, "55");
+    Leave(f, f.EdtBigADelay, "12.5");  // a number, so the field lets it go
+    EXPECT_EQ(f.EdtBigADelay->Text(), "12.5");
+    EXPECT_FALSE(PressToClose(f, *f.BitBtnExit));
+    EXPECT_TRUE(PressToClose(f, *f.BitBtn1));
+    return int(f.ModalResult());
+  }, [](testsupport::UiScript& ui) {
+    ui.Expect(vcl::UiKind::Exception, kAny, "'12.5' is not a valid integer value.", 0);
+  });
+  EXPECT_EQ(pens_->GetFloat("LaserPower"), 80);
+  EXPECT_EQ(pens_->GetInt("POnDelayEnd"), 321);
+  EXPECT_EQ(File("INI/LayerPaE.INI"), "");
+}
+
+TEST_F(PenDialogTest, FieldsTakeDigitsAndLeaveAsPlainNumbers) {
+  auto d = Dialog();
+  ShowWith(*d, [&](TfrmMarkParaSet& f) {
+    for (char key : {'5', '.', '\b', 'a', '-', ' ', '\r'}) {
+      char k = key;
+      f.EdtPOnStepKeyPress(f.EdtBigADelay, k);
+      EXPECT_EQ(k, (key >= '0' && key <= '9') || key == '.' || key == '\b' ? key : 0) << int(key);
+    }
+    EXPECT_EQ(f.Modified, 0);
+    Leave(f, f.EdtPOnDelayEnd, "0050.50");
+    EXPECT_EQ(f.EdtPOnDelayEnd->Text(), "50.5");
+    EXPECT_EQ(f.Modified, 1);
+    f.SetActiveControl(f.EdtPOnDelayBef);
+    f.EdtPOnDelayBef->SetText("1..2");
+    f.SetActiveControl(f.EdtBigADelay);  // refused: the focus stays
+    EXPECT_EQ(f.ActiveControl(), f.EdtPOnDelayBef);
+    return int(mrCancel);
+  });
+}
+
+TEST_F(PenDialogTest, ChoosingASectionAsksToSaveUnsavedValuesFirst) {
+  for (int answer : {IDYES, IDNO}) {
+    SCOPED_TRACE(answer);
+    testsupport::ResetProgramFolder();
+    CreateDir(ExePath + "INI");
+    CParameterArray pass2("Pass2");
+    AddPenDefaults(pass2);
+    pass2.SetInt("LaserPower", 22);
+    pass2.SaveToIni("", 0);
+    pens_->SetSectionName("Pass0");
+    auto d = Dialog();
+    ShowWith(*d, [&](TfrmMarkParaSet& f) {
+      EXPECT_EQ(f.cbLayerPaName->ItemIndex(), 0);
+      EXPECT_EQ(f.Caption(), "参数：Pass0");
+      Leave(f, f.EdtLaserPower, "33");
+      f.cbLayerPaName->Choose(2);
+      EXPECT_EQ(f.Caption(), "参数：Pass2");
+      EXPECT_EQ(f.EdtLaserPower->Text(), "22.0");
+      EXPECT_EQ(f.Modified, 0);
+      return int(mrCancel);
+    }, [answer](testsupport::UiScript& ui) {
+      ui.ExpectMessageBox("问题", "当前参数已经改变，要保存它吗？", answer);
+    });
+    TIniFile ini(ExePath + "INI\\LayerPaE.INI");
+    EXPECT_EQ(ini.ReadString("Pass0", "LaserPower", "<none>"), answer == IDYES ? "33" : "<none>");
+    // Cancel keeps what the list loaded, under its name.
+    EXPECT_EQ(pens_->GetSectionName(), "Pass2");
+    EXPECT_EQ(pens_->GetInt("LaserPower"), 22);
+  }
+}
+
+TEST_F(PenDialogTest, ASectionThatLacksKeysNamesTheSetPass0AndKeepsTheFields) {
+  testsupport::WriteProgramFile("INI/LayerPaE.INI", "[Pass4]\nLaserPower=44\n");
+  auto d = Dialog();
+  ShowWith(*d, [&](TfrmMarkParaSet& f) {
+    f.cbLayerPaName->Choose(4);
+    EXPECT_EQ(f.Caption(), "参数：Pass0");
+    EXPECT_EQ(f.EdtLaserPower->Text(), "80.0");
+    return int(mrCancel);
+  });
+  EXPECT_EQ(pens_->GetSectionName(), "Pass0");
+}
+
+TEST_F(PenDialogTest, BitmapModeOffersTheBitmapFilesSectionsAndSavesThere) {
+  testsupport::WriteProgramFile("INI/LayerPaBmpE.ini", "[BmpDefaultA]\nLaserPower=1\n[NoName]\n");
+  pens_->SetSectionName("NoName");
+  auto d = Dialog();
+  d->BitmapMode = 1;
+  ShowWith(*d, [&](TfrmMarkParaSet& f) {
+    EXPECT_EQ(f.cbLayerPaName->Items->Count(), 2);
+    EXPECT_EQ(f.cbLayerPaName->ItemIndex(), 1);
+    f.spbnSaveClick(f.spbnSave);
+    return int(mrCancel);
+  });
+  TIniFile ini(ExePath + "INI\\LayerPaBmpE.ini");
+  EXPECT_EQ(ini.ReadString("NoName", "LaserPower", ""), "80");
+  EXPECT_EQ(File("INI/LayerPaE.INI"), "");
+}
+
+}  // namespace
+}  // namespace markcontrol_test

@@ -1,0 +1,283 @@
+// The settings commands as the main window runs them: which pen set the pen dialog edits,
+// what reaches the pen file after OK and after Cancel, and the laser left off.
+#include <algorithm>
+
+#include "document/parameter_array.h"
+#include "markcontrol/laser_type_flip.h"
+#include "markcontrol/mark_para_set.h"
+#include "markcontrol/settings_commands.h"
+#include "markcontrol/sys_info.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
+#include "marking/system_parameters.h"
+#include "platform/win/winregistry.h"
+#include "tests/mainwindow/main_window_fixture.h"
+
+namespace markcontrol_test {
+namespace {
+
+constexpr const char* kAny = vcl::UiScript::kAny;
+
+class SettingsCommandTest : public mainwindow_test::MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    YagSubType = 0;
+  }
+  // Starts the window on the device type (the registry's default when none).
+  static void Begin(const char* deviceType = nullptr) {
+    if (deviceType) SetRegistry("DeviceType", deviceType);
+    Start();
+    ASSERT_NE(MainForm, nullptr);
+    AttachSettingsCommands(*MainForm);
+  }
+  static CParameterArray& EnginePens() { return *LayerMarks[CurrentLayer]->Pens; }
+  // No laser switched on by the command, and the laser off at its end.
+  static void ExpectLaserLeftOff() {
+    EXPECT_EQ(LaserIsOn, 0);
+    const auto events = testsupport::DecodeHardwareRecord();
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const testsupport::HwEvent& e) {
+      return e.kind == testsupport::HwKind::LaserOn;
+    })) << testsupport::Describe(events);
+  }
+};
+
+TEST_F(SettingsCommandTest, PenDialogOkStoresTheSetAtOnceAndReloadsPen0) {
+  Begin();
+  testsupport::ClearHardwareRecord();
+  testsupport::UiScript ui;
+  ui.ExpectModal(kAny, [](vcl::UiRequest& r) {
+    auto* f = dynamic_cast<TfrmMarkParaSet*>(r.component);
+    EXPECT_EQ(f->Caption(), "参数：Pass0");
+    EXPECT_EQ(f->cbLayerPaName->ItemIndex(), 0);
+    f->SetActiveControl(f->EdtPOnDelayEnd);
+    f->EdtPOnDelayEnd->SetText("250");
+    f->BitBtnExit->Click();
+    return int(f->ModalResult());
+  });
+  MainForm->PressShortCut(VK_F7);
+  EXPECT_EQ(IniValue("LayerPaE.INI", "Pass0", "POnDelayEnd"), "250");
+  EXPECT_NE(IniValue("LayerPaE.INI", "Pass0", "SaveTime"), "<missing>");
+  EXPECT_EQ(EnginePens().GetSectionName(), "Pass0");
+  EXPECT_EQ(EnginePens().GetInt("POnDelayEnd"), 250);
+  ExpectLaserLeftOff();
+}
+
+TEST_F(SettingsCommandTest, PenDialogCancelLeavesThePenFileAsItWas) {
+  Begin();
+  testsupport::WriteProgramFile("INI/LayerPaE.INI", "[Pass0]\nLaserPower=61\n");
+  const std::string before = testsupport::ReadProgramFile("INI/LayerPaE.INI");
+  testsupport::UiScript ui;
+  ui.ExpectModal(kAny, [](vcl::UiRequest& r) {
+    auto* f = dynamic_cast<TfrmMarkParaSet*>(r.component);
+    f->SetActiveControl(f->EdtLaserPower);
+    f->EdtLaserPower->SetText("12");
+    f->SetActiveControl(nullptr);
+    f->BitBtn1->Click();
+    return int(f->ModalResult());
+  });
+  MainForm->MenuItem("mnuMarkParaAdjust")->Click();
+  EXPECT_EQ(testsupport::ReadProgramFile("INI/LayerPaE.INI"), before);
+  EXPECT_NE(EnginePens().GetInt("LaserPower"), 12);
+}
+
+TEST_F(SettingsCommandTest, AboutBoxOpensFromTheHelpMenuAndTheToolButton) {
+  Begin("3");
+  testsupport::UiScript ui;
+  for (int i = 0; i < 2; ++i)
+    ui.ExpectModal("关于...", [](vcl::UiRequest& r) {
+      auto* box = dynamic_cast<TFSysInfo*>(r.component);
+      EXPECT_EQ(box->MemInfo->Lines->Strings(0), "设备类型：VRM-FIBER");
+      box->BitBtn1->Click();
+      return int(box->ModalResult());
+    });
+  MainForm->MenuItem("HelpAboutItem")->Click();
+  MainForm->Button("spbnInfo")->Click();
+}
+
+TEST(GeneralSettingsRules, HardCtrlFlagIsRebuiltByDeviceKind) {
+  struct Case {
+    BYTE device;
+    HardCtrlChoices c;
+    int down, up;
+    BYTE flag;
+  };
+  const HardCtrlChoices none, power{false, false, true, false, false};
+  const HardCtrlChoices all{true, true, true, true, true};
+  const Case cases[] = {
+      {kDeviceYag, power, 20000, 600, 0x0A},
+      {kDeviceYag, {false, false, true, true, false}, 20000, 600, 0x0E},
+      {kDeviceYag, power, 20000, 0, 0x02},
+      {kDeviceYag, {false, false, false, true, false}, 20000, 600, 0x00},  // start needs power
+      {kDeviceYag, {false, true, false, false, false}, 1, 1, 0x00},        // level needs Q
+      {kDeviceYag, {true, true, false, false, false}, 1, 1, 0x11},
+      {kDeviceYag, {false, false, false, false, true}, 1, 1, 0x20},
+      {kDeviceYag, all, 1, 1, 0x3F},
+      {kDeviceCo2, none, 0, 0, 0x03},
+      {kDeviceCo2, all, 1, 1, 0x13},
+      {kDeviceFiber, none, 1, 1, 0x0B},
+      {kDeviceFiber, all, 0, 1, 0x03},
+      {kDevicePci6208, all, 1, 1, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.device) << " expects " << int(c.flag));
+    EXPECT_EQ(RebuildHardCtrlFlag(c.device, c.c, c.down, c.up), c.flag);
+  }
+}
+
+TEST(GeneralSettingsRules, SleepCurrentIsCorrectedWithoutAMessage) {
+  struct Case {
+    BYTE device, flag;
+    double in, out;
+  };
+  const Case cases[] = {
+      {kDeviceYag, 0x02, 7.1, 8.0},   {kDeviceYag, 0x02, 7.2, 7.2},  {kDeviceYag, 0x0A, 12.0, 12.0},
+      {kDeviceYag, 0x02, 12.1, 8.0},  {kDeviceYag, 0x01, 80, 80},    {kDeviceFiber, 0x03, 80, 30},
+      {kDeviceFiber, 0x03, 29.9, 30}, {kDeviceFiber, 0x03, 70, 70},  {kDeviceCo2, 0x03, 5, 5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CorrectSleepCurrent(c.device, c.flag, c.in), c.out) << int(c.device) << " " << c.in;
+}
+
+class GeneralSettingsTest : public SettingsCommandTest {
+ protected:
+  using Work = std::function<int(TfrmLaserTypeFlip&)>;
+  // Opens the dialog from the menu; more adds what the dialog shows while open.
+  static void Run(Work work, const std::function<void(testsupport::UiScript&)>& more = {}) {
+    testsupport::UiScript ui;
+    ui.ExpectModal("常规设置", [&](vcl::UiRequest& r) {
+      return work(*dynamic_cast<TfrmLaserTypeFlip*>(r.component));
+    });
+    if (more) more(ui);
+    MainForm->MenuItem("mnuLaserType")->Click();
+  }
+  static int Ok(TfrmLaserTypeFlip& f) {
+    f.BtnOk->Click();
+    return f.CloseQuery() ? int(f.ModalResult()) : int(mrNone);
+  }
+  static std::string SystemIni() { return testsupport::ReadProgramFile("INI/System.Ini"); }
+};
+
+TEST_F(GeneralSettingsTest, OkAppliesAndWritesAtOnceTheFieldWithItsDecimals) {
+  Begin("2");
+  testsupport::WriteProgramFile("INI/SETTINGS.INI", "[COM]\nportnr=1\n[Bottle]\ncvDiam=50\n");
+  ScanSizeXUm = 110500;
+  ScanSizeYUm = 90250;
+  testsupport::ClearHardwareRecord();
+  Run([](TfrmLaserTypeFlip& f) {
+    EXPECT_EQ(f.cbParaName->Text(), "Default");  // no key yet
+    EXPECT_EQ(f.cbParaName->Items->Count(), 2);
+    f.cbParaName->SetText("Bottle");
+    f.cbY->SetChecked(true);
+    f.rgFillType->SetItemIndex(1);
+    f.leWorkSizeX->SetText("70");  // ignored for flat work
+    f.chkPowerCtrlFlag->SetChecked(true);
+    EXPECT_TRUE(f.gbSleep->Visible());
+    f.editSleepDownDelay->SetText("5000");
+    f.editSleepUpDelay->SetText("300");
+    f.editSleepCurrent->SetText("13");
+    f.home_position_x->SetText("-120");
+    return Ok(f);
+  });
+  EXPECT_EQ(FlipFlag, 0x02);
+  EXPECT_EQ(FillTypeFlag, 2);
+  EXPECT_EQ(HardCtrlFlag, 0x0A);
+  EXPECT_EQ(SleepCurrent, 8.0);
+  EXPECT_EQ(FieldWidthUm, 110500);
+  EXPECT_EQ(IniValue("System.Ini", "Pass0", "MarkMaxX"), "110.5");
+  EXPECT_EQ(IniValue("System.Ini", "Pass0", "MarkMaxY"), "90.25");
+  EXPECT_EQ(IniValue("System.Ini", "Pass0", "HardCtrlFlag"), "10");
+  EXPECT_EQ(IniValue("System.Ini", "Pass0", "SleepCurrent"), "8");
+  EXPECT_EQ(IniValue("System.Ini", "Pass0", "home_position_X"), "-120");
+  EXPECT_EQ(IniValue("System.Ini", "Pass0", "cvParaName"), "Bottle");
+  // Sleep with delays sends the sleep current to the supply at once; the laser stays off.
+  const auto events = testsupport::EventTexts(testsupport::DecodeHardwareRecord());
+  EXPECT_THAT(events, testing::Contains("supply 0xAA 80"));
+  EXPECT_THAT(events, testing::Not(testing::Contains("laser-on")));
+  EXPECT_EQ(LaserIsOn, 0);
+}
+
+TEST_F(GeneralSettingsTest, CurvedWorkTakesTheWorkSize) {
+  Begin();
+  Run([](TfrmLaserTypeFlip& f) {
+    EXPECT_EQ(f.leWorkSizeX->Text(), "110");
+    f.cmbxMarkType->Choose(3);
+    EXPECT_TRUE(f.tsCurved->TabVisible());
+    f.cmbxMarkType->Choose(1);
+    EXPECT_FALSE(f.tsCurved->TabVisible());
+    EXPECT_TRUE(f.tsAdvHardware->TabVisible());
+    f.cmbxMarkType->Choose(2);
+    f.leWorkSizeX->SetText("80.25");
+    f.leWorkSizeY->SetText("60");
+    return Ok(f);
+  });
+  EXPECT_EQ(MarkType, 2);
+  EXPECT_EQ(FieldWidthUm, 80250);
+  EXPECT_EQ(FieldHeightUm, 60000);
+  EXPECT_EQ(IniValue("System.Ini", "Pass0", "MarkMaxX"), "80.25");
+}
+
+TEST_F(GeneralSettingsTest, CancelChangesNoSettingNoColourAndNoFile) {
+  Begin("2");
+  const std::string before = SystemIni();
+  const std::int32_t colour = LayerColors[3];
+  const BYTE flag = HardCtrlFlag;
+  Run([](TfrmLaserTypeFlip& f) {
+    f.cbLayerColor->SetItemIndex(3);
+    f.btLayerColor->Click();
+    EXPECT_EQ(f.PenColours[3], clLime);
+    f.chkQCtrlFlag->SetChecked(true);
+    f.cbX->SetChecked(true);
+    f.BtnCancel->Click();
+    return int(f.ModalResult());
+  }, [](testsupport::UiScript& ui) {
+    ui.Expect(vcl::UiKind::ColorDialog, kAny, kAny, [](vcl::UiRequest& r) {
+      r.color = clLime;
+      return 1;
+    });
+  });
+  EXPECT_EQ(LayerColors[3], colour);
+  EXPECT_EQ(HardCtrlFlag, flag);
+  EXPECT_EQ(FlipFlag, 0);
+  EXPECT_EQ(SystemIni(), before);
+  EXPECT_EQ(testsupport::ReadProgramFile("INI/SETTINGS.INI"), "");
+}
+
+TEST_F(GeneralSettingsTest, AFieldThatDoesNotConvertKeepsTheDialogOpenAndAppliesNothing) {
+  Begin("2");
+  const std::string before = SystemIni();
+  Run([](TfrmLaserTypeFlip& f) {
+    f.cbX->SetChecked(true);
+    f.editSleepUpDelay->SetText("1.5");
+    EXPECT_EQ(Ok(f), mrNone);
+    EXPECT_FALSE(ApplyGeneralSettings(f, *MainForm));
+    f.BtnCancel->Click();
+    return int(f.ModalResult());
+  }, [](testsupport::UiScript& ui) {
+    for (int shown = 0; shown < 2; ++shown)
+      ui.Expect(vcl::UiKind::Exception, kAny, "'1.5' is not a valid integer value.", 0);
+  });
+  EXPECT_EQ(FlipFlag, 0);
+  EXPECT_EQ(SystemIni(), before);
+}
+
+TEST_F(GeneralSettingsTest, YagSubtypeOneClearsTheOptionBoxesOnlyWhenTheirPageIsOpened) {
+  Begin("2");
+  for (bool openPage : {false, true}) {
+    SCOPED_TRACE(openPage);
+    YagSubType = 1;
+    HardCtrlFlag = 0x23;
+    Run([openPage](TfrmLaserTypeFlip& f) {
+      EXPECT_TRUE(f.tsAdvHardware->TabVisible());  // YAG shows it whatever the subtype
+      if (openPage) f.pcSettings->MouseDown(mbLeft, TShiftState{ssLeft}, f.pcSettings->TabRect(2).Left + 4,
+                                            f.pcSettings->TabRect(2).Top + 4);
+      return Ok(f);
+    });
+    // Unopened, the boxes count as set: Q-switch, power with the sleep delays, feedback.
+    EXPECT_EQ(HardCtrlFlag, openPage ? 0x00 : 0x2B);
+  }
+}
+
+}  // namespace
+}  // namespace markcontrol_test
