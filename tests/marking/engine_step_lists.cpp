@@ -142,6 +142,37 @@ TEST_P(StepListMarking, StopAfterARunStillSwitchesOffAndParks) {
   EXPECT_FALSE(MarkingRunInProgress());
 }
 
+// Regression: an object beyond the field was burned as a line piled up on the field's edge,
+// where the mirrors are clamped.
+TEST_F(EngineTest, ObjectOutsideTheFieldRefusesTheLaserRun) {
+  UseDevice(3);
+  AddPolyline({-100, 0, 100, 0});
+  CObjectData* far = AddPolyline({0, 0, 200000, 0});  // well past the 110 mm field
+  engine->BuildSegments(&document);
+  Clear();
+  auto ui = MakeUiScript();
+  const char* text = "以下对象超出标刻范围，不能标刻：对象 2";
+  ui->ExpectMessageBox("标刻", text, IDOK);
+  engine->MarkFromSegments(&document);
+  ui->ExpectMessageBox("标刻", text, IDOK);
+  engine->MarkDocument(&document);
+  EXPECT_TRUE(Events().empty());  // neither path moved a mirror or touched the laser
+  // A trace without the laser may still show it, clamped.
+  MarkingFlags |= 0x08;
+  engine->MarkDocument(&document);
+  MarkingFlags &= static_cast<std::uint8_t>(~0x08);
+  Texts trace = Trace();
+  EXPECT_FALSE(trace.empty());
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "on"), 0);
+  // Left out of the marking, it no longer stands in the way.
+  far->Markable = 0;
+  Clear();
+  engine->MarkFromSegments(&document);
+  trace = Trace();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "on"), 1);
+  EXPECT_EQ(trace.back(), "0,0");
+}
+
 class FirstMarkStep : public StepListMarking {};
 INSTANTIATE_TEST_SUITE_P(Devices, FirstMarkStep, ::testing::Values(1, 2, 3, 4));
 
