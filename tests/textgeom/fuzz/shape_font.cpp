@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzsupport::WriteProgramFile("Fonts/fuzz.~shx", index);
   fuzzsupport::WriteProgramFile("Fonts/fuzz.shx", input.Rest());
   PolylineArray outline;
+  const FontFileScope scope;  // as while a text is built: each file read once
   for (int code = 0; code < codes; ++code) LoadShapeGlyph("fuzz.shx", code, outline);
   fuzzsupport::ClearProgramFolder();
   return 0;

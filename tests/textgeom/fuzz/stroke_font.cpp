@@ -5,6 +5,7 @@
 #include "document/field_size.h"
 #include "document/object_data.h"
 #include "tests/support/fuzz_support.h"
+#include "textgeom/font_files.h"
 #include "textgeom/stroke_font.h"
 #include "textgeom/stroke_text.h"
 
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzsupport::WriteProgramFile("Fonts/\xcb\xce\xcc\xe5.znf", input.Rest());  // 宋体.znf
   FieldWidthUm = 110000;
   for (std::uint8_t flag : {0, 1}) {
+    const FontFileScope scope;  // as while a text is built: each file read once
     CObjectData object;
     object.Kind = okText;
     object.FontName = "\xcb\xce\xcc\xe5.znf";
