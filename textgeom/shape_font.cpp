@@ -18,13 +18,24 @@ std::uint32_t ByteOf(const std::string& data, std::size_t at) {
   return static_cast<std::uint8_t>(data[at]);
 }
 
+// The command bytes and points spent on one glyph so far, sub-shapes included.
+struct GlyphBudget {
+  std::size_t bytes = 0;
+  std::size_t points = 0;
+  bool spent = false;
+};
+
+void Interpret(std::int32_t code, const std::string& shx, const std::string& index, double& scale,
+               double& x, double& y, PolylineArray& outline, int depth, GlyphBudget& budget);
+
 // One shape being interpreted: its command bytes and the pen.
 class ShapeRun {
  public:
   ShapeRun(const std::string& shx, const std::string& index, std::size_t begin, std::size_t end,
-           double& scale, double& x, double& y, PolylineArray& out, int depth)
+           double& scale, double& x, double& y, PolylineArray& out, int depth,
+           GlyphBudget& budget)
       : shx_(shx), index_(index), at_(begin), end_(end), scale_(scale), x_(x), y_(y),
-        out_(out), depth_(depth) {
+        out_(out), depth_(depth), budget_(budget) {
     Restart();
   }
 
@@ -35,8 +46,13 @@ class ShapeRun {
   }
 
  private:
+  // Every byte, operands included, counts against the glyph's budget.
   std::optional<std::uint32_t> Next() {
-    if (at_ >= end_) return std::nullopt;
+    if (at_ >= end_ || budget_.spent) return std::nullopt;
+    if (++budget_.bytes > kMaxShapeCommandBytes) {
+      budget_.spent = true;
+      return std::nullopt;
+    }
     return ByteOf(shx_, at_++);
   }
   std::optional<int> NextSigned() {
@@ -55,6 +71,7 @@ class ShapeRun {
   }
   // A move draws with the pen down; with the pen up it only moves the start of the next line.
   void MoveTo(double x, double y) {
+    if (++budget_.points > kMaxShapePoints) budget_.spent = true;
     x_ = x;
     y_ = y;
     if (penDown_) {
@@ -81,6 +98,7 @@ class ShapeRun {
   double& y_;
   PolylineArray& out_;
   int depth_;
+  GlyphBudget& budget_;
   bool penDown_ = false;
   std::vector<double> points_;
 };
@@ -176,7 +194,10 @@ bool ShapeRun::Arc() {
   const double a0 = start * kOctantStep, sign = clockwise ? -1.0 : 1.0;
   const double cx = x_ - r * std::cos(a0), cy = -y_ - r * std::sin(a0);
   auto corner = [&](double a) {
-    MoveTo(RoundHalfUp(r * std::cos(a) + cx), -RoundHalfUp(r * std::sin(a) + cy));
+    // Negated as a double: the rounding clamps a huge arc to INT32_MIN, whose negative
+    // no 32-bit integer holds.
+    const double up = RoundHalfUp(r * std::sin(a) + cy);
+    MoveTo(RoundHalfUp(r * std::cos(a) + cx), -up);
   };
   for (int i = 0; i < count; ++i) corner(a0 + sign * i * kOctantStep);
   corner(a0 + sign * count * kOctantStep);
@@ -187,10 +208,22 @@ bool ShapeRun::SubShape() {
   auto shape = Next();
   if (!shape) return false;
   Emit();  // what this shape drew so far stays as it is
-  ShapeFontInterpreter(static_cast<std::int32_t>(*shape), shx_, index_, scale_, x_, y_, out_,
-                       depth_ + 1);
+  Interpret(static_cast<std::int32_t>(*shape), shx_, index_, scale_, x_, y_, out_, depth_ + 1,
+            budget_);
   Restart();  // the sub-shape's travel is not drawn by this shape
   return true;
+}
+
+void Interpret(std::int32_t code, const std::string& shx, const std::string& index, double& scale,
+               double& x, double& y, PolylineArray& outline, int depth, GlyphBudget& budget) {
+  if (depth > kMaxShapeDepth || budget.spent) return;
+  std::uint16_t length = 0;
+  std::uint32_t offset = 0;
+  if (!ReadShapeIndexEntry(code, index, length, offset)) return;
+  const std::size_t begin = static_cast<std::size_t>(offset) + 1;  // past the empty name
+  if (begin >= shx.size()) return;
+  const std::size_t end = std::min<std::size_t>(shx.size(), offset + std::size_t{length});
+  ShapeRun(shx, index, begin, end, scale, x, y, outline, depth, budget).Run();
 }
 
 }  // namespace
@@ -215,16 +248,11 @@ bool ReadShapeIndexEntry(std::int32_t code, const std::string& index, std::uint1
 }
 
 void ShapeFontInterpreter(std::int32_t code, const std::string& shx, const std::string& index,
-                          double& scale, double& x, double& y, PolylineArray& outline,
-                          int depth) {
-  if (depth > kMaxShapeDepth) return;
-  std::uint16_t length = 0;
-  std::uint32_t offset = 0;
-  if (!ReadShapeIndexEntry(code, index, length, offset)) return;
-  const std::size_t begin = static_cast<std::size_t>(offset) + 1;  // past the empty name
-  if (begin >= shx.size()) return;
-  const std::size_t end = std::min<std::size_t>(shx.size(), offset + std::size_t{length});
-  ShapeRun(shx, index, begin, end, scale, x, y, outline, depth).Run();
+                          double& scale, double& x, double& y, PolylineArray& outline) {
+  const std::size_t before = outline.size();
+  GlyphBudget budget;
+  Interpret(code, shx, index, scale, x, y, outline, 0, budget);
+  if (budget.spent) outline.resize(before);
 }
 
 void ScalePolylines(PolylineArray& outline, double factor) {

@@ -15,6 +15,11 @@ inline constexpr std::int32_t kShapeIndexEntries = 65535;
 inline constexpr std::size_t kShapeIndexFileSize = kShapeIndexEntrySize * kShapeIndexEntries;
 // Sub-shapes nest at most this deep, so a shape that calls itself ends.
 inline constexpr int kMaxShapeDepth = 16;
+// What one glyph may cost, its sub-shapes included: a shape calling itself a few times
+// would otherwise run thousands of millions of times within the depth. A glyph that needs
+// more is broken and gives no SHX glyph.
+inline constexpr std::size_t kMaxShapeCommandBytes = 1 << 16;
+inline constexpr std::size_t kMaxShapePoints = 1 << 16;
 
 // The character placed as CharOutline places TrueType glyphs, pen advanced by the widths
 // of the same-named face; outline is replaced.
@@ -28,10 +33,10 @@ void LoadShapeGlyph(const AnsiString& fontName, std::int32_t code, PolylineArray
 // False (length 0) when the index holds no entry for the code.
 bool ReadShapeIndexEntry(std::int32_t code, const std::string& index, std::uint16_t& length,
                          std::uint32_t& offset);
-// Appends the polylines of one shape, moving (x, y) and changing scale as the shape does.
+// Appends the polylines of one shape, moving (x, y) and changing scale as the shape does;
+// appends nothing when the shape exceeds the glyph's budget.
 void ShapeFontInterpreter(std::int32_t code, const std::string& shx, const std::string& index,
-                          double& scale, double& x, double& y, PolylineArray& outline,
-                          int depth = 0);
+                          double& scale, double& x, double& y, PolylineArray& outline);
 void ScalePolylines(PolylineArray& outline, double factor);
 int HexDigitValue(char c);
 

@@ -155,7 +155,8 @@ class TIniFile : public TObject {
   AnsiString ReadString(const AnsiString& section, const AnsiString& ident,
                         const AnsiString& fallback) const;
   // Raises EIniFileException when the file cannot be written. Line breaks in names and
-  // values become blanks, so a value cannot add lines to the file.
+  // values become blanks (every lookup treats names alike), so a value cannot add lines
+  // to the file.
   void WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value);
   // Decimal or "0x" hexadecimal; the fallback when missing or not a number.
   int ReadInteger(const AnsiString& section, const AnsiString& ident, int fallback) const;

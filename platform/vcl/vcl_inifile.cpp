@@ -1,9 +1,18 @@
 // TIniFile: profile files parsed at every call and rewritten whole at every write, through
-// a temporary file. Lines the parser does not understand are kept as they are.
+// a temporary file. Lines the parser does not understand are kept as they are. Lines end at
+// LF (with or without CR): a lone CR is a character of its line, as line breaks in names
+// and values are blanks on every side, so what is written is found again and a rewrite
+// leaves every other line as it was.
 #include "platform/vcl/vcl_classes.h"
 #include "platform/win/winpath.h"
 
 namespace {
+
+AnsiString OneLine(AnsiString text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
 
 struct IniLines {
   std::vector<AnsiString> lines;
@@ -13,7 +22,7 @@ struct IniLines {
     const AnsiString t = Trim(line);
     if (t.empty() || t[0] != '[') return false;
     const std::size_t close = t.find(']');
-    name = Trim(t.substr(1, close == AnsiString::npos ? AnsiString::npos : close - 1));
+    name = OneLine(Trim(t.substr(1, close == AnsiString::npos ? AnsiString::npos : close - 1)));
     return true;
   }
   // The key and value of a key line, or false (comments, blank and other lines).
@@ -21,7 +30,7 @@ struct IniLines {
     const AnsiString t = TrimLeft(line);
     const std::size_t eq = t.find('=');
     if (t.empty() || t[0] == ';' || t[0] == '[' || eq == AnsiString::npos) return false;
-    key = Trim(t.substr(0, eq));
+    key = OneLine(Trim(t.substr(0, eq)));
     value = Trim(t.substr(eq + 1));
     return true;
   }
@@ -29,6 +38,7 @@ struct IniLines {
   // [begin, end) of the body of the first section of that name; begin is npos when none.
   void Find(const AnsiString& section, std::size_t& begin, std::size_t& end) const {
     begin = end = AnsiString::npos;
+    const AnsiString wanted = OneLine(section);
     AnsiString name;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (!Header(lines[i], name)) continue;
@@ -36,7 +46,7 @@ struct IniLines {
         end = i;
         return;
       }
-      if (SameText(name, section)) begin = i + 1;
+      if (SameText(name, wanted)) begin = i + 1;
     }
     if (begin != AnsiString::npos) end = lines.size();
   }
@@ -45,9 +55,10 @@ struct IniLines {
   std::size_t FindKey(const AnsiString& section, const AnsiString& ident) const {
     std::size_t begin, end;
     Find(section, begin, end);
+    const AnsiString wanted = OneLine(ident);
     AnsiString key, value;
     for (std::size_t i = begin; begin != AnsiString::npos && i < end; ++i)
-      if (KeyLine(lines[i], key, value) && SameText(key, ident)) return i;
+      if (KeyLine(lines[i], key, value) && SameText(key, wanted)) return i;
     return AnsiString::npos;
   }
 
@@ -66,9 +77,14 @@ IniLines Load(const AnsiString& fileName) {
   IniLines ini;
   AnsiString data;
   if (!win::ReadWholeFile(fileName, data)) return ini;
-  TStringList list;
-  list.SetText(data);
-  for (int i = 0; i < list.Count(); ++i) ini.lines.push_back(list.Strings(i));
+  for (std::size_t start = 0; start < data.size();) {
+    std::size_t end = data.find('\n', start);
+    if (end == AnsiString::npos) end = data.size();
+    const std::size_t next = end + 1;
+    if (end > start && data[end - 1] == '\r') --end;
+    ini.lines.push_back(data.substr(start, end - start));
+    start = next;
+  }
   return ini;
 }
 
@@ -77,12 +93,6 @@ void Save(const AnsiString& fileName, const IniLines& ini) {
   for (const AnsiString& line : ini.lines) data += line + "\r\n";
   if (!win::WriteFileAtomic(fileName, data))
     throw EIniFileException("Unable to write to " + fileName);
-}
-
-AnsiString OneLine(AnsiString text) {
-  for (char& c : text)
-    if (c == '\r' || c == '\n') c = ' ';
-  return text;
 }
 
 AnsiString Unquoted(const AnsiString& value) {

@@ -12,11 +12,18 @@
 namespace win {
 namespace {
 
+// The key tree as one array, the root first; a key holds the places of its sub-keys. So
+// copying, freeing and writing the tree never recurse, however deep its keys go.
 struct Node {
   std::string name;
   std::vector<std::pair<std::string, std::string>> values;
-  std::vector<Node> children;
+  std::vector<std::size_t> children;
 };
+struct Tree {
+  std::vector<Node> nodes = std::vector<Node>(1);
+};
+constexpr std::size_t kRoot = 0;
+constexpr std::size_t kNoNode = static_cast<std::size_t>(-1);
 
 std::vector<std::string> SplitKey(std::string_view key) {
   std::vector<std::string> parts;
@@ -35,33 +42,45 @@ std::vector<std::string> SplitKey(std::string_view key) {
   return parts;
 }
 
-Node* Child(Node& node, std::string_view name) {
-  for (Node& child : node.children) {
-    if (GbkEqualsNoCase(child.name, name)) return &child;
-  }
-  return nullptr;
+// A key path within the bounds: the file keeps one line per key with its whole path, so
+// deep paths would make it grow with the square of their depth.
+bool PathFits(const std::vector<std::string>& parts) {
+  if (parts.size() > kMaxRegistryKeyDepth) return false;
+  std::size_t length = parts.empty() ? 0 : parts.size() - 1;
+  for (const std::string& part : parts) length += part.size();
+  return length <= kMaxRegistryKeyPathLength;
 }
 
-Node* Find(Node& root, std::string_view key) {
-  Node* node = &root;
+std::size_t Child(const Tree& tree, std::size_t node, std::string_view name) {
+  for (std::size_t child : tree.nodes[node].children) {
+    if (GbkEqualsNoCase(tree.nodes[child].name, name)) return child;
+  }
+  return kNoNode;
+}
+
+std::size_t Find(const Tree& tree, std::string_view key) {
+  std::size_t node = kRoot;
   for (const std::string& part : SplitKey(key)) {
-    node = Child(*node, part);
-    if (!node) return nullptr;
+    node = Child(tree, node, part);
+    if (node == kNoNode) return kNoNode;
   }
   return node;
 }
 
-Node& Create(Node& root, const std::vector<std::string>& parts) {
-  Node* node = &root;
+// The key with its parents made where missing; kNoNode when the path is out of bounds.
+std::size_t Create(Tree& tree, const std::vector<std::string>& parts) {
+  if (!PathFits(parts)) return kNoNode;
+  std::size_t node = kRoot;
   for (const std::string& part : parts) {
-    Node* child = Child(*node, part);
-    if (!child) {
-      node->children.push_back(Node{part, {}, {}});
-      child = &node->children.back();
+    std::size_t child = Child(tree, node, part);
+    if (child == kNoNode) {
+      child = tree.nodes.size();
+      tree.nodes.push_back(Node{part, {}, {}});
+      tree.nodes[node].children.push_back(child);
     }
     node = child;
   }
-  return *node;
+  return node;
 }
 
 std::pair<std::string, std::string>* FindValue(Node& node, std::string_view name) {
@@ -121,51 +140,63 @@ std::string Unescape(std::string_view text) {
   return out;
 }
 
-void WriteNode(const Node& node, const std::string& path, std::string& out) {
-  if (!path.empty()) {
-    out += '[' + path + "]\n";
-    for (const auto& [name, value] : node.values) out += Escape(name, Field::kName) + '=' + Escape(value, Field::kValue) + '\n';
-  }
-  for (const Node& child : node.children) {
-    const std::string name = Escape(child.name, Field::kKey);
-    WriteNode(child, path.empty() ? name : path + '\\' + name, out);
-  }
-}
-
-std::string Serialize(const Node& root) {
+// Every key in file order (parents first, sub-keys in their order) with its whole path.
+std::string Serialize(const Tree& tree) {
   std::string out = "; Brevix registry: the keys under HKEY_LOCAL_MACHINE\n";
-  WriteNode(root, "", out);
+  struct Pending {
+    std::size_t node;
+    std::string path;
+  };
+  std::vector<Pending> stack;
+  auto pushChildren = [&](std::size_t node, const std::string& path) {
+    const std::vector<std::size_t>& children = tree.nodes[node].children;
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      const std::string name = Escape(tree.nodes[*child].name, Field::kKey);
+      stack.push_back({*child, path.empty() ? name : path + '\\' + name});
+    }
+  };
+  pushChildren(kRoot, "");
+  while (!stack.empty()) {
+    const Pending key = std::move(stack.back());
+    stack.pop_back();
+    out += '[' + key.path + "]\n";
+    for (const auto& [name, value] : tree.nodes[key.node].values)
+      out += Escape(name, Field::kName) + '=' + Escape(value, Field::kValue) + '\n';
+    pushChildren(key.node, key.path);
+  }
   return out;
 }
 
-void ParseLine(std::string_view line, Node& root, Node*& current) {
+// A key line out of bounds is skipped with its values, like any line that fits nothing.
+void ParseLine(std::string_view line, Tree& tree, std::size_t& current) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.empty() || line.front() == ';') return;
   if (line.front() == '[') {
-    current = nullptr;
+    current = kNoNode;
     if (line.size() < 2 || line.back() != ']') return;
     std::vector<std::string> parts = SplitKey(line.substr(1, line.size() - 2));
     for (std::string& part : parts) part = Unescape(part);
-    if (!parts.empty()) current = &Create(root, parts);
+    if (!parts.empty()) current = Create(tree, parts);
     return;
   }
   const std::size_t equals = line.find('=');
-  if (!current || equals == std::string_view::npos) return;
+  if (current == kNoNode || equals == std::string_view::npos) return;
   const std::string name = Unescape(line.substr(0, equals));
   std::string value = Unescape(line.substr(equals + 1));
-  if (auto* existing = FindValue(*current, name)) existing->second = std::move(value);
-  else current->values.emplace_back(name, std::move(value));
+  Node& node = tree.nodes[current];
+  if (auto* existing = FindValue(node, name)) existing->second = std::move(value);
+  else node.values.emplace_back(name, std::move(value));
 }
 
-Node Parse(std::string_view text) {
-  Node root;
-  Node* current = nullptr;
+Tree Parse(std::string_view text) {
+  Tree tree;
+  std::size_t current = kNoNode;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
-    ParseLine(text.substr(0, end), root, current);
+    ParseLine(text.substr(0, end), tree, current);
     text.remove_prefix(std::min(end + 1, text.size()));
   }
-  return root;
+  return tree;
 }
 
 }  // namespace
@@ -173,26 +204,26 @@ Node Parse(std::string_view text) {
 struct RegistryStore::Impl {
   std::mutex mutex;
   bool loaded = false;
-  Node root;
+  Tree tree;
 
-  Node& Root() {
+  Tree& Loaded() {
     if (!loaded) {
       std::string text;
-      root = ReadWholeFile(FilePath(), text) ? Parse(text) : Node{};
+      tree = ReadWholeFile(FilePath(), text) ? Parse(text) : Tree{};
       loaded = true;
     }
-    return root;
+    return tree;
   }
 
   // Runs change on the tree and writes the file when change reports a difference; the old
   // tree comes back when the file cannot be written.
   template <typename Change>
   bool Commit(Change change) {
-    Node before = Root();
+    Tree before = Loaded();
     bool changed = false;
-    if (!change(root, changed)) return false;
-    if (!changed || WriteFileAtomic(FilePath(), Serialize(root))) return true;
-    root = std::move(before);
+    if (!change(tree, changed)) return false;
+    if (!changed || WriteFileAtomic(FilePath(), Serialize(tree))) return true;
+    tree = std::move(before);
     return false;
   }
 };
@@ -211,7 +242,7 @@ void RegistryStore::Reset() {
   Impl& state = State();
   std::lock_guard lock(state.mutex);
   state.loaded = false;
-  state.root = Node{};
+  state.tree = Tree{};
 }
 
 std::string RegistryStore::FilePath() { return ProgramFolder() + "Registry.txt"; }
@@ -219,16 +250,15 @@ std::string RegistryStore::FilePath() { return ProgramFolder() + "Registry.txt";
 bool RegistryStore::KeyExists(std::string_view key) const {
   Impl& state = State();
   std::lock_guard lock(state.mutex);
-  return Find(state.Root(), key) != nullptr;
+  return Find(state.Loaded(), key) != kNoNode;
 }
 
 bool RegistryStore::CreateKey(std::string_view key) {
   Impl& state = State();
   std::lock_guard lock(state.mutex);
-  return state.Commit([&](Node& root, bool& changed) {
-    changed = Find(root, key) == nullptr;
-    Create(root, SplitKey(key));
-    return true;
+  return state.Commit([&](Tree& tree, bool& changed) {
+    changed = Find(tree, key) == kNoNode;
+    return Create(tree, SplitKey(key)) != kNoNode;
   });
 }
 
@@ -239,13 +269,14 @@ bool RegistryStore::DeleteKey(std::string_view key) {
   parts.pop_back();
   Impl& state = State();
   std::lock_guard lock(state.mutex);
-  return state.Commit([&](Node& root, bool& changed) {
-    Node* parent = &root;
+  return state.Commit([&](Tree& tree, bool& changed) {
+    std::size_t parent = kRoot;
     for (const std::string& part : parts) {
-      if (!(parent = Child(*parent, part))) return false;
+      if ((parent = Child(tree, parent, part)) == kNoNode) return false;
     }
-    const auto erased = std::erase_if(parent->children, [&](const Node& child) {
-      return GbkEqualsNoCase(child.name, last);
+    // The sub-tree stays in the array, out of reach, until the file is read again.
+    const auto erased = std::erase_if(tree.nodes[parent].children, [&](std::size_t child) {
+      return GbkEqualsNoCase(tree.nodes[child].name, last);
     });
     changed = erased > 0;
     return changed;
@@ -259,8 +290,9 @@ bool RegistryStore::ValueExists(std::string_view key, std::string_view name) con
 std::optional<std::string> RegistryStore::ReadString(std::string_view key, std::string_view name) const {
   Impl& state = State();
   std::lock_guard lock(state.mutex);
-  Node* node = Find(state.Root(), key);
-  const auto* value = node ? FindValue(*node, name) : nullptr;
+  Tree& tree = state.Loaded();
+  const std::size_t node = Find(tree, key);
+  const auto* value = node != kNoNode ? FindValue(tree.nodes[node], name) : nullptr;
   if (!value) return std::nullopt;
   return value->second;
 }
@@ -268,15 +300,16 @@ std::optional<std::string> RegistryStore::ReadString(std::string_view key, std::
 bool RegistryStore::WriteString(std::string_view key, std::string_view name, std::string_view value) {
   Impl& state = State();
   std::lock_guard lock(state.mutex);
-  return state.Commit([&](Node& root, bool& changed) {
-    Node* node = Find(root, key);
-    changed = node == nullptr;
-    if (!node) node = &Create(root, SplitKey(key));
-    if (auto* existing = FindValue(*node, name)) {
+  return state.Commit([&](Tree& tree, bool& changed) {
+    std::size_t node = Find(tree, key);
+    changed = node == kNoNode;
+    if (node == kNoNode && (node = Create(tree, SplitKey(key))) == kNoNode) return false;
+    Node& target = tree.nodes[node];
+    if (auto* existing = FindValue(target, name)) {
       changed = changed || existing->second != value;
       existing->second = std::string(value);
     } else {
-      node->values.emplace_back(std::string(name), std::string(value));
+      target.values.emplace_back(std::string(name), std::string(value));
       changed = true;
     }
     return true;
@@ -286,10 +319,10 @@ bool RegistryStore::WriteString(std::string_view key, std::string_view name, std
 bool RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
   Impl& state = State();
   std::lock_guard lock(state.mutex);
-  return state.Commit([&](Node& root, bool& changed) {
-    Node* node = Find(root, key);
-    if (!node) return false;
-    changed = std::erase_if(node->values, [&](const auto& v) { return GbkEqualsNoCase(v.first, name); }) > 0;
+  return state.Commit([&](Tree& tree, bool& changed) {
+    const std::size_t node = Find(tree, key);
+    if (node == kNoNode) return false;
+    changed = std::erase_if(tree.nodes[node].values, [&](const auto& v) { return GbkEqualsNoCase(v.first, name); }) > 0;
     return changed;
   });
 }
@@ -298,8 +331,9 @@ std::vector<std::string> RegistryStore::ValueNames(std::string_view key) const {
   Impl& state = State();
   std::lock_guard lock(state.mutex);
   std::vector<std::string> names;
-  if (Node* node = Find(state.Root(), key)) {
-    for (const auto& value : node->values) names.push_back(value.first);
+  const Tree& tree = state.Loaded();
+  if (const std::size_t node = Find(tree, key); node != kNoNode) {
+    for (const auto& value : tree.nodes[node].values) names.push_back(value.first);
   }
   return names;
 }
@@ -308,8 +342,9 @@ std::vector<std::string> RegistryStore::SubKeyNames(std::string_view key) const 
   Impl& state = State();
   std::lock_guard lock(state.mutex);
   std::vector<std::string> names;
-  if (Node* node = Find(state.Root(), key)) {
-    for (const Node& child : node->children) names.push_back(child.name);
+  const Tree& tree = state.Loaded();
+  if (const std::size_t node = Find(tree, key); node != kNoNode) {
+    for (std::size_t child : tree.nodes[node].children) names.push_back(tree.nodes[child].name);
   }
   return names;
 }

@@ -9,12 +9,19 @@
 // Lines that fit none of this are skipped when the file is read.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace win {
+
+// Bounds of a key path (Windows' own depth limit; the length counts the GBK bytes of the
+// names and their separators). Longer paths cannot be created, and such keys of the file
+// are skipped with their values.
+inline constexpr std::size_t kMaxRegistryKeyDepth = 512;
+inline constexpr std::size_t kMaxRegistryKeyPathLength = 4096;
 
 class RegistryStore {
  public:
@@ -26,14 +33,16 @@ class RegistryStore {
   // Key paths are relative to HKEY_LOCAL_MACHINE; leading, trailing and doubled
   // backslashes are ignored, and "" is the root.
   bool KeyExists(std::string_view key) const;
-  // Creates the key and its parents; false when the file cannot be written.
+  // Creates the key and its parents; false when the path is out of bounds or the file
+  // cannot be written.
   bool CreateKey(std::string_view key);
   // Deletes the key with its sub-keys; false when it does not exist, is the root, or the
   // file cannot be written.
   bool DeleteKey(std::string_view key);
   bool ValueExists(std::string_view key, std::string_view name) const;
   std::optional<std::string> ReadString(std::string_view key, std::string_view name) const;
-  // Creates the key when missing; false when the file cannot be written.
+  // Creates the key when missing; false when its path is out of bounds or the file cannot
+  // be written.
   bool WriteString(std::string_view key, std::string_view name, std::string_view value);
   bool DeleteValue(std::string_view key, std::string_view name);
   std::vector<std::string> ValueNames(std::string_view key) const;

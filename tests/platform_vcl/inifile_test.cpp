@@ -91,4 +91,33 @@ TEST_F(IniFileTest, LineBreaksCannotAddLinesAndAFailedWriteRaises) {
   EXPECT_THROW(nowhere.WriteString("S", "K", "v"), EIniFileException);
 }
 
+// A lone CR read from a file split its line at the next write, so the rest of the value
+// became a key of its own.
+TEST_F(IniFileTest, LoneCrInAValueStaysInItsLineOnTheNextWrite) {
+  testsupport::WriteProgramFile("INI/cr.ini", "[Main]\r\nKey=a\rInjected=1\r\n");
+  TIniFile ini(Path("cr.ini"));
+  EXPECT_EQ(ini.ReadString("Main", "Key", ""), "a\rInjected=1");
+  EXPECT_FALSE(ini.ValueExists("Main", "Injected"));
+  ini.WriteString("Main", "Other", "2");
+  EXPECT_EQ(File("cr.ini"), "[Main]\r\nKey=a\rInjected=1\r\nOther=2\r\n");
+}
+
+// A section name holding a line break was written as "[Ma in]" and then not found again.
+TEST_F(IniFileTest, NamesWithLineBreaksAreFoundAgain) {
+  TIniFile ini(Path("names.ini"));
+  ini.WriteString("Ma\nin", "K\r\ney", "v");
+  ini.WriteString("Ma\nin", "K\r\ney", "w");
+  EXPECT_EQ(File("names.ini"), "[Ma in]\r\nK  ey=w\r\n");
+  EXPECT_EQ(ini.ReadString("Ma\nin", "K\r\ney", ""), "w");
+  EXPECT_TRUE(ini.SectionExists("Ma\rin"));
+  EXPECT_TRUE(ini.ValueExists("Ma in", "K\n\ney"));
+  TStringList keys;
+  ini.ReadSection("Ma\nin", &keys);
+  EXPECT_EQ(keys.Text(), "K  ey\r\n");
+  ini.DeleteKey("Ma\nin", "K\r\ney");
+  EXPECT_FALSE(ini.ValueExists("Ma in", "K  ey"));
+  ini.EraseSection("Ma\nin");
+  EXPECT_FALSE(ini.SectionExists("Ma in"));
+}
+
 }  // namespace

@@ -132,6 +132,41 @@ TEST_F(RegistryTest, BrokenFileLoadsWhatItCan) {
   EXPECT_EQ(Reloaded().ValueNames(kHardware), (Names{"DeviceType", "Broken", "Tail", "New"}));
 }
 
+std::string KeyPath(std::size_t levels, const std::string& name = "k") {
+  std::string path = name;
+  for (std::size_t i = 1; i < levels; ++i) path += "\\" + name;
+  return path;
+}
+
+// A key of 30,000 levels overflowed the stack in the tree copy of the next change, and
+// 10,000 levels made that change write a 100 MB file (each level writes its whole path).
+TEST_F(RegistryTest, KeyPathsTooDeepOrLongAreSkippedAndRefused) {
+  testsupport::WriteProgramFile("Registry.txt", "[" + KeyPath(30000) + "]\nLost=1\n[" +
+                                                    KeyPath(513) + "]\n[" + kHardware +
+                                                    "]\nDeviceType=4\n");
+  EXPECT_EQ(reg().ReadString(kHardware, "DeviceType"), "4");
+  EXPECT_FALSE(reg().KeyExists("k"));
+  ASSERT_TRUE(reg().WriteString(kHardware, "New", "1"));
+  EXPECT_LT(testsupport::ReadProgramFile("Registry.txt").size(), 200u);
+
+  const struct {
+    std::string key;
+    bool fits;
+  } cases[] = {
+      {KeyPath(512), true},
+      {KeyPath(513), false},
+      {KeyPath(2, std::string(2047, 'n')), true},   // 4095 bytes with the separator
+      {KeyPath(2, std::string(2048, 'n')), false},  // 4097
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key.size());
+    EXPECT_EQ(reg().CreateKey(c.key), c.fits);
+    EXPECT_EQ(reg().WriteString(c.key, "v", "1"), c.fits);
+    EXPECT_EQ(Reloaded().ReadString(c.key, "v"), c.fits ? std::optional<std::string>("1")
+                                                        : std::nullopt);
+  }
+}
+
 TEST_F(RegistryTest, FailedWriteKeepsFileAndValues) {
   ASSERT_TRUE(reg().WriteString(kHardware, "DeviceType", "2"));
   const std::string before = testsupport::ReadProgramFile("Registry.txt");

@@ -78,6 +78,34 @@ TEST(ShapeInterpreter, ShapesThatCallThemselvesStop) {
   EXPECT_EQ(mutual.size(), static_cast<std::size_t>(kMaxShapeDepth + 1));
 }
 
+// Within the depth limit, a shape calling itself three times would run 3^16 times; many
+// arcs called many times would pile up points. Either ends at the glyph's budget.
+TEST(ShapeInterpreter, ShapesOverTheGlyphBudgetDrawNothing) {
+  EXPECT_TRUE(Interpret({{65, {1, 0x10, 7, 65, 7, 65, 7, 65, 0}}}).empty());
+  Bytes arcs{1};
+  for (int i = 0; i < 210; ++i) arcs.insert(arcs.end(), {10, 1, 0x0F});  // 16 points each
+  arcs.push_back(0);
+  Bytes calls;
+  for (int i = 0; i < 20; ++i) calls.insert(calls.end(), {7, 66});
+  calls.push_back(0);
+  EXPECT_TRUE(Interpret({{65, calls}, {66, arcs}}).empty());
+  calls.erase(calls.begin(), calls.begin() + 2);  // one call fewer stays within the budget
+  EXPECT_FALSE(Interpret({{65, calls}, {66, arcs}}).empty());
+}
+
+// The scale grows 48 times per level, so the deepest arcs round to the clamp INT32_MIN.
+TEST(ShapeInterpreter, ArcsOfAHugeScaleStayInTheClampedRange) {
+  for (const Lines& lines : {Interpret({{65, {4, 48, 7, 65, 1, 10, 127, 0x81, 0}}}),
+                             Interpret({{65, {4, 48, 7, 65, 1, 10, 127, 0x01, 0}}})}) {
+    ASSERT_FALSE(lines.empty());
+    for (const auto& line : lines) {
+      for (double v : line) {
+        EXPECT_LE(std::fabs(v), 2147483648.0 * 3);
+      }
+    }
+  }
+}
+
 TEST(ShapeInterpreter, DefinitionsCutShortEndWhereTheDataEnds) {
   auto font = fontwriters::MakeShapeFont({{65, {1, 0x40, 9, 2}}});
   font.index[6 * 65] = static_cast<char>(200);  // claims more bytes than the file holds
@@ -147,6 +175,14 @@ TEST_F(ShapeFitTest, MissingShapeOrFontUsesTheTrueTypeOutline) {
   EXPECT_EQ(fitted, reference);
   ShapeGlyphFitted("dejavu sans.SHX", 'A', noFont);  // found without regard to case
   EXPECT_EQ(noFont, reference);
+}
+
+TEST_F(ShapeFitTest, ShapeOverItsBudgetUsesTheTrueTypeOutline) {
+  WriteFont("DejaVu Sans.shx", {{'A', {1, 0x10, 7, 'A', 7, 'A', 7, 'A', 0}}});
+  PolylineArray reference, fitted;
+  GlyphOutlineToPolylines("DejaVu Sans", 'A', 1, FW_NORMAL, 0, 0, reference);
+  ShapeGlyphFitted("DejaVu Sans.shx", 'A', fitted);
+  EXPECT_EQ(fitted, reference);
 }
 
 TEST_F(ShapeFitTest, FlatShapesAreFittedByWidth) {
