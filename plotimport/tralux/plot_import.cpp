@@ -12,12 +12,13 @@ namespace tralux {
 namespace {
 
 // The folder of the program that loaded the library: where the main program reads the
-// hand-over files (its own program folder, BREVIX_PROGRAM_DIR included).
-std::string TempDirectory;
+// hand-over files (its own program folder, BREVIX_PROGRAM_DIR included), asked at each
+// import so both always agree.
+std::string TempDirectory() { return win::ProgramFolder(); }
 
 class CPlotImportApp : public CWinApp {
  public:
-  CPlotImportApp() : CWinApp("Tralux") { TempDirectory = win::ProgramFolder(); }
+  CPlotImportApp() : CWinApp("Tralux") {}
   BOOL InitInstance() override {
     COleObjectFactory::RegisterAll();
     return TRUE;
@@ -48,7 +49,7 @@ bool IsPlotFile(const CString& path) {
   return dot >= 0 && name.Mid(dot) == CString(".plt");
 }
 
-std::string OutputPath() { return win::ResolvePath(TempDirectory + "temp.tg"); }
+std::string OutputPath() { return win::ResolvePath(TempDirectory() + "temp.tg"); }
 
 using Converter = std::int32_t (*)(const char*, const char*, ConversionContext*);
 
@@ -74,7 +75,7 @@ std::int32_t readall() {
     MessageBox(nullptr, "转换未成功！", "警告", MB_OK);
     return 0;
   }
-  ConvertGcodeToPointFiles(TempDirectory);
+  ConvertGcodeToPointFiles(TempDirectory());
   return 1;
 }
 
@@ -90,7 +91,7 @@ std::int32_t readplt(CString name) {
     Convert(&RV_DXF2CNC_FILE, name);
   }
   Convert(&RV_PLT2CNC_FILE, name);
-  ConvertGcodeToPointFiles(TempDirectory);
+  ConvertGcodeToPointFiles(TempDirectory());
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "document/drawing_file.h"
+#include "document/field_size.h"
 #include "document/globals.h"
 #include "document/regeneration.h"
 #include "platform/win/winpath.h"
@@ -30,6 +31,10 @@ TEST_F(EngineTest, DrawingOfEveryGeneratedKindIsLoadedAndMarked) {
     object.TextHeight = 2.0;
     object.SerialWidth = static_cast<std::int32_t>(std::string(o.text).size());
     ASSERT_TRUE(GenerateCurvesSafely(object, o.text)) << int(o.kind);
+    // Generators build about the origin; a laser run refuses objects beyond the field.
+    object.MoveBy(1000 - object.Box.x0, 1000 - object.Box.y0, false);
+    ASSERT_LE(object.Box.x1, FieldWidthUm) << int(o.kind);
+    ASSERT_LE(object.Box.y1, FieldHeightUm) << int(o.kind);
   }
   ASSERT_EQ(document.Save(ExePath + "every.vq"), 0);
 

@@ -32,7 +32,6 @@ std::string Golden(const std::string& name) {
 class PlotImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::ResetProgramFolder();
     testsupport::EnsureApplication();
     static HMODULE module = LoadLibrary("Tralux.dll");
     ASSERT_NE(module, nullptr) << win::LastLibraryError();
