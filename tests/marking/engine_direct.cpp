@@ -1,6 +1,7 @@
 // Direct marking runs as the simulated hardware saw them: jumps, lines, corners, ellipses
 // and arcs, repeats, selection, the gauge, a stop pressed in the middle, and the park.
 #include <algorithm>
+#include <cmath>
 
 #include "tests/marking/engine_fixture.h"
 
@@ -119,6 +120,150 @@ TEST_P(DirectMarking, ArcRunsFromItsStartOrBackwardsByItsDirection) {
     EXPECT_EQ(*(on - 1), direction > 0 ? "-1000,0" : "0,-1000");
     EXPECT_EQ(*(off - 1), direction > 0 ? "0,-1000" : "-1000,0");
   }
+}
+
+// An arc of a circle of radius 1000 µm from 120 to 60 degrees sweeps pi/3. The step angle
+// is 0.96 x mark step / radius; the sweep holds trunc(sweep / angle) chords, one more when
+// the part left over is more than half an angle. Here every chord is shorter than the mark
+// step on both axes, so each is one written point.
+TEST_P(DirectMarking, ArcIsCutIntoItsRoundedNumberOfChords) {
+  struct Case {
+    const char* markStep;
+    int chords;
+  } cases[] = {
+      {"89", 12},  // pi/3 / 0.08544 = 12.26: the 0.26 left over is dropped
+      {"87", 13},  // pi/3 / 0.08352 = 12.54: rounded up
+  };
+  const double h = 1000 * std::sqrt(0.75);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markStep);
+    PenValues pen = SmallPen();
+    pen["POnStepLong"] = c.markStep;
+    WritePenFile({{0, pen}});
+    Clear();
+    GalvoPosX = GalvoPosY = 0;
+    CLayData doc;
+    CObjectData* object = doc.ObjectAt(doc.AddObject(0, 0, 1, nullptr));
+    const double arc[9] = {Dx(-1000), Dy(-1000), Dx(1000), Dy(1000), Dx(-500), Dy(h),
+                           Dx(500),   Dy(h),     1};
+    ASSERT_GE(object->AddSegment(META_ARC, 5, arc, 1), 0);
+    engine->MarkDocument(&doc);
+    const Texts trace = Trace();
+    const auto on = std::find(trace.begin(), trace.end(), "on");
+    const auto off = std::find(trace.begin(), trace.end(), "off");
+    ASSERT_NE(on, trace.end());
+    ASSERT_NE(off, trace.end());
+    EXPECT_EQ(*(on - 1), "500,866");
+    EXPECT_EQ(off - on - 1, c.chords);
+    EXPECT_EQ(*(off - 1), "-500,866");
+    EXPECT_EQ(trace.back(), "0,0");
+    EXPECT_EQ(CountOf(trace, "on"), CountOf(trace, "off"));
+  }
+}
+
+// The continuous curved-surface mode on the card: the drum axis (X) goes to the stepper in
+// pulses of line 2 signed by the direction on analogue channel 2, Y to the mirror, X stays 0.
+class ContinuousMarking : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    UseDevice(1);
+    ASSERT_TRUE(engine->ResetParameters(1));
+    MarkType = 3;
+    FlipFlag = 0;
+    CvCtrlFlag = 0;
+    zero_x = zero_y = 0;
+    Posi = 0;
+    PlsNum = 1000;
+    WorkSize = 100;
+    qm_lspeed = 50;
+    PlsWidth = 2;
+    ContPulsesPerCode = 2;
+    ContStepCodes = 10;
+    ContStepMicros = 50;
+  }
+
+  struct Window {
+    int pulses = 0;  // signed
+    std::vector<std::int64_t> pulseTicks;
+    std::vector<testsupport::HwEvent> points;
+  };
+  // Pulses and mirror points of the events [from, to).
+  static Window Between(const std::vector<testsupport::HwEvent>& events, std::size_t from,
+                        std::size_t to) {
+    Window w;
+    int sign = 1;
+    for (std::size_t i = from; i < to; ++i) {
+      const auto& e = events[i];
+      if (e.kind == testsupport::HwKind::AO && e.id == 2) sign = e.value ? -1 : 1;
+      if (e.kind == testsupport::HwKind::CardLine && e.id == 2 && e.value == 1) {
+        w.pulses += sign;
+        w.pulseTicks.push_back(e.tick);
+      }
+      if (e.kind == testsupport::HwKind::GalvoPoint) w.points.push_back(e);
+    }
+    return w;
+  }
+};
+
+TEST_F(ContinuousMarking, LinesTurnTheAxisWhileTheMirrorFollows) {
+  AddPolyline({-100, -10, 100, 10});  // stepper-led: 400 pulses for 20 codes
+  AddPolyline({0, -50, 5, 50});       // mirror-led: 100 codes for 10 pulses
+  engine->MarkDocument(&document);
+  const auto events = Events();
+  std::vector<std::size_t> on, off;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].kind == testsupport::HwKind::LaserOn) on.push_back(i);
+    if (events[i].kind == testsupport::HwKind::LaserOff && !on.empty() &&
+        (off.size() < on.size()))
+      off.push_back(i);
+  }
+  ASSERT_EQ(on.size(), 2u);
+  ASSERT_EQ(off.size(), 2u);
+
+  // The jump turns the axis to -100 codes x 2 pulses, pauses 100 ms, then moves the mirror.
+  const Window jump = Between(events, 0, on[0]);
+  EXPECT_EQ(jump.pulses, -200);
+  ASSERT_EQ(jump.points.size(), 1u);
+  EXPECT_EQ(jump.points[0].x, 0);
+  EXPECT_EQ(jump.points[0].y, -10);
+  EXPECT_GE(jump.points[0].tick - jump.pulseTicks.back(), Ms(100));
+
+  // 400 pulses forward, each 1000000 x (100 mm / v) / 1000 pulses µs long with
+  // v = trunc(401 x 50 / sqrt(400^2 + 20^2)) = 50: 2000 µs; the mirror steps a code on every
+  // Bresenham step of Y, from the start (written before the walk) to the end.
+  const Window line = Between(events, on[0], off[0]);
+  EXPECT_EQ(line.pulses, 400);
+  ASSERT_EQ(line.pulseTicks.size(), 400u);
+  for (std::size_t i = 1; i < line.pulseTicks.size(); ++i)
+    ASSERT_EQ(line.pulseTicks[i] - line.pulseTicks[i - 1], Us(2000)) << i;
+  ASSERT_EQ(line.points.size(), 22u);
+  for (std::size_t i = 0; i < line.points.size(); ++i) {
+    EXPECT_EQ(line.points[i].x, 0);
+    EXPECT_EQ(line.points[i].y, std::min<int>(-10 + int(i), 10)) << i;
+  }
+  EXPECT_EQ(PlsWidth, 2);  // the segment's pulse period is restored
+
+  // Jump back from 200 to 0 pulses, then the mirror-led line: step k = trunc(100 x 10 /
+  // sqrt(10^2 + 100^2)) = 9, so the mirror is written every 10th code after 50 µs.
+  EXPECT_EQ(Between(events, off[0], on[1]).pulses, -200);
+  const Window steep = Between(events, on[1], off[1]);
+  EXPECT_EQ(steep.pulses, 10);
+  std::vector<int> ys;
+  for (const auto& p : steep.points) ys.push_back(p.y);
+  EXPECT_THAT(ys, ElementsAre(-50, -50, -40, -30, -20, -10, 0, 10, 20, 30, 40, 50));
+  for (std::size_t i = 2; i + 1 < steep.points.size(); ++i)
+    EXPECT_EQ(steep.points[i].tick - steep.points[i - 1].tick, TimerWait(Us(50))) << i;
+
+  // Parked: the axis back at 0, the mirror at the centre, the laser off.
+  const Window park = Between(events, off[1], events.size());
+  EXPECT_EQ(park.pulses, -10);
+  EXPECT_EQ(Posi, 0);
+  ASSERT_FALSE(park.points.empty());
+  EXPECT_EQ(park.points.back().x, 0);
+  EXPECT_EQ(park.points.back().y, 0);
+  EXPECT_EQ(Trace().back(), "0,0");
+  EXPECT_EQ(CountOf(Trace(), "on"), CountOf(Trace(), "off"));
 }
 
 TEST_P(DirectMarking, ObjectIsRepeatedByItsRepeatCount) {

@@ -113,6 +113,75 @@ TEST_P(StepListMarking, PolylineRunsSwitchTheLaserAtTheirBorders) {
   EXPECT_EQ(off->tick - (off - 1)->tick, TimerWait(Us(2) + 3 * 20) + TimerWait(Us(5)));
 }
 
+// On the card, YAG and fibre sources a stroke whose mark wait is at most 100 ticks slows its
+// last (101 - wait) div 10 + 5 points by 20 ticks a point; a jump slows its last
+// jump step + 5 points by 50 ticks a point, the whole jump when it is shorter than that.
+TEST_P(StepListMarking, StrokeAndJumpEndRampsOfOtherSources) {
+  PerfFrequency = 1000000;  // one tick per microsecond
+  struct Case {
+    const char* markWait;
+    const char* jumpStep;
+    std::int64_t markRamp, jumpRamp;  // points of each run whose wait grows
+  } cases[] = {
+      {"20", "10", 8 + 5, 10 + 5},
+      {"100", "1000", 0 + 5, 1000 + 5},
+      {"101", "10", 0, 10 + 5},  // a mark wait above 100 has no ramp
+  };
+  CObjectData* line = AddPolyline({-300, 0, -200, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markWait);
+    PenValues pen = SmallPen();
+    pen["POnDelayMid"] = c.markWait;
+    pen["POnStepLong"] = "1";
+    pen["POffDelayMid"] = "5";
+    pen["POffStepLong"] = c.jumpStep;
+    WritePenFile({{0, pen}});
+    engine->SelectPen(0);
+    engine->BuildSegments(&document);
+    const CMarkSegVector* jump = line->FirstRun;
+    ASSERT_NE(jump, nullptr);
+    ASSERT_EQ(jump->RunKind, kRunJump);
+    const CMarkSegVector* stroke = jump->Next;
+    ASSERT_NE(stroke, nullptr);
+    ASSERT_EQ(stroke->RunKind, kRunMarkLast);
+    const std::int64_t cj = jump->Count, cm = stroke->Count;
+    ASSERT_GT(cm, 20);
+    Clear();
+    GalvoPosX = GalvoPosY = 0;
+    engine->MarkFromSegments(&document);
+    const auto points = testsupport::OnlyKinds(Events(), {testsupport::HwKind::GalvoPoint});
+    ASSERT_GE(std::int64_t(points.size()), cj + cm);
+    // Jump point j waits before the next point is written; the last one before the stroke's
+    // first point.
+    std::int64_t wait = 0;
+    for (std::int64_t j = 0; j < cj; ++j) {
+      wait = (j == 0 || j < cj - c.jumpRamp) ? 5 : wait + 50;
+      EXPECT_EQ(points[j + 1].tick - points[j].tick, TimerWait(wait)) << "jump " << j;
+    }
+    const std::int64_t mark = std::stoi(c.markWait);
+    const auto* first = &points[cj];
+    for (std::int64_t j = 1; j + 1 < cm; ++j) {
+      wait = (j < cm - c.markRamp) ? mark : wait + 20;
+      EXPECT_EQ(first[j + 1].tick - first[j].tick, TimerWait(wait)) << "stroke " << j;
+    }
+    wait = c.markRamp > 0 ? wait + 20 : mark;
+    // The last point's wait, then the end wait (5 µs), then the laser goes off.
+    const auto moves = Moves();
+    auto off = std::find_if(moves.begin(), moves.end(), [&](const testsupport::HwEvent& e) {
+      return e.tick > first[cm - 1].tick &&
+             (e.kind == testsupport::HwKind::LaserOff ||
+              (e.kind == testsupport::HwKind::ControlHigh && !(e.word & 0x0200)));
+    });
+    ASSERT_NE(off, moves.end());
+    EXPECT_EQ(off->tick - first[cm - 1].tick, TimerWait(wait) + TimerWait(5));
+    const Texts trace = Trace();
+    EXPECT_EQ(trace.back(), "0,0");
+    EXPECT_EQ(*std::find_if(trace.rbegin(), trace.rend(),
+                            [](const std::string& t) { return t == "on" || t == "off"; }),
+              "off");
+  }
+}
+
 // Regression: after the off that ends a pass, a pass or object that starts without a jump
 // was marked with the laser off.
 TEST_P(StepListMarking, PassStartingWithoutAJumpSwitchesTheLaserOnAgain) {
