@@ -252,17 +252,15 @@ TEST_P(FirstMarkStep, FirstStepAfterTheLaserComesOnWaitsItsMarkWait) {
   engine->BuildSegments(&document);
   Clear();
   engine->MarkFromSegments(&document);
-  const auto events = Moves();
-  const auto on = std::find_if(events.begin(), events.end(), [](const testsupport::HwEvent& e) {
-    return e.kind == testsupport::HwKind::LaserOn;
+  // The mark run writes its start again once the laser is on (CO2 switches by its timer, so
+  // the points, not a laser event, show where the run is): "100,0", then "48,0", "-4,0".
+  const auto points = testsupport::OnlyKinds(Events(), {testsupport::HwKind::GalvoPoint});
+  const auto step = std::find_if(points.begin(), points.end(), [](const testsupport::HwEvent& e) {
+    return Point(e.x, e.y) == "48,0";
   });
-  ASSERT_NE(on, events.end());
-  std::vector<std::int64_t> ticks;
-  for (auto e = on; e != events.end() && ticks.size() < 3; ++e)
-    if (e->kind == testsupport::HwKind::GalvoPoint) ticks.push_back(e->tick);
-  ASSERT_EQ(ticks.size(), 3u);
-  EXPECT_EQ(ticks[1] - ticks[0], TimerWait(Us(2)));  // the first step after the laser is on
-  EXPECT_EQ(ticks[2] - ticks[1], TimerWait(Us(2)));
+  ASSERT_TRUE(step != points.end() && step != points.begin() && step + 1 != points.end());
+  EXPECT_EQ(step->tick - (step - 1)->tick, TimerWait(Us(2)));  // the first step, laser on
+  EXPECT_EQ((step + 1)->tick - step->tick, TimerWait(Us(2)));
   const Texts trace = Trace();
   EXPECT_EQ(trace.back(), "0,0");
 }
