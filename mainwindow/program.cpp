@@ -3,6 +3,8 @@
 #include "editing/obj_sel_form.h"
 #include "editing/selection_commands.h"
 #include "mainwindow/main_form.h"
+#include "markcontrol/mark_commands.h"
+#include "markcontrol/mark_form.h"
 #include "platform/win/winencoding.h"
 
 int RunProgram(int argc, char** argv) {
@@ -19,11 +21,14 @@ int RunProgram(int argc, char** argv) {
       return 1;
     }
     AttachSelectionCommands(*MainForm);
+    AttachMarkCommands(*MainForm);
     Application->CreateForm(frmObjSel);
+    Application->CreateForm(mark_Form1);
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);
   }
+  delete mark_Form1;
   delete frmObjSel;
   frmObjSel = nullptr;
   delete MainForm;
