@@ -5,6 +5,8 @@
 #include "editing/obj_sel_form.h"
 #include "editing/selection_handlers.h"
 #include "mainwindow/main_form.h"
+#include "markcontrol/mark_commands.h"
+#include "markcontrol/mark_form.h"
 #include "markcontrol/settings_commands.h"
 #include "platform/win/winencoding.h"
 
@@ -24,11 +26,15 @@ int RunProgram(int argc, char** argv) {
     }
     AttachSelectionCommands(*MainForm);
     AttachSettingsCommands(*MainForm);
+    AttachMarkCommands(*MainForm);
     Application->CreateForm(frmObjSel);
+    Application->CreateForm(mark_Form1);
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);
   }
+  delete mark_Form1;
+  mark_Form1 = nullptr;
   delete frmObjSel;
   frmObjSel = nullptr;
   delete MainForm;

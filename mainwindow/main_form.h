@@ -93,6 +93,20 @@ class TMainForm : public TForm {
   void ShowSelectionRange();
   void UpdateUndoRedoButtons();
 
+  // Mark commands (bound by the marking control, markcontrol/mark_commands.cpp).
+  void mnuMarkTestClick(TObject* Sender);
+  void Button2Click(TObject* Sender);
+  void Button1Click(TObject* Sender);
+  void spbtnRedPreviewClick(TObject* Sender);
+  void spbnStopClick(TObject* Sender);
+  void spbnStopMouseDown(TObject* Sender);
+  void spbnAutoMarkClick(TObject* Sender);
+  void mnuTimesResetClick(TObject* Sender);
+  void mnuMarkSelectedClick(TObject* Sender);
+  void mnuPedalEnabledClick(TObject* Sender);
+  void menuShowLoopMarkClick(TObject* Sender);
+  void mnuPreviewClick(TObject* Sender);
+
   // False when the last File Save (As) wrote nothing (failed or cancelled).
   bool LastSaveSucceeded() const { return lastSaveOk_; }
   // False when start-up could not make the "INI" folder and the program has to end.

@@ -58,6 +58,10 @@ class CLayerMark {
 
   // Direct marking of a document or one object.
   std::int64_t MarkDocument(CLayData* document);
+  // Curved-surface marking: indexed (rotary steps between pieces) and smart. Not yet
+  // built: they mark nothing and return 0.
+  std::int64_t MarkDocumentIndexed(CLayData* document);
+  std::int64_t MarkDocumentSmart(CLayData* document);
   void MarkObject(CObjectData* object, std::int32_t& progress);
 
   // Precompiled step lists, hung on the objects.

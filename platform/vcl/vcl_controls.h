@@ -26,6 +26,7 @@ using TShiftState = TSet<TShiftStateItem>;
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
 // Where a control sits in its parent: along an edge (taking the parent's full width or
@@ -269,8 +270,13 @@ class TForm : public TWinControl {
   // to the Default and Cancel buttons. True when something handled it. Real key presses
   // reach the form through here.
   bool PressShortCut(TShortCut shortCut);
+  // With KeyPreview the form sees every key first; without, only keys that reach it while
+  // none of its controls is active. A handler that sets Key to 0 has used it up.
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool preview) { keyPreview_ = preview; }
 
   TNotifyEvent OnCreate;
+  TKeyEvent OnKeyDown;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
   TNotifyEvent OnActivate;
@@ -296,6 +302,7 @@ class TForm : public TWinControl {
   bool modal_ = false;
   bool created_ = false;
   TWindowState windowState_ = wsNormal;
+  bool keyPreview_ = false;
   TMainMenu* menu_ = nullptr;
   TWinControl* activeControl_ = nullptr;
 };

@@ -95,6 +95,15 @@ TButton* FindButton(TWinControl* parent, bool (*pick)(const TButton*)) {
 
 bool TForm::PressShortCut(TShortCut shortCut) {
   if (!Enabled()) return false;
+  if (OnKeyDown && (keyPreview_ || !activeControl_)) {
+    WORD key = shortCut & 0x1FFF;
+    TShiftState shift;
+    if (shortCut & 0x2000) shift << ssShift;
+    if (shortCut & 0x4000) shift << ssCtrl;
+    if (shortCut & 0x8000) shift << ssAlt;
+    OnKeyDown(this, key, shift);
+    if (key == 0) return true;
+  }
   if (menu_ && menu_->IsShortCut(shortCut)) return true;
   TButton* button = nullptr;
   if (shortCut == VK_RETURN) button = FindButton(this, [](const TButton* b) { return b->Default(); });

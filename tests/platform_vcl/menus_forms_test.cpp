@@ -203,6 +203,25 @@ TEST_F(FormTest, MaximisedFormHasTheScreenSizeBeforeItsShowHandler) {
   EXPECT_EQ(normal.Width(), 300);  // a normal form keeps its own size
 }
 
+// Forms had no key-down event, so a dialog's own keys (F5, Esc) never reached it.
+TEST_F(FormTest, KeyDownReachesTheFormWhenNoControlIsActiveOrWithPreview) {
+  TForm form(nullptr);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  std::vector<WORD> keys;
+  form.OnKeyDown = [&keys](TObject*, WORD& key, TShiftState) {
+    keys.push_back(key);
+    if (key == VK_ESCAPE) key = 0;  // used up
+  };
+  EXPECT_FALSE(form.PressShortCut(VK_F5));
+  EXPECT_TRUE(form.PressShortCut(VK_ESCAPE));
+  form.SetActiveControl(edit);
+  form.PressShortCut(VK_F5);  // the edit has it
+  form.SetKeyPreview(true);
+  form.PressShortCut(static_cast<TShortCut>(scCtrl | 'A'));
+  EXPECT_EQ(keys, (std::vector<WORD>{VK_F5, VK_ESCAPE, 'A'}));
+}
+
 TEST_F(FormTest, IdleRunsOnIdleWithItsDoneFlag) {
   int calls = 0;
   Application->OnIdle = [&calls](TObject*, bool& done) { done = ++calls > 1; };

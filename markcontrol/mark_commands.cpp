@@ -1,0 +1,327 @@
+#include "markcontrol/mark_commands.h"
+
+#include "document/globals.h"
+#include "document/lay_data.h"
+#include "document/parameter_array.h"
+#include "mainwindow/main_form.h"
+#include "markcontrol/mark_form.h"
+#include "markcontrol/mark_run.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
+#include "marking/system_parameters.h"
+#include "platform/win/winclock.h"
+
+namespace {
+
+template <typename T>
+T* Find(TMainForm& form, const char* name) {
+  return dynamic_cast<T*>(form.FindComponent(name));
+}
+
+template <typename T>
+T* FindOrMake(TMainForm& form, const char* name, TWinControl* parent) {
+  if (T* found = Find<T>(form, name)) return found;
+  auto* control = new T(&form);
+  control->SetName(name);
+  control->SetParent(parent);
+  return control;
+}
+
+TSpeedButton* SpeedButton(TMainForm& form, const char* name, const char* caption,
+                          TWinControl* parent, int top) {
+  TSpeedButton* button = FindOrMake<TSpeedButton>(form, name, parent);
+  if (button->Caption().empty()) button->SetCaption(caption);
+  button->SetBounds(8, top, 90, 26);
+  return button;
+}
+
+// Puts a toggle button down and runs its click handler, as a click would. The hardware
+// tab's buttons may not be there yet: then there is nothing to press.
+void PressDown(TSpeedButton* button) {
+  if (!button) return;
+  button->SetDown(true);
+  if (button->OnClick) button->OnClick(button);
+}
+
+bool IsDown(TMainForm& form, const char* name) {
+  TSpeedButton* b = form.Button(name);
+  return b && b->Down();
+}
+
+TCGauge* ProgressGauge(TMainForm& form) { return Find<TCGauge>(form, "cgaugProgress"); }
+
+void StoreInt(const char* key, int value) {
+  if (SystemParameters) SystemParameters->SetInt(key, value);
+}
+
+// The main window's timers after a mark command: the pedal poll by its option, the sleep
+// timer on, the flyout timer off.
+void RestoreTimers(TMainForm& form) {
+  TMenuItem* pedal = form.MenuItem("mnuPedalEnabled");
+  form.timSystem->SetEnabled(pedal && pedal->Checked());
+  form.timSleep->SetEnabled(true);
+}
+
+void StopTimers(TMainForm& form) {
+  form.timSystem->SetEnabled(false);
+  form.timProcess->SetEnabled(false);
+  form.timSleep->SetEnabled(false);
+}
+
+// Keeps MarkingBusy for one mark command and gives the window back its timers however the
+// command ends.
+class BusyScope {
+ public:
+  explicit BusyScope(TMainForm& form) : form_(form) { MarkingBusy = 1; }
+  ~BusyScope() {
+    MarkingBusy = 0;
+    RestoreTimers(form_);
+  }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  TMainForm& form_;
+};
+
+bool Busy() { return MarkingBusy != 0 || MarkingRunInProgress(); }
+
+int RunMarkForm(TMainForm& form, int countLimit) {
+  auto* dialog = new Tmark_Form1(&form);
+  dialog->PieceCounter = form.PieceCount;
+  dialog->CountLimit = countLimit;
+  dialog->PassCount = MarkRepeatCount;
+  dialog->PauseMode = MarkPauseMode;
+  dialog->PauseDelay = form.spnedtDelayTime->Value();
+  struct Free {
+    TMainForm& form;
+    Tmark_Form1* dialog;
+    bool takeBack = true;
+    ~Free() {
+      if (takeBack) form.PieceCount = dialog->PieceCounter;
+      delete dialog;
+    }
+  } free{form, dialog};
+  const TModalResult result = dialog->ShowModal();
+  free.takeBack = result != mrOk;
+  return result;
+}
+
+}  // namespace
+
+void TMainForm::mnuMarkTestClick(TObject* Sender) {
+  if (Busy()) return;
+  if (MarkType == 2 || MarkType == 3 || MarkType == 4) {
+    if (TSpeedButton* b = Button("spbnAutoMark")) b->SetVisible(true);
+    if (TSpeedButton* b = Button("spbnStop")) b->SetVisible(true);
+    Button2Click(Sender);
+    RestoreTimers(*this);
+    return;
+  }
+  StopTimers(*this);
+  BusyScope busy(*this);
+  if (TSpeedButton* b = Button("spbnAutoMark")) b->SetVisible(false);
+  if (TSpeedButton* b = Button("spbnStop")) b->SetVisible(false);
+  CLayerMark* engine = markrun::Engine();
+  if (!engine || engine->BuildSegments(ActiveDocument) == 0) return;
+  RunMarkForm(*this, spnedtLoopNum->Value());
+}
+
+void TMainForm::Button2Click(TObject* Sender) {
+  if (!Sender || Busy()) return;
+  if (ActiveDeviceType == kDeviceYag && (HardCtrlFlag & 0x02) && Button("spbtnStartLight") &&
+      !IsDown(*this, "spbtnStartLight")) {
+    PressDown(Button("spbtnStartLight"));
+    return;
+  }
+  markrun::LaserSafety safety;
+  RunStamp = markrun::Now();
+  StopTimers(*this);
+  SetGateOutput(0);
+  if (ActiveDeviceType == kDeviceFiber) PointerLaserOff();
+  TSpeedButton* stop = Button("spbnStop");
+  TCGauge* gauge = ProgressGauge(*this);
+  struct Closing {
+    TMainForm& form;
+    TSpeedButton* stop;
+    TCGauge* gauge;
+    bool done = false;
+    ~Closing() {
+      if (done) return;
+      MarkingBusy = 0;
+      if (gauge) gauge->SetVisible(false);
+      if (stop) stop->SetEnabled(false), stop->SetMouseCapture(false);
+      RestoreTimers(form);
+      if (ActiveDeviceType == kDeviceFiber) PointerLaserOn();
+      RunStamp = markrun::Now();
+      SetMarkEnableOutput(0);
+    }
+  } closing{*this, stop, gauge};
+  MarkingBusy = 1;
+  SetMarkEnableOutput(1);
+  if (ActiveDeviceType == kDeviceYag && (HardCtrlFlag & 0x08) && !IsDown(*this, "spbtnWorkMode"))
+    PressDown(Button("spbtnWorkMode"));
+  if (ActiveDeviceType == kDeviceYag) {
+    SetGateOutput(0);
+    Sleep(static_cast<DWORD>(SleepUpDelay > 0 ? SleepUpDelay : 0));
+  }
+  LastMarkTime = 0;
+  if (stop) stop->SetEnabled(true), stop->SetMouseCapture(true);
+  StopRequested = 0;
+  CLayerMark* engine = markrun::Engine();
+  if (engine) {
+    engine->Preview = nullptr;
+    engine->Gauge = ProgressType == 5 ? nullptr : gauge;
+  }
+  if (gauge) gauge->SetVisible(ProgressType != 5);
+  markrun::MarkPass(markrun::RouteFor(MarkType, false));
+  MarkingBusy = 0;
+  if (gauge) gauge->SetVisible(false);
+  if (ActiveDocument) ActiveDocument->RefreshVariableObjects();
+  if (stop) stop->SetEnabled(false), stop->SetMouseCapture(false);
+  ++LaserOnTotTimes;
+  Panel(StatusPanelMarkCount)->SetText(IntToStr(LaserOnTotTimes));
+  const std::int64_t end = markrun::Now();
+  const double elapsed = markrun::SecondsSince(RunStamp, end);
+  Panel(StatusPanelMarkTime)->SetText(markrun::SecondsText(elapsed));
+  LaserOnTotSeconds += elapsed;
+  Panel(StatusPanelTotalTime)->SetText(markrun::TotalTimeText(LaserOnTotSeconds));
+  StoreInt("LaserOnTotTimes", LaserOnTotTimes);
+  if (SystemParameters) SystemParameters->SetFloat("LaserOnTotSeconds", LaserOnTotSeconds);
+  RestoreTimers(*this);
+  if (ActiveDeviceType == kDeviceFiber) PointerLaserOn();
+  RunStamp = end;
+  SetMarkEnableOutput(0);
+  closing.done = true;
+}
+
+void TMainForm::Button1Click(TObject*) {
+  if (Busy()) return;
+  LoopCount = spnedtLoopNum->Value();
+  BusyScope busy(*this);
+  if (CLayerMark* engine = markrun::Engine()) engine->BuildSegments(ActiveDocument);
+  RunMarkForm(*this, LoopCount);
+}
+
+void TMainForm::spbtnRedPreviewClick(TObject* Sender) {
+  if (!Sender) return;
+  struct Suppressed {
+    Suppressed() { MarkingFlags |= kMarkingLaserSuppressed; }
+    ~Suppressed() { MarkingFlags &= static_cast<BYTE>(~kMarkingLaserSuppressed); }
+  } suppressed;
+  mnuMarkTestClick(Sender);
+}
+
+void TMainForm::spbnStopClick(TObject*) { StopRequested = 1; }
+
+void TMainForm::spbnStopMouseDown(TObject* Sender) {
+  if (Sender) StopRequested = 1;
+}
+
+void TMainForm::spbnAutoMarkClick(TObject* Sender) {
+  if (!Sender || Busy()) return;
+  TSpeedButton* loop = Button("spbnAutoMark");
+  if (!loop) return;
+  if (spnedtLoopNum->Value() < 1) loop->SetDown(false);
+  if (!ActiveDocument || !ActiveDocument->Head) return;
+  const std::int32_t interval = spnedtDelayTime->Value();
+  StopRequested = 0;
+  struct Release {
+    TSpeedButton* loop;
+    ~Release() { loop->SetDown(false); }
+  } release{loop};
+  while (StopRequested == 0 && loop->Down()) {
+    mnuMarkTestClick(Sender);
+    // The window stays responsive while it waits: stop and the toggle end the loop.
+    markrun::WaitWithMessages(interval, [loop] { return StopRequested == 0 && loop->Down(); });
+    if (spnedtLoopNum->Value() >= 1) {
+      spnedtLoopNum->SetValue(spnedtLoopNum->Value() - 1);
+      if (spnedtLoopNum->Value() == 0) break;
+    }
+  }
+}
+
+void TMainForm::mnuTimesResetClick(TObject*) {
+  StoreInt("LaserOnTotTimes", 0);
+  LaserOnTotTimes = 0;
+  Panel(StatusPanelMarkCount)->SetText("0");
+  PieceCount = 0;
+}
+
+void TMainForm::mnuMarkSelectedClick(TObject* Sender) {
+  if (!Sender) return;
+  TMenuItem* item = MenuItem("mnuMarkSelected");
+  item->SetChecked(!item->Checked());
+  OnlyMarkSelectedFlag = item->Checked() ? 1 : 0;
+  StoreInt("OnlyMarkSelectedFlag", OnlyMarkSelectedFlag);
+}
+
+void TMainForm::mnuPedalEnabledClick(TObject* Sender) {
+  if (!Sender) return;
+  TMenuItem* item = MenuItem("mnuPedalEnabled");
+  item->SetChecked(!item->Checked());
+  timSystem->SetEnabled(item->Checked());
+  if (item->Checked()) {
+    PedalEnabled = 5;
+    PedalLatch = 1;
+    StopRequested = 0;
+  } else {
+    PedalEnabled = 0;
+  }
+  StoreInt("PedalEnabled", PedalEnabled);
+}
+
+void TMainForm::menuShowLoopMarkClick(TObject* Sender) {
+  if (!Sender) return;
+  TMenuItem* item = MenuItem("menuShowLoopMark");
+  item->SetChecked(!item->Checked());
+  if (auto* box = Find<TGroupBox>(*this, "gbLoopMark")) box->SetVisible(item->Checked());
+  if (TSpeedButton* b = Button("spbnAutoMark")) b->SetVisible(item->Checked());
+}
+
+void AttachMarkCommands(TMainForm& form) {
+  TWinControl* right = form.pnlRight;
+  SpeedButton(form, "spbnMarkTest", "标记", right, 92)->SetHint("F5 为快捷键");
+  SpeedButton(form, "spbtnRedPreview", "预览", form.pnlToolTop, 0)->SetBounds(42 * 12, 2, 40, 26);
+  TSpeedButton* stop = SpeedButton(form, "spbnStop", "停止", right, 120);
+  stop->SetEnabled(false);
+  stop->SetVisible(false);
+  TSpeedButton* loop = SpeedButton(form, "spbnAutoMark", "循环标记", right, 148);
+  loop->SetGroupIndex(10);
+  loop->SetAllowAllUp(true);
+  loop->SetVisible(false);
+  auto* box = FindOrMake<TGroupBox>(form, "gbLoopMark", right);
+  box->SetBounds(4, 176, 190, 40);
+  auto* gauge = FindOrMake<TCGauge>(form, "cgaugProgress", right);
+  gauge->SetBounds(8, 220, 180, 20);
+  gauge->SetKind(gkText);
+  gauge->SetMaxValue(200);
+  gauge->SetVisible(false);
+  for (const char* name : {"Button1", "Button2"}) {
+    auto* button = FindOrMake<TButton>(form, name, right);
+    button->SetCaption(name[6] == '1' ? "生成" : "以前打标方式");
+    button->SetVisible(false);
+  }
+  form.BindClicks({{"mnuMarkTest", &TMainForm::mnuMarkTestClick},
+                   {"spbnMarkTest", &TMainForm::mnuMarkTestClick},
+                   {"spMarkTwo", &TMainForm::mnuMarkTestClick},
+                   {"spbtnRedPreview", &TMainForm::spbtnRedPreviewClick},
+                   {"spbnStop", &TMainForm::spbnStopClick},
+                   {"spStopTwo", &TMainForm::spbnStopClick},
+                   {"spbtnStopHT", &TMainForm::spbnStopClick},
+                   {"mnuStopMark", &TMainForm::spbnStopClick},
+                   {"spbnAutoMark", &TMainForm::spbnAutoMarkClick},
+                   {"mnuTimesReset", &TMainForm::mnuTimesResetClick},
+                   {"mnuMarkSelected", &TMainForm::mnuMarkSelectedClick},
+                   {"mnuPedalEnabled", &TMainForm::mnuPedalEnabledClick},
+                   {"menuShowLoopMark", &TMainForm::menuShowLoopMarkClick},
+                   {"Button1", &TMainForm::Button1Click},
+                   {"Button2", &TMainForm::Button2Click},
+                   {"mnuPreview", &TMainForm::mnuPreviewClick}});
+  for (const char* name : {"spbnStop", "spStopTwo", "spbtnStopHT"})
+    if (TSpeedButton* b = form.Button(name))
+      b->OnMouseDown = [&form](TObject* s, TMouseButton, TShiftState, int, int) {
+        form.spbnStopMouseDown(s);
+      };
+}

@@ -1,0 +1,294 @@
+#include "markcontrol/mark_form.h"
+
+#include "document/geometry.h"
+#include "document/globals.h"
+#include "document/lay_data.h"
+#include "mainwindow/main_form.h"
+#include "markcontrol/mark_run.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
+#include "marking/system_parameters.h"
+#include "platform/win/winclock.h"
+#include "platform/win/winprocess.h"
+
+Tmark_Form1* mark_Form1 = nullptr;
+
+namespace {
+
+const char* const kStatusTexts[] = {"正在打标...",           "打标结束，准备下次打标...",
+                                    "等待外控信号触发打标...", "图形范围扫描...",
+                                    "结束打标，准备下次打标...", "没有外控信号触发，等待打标...",
+                                    "等待准备打标..."};
+
+template <typename T>
+T* Make(Tmark_Form1* form, const char* name, int left, int top, int width, int height) {
+  auto* control = new T(form);
+  control->SetName(name);
+  control->SetParent(form);
+  control->SetBounds(left, top, width, height);
+  return control;
+}
+
+TEdit* MakeField(Tmark_Form1* form, const char* name, int top, TColor colour) {
+  TEdit* edit = Make<TEdit>(form, name, 90, top, 240, top == 10 ? 24 : 44);
+  edit->SetReadOnly(true);
+  edit->SetColor(colour);
+  return edit;
+}
+
+// High priority is a request: a system that refuses it marks at normal priority.
+void SetPriority(DWORD priorityClass) { SetPriorityClass(GetCurrentProcess(), priorityClass); }
+
+}  // namespace
+
+Tmark_Form1::Tmark_Form1(TComponent* AOwner) : TForm(AOwner) {
+  SetName("mark_Form1");
+  SetCaption("标刻");
+  SetBounds(0, 0, 348, 278);
+  SetColor(clBtnFace);
+  work_staut = MakeField(this, "work_staut", 10, clLime);
+  mark_count = MakeField(this, "mark_count", 50, clGreen);
+  time_count = MakeField(this, "time_count", 110, clGreen);
+  Button1 = Make<TBitBtn>(this, "Button1", 10, 170, 100, 30);
+  Button1->SetCaption("标刻范围");
+  BStop = Make<TBitBtn>(this, "BStop", 120, 170, 100, 30);
+  bStart = Make<TBitBtn>(this, "bStart", 230, 170, 100, 30);
+  bStart->SetCaption("标刻");
+  out_control = Make<TSpeedButton>(this, "out_control", 10, 220, 320, 30);
+  Timer_out = new TTimer(this);
+  Timer_out->SetName("Timer_out");
+  Timer_out->SetInterval(50);
+  Timersleep_v = new TTimer(this);
+  Timersleep_v->SetName("Timersleep_v");
+  Timersleep_v->SetInterval(500);
+  Timersleep_v->SetEnabled(false);
+
+  Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+  BStop->OnClick = [this](TObject* s) { BStopClick(s); };
+  bStart->OnClick = [this](TObject* s) { bStartClick(s); };
+  out_control->OnClick = [this](TObject* s) { out_controlClick(s); };
+  Timer_out->OnTimer = [this](TObject* s) { Timer_outTimer(s); };
+  Timersleep_v->OnTimer = [this](TObject* s) { Timersleep_vTimer(s); };
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnKeyDown = [this](TObject* s, WORD& key, TShiftState) { FormKeyDown(s, key); };
+
+  ShowStatus(6);
+  BStop->SetEnabled(false);
+  bStart->SetEnabled(true);
+  Timer_out->SetEnabled(false);
+  out_control->SetCaption("不外控");
+  mark_count->SetText("0");
+  DoCreate();
+}
+
+Tmark_Form1::~Tmark_Form1() {
+  if (mark_Form1 == this) mark_Form1 = nullptr;
+}
+
+void Tmark_Form1::FormCreate(TObject*) { Timersleep_v->SetEnabled(false); }
+
+void Tmark_Form1::FormClose(TObject*, TCloseAction&) {
+  if (Timer_out->Enabled()) Timer_out->SetEnabled(false);
+  Timersleep_v->SetEnabled(false);
+  BStop->SetMouseCapture(false);
+}
+
+void Tmark_Form1::ShowStatus(int index) {
+  work_staut->SetText(index >= 0 && index < 7 ? kStatusTexts[index] : "状态不确定");
+}
+
+void Tmark_Form1::ShowCount() { mark_count->SetText(IntToStr(PieceCounter)); }
+
+void Tmark_Form1::PrepareOutputs() {
+  Timersleep_v->SetEnabled(false);
+  SetGateOutput(0);
+  Sleep(static_cast<DWORD>(SleepUpDelay > 0 ? SleepUpDelay : 0));
+  SetMarkEnableOutput(1);
+}
+
+void Tmark_Form1::EnterRunning(int status) {
+  bStart->SetEnabled(false);
+  Button1->SetEnabled(false);
+  out_control->SetEnabled(false);
+  BStop->SetEnabled(true);
+  if (CLayerMark* engine = markrun::Engine()) engine->Gauge = nullptr;
+  ShowStatus(status);
+  BStop->SetMouseCapture(true);
+}
+
+// The capture goes back at the end of every run, not only by the stop button.
+void Tmark_Form1::ReturnToIdle() {
+  bStart->SetEnabled(true);
+  Button1->SetEnabled(true);
+  out_control->SetEnabled(true);
+  BStop->SetEnabled(false);
+  BStop->SetMouseCapture(false);
+  StopRequested = 0;
+}
+
+void Tmark_Form1::bStartClick(TObject* Sender) {
+  if (!Sender) return;
+  markrun::LaserSafety safety;
+  PrepareOutputs();
+  StopRequested = 0;
+  EnterRunning(0);
+  Timer_out->SetEnabled(false);
+  out_control->SetCaption("不外控");
+  ExternalArmed = 0;
+  const markrun::Route route = markrun::RouteFor(MarkType, true);
+  struct Closing {
+    Tmark_Form1* form;
+    ~Closing() {
+      form->ReturnToIdle();
+      form->ShowStatus(6);
+      SetMarkEnableOutput(0);
+      RunStamp = markrun::Now();
+      form->Timersleep_v->SetEnabled(true);
+    }
+  } closing{this};
+  for (int j = PieceCounter; j < CountLimit; ++j) {
+    const std::int64_t start = markrun::Now();
+    RunStamp = start;
+    for (int pass = 0; pass < PassCount; ++pass) {
+      markrun::MarkPass(route);
+      if (StopRequested == 1) break;
+    }
+    time_count->SetText(markrun::SecondsText(markrun::SecondsSince(start, markrun::Now())));
+    if (ActiveDocument) ActiveDocument->RefreshVariableObjects();
+    ++PieceCounter;
+    ShowCount();
+    if (StopRequested == 1) break;
+    if (PauseMode == 0) ShowMessage("下一个");
+    else if (PauseMode == 1) Sleep(static_cast<DWORD>(PauseDelay > 0 ? PauseDelay : 0));
+    else if (PauseMode == 4) break;
+  }
+}
+
+int Tmark_Form1::RunOnePiece() {
+  markrun::LaserSafety safety;
+  PrepareOutputs();
+  const std::int64_t start = markrun::Now();
+  StopRequested = 0;
+  EnterRunning(0);
+  const markrun::Route route = markrun::RouteFor(MarkType, true);
+  const bool flat = route == markrun::Route::Segments;
+  struct Closing {
+    Tmark_Form1* form;
+    ~Closing() {
+      SetPriority(NORMAL_PRIORITY_CLASS);
+      form->ReturnToIdle();
+      ++form->PieceCounter;
+      form->ShowCount();
+      SetMarkEnableOutput(0);
+      RunStamp = markrun::Now();
+      form->Timersleep_v->SetEnabled(true);
+    }
+  } closing{this};
+  for (int pass = 0; pass < PassCount; ++pass) {
+    if (flat) SetPriority(HIGH_PRIORITY_CLASS);
+    markrun::MarkPass(route);
+    if (flat) {
+      SetPriority(NORMAL_PRIORITY_CLASS);
+      ShowStatus(4);
+    }
+    time_count->SetText(markrun::SecondsText(markrun::SecondsSince(start, markrun::Now())));
+    if (StopRequested == 1) break;
+  }
+  if (ActiveDocument) ActiveDocument->RefreshVariableObjects();
+  return 1;
+}
+
+void Tmark_Form1::out_controlClick(TObject*) {
+  if (ExternalArmed == 1) {
+    ExternalArmed = 0;
+    out_control->SetCaption("不外控");
+    ShowStatus(5);
+    Timer_out->SetEnabled(false);
+    return;
+  }
+  ExternalArmed = 1;
+  out_control->SetCaption("外控(脚踏)");
+  ShowStatus(2);
+  // A trigger already held when arming marks only after it has been released once.
+  triggerReleased_ = !ReadPedalInput();
+  Timer_out->SetEnabled(true);
+}
+
+void Tmark_Form1::Timer_outTimer(TObject* Sender) {
+  if (!Sender) return;
+  const bool first = ReadPedalInput();
+  Sleep(10);
+  const bool second = ReadPedalInput();
+  if (first != second) return;
+  if (!first) {
+    triggerReleased_ = true;
+    return;
+  }
+  // Marks on a press after a release: a held or bouncing input starts one piece.
+  if (!triggerReleased_) return;
+  if (!out_control->Enabled() || ExternalArmed != 1) return;
+  triggerReleased_ = false;
+  out_control->SetEnabled(false);
+  if (PieceCounter < CountLimit) {
+    Timer_out->SetEnabled(false);
+    RunOnePiece();
+    Timer_out->SetEnabled(true);
+  }
+}
+
+void Tmark_Form1::FormKeyDown(TObject*, WORD& Key) {
+  if (Key == VK_F5) {
+    if (!BStop->Enabled() && PieceCounter < CountLimit) RunOnePiece();
+  } else if (Key == VK_ESCAPE) {
+    BStopClick(BStop);
+  }
+}
+
+void Tmark_Form1::BStopClick(TObject* Sender) {
+  if (!Sender) return;
+  StopRequested = 1;
+  Button1->SetEnabled(true);
+  bStart->SetEnabled(true);
+  BStop->SetEnabled(false);
+  Timer_out->SetEnabled(false);
+  ExternalArmed = 0;
+  out_control->SetEnabled(true);
+  out_control->SetCaption("不外控");
+  BStop->SetMouseCapture(false);
+  ShowStatus(6);
+}
+
+bool Tmark_Form1::TraceBox(DBOX& box) const {
+  if (!ActiveDocument) return false;
+  CLayData& document = *ActiveDocument;
+  if (document.SelectedCount > 0) {
+    document.UpdateBounds();
+    box = document.SelectionBox;
+    return box.x0 <= box.x1 && box.y0 <= box.y1;
+  }
+  return document.MarkableBounds(box) > 0;
+}
+
+void Tmark_Form1::Button1Click(TObject* Sender) {
+  if (!Sender) return;
+  markrun::LaserSafety safety;
+  ShowStatus(3);
+  bStart->SetEnabled(false);
+  Button1->SetEnabled(false);
+  out_control->SetEnabled(false);
+  BStop->SetEnabled(true);
+  StopRequested = 0;
+  BStop->SetMouseCapture(true);
+  DBOX box;
+  CLayerMark* engine = markrun::Engine();
+  if (engine && TraceBox(box)) engine->RedBoxPreview(box.x0, box.y0, box.x1, box.y1, 0);
+  if (BStop->Enabled()) ReturnToIdle();
+  BStop->SetMouseCapture(false);
+}
+
+void Tmark_Form1::Timersleep_vTimer(TObject*) {
+  const double idleMs = markrun::SecondsSince(RunStamp, markrun::Now()) * 1000.0;
+  if (SleepDnDelay > 0 && idleMs > SleepDnDelay) SetGateOutput(1);
+}

@@ -1,0 +1,78 @@
+#include "markcontrol/mark_run.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "document/globals.h"
+#include "document/lay_data.h"
+#include "marking/engine_internal.h"
+#include "marking/galvo_output.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
+#include "marking/marking_ui.h"
+#include "platform/win/winclock.h"
+
+BYTE MarkingBusy = 0;
+BYTE PedalLatch = 0;
+
+namespace markrun {
+
+Route RouteFor(BYTE markType, bool fromSegments) {
+  if (markType == 2) return Route::Indexed;
+  if (markType == 4) return Route::Smart;
+  return fromSegments ? Route::Segments : Route::Document;
+}
+
+CLayerMark* Engine() { return CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr; }
+
+std::int64_t MarkPass(Route route) {
+  CLayerMark* engine = Engine();
+  if (!engine) return 0;
+  switch (route) {
+    case Route::Indexed: return engine->MarkDocumentIndexed(ActiveDocument);
+    case Route::Smart: return engine->MarkDocumentSmart(ActiveDocument);
+    case Route::Segments: return engine->MarkFromSegments(ActiveDocument);
+    case Route::Document: break;
+  }
+  return engine->MarkDocument(ActiveDocument);
+}
+
+std::int64_t Now() { return win::PerfCounter(); }
+
+double SecondsSince(std::int64_t stamp, std::int64_t now) {
+  const std::int64_t frequency = PerfFrequency > 0 ? PerfFrequency : win::kPerfFrequency;
+  return static_cast<double>(now - stamp) / static_cast<double>(frequency);
+}
+
+AnsiString SecondsText(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f s ", seconds);
+  return text;
+}
+
+AnsiString TotalTimeText(double seconds) {
+  const auto t = static_cast<long long>(seconds);
+  return std::to_string(t / 3600) + "h:" + std::to_string(t % 3600 / 60) + "m:" +
+         std::to_string(t % 60) + "s";
+}
+
+void WaitWithMessagesFor(std::int32_t ms, bool (*keepWaiting)(void*), void* context) {
+  if (ms <= 0) return;
+  const std::int64_t frequency = PerfFrequency > 0 ? PerfFrequency : win::kPerfFrequency;
+  const std::int64_t end = Now() + static_cast<std::int64_t>(ms) * frequency / 1000;
+  while (Now() < end && keepWaiting(context)) {
+    marking_ui::ProcessPendingMessages();
+    Sleep(1);
+  }
+}
+
+LaserSafety::LaserSafety() : exceptions_(std::uncaught_exceptions()) {}
+
+LaserSafety::~LaserSafety() {
+  if (std::uncaught_exceptions() <= exceptions_) return;
+  LaserOff();
+  if (CLayerMark* engine = Engine()) engine::ParkBeam(*engine);
+  else JumpToOrigin(GalvoPosX, GalvoPosY, 15, 10);
+}
+
+}  // namespace markrun

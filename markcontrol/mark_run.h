@@ -1,0 +1,60 @@
+// What every marking run of the window shares: which engine operation a MarkType takes, the
+// engine and document in use, the time texts, the counter, and the guard that leaves the
+// laser off and the mirrors parked when a run ends by an exception.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/vcl/vcl.h"
+
+class CLayerMark;
+
+// 1 while a mark command runs (direct or flat); a second request meanwhile is refused.
+extern BYTE MarkingBusy;
+// 1 until the pedal has been seen released once after the pedal option was switched on.
+extern BYTE PedalLatch;
+
+namespace markrun {
+
+enum class Route { Document, Indexed, Smart, Segments };
+
+// 2 indexed, 4 smart; every other type marks the document directly, or from its step
+// lists when fromSegments is set (flat work of the marking-run dialog).
+Route RouteFor(BYTE markType, bool fromSegments);
+// The engine LayerMarks[CurrentLayer], or null.
+CLayerMark* Engine();
+// One pass of ActiveDocument on the engine by the route; 0 without an engine.
+std::int64_t MarkPass(Route route);
+
+std::int64_t Now();
+// Seconds from the stamp to now.
+double SecondsSince(std::int64_t stamp, std::int64_t now);
+// "%.3f s ".
+AnsiString SecondsText(double seconds);
+// Whole seconds as hours "h:" minutes "m:" seconds "s", not zero-filled.
+AnsiString TotalTimeText(double seconds);
+
+// Waits ms milliseconds handling window messages; ends early when keepWaiting turns false.
+template <typename F>
+void WaitWithMessages(std::int32_t ms, F keepWaiting);
+void WaitWithMessagesFor(std::int32_t ms, bool (*keepWaiting)(void*), void* context);
+
+// Ends a run that leaves by an exception with the laser off and the mirrors parked.
+class LaserSafety {
+ public:
+  LaserSafety();
+  ~LaserSafety();
+  LaserSafety(const LaserSafety&) = delete;
+  LaserSafety& operator=(const LaserSafety&) = delete;
+
+ private:
+  int exceptions_;
+};
+
+template <typename F>
+void WaitWithMessages(std::int32_t ms, F keepWaiting) {
+  WaitWithMessagesFor(
+      ms, [](void* c) { return (*static_cast<F*>(c))(); }, &keepWaiting);
+}
+
+}  // namespace markrun

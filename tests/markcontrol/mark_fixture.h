@@ -1,0 +1,93 @@
+// The main window started on a chosen device type with the mark commands attached, a
+// drawing of small squares, and the hardware record read as mirror points and laser
+// switching.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "document/parameter_array.h"
+#include "document/segment.h"
+#include "markcontrol/mark_commands.h"
+#include "markcontrol/mark_form.h"
+#include "markcontrol/mark_run.h"
+#include "marking/galvo_output.h"
+#include "marking/hardware_state.h"
+#include "marking/layer_mark.h"
+#include "marking/system_parameters.h"
+#include "tests/mainwindow/main_window_fixture.h"
+
+namespace markcontrol_test {
+
+using testsupport::HwEvent;
+using testsupport::HwKind;
+
+class MarkTest : public mainwindow_test::MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    MarkingBusy = 0;
+    PedalLatch = 0;
+    StopRequested = 0;
+    MarkingFlags = 0;
+    OnlyMarkSelectedFlag = 0;
+  }
+  void TearDown() override {
+    vcl::SetProcessMessagesCallback(nullptr);
+    MarkType = 1;
+    if (ActiveDocument) ActiveDocument->Modified = 0;
+    MainWindowTest::TearDown();
+  }
+  void StartOn(int device, int markType = 1) {
+    SetRegistry("DeviceType", std::to_string(device).c_str());
+    Start();
+    ASSERT_NE(MainForm, nullptr);
+    AttachMarkCommands(*MainForm);
+    MarkType = static_cast<BYTE>(markType);
+    testsupport::ClearHardwareRecord();
+  }
+  static CLayData& Doc() { return *ActiveDocument; }
+  // n squares of 2 mm near the field centre.
+  static void AddSquares(int n) {
+    for (int i = 0; i < n; ++i) {
+      const double x0 = 20000.0 + 3000 * i, y0 = 20000, x1 = x0 + 2000, y1 = y0 + 2000;
+      const double p[] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
+      CObjectData* o = Doc().ObjectAt(Doc().AddObject(0, 0, 1, nullptr));
+      o->AddSegment(META_POLYLINE, 5, p, 1);
+    }
+    Doc().UpdateBounds();
+  }
+  static std::vector<HwEvent> Events() { return testsupport::DecodeHardwareRecord(); }
+  static int GalvoCount() {
+    return static_cast<int>(testsupport::GalvoPoints(Events()).size());
+  }
+  static int LaserOnCount() {
+    int n = 0;
+    for (const HwEvent& e : Events()) n += e.kind == HwKind::LaserOn;
+    return n;
+  }
+  // The record ends with the laser off and the last mirror write at the park position.
+  static void ExpectLaserOffAndParked() {
+    EXPECT_EQ(LaserIsOn, 0);
+    bool on = false;
+    for (const HwEvent& e : Events()) {
+      if (e.kind == HwKind::LaserOn) on = true;
+      if (e.kind == HwKind::LaserOff) on = false;
+      if (e.kind == HwKind::ControlHigh && !(e.word & 0x0200)) on = false;
+    }
+    EXPECT_FALSE(on) << testsupport::Describe(Events());
+    const auto points = testsupport::GalvoPoints(Events());
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.back(), (testsupport::GalvoXY{0, 0}))
+        << testsupport::Describe(Events());
+  }
+  static void AtMessageProcessing(int n, std::function<void()> action) {
+    auto calls = std::make_shared<int>(0);
+    vcl::SetProcessMessagesCallback([calls, n, action] {
+      if (++*calls == n) action();
+    });
+  }
+};
+
+}  // namespace markcontrol_test

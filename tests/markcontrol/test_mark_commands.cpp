@@ -1,0 +1,232 @@
+
+#include "tests/markcontrol/mark_fixture.h"
+
+namespace markcontrol_test {
+namespace {
+
+TEST(MarkRoute, EachMarkTypeTakesItsEngineOperation) {
+  using markrun::Route;
+  struct Case { BYTE type; bool segments; Route route; };
+  const Case cases[] = {{1, false, Route::Document}, {1, true, Route::Segments},
+                        {2, false, Route::Indexed},  {2, true, Route::Indexed},
+                        {3, false, Route::Document}, {3, true, Route::Segments},
+                        {4, false, Route::Smart},    {4, true, Route::Smart}};
+  for (const Case& c : cases)
+    EXPECT_EQ(markrun::RouteFor(c.type, c.segments), c.route) << int(c.type) << c.segments;
+}
+
+TEST(MarkRoute, TimeTexts) {
+  EXPECT_EQ(markrun::SecondsText(1.23456), "1.235 s ");
+  EXPECT_EQ(markrun::TotalTimeText(3725.9), "1h:2m:5s");
+  EXPECT_EQ(markrun::TotalTimeText(59), "0h:0m:59s");
+}
+
+class DirectMarkTest : public MarkTest, public ::testing::WithParamInterface<int> {};
+
+// The direct path of a continuous curved-surface type marks the document and reports the
+// command's time and the totals; they are stored for the next start.
+TEST_P(DirectMarkTest, MarksAndShowsTheTotals) {
+  StartOn(GetParam(), 3);
+  AddSquares(2);
+  LaserOnTotTimes = 41;
+  LaserOnTotSeconds = 3720.0;
+  MainForm->mnuMarkTestClick(MainForm);
+  EXPECT_GT(GalvoCount(), 8);
+  const AnsiString time = MainForm->Panel(StatusPanelMarkTime)->Text();
+  EXPECT_EQ(markrun::SecondsText(std::stod(time)), time);
+  EXPECT_EQ(MainForm->Panel(StatusPanelMarkCount)->Text(), "42");
+  const AnsiString total = markrun::TotalTimeText(LaserOnTotSeconds);
+  EXPECT_EQ(MainForm->Panel(StatusPanelTotalTime)->Text(), total);
+  EXPECT_EQ(total.substr(0, 6), "1h:2m:");
+  EXPECT_EQ(SystemParameters->GetInt("LaserOnTotTimes"), 42);
+  EXPECT_GT(SystemParameters->GetFloat("LaserOnTotSeconds"), 3720.0);
+  EXPECT_EQ(MarkingBusy, 0);
+  EXPECT_TRUE(MainForm->timSleep->Enabled());
+  EXPECT_FALSE(MainForm->timProcess->Enabled());
+  ExpectLaserOffAndParked();
+
+  MainForm->mnuTimesResetClick(nullptr);
+  EXPECT_EQ(MainForm->Panel(StatusPanelMarkCount)->Text(), "0");
+  EXPECT_EQ(MainForm->Panel(StatusPanelTotalTime)->Text(), total);
+}
+
+// A stop in the middle of a run and an exception out of a handler both end with the laser
+// off, the mirrors parked, the busy flag cleared and the window's timers and stop button
+// restored.
+TEST_P(DirectMarkTest, StopAndExceptionLeaveTheLaserOffAndParked) {
+  StartOn(GetParam(), 3);
+  AddSquares(3);
+  AtMessageProcessing(3, [] { MainForm->spbnStopClick(nullptr); });
+  MainForm->mnuMarkTestClick(MainForm);
+  ExpectLaserOffAndParked();
+  EXPECT_EQ(MainForm->Panel(StatusPanelMarkCount)->Text(),
+            IntToStr(SystemParameters->GetInt("LaserOnTotTimes")));
+
+  testsupport::ClearHardwareRecord();
+  AtMessageProcessing(3, [] { throw std::runtime_error("handler failed"); });
+  EXPECT_THROW(MainForm->mnuMarkTestClick(MainForm), std::runtime_error);
+  vcl::SetProcessMessagesCallback(nullptr);
+  ExpectLaserOffAndParked();
+  EXPECT_EQ(MarkingBusy, 0);
+  EXPECT_FALSE(MainForm->Button("spbnStop")->Enabled());
+  EXPECT_FALSE(MainForm->Button("spbnStop")->MouseCapture());
+  EXPECT_TRUE(MainForm->timSleep->Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DirectMarkTest, ::testing::Values(1, 2, 3, 4));
+
+// The indexed and smart types go to their own engine operations, which mark nothing yet.
+TEST_F(MarkTest, IndexedAndSmartTypesTakeTheirOwnOperations) {
+  StartOn(3);
+  AddSquares(1);
+  for (int type : {2, 4}) {
+    MarkType = static_cast<BYTE>(type);
+    const int before = LaserOnTotTimes;
+    MainForm->mnuMarkTestClick(MainForm);
+    EXPECT_EQ(GalvoCount(), 0) << type;
+    EXPECT_EQ(LaserOnTotTimes, before + 1) << type;
+  }
+}
+
+// A mark request that arrives while a run is in progress (a message, the pedal, F5 again)
+// is refused on both paths.
+TEST_F(MarkTest, SecondRequestWhileBusyIsRefused) {
+  StartOn(3, 3);
+  AddSquares(2);
+  const int before = LaserOnTotTimes;
+  AtMessageProcessing(2, [] { MainForm->mnuMarkTestClick(MainForm); });
+  MainForm->mnuMarkTestClick(MainForm);
+  EXPECT_EQ(LaserOnTotTimes, before + 1);
+
+  MarkType = 1;
+  vcl::SetProcessMessagesCallback(nullptr);
+  testsupport::UiScript ui;
+  int opened = 0;
+  ui.ExpectModal("标刻", [&](vcl::UiRequest&) {
+    ++opened;
+    MainForm->mnuMarkTestClick(MainForm);  // would open a second dialog
+    MainForm->Button1Click(MainForm);
+    return mrCancel;
+  });
+  MainForm->mnuMarkTestClick(MainForm);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(MarkingBusy, 0);
+}
+
+// Flat work: nothing markable opens no dialog and gives the timers back; with objects the
+// dialog gets the window's settings and hands back its count.
+TEST_F(MarkTest, FlatPathOpensTheRunDialogWithTheWindowsSettings) {
+  StartOn(3);
+  MainForm->MenuItem("mnuPedalEnabled")->SetChecked(true);
+  MainForm->mnuMarkTestClick(MainForm);
+  EXPECT_TRUE(MainForm->timSystem->Enabled());
+  EXPECT_TRUE(MainForm->timSleep->Enabled());
+
+  AddSquares(1);
+  MainForm->PieceCount = 37;
+  MainForm->spnedtLoopNum->SetValue(500);
+  MainForm->spnedtDelayTime->SetValue(300);
+  MarkRepeatCount = 2;
+  MarkPauseMode = 1;
+  testsupport::UiScript ui;
+  ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
+    auto* form = dynamic_cast<Tmark_Form1*>(r.component);
+    EXPECT_EQ(form->PieceCounter, 37);
+    EXPECT_EQ(form->CountLimit, 500);
+    EXPECT_EQ(form->PassCount, 2);
+    EXPECT_EQ(form->PauseMode, 1);
+    EXPECT_EQ(form->PauseDelay, 300);
+    EXPECT_EQ(form->mark_count->Text(), "0");
+    EXPECT_FALSE(MainForm->timSystem->Enabled());
+    EXPECT_EQ(MarkingBusy, 1);
+    WORD f5 = VK_F5;
+    form->FormKeyDown(form, f5);
+    EXPECT_EQ(form->mark_count->Text(), "38");
+    return mrCancel;
+  });
+  MainForm->mnuMarkTestClick(MainForm);
+  EXPECT_EQ(MainForm->PieceCount, 38);
+  EXPECT_TRUE(MainForm->timSystem->Enabled());
+  MarkRepeatCount = 1;
+  MarkPauseMode = 3;
+}
+
+// The red-light preview keeps the laser output suppressed while the dialog marks.
+TEST_F(MarkTest, RedPreviewMarksWithoutFiring) {
+  StartOn(3);
+  AddSquares(1);
+  testsupport::UiScript ui;
+  ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
+    EXPECT_TRUE(MarkingFlags & kMarkingLaserSuppressed);
+    dynamic_cast<Tmark_Form1*>(r.component)->RunOnePiece();
+    return mrCancel;
+  });
+  MainForm->spbtnRedPreviewClick(MainForm);
+  EXPECT_GT(GalvoCount(), 0);
+  EXPECT_EQ(LaserOnCount(), 0);
+  EXPECT_FALSE(MarkingFlags & kMarkingLaserSuppressed);
+}
+
+// Loop marking counts the spin edit down to 0, one mark per pass, and handles window
+// messages while it waits between marks.
+TEST_F(MarkTest, LoopMarkingCountsDownAndStaysResponsive) {
+  StartOn(3, 3);
+  AddSquares(1);
+  MainForm->spnedtLoopNum->SetValue(3);
+  MainForm->spnedtDelayTime->SetValue(50);
+  std::vector<int> seen;
+  MainForm->spnedtLoopNum->OnChange = [&](TObject*) { seen.push_back(MainForm->spnedtLoopNum->Value()); };
+  int messages = 0;
+  vcl::SetProcessMessagesCallback([&] { ++messages; });
+  const int before = LaserOnTotTimes;
+  TSpeedButton* loop = MainForm->Button("spbnAutoMark");
+  loop->SetDown(true);
+  MainForm->spbnAutoMarkClick(loop);
+  EXPECT_EQ(seen, (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(LaserOnTotTimes, before + 3);
+  EXPECT_FALSE(loop->Down());
+  EXPECT_GT(messages, 3 * 40);  // the waits themselves, not only the marks
+
+  // A count of 0 marks nothing; stop during the wait ends the loop after one mark.
+  MainForm->spbnAutoMarkClick(loop);
+  EXPECT_EQ(LaserOnTotTimes, before + 3);
+  MainForm->spnedtLoopNum->SetValue(5);
+  loop->SetDown(true);
+  int calls = 0;
+  vcl::SetProcessMessagesCallback([&] { if (++calls == 200) MainForm->spbnStopClick(nullptr); });
+  MainForm->spnedtDelayTime->SetValue(1000);
+  MainForm->spbnAutoMarkClick(loop);
+  EXPECT_EQ(LaserOnTotTimes, before + 4);
+}
+
+TEST_F(MarkTest, OptionsToggleAndStore) {
+  StartOn(3);
+  MainForm->mnuMarkSelectedClick(MainForm);
+  EXPECT_EQ(OnlyMarkSelectedFlag, 1);
+  EXPECT_EQ(SystemParameters->GetInt("OnlyMarkSelectedFlag"), 1);
+  MainForm->mnuPedalEnabledClick(MainForm);
+  EXPECT_EQ(PedalEnabled, 5);
+  EXPECT_EQ(PedalLatch, 1);
+  EXPECT_TRUE(MainForm->timSystem->Enabled());
+  EXPECT_EQ(SystemParameters->GetInt("PedalEnabled"), 5);
+  MainForm->mnuPedalEnabledClick(MainForm);
+  EXPECT_EQ(PedalEnabled, 0);
+  EXPECT_FALSE(MainForm->timSystem->Enabled());
+  MainForm->menuShowLoopMarkClick(MainForm);
+  EXPECT_FALSE(MainForm->Button("spbnAutoMark")->Visible());
+  MainForm->mnuMarkSelectedClick(MainForm);
+  EXPECT_EQ(OnlyMarkSelectedFlag, 0);
+}
+
+// The menu item F5 and the button reach the mark command.
+TEST_F(MarkTest, MenuItemAndButtonAreBound) {
+  StartOn(3, 3);
+  AddSquares(1);
+  const int before = LaserOnTotTimes;
+  MainForm->MenuItem("mnuMarkTest")->Click();
+  MainForm->Button("spbnMarkTest")->Click();
+  EXPECT_EQ(LaserOnTotTimes, before + 2);
+}
+
+}  // namespace
+}  // namespace markcontrol_test

@@ -1,0 +1,165 @@
+#include "markcontrol/preview_form.h"
+#include "marking/laser_source.h"
+#include "tests/markcontrol/mark_fixture.h"
+
+namespace markcontrol_test {
+namespace {
+
+class MarkFormTest : public MarkTest {
+ protected:
+  void Open(int device = 3, int squares = 1) {
+    StartOn(device);
+    AddSquares(squares);
+    markrun::Engine()->BuildSegments(ActiveDocument);
+    form = std::make_unique<Tmark_Form1>(MainForm);
+    testsupport::ClearHardwareRecord();
+  }
+  void TearDown() override {
+    form.reset();
+    MarkTest::TearDown();
+  }
+  std::unique_ptr<Tmark_Form1> form;
+};
+
+TEST_F(MarkFormTest, StartMarksUpToTheCountLimit) {
+  Open();
+  form->PieceCounter = 98;
+  form->bStartClick(form.get());
+  EXPECT_EQ(form->PieceCounter, 100);
+  EXPECT_EQ(form->mark_count->Text(), "100");
+  EXPECT_TRUE(form->bStart->Enabled());
+  EXPECT_FALSE(form->BStop->MouseCapture());
+  EXPECT_TRUE(form->Timersleep_v->Enabled());
+  ExpectLaserOffAndParked();
+  testsupport::ClearHardwareRecord();
+  form->bStartClick(form.get());
+  WORD f5 = VK_F5;
+  form->FormKeyDown(form.get(), f5);
+  EXPECT_EQ(form->PieceCounter, 100);
+  EXPECT_EQ(GalvoCount(), 0);
+}
+
+TEST_F(MarkFormTest, PassesAndPauseModes) {
+  Open();
+  form->CountLimit = 1;
+  form->bStartClick(form.get());
+  const int onePass = GalvoCount();
+  testsupport::ClearHardwareRecord();
+  form->PieceCounter = 0;
+  form->PassCount = 2;
+  form->bStartClick(form.get());
+  EXPECT_EQ(GalvoCount(), 2 * onePass);
+
+  form->PassCount = 1;
+  form->PieceCounter = 0;
+  form->CountLimit = 2;
+  form->PauseMode = 0;
+  {
+    testsupport::UiScript ui;
+    ui.Expect(vcl::UiKind::ShowMessage, vcl::UiScript::kAny, "下一个", 0);
+    ui.Expect(vcl::UiKind::ShowMessage, vcl::UiScript::kAny, "下一个", 0);
+    form->bStartClick(form.get());
+  }
+  EXPECT_EQ(form->PieceCounter, 2);
+  form->PieceCounter = 0;
+  form->PauseMode = 4;
+  form->bStartClick(form.get());
+  EXPECT_EQ(form->PieceCounter, 1);
+}
+
+// The trigger marks once per press: held it marks one piece, released and pressed again
+// one more.
+TEST_F(MarkFormTest, TriggerMarksOncePerPress) {
+  Open(3);
+  form->out_controlClick(form->out_control);
+  EXPECT_EQ(form->ExternalArmed, 1);
+  EXPECT_EQ(form->out_control->Caption(), "外控(脚踏)");
+  testsupport::SetPortInput(0x01);
+  for (int i = 0; i < 4; ++i) form->Timer_outTimer(form->Timer_out);
+  EXPECT_EQ(form->PieceCounter, 1);
+  testsupport::SetPortInput(0x00);
+  form->Timer_outTimer(form->Timer_out);
+  testsupport::SetPortInput(0x01);
+  form->Timer_outTimer(form->Timer_out);
+  form->Timer_outTimer(form->Timer_out);
+  EXPECT_EQ(form->PieceCounter, 2);
+  testsupport::SetPortInput(0x00);
+}
+
+TEST_F(MarkFormTest, EscWhenIdleDisarmsAndRangeScanWithNothingReturnsToIdle) {
+  Open();
+  form->out_controlClick(form->out_control);
+  WORD esc = VK_ESCAPE;
+  form->FormKeyDown(form.get(), esc);
+  EXPECT_EQ(form->ExternalArmed, 0);
+  EXPECT_EQ(StopRequested, 1);
+  EXPECT_FALSE(form->Timer_out->Enabled());
+  EXPECT_EQ(form->out_control->Caption(), "不外控");
+
+  while (Doc().Head) Doc().DeleteObject(0);
+  form->Button1Click(form->Button1);
+  EXPECT_TRUE(form->bStart->Enabled());
+  EXPECT_FALSE(form->BStop->Enabled());
+  EXPECT_FALSE(form->BStop->MouseCapture());
+  EXPECT_EQ(GalvoCount(), 0);
+}
+
+TEST_F(MarkFormTest, IdleGateAfterTheSleepDelay) {
+  Open(2);
+  SleepDnDelay = 100;
+  RunStamp = win::PerfCounter();
+  SetGateOutput(0);
+  const WORD working = ControlWord & kYagGate;
+  form->Timersleep_vTimer(form->Timersleep_v);
+  EXPECT_EQ(ControlWord & kYagGate, working);
+  win::AdvanceVirtualClock(win::kPerfFrequency / 5);
+  form->Timersleep_vTimer(form->Timersleep_v);
+  EXPECT_NE(ControlWord & kYagGate, working);
+  SleepDnDelay = 0;
+}
+
+class MarkFormStopTest : public MarkFormTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MarkFormStopTest, StopMidRunCountsThePieceAndLeavesTheLaserOff) {
+  Open(GetParam(), 3);
+  AtMessageProcessing(3, [this] { form->BStopClick(form->BStop); });
+  form->bStartClick(form.get());
+  vcl::SetProcessMessagesCallback(nullptr);
+  EXPECT_EQ(form->PieceCounter, 1);
+  EXPECT_EQ(StopRequested, 0);
+  ExpectLaserOffAndParked();
+
+  testsupport::ClearHardwareRecord();
+  AtMessageProcessing(3, [] { throw std::runtime_error("handler failed"); });
+  EXPECT_THROW(form->RunOnePiece(), std::runtime_error);
+  vcl::SetProcessMessagesCallback(nullptr);
+  ExpectLaserOffAndParked();
+  EXPECT_FALSE(form->BStop->MouseCapture());
+  EXPECT_TRUE(form->bStart->Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MarkFormStopTest, ::testing::Values(1, 2, 3, 4));
+
+TEST_F(MarkTest, PreviewSuppressesTheLaserFromShowToClose) {
+  StartOn(3);
+  AddSquares(2);
+  testsupport::UiScript ui;
+  ui.ExpectModal("标记预览窗口", [&](vcl::UiRequest& r) {
+    auto* preview = dynamic_cast<TfrmPreview*>(r.component);
+    preview->FormShow(preview);
+    EXPECT_TRUE(MarkingFlags & kMarkingLaserSuppressed);
+    preview->bitbtnStartClick(preview->bitbtnStart);
+    EXPECT_TRUE(preview->bitbtnStart->Enabled());
+    TCloseAction action = caHide;
+    preview->FormClose(preview, action);
+    return mrCancel;
+  });
+  MainForm->mnuPreviewClick(MainForm->MenuItem("mnuPreview"));
+  EXPECT_FALSE(MarkingFlags & kMarkingLaserSuppressed);
+  EXPECT_GT(GalvoCount(), 8);
+  EXPECT_EQ(LaserOnCount(), 0);
+  EXPECT_EQ(markrun::Engine()->Preview, nullptr);
+}
+
+}  // namespace
+}  // namespace markcontrol_test
