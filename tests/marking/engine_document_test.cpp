@@ -18,6 +18,7 @@ TEST_F(EngineTest, DrawingOfEveryGeneratedKindIsLoadedAndMarked) {
   RegisterTextGeometry();
   ExePath = win::ProgramFolder();
   UseDevice(3);
+  FieldWidthUm = FieldHeightUm = 300000;
   const struct {
     ObjectKind kind;
     const char* text;
@@ -31,7 +32,8 @@ TEST_F(EngineTest, DrawingOfEveryGeneratedKindIsLoadedAndMarked) {
     object.TextHeight = 2.0;
     object.SerialWidth = static_cast<std::int32_t>(std::string(o.text).size());
     ASSERT_TRUE(GenerateCurvesSafely(object, o.text)) << int(o.kind);
-    // Generators build about the origin; a laser run refuses objects beyond the field.
+    // Generators build about the origin at their own default sizes; a laser run refuses
+    // objects beyond the field, so the field is made large enough for each of them.
     object.MoveBy(1000 - object.Box.x0, 1000 - object.Box.y0, false);
     ASSERT_LE(object.Box.x1, FieldWidthUm) << int(o.kind);
     ASSERT_LE(object.Box.y1, FieldHeightUm) << int(o.kind);
