@@ -20,6 +20,7 @@ TMainForm& Form() {
   static TMainForm* form = [] {
     char name[] = "/tmp/brevix-bench-XXXXXX";
     setenv("BREVIX_PROGRAM_DIR", mkdtemp(name), 1);
+    ExePath = std::string(name) + "/";  // the undo snapshots go there
     vcl::EnsureQtApplication();
     auto* f = new TMainForm(nullptr);
     f->scrboxLayerPaint->SetAlign(alNone);
