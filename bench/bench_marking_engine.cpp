@@ -5,10 +5,12 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/globals.h"
@@ -145,6 +147,27 @@ void BM_BuildSegments(benchmark::State& state) {
   FreeRuns(document);
 }
 BENCHMARK(BM_BuildSegments)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One pen change between objects: the pen file is the program's own, every pen written
+// through the INI layer (CR LF lines, each pen's full key set), cycled through all pens.
+void BM_SelectPen(benchmark::State& state) {
+  ProgramFolder();
+  CLayerMark& engine = Engine(5, 0);
+  CParameterArray pens;
+  AddPenDefaults(pens);
+  for (int pen = 0; pen < kPenCount; ++pen) {
+    pens.SetSectionName((std::string(kPenSectionPrefix) + std::to_string(pen)).c_str());
+    pens.SaveToIni(kPenFileName, 0);
+  }
+  // A file read just after it was written is read again until its time is past a tick.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::int32_t pen = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(engine.SelectPen(pen));
+    pen = (pen + 1) % kPenCount;
+  }
+}
+BENCHMARK(BM_SelectPen)->Unit(benchmark::kMicrosecond);
 
 // Zero delays on the virtual clock, recording off. Argument 1: the simulated YAG board, so
 // each step includes its eight port writes; 0: no device, the engine's own work alone

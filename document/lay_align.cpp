@@ -16,7 +16,7 @@ double Height(const DBOX& b) { return b.y1 - b.y0; }
 }  // namespace
 
 std::vector<CObjectData*> CLayData::SelectedObjects() const {
-  const std::vector<CObjectData*> table = ObjectTable();
+  const std::vector<CObjectData*>& table = ObjectTable();
   std::vector<CObjectData*> selected;
   selected.reserve(SelectedIndexes.size());
   for (std::int32_t entry : SelectedIndexes)

@@ -21,6 +21,7 @@ void CLayData::DestroyObjects() {
     object = next;
   }
   Head = Tail = nullptr;
+  objects_.clear();
   ObjectCount = 0;
 }
 
@@ -35,6 +36,7 @@ DBOX WholeBox(const DBOX& box) {
 // Appending widens Bounds by the new object alone: folding the whole list again would make
 // building a large document quadratic. UpdateBounds recomputes from every object.
 void CLayData::Append(CObjectData* object) {
+  objects_.push_back(object);
   object->Index = ObjectCount;
   object->Next = nullptr;
   if (!Head)
@@ -121,32 +123,48 @@ std::int32_t CLayData::AddObjectCopy(const CObjectData& source) {
 }
 
 CObjectData* CLayData::ObjectAt(std::int32_t index) const {
-  if (index < 0 || index >= ObjectCount) return nullptr;
-  CObjectData* object = Head;
-  for (std::int32_t i = 0; i < index && object; ++i) object = object->Next;
-  return object;
+  if (index < 0 || index >= ObjectCount || static_cast<std::size_t>(index) >= objects_.size())
+    return nullptr;
+  return objects_[static_cast<std::size_t>(index)];
+}
+
+void CLayData::Relink() {
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    objects_[i]->Index = static_cast<std::int32_t>(i);
+    objects_[i]->Next = i + 1 < objects_.size() ? objects_[i + 1] : nullptr;
+  }
+  Head = objects_.empty() ? nullptr : objects_.front();
+  Tail = objects_.empty() ? nullptr : objects_.back();
+  ObjectCount = static_cast<std::int32_t>(objects_.size());
 }
 
 std::int32_t CLayData::DeleteObject(std::int32_t index) {
-  if (index < 0 || index >= ObjectCount) return -1;
-  CObjectData* previous = nullptr;
-  CObjectData* object = Head;
-  for (std::int32_t i = 0; i < index && object; ++i) {
-    previous = object;
-    object = object->Next;
+  return DeleteObjects({index}) == 1 ? index : -1;
+}
+
+std::int32_t CLayData::DeleteObjects(const std::vector<std::int32_t>& indexes) {
+  const std::size_t n = objects_.size();
+  std::vector<bool> doomed(n, false);
+  std::int32_t count = 0;
+  for (std::int32_t index : indexes) {
+    if (index < 0 || index >= ObjectCount || static_cast<std::size_t>(index) >= n ||
+        doomed[static_cast<std::size_t>(index)])
+      continue;
+    doomed[static_cast<std::size_t>(index)] = true;
+    ++count;
   }
-  if (!object) return -1;
-  if (previous)
-    previous->Next = object->Next;
-  else
-    Head = object->Next;
-  if (object == Tail) Tail = previous;
-  std::int32_t renumber = index;
-  for (CObjectData* after = object->Next; after; after = after->Next) after->Index = renumber++;
-  delete object;
-  --ObjectCount;
+  if (count == 0) return 0;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (doomed[i])
+      delete objects_[i];
+    else
+      objects_[kept++] = objects_[i];
+  }
+  objects_.resize(kept);
+  Relink();
   UpdateBounds();
-  return index;
+  return count;
 }
 
 std::int32_t CLayData::UpdateBounds() {
@@ -171,15 +189,6 @@ std::int32_t CLayData::MarkableBounds(DBOX& box) const {
   }
   box = markable;
   return count;
-}
-
-std::vector<CObjectData*> CLayData::ObjectTable() const {
-  std::vector<CObjectData*> table;
-  table.reserve(static_cast<std::size_t>(std::max(ObjectCount, 0)));
-  for (CObjectData* object = Head; object && static_cast<std::int32_t>(table.size()) < ObjectCount;
-       object = object->Next)
-    table.push_back(object);
-  return table;
 }
 
 namespace {
@@ -231,12 +240,8 @@ std::int32_t CLayData::OrderNearest() {
     order.push_back(stops[best].object);
   }
   // Relink, and give each object its new position as its index again.
-  Head = order.front();
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    order[i]->Index = static_cast<std::int32_t>(i);
-    order[i]->Next = i + 1 < order.size() ? order[i + 1] : nullptr;
-  }
-  Tail = order.back();
+  objects_ = std::move(order);
+  Relink();
   return 0;
 }
 

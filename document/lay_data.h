@@ -1,4 +1,5 @@
-// The document: the singly linked list of graphic objects, the selection (indexes in the
+// The document: the singly linked list of graphic objects (with a table of them by index,
+// kept in step with every change of the list), the selection (indexes in the
 // order selected, and its box), the box of all objects, the pen words of drawing files,
 // the undo-ring counters and the canvas it paints on. One document at a time.
 #pragma once
@@ -33,7 +34,8 @@ inline constexpr std::int32_t kLoadApplyPens = -6;
 
 class CLayData {
  public:
-  CLayData() = default;
+  // The table holds room for a full list, so appending to it never reallocates or fails.
+  CLayData() { objects_.reserve(kMaxObjects); }
   CLayData(const CLayData&) = delete;
   CLayData& operator=(const CLayData&) = delete;
   ~CLayData();
@@ -46,6 +48,9 @@ class CLayData {
   std::int32_t AddObjectCopy(const CObjectData& source);
   CObjectData* ObjectAt(std::int32_t index) const;
   std::int32_t DeleteObject(std::int32_t index);
+  // Deletes the objects at the given indexes (each once; indexes outside the list are
+  // passed over) in one pass. The number deleted.
+  std::int32_t DeleteObjects(const std::vector<std::int32_t>& indexes);
   std::int32_t UpdateBounds();
   std::int32_t MarkableBounds(DBOX& box) const;
   std::int32_t OrderNearest();
@@ -111,7 +116,9 @@ class CLayData {
   void DestroyObjects();
   // Appends objects read from a file or snapshot (taking them over), selected or not.
   void AdoptObjects(std::vector<std::unique_ptr<CObjectData>>& objects, bool select);
-  std::vector<CObjectData*> ObjectTable() const;
+  const std::vector<CObjectData*>& ObjectTable() const { return objects_; }
+  // Links the table's objects in its order and numbers them by position.
+  void Relink();
   void SelectionBoundsFrom(const std::vector<CObjectData*>& table);
   std::vector<CObjectData*> SelectedObjects() const;
   template <typename Reference, typename Adjust, typename Delta>
@@ -120,6 +127,8 @@ class CLayData {
   // Scratch of SelectInRect (whether each position is in the array), kept to spare an
   // allocation per rubber band.
   std::vector<std::uint8_t> inSelection_;
+  // The objects of the list by index.
+  std::vector<CObjectData*> objects_;
 };
 
 // Clears the selected flag of every selected object, then the selection.

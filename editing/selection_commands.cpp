@@ -34,20 +34,9 @@ void ClearArrayFlags(CLayData& doc) {
   for (CObjectData* object = doc.Head; object; object = object->Next) object->ArrayFlag() = 0;
 }
 
-// Deletes the objects of the entries in order. Each deletion closes the list up, so later
-// entries above the deleted index move down with their objects; an entry naming the object
-// just deleted (a repeated entry) is dropped, so nothing else is deleted in its place.
-void DeleteEntries(CLayData& doc, std::vector<std::int32_t> entries) {
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    const std::int32_t deleted = entries[k];
-    if (deleted < 0 || doc.DeleteObject(deleted) < 0) continue;
-    for (std::size_t j = k + 1; j < entries.size(); ++j) {
-      if (entries[j] > deleted)
-        --entries[j];
-      else if (entries[j] == deleted)
-        entries[j] = -1;
-    }
-  }
+// Deletes the objects the entries name; a repeated entry deletes nothing else in its place.
+void DeleteEntries(CLayData& doc, const std::vector<std::int32_t>& entries) {
+  doc.DeleteObjects(entries);
 }
 
 }  // namespace

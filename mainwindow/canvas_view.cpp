@@ -132,22 +132,20 @@ void TMainForm::spbnRefreshClick(TObject*) {
 // (deleting by index alone would leave entries naming other objects or none).
 void TMainForm::DropObjectsWithoutCurves() {
   if (!ActiveDocument) return;
+  const auto dropped = [](const CObjectData* object) {
+    return object->SegmentCount < 1 && !object->IsUnbuilt();  // kept until it can be built
+  };
+  std::vector<std::int32_t> doomed;
+  for (std::int32_t i = 0; i < ActiveDocument->ObjectCount; ++i)
+    if (const CObjectData* object = ActiveDocument->ObjectAt(i); object && dropped(object))
+      doomed.push_back(i);
+  if (doomed.empty()) return;
   std::vector<CObjectData*> selected;
   for (std::int32_t index : ActiveDocument->SelectedIndexes)
-    if (CObjectData* object = ActiveDocument->ObjectAt(index)) selected.push_back(object);
-  bool deleted = false;
-  for (int i = 0; i < ActiveDocument->ObjectCount;) {
-    CObjectData* object = ActiveDocument->ObjectAt(i);
-    if (!object) break;
-    if (object->SegmentCount > 0 || object->IsUnbuilt()) {  // kept until it can be built
-      ++i;
-      continue;
-    }
-    std::erase(selected, object);
-    ActiveDocument->DeleteObject(i);
-    deleted = true;
-  }
-  if (!deleted || ActiveDocument->SelectedCount <= 0) return;
+    if (CObjectData* object = ActiveDocument->ObjectAt(index); object && !dropped(object))
+      selected.push_back(object);
+  ActiveDocument->DeleteObjects(doomed);
+  if (ActiveDocument->SelectedCount <= 0) return;
   ActiveDocument->ClearSelection();
   for (const CObjectData* object : selected) ActiveDocument->SelectedIndexes.push_back(object->Index);
   ActiveDocument->SelectedCount = static_cast<std::int32_t>(selected.size());

@@ -145,6 +145,8 @@ using TStrings = TStringList;
 // and key names compare without regard to case and keep their spelling and order. Nothing
 // is cached: every read parses the file, every write rewrites it at once through a temporary
 // file. A missing or garbled file reads as empty. The name is a system path (resolved).
+struct ParsedIni;
+
 class TIniFile : public TObject {
  public:
   explicit TIniFile(const AnsiString& fileName);
@@ -179,7 +181,12 @@ class TIniFile : public TObject {
   void UpdateFile() {}
 
  private:
+  // The parsed copy this object last checked against the file, and when.
+  std::shared_ptr<const ParsedIni> Parsed() const;
   AnsiString fileName_;
+  mutable std::shared_ptr<const ParsedIni> parsed_;
+  mutable std::int64_t checkedNs_ = 0;
+  mutable std::uint64_t checkedWrites_ = 0;
 };
 
 // ---- Registry ---------------------------------------------------------------------------

@@ -1,9 +1,20 @@
-// TIniFile: profile files parsed at every call and rewritten whole at every write, through
-// a temporary file. Lines the parser does not understand are kept as they are. Lines end at
-// LF (with or without CR): a lone CR is a character of its line, as line breaks in names
-// and values are blanks on every side, so what is written is found again and a rewrite
-// leaves every other line as it was.
+// TIniFile: profile files rewritten whole at every write, through a temporary file. Lines
+// the parser does not understand are kept as they are. Lines end at LF (with or without
+// CR): a lone CR is a character of its line, as line breaks in names and values are blanks
+// on every side, so what is written is found again and a rewrite leaves every other line as
+// it was. Reads use a parsed copy of each file that is kept for the process and parsed
+// again once the file is not the one read.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
 #include "platform/vcl/vcl_classes.h"
+#include "platform/vcl/vcl_internal.h"
 #include "platform/win/winpath.h"
 
 namespace {
@@ -101,23 +112,171 @@ AnsiString Unquoted(const AnsiString& value) {
   return value;
 }
 
+// What tells one version of a file from the next: a rename puts another inode in its place,
+// a write in place moves the modification time.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::timespec modified{};
+
+  static FileStamp Of(const std::string& path) {
+    FileStamp s;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return s;
+    s.exists = true;
+    s.device = info.st_dev;
+    s.inode = info.st_ino;
+    s.size = info.st_size;
+    s.modified = info.st_mtim;
+    return s;
+  }
+  bool operator==(const FileStamp& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+  }
+  // File times advance by the kernel's clock tick, so a file changed again within a tick of
+  // its last change can keep its stamp; such a copy is not trusted.
+  bool Recent() const {
+    std::timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const double age = static_cast<double>(now.tv_sec - modified.tv_sec) +
+                       static_cast<double>(now.tv_nsec - modified.tv_nsec) * 1e-9;
+    return exists && age < 0.05;
+  }
+};
+
+// Hashes names as SameText compares them (letters of two-byte characters are no letters).
+struct NoCaseHash {
+  std::size_t operator()(const AnsiString& text) const {
+    std::size_t h = 14695981039346656037ull;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      if (vcl::IsGbkLead(c) && i + 1 < text.size()) {
+        h = (h ^ c) * 1099511628211ull;
+        c = static_cast<unsigned char>(text[++i]);
+      } else if (c >= 'a' && c <= 'z') {
+        c = static_cast<unsigned char>(c - 'a' + 'A');
+      }
+      h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+  }
+};
+struct NoCaseEqual {
+  bool operator()(const AnsiString& a, const AnsiString& b) const { return SameText(a, b); }
+};
+template <typename Value>
+using NoCaseMap = std::unordered_map<AnsiString, Value, NoCaseHash, NoCaseEqual>;
+
+}  // namespace
+
+// A file's lines with the value of each key of the first section of each name, as
+// FindKey finds it.
+struct ParsedIni {
+  IniLines ini;
+  NoCaseMap<NoCaseMap<AnsiString>> values;
+
+  explicit ParsedIni(IniLines lines) : ini(std::move(lines)) {
+    NoCaseMap<AnsiString>* section = nullptr;
+    AnsiString name, key, value;
+    for (const AnsiString& line : ini.lines) {
+      if (IniLines::Header(line, name)) {
+        const auto [it, first] = values.try_emplace(name);
+        section = first ? &it->second : nullptr;  // a repeated section is not read
+      } else if (section && IniLines::KeyLine(line, key, value)) {
+        section->try_emplace(key, Unquoted(value));
+      }
+    }
+  }
+  // Null when the key is missing.
+  const AnsiString* Value(const AnsiString& section, const AnsiString& ident) const {
+    const auto s = values.find(section);
+    if (s == values.end()) return nullptr;
+    const auto k = s->second.find(ident);
+    return k == s->second.end() ? nullptr : &k->second;
+  }
+};
+
+namespace {
+
+class IniCache {
+ public:
+  std::shared_ptr<const ParsedIni> Get(const AnsiString& fileName) {
+    std::lock_guard lock(mutex_);
+    Entry& entry = entries_[fileName];
+    FileStamp stamp;
+    if (!entry.resolved.empty()) stamp = FileStamp::Of(entry.resolved);
+    if (!stamp.exists) {  // never read, or gone: the name may resolve elsewhere now
+      entry.resolved = win::ResolvePath(fileName);
+      stamp = FileStamp::Of(entry.resolved);
+    }
+    if (entry.parsed && !entry.recent && stamp == entry.stamp) return entry.parsed;
+    // Stamped before the read: a change during it shows at the next call.
+    entry.parsed = std::make_shared<const ParsedIni>(Load(fileName));
+    entry.stamp = stamp;
+    entry.recent = stamp.Recent();
+    return entry.parsed;
+  }
+  void Forget(const AnsiString& fileName) {
+    std::lock_guard lock(mutex_);
+    entries_.erase(fileName);
+    ++writes;
+  }
+  // Writes through any object so far: a copy checked before one is checked again (other
+  // spellings of the name may name the same file).
+  std::atomic<std::uint64_t> writes{0};
+
+ private:
+  struct Entry {
+    std::string resolved;
+    FileStamp stamp;
+    bool recent = false;
+    std::shared_ptr<const ParsedIni> parsed;
+  };
+  std::mutex mutex_;
+  std::unordered_map<AnsiString, Entry> entries_;
+};
+
+IniCache& Cache() {
+  static IniCache cache;
+  return cache;
+}
+
+void SaveThrough(const AnsiString& fileName, const IniLines& ini) {
+  Save(fileName, ini);
+  Cache().Forget(fileName);
+}
+
 }  // namespace
 
 TIniFile::TIniFile(const AnsiString& fileName) : fileName_(fileName) {}
 
+// A file system call costs more than a look-up, so one object's check stands for a
+// millisecond: the keys of one pen are read together.
+std::shared_ptr<const ParsedIni> TIniFile::Parsed() const {
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+  const std::uint64_t writes = Cache().writes.load();
+  if (parsed_ && writes == checkedWrites_ && now - checkedNs_ < 1000000) return parsed_;
+  parsed_ = Cache().Get(fileName_);
+  checkedNs_ = now;
+  checkedWrites_ = writes;
+  return parsed_;
+}
+
 AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
                                 const AnsiString& fallback) const {
-  const IniLines ini = Load(fileName_);
-  const std::size_t i = ini.FindKey(section, ident);
-  if (i == AnsiString::npos) return fallback;
-  AnsiString key, value;
-  IniLines::KeyLine(ini.lines[i], key, value);
-  return Unquoted(value);
+  const auto parsed = Parsed();
+  const AnsiString* value = parsed->Value(section, ident);
+  return value ? *value : fallback;
 }
 
 void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
                            const AnsiString& value) {
-  IniLines ini = Load(fileName_);
+  IniLines ini = Parsed()->ini;
   const AnsiString s = OneLine(section), k = OneLine(ident), v = OneLine(value);
   const std::size_t keyLine = ini.FindKey(s, k);
   if (keyLine != AnsiString::npos) {
@@ -135,7 +294,7 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
       ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(end), k + "=" + v);
     }
   }
-  Save(fileName_, ini);
+  SaveThrough(fileName_, ini);
 }
 
 int TIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident, int fallback) const {
@@ -168,13 +327,14 @@ void TIniFile::WriteBool(const AnsiString& section, const AnsiString& ident, boo
 
 void TIniFile::ReadSection(const AnsiString& section, TStringList* keys) const {
   keys->Clear();
-  for (const auto& [key, value] : Load(fileName_).Keys(section)) keys->Add(key);
+  for (const auto& [key, value] : Parsed()->ini.Keys(section)) keys->Add(key);
 }
 
 void TIniFile::ReadSections(TStringList* sections) const {
   sections->Clear();
   AnsiString name;
-  for (const AnsiString& line : Load(fileName_).lines) {
+  const auto parsed = Parsed();
+  for (const AnsiString& line : parsed->ini.lines) {
     if (!IniLines::Header(line, name)) continue;
     bool seen = false;
     for (int i = 0; i < sections->Count() && !seen; ++i) seen = SameText(sections->Strings(i), name);
@@ -184,7 +344,8 @@ void TIniFile::ReadSections(TStringList* sections) const {
 
 void TIniFile::ReadSectionValues(const AnsiString& section, TStringList* values) const {
   values->Clear();
-  const IniLines ini = Load(fileName_);
+  const auto parsed = Parsed();
+  const IniLines& ini = parsed->ini;
   for (const auto& [key, value] : ini.Keys(section)) {
     const std::size_t i = ini.FindKey(section, key);  // a repeated key shows its first value
     AnsiString k, v;
@@ -195,16 +356,16 @@ void TIniFile::ReadSectionValues(const AnsiString& section, TStringList* values)
 
 bool TIniFile::SectionExists(const AnsiString& section) const {
   std::size_t begin, end;
-  Load(fileName_).Find(section, begin, end);
+  Parsed()->ini.Find(section, begin, end);
   return begin != AnsiString::npos;
 }
 
 bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
-  return Load(fileName_).FindKey(section, ident) != AnsiString::npos;
+  return Parsed()->Value(section, ident) != nullptr;
 }
 
 void TIniFile::EraseSection(const AnsiString& section) {
-  IniLines ini = Load(fileName_);
+  IniLines ini = Parsed()->ini;
   bool changed = false;
   for (;;) {
     std::size_t begin, end;
@@ -214,13 +375,13 @@ void TIniFile::EraseSection(const AnsiString& section) {
                     ini.lines.begin() + static_cast<std::ptrdiff_t>(end));
     changed = true;
   }
-  if (changed) Save(fileName_, ini);
+  if (changed) SaveThrough(fileName_, ini);
 }
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
-  IniLines ini = Load(fileName_);
+  IniLines ini = Parsed()->ini;
   const std::size_t i = ini.FindKey(section, ident);
   if (i == AnsiString::npos) return;
   ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(i));
-  Save(fileName_, ini);
+  SaveThrough(fileName_, ini);
 }

@@ -9,6 +9,19 @@
 
 namespace {
 
+// The list, its numbering and the index table agree.
+void ExpectTableMatchesList(const CLayData& doc) {
+  std::int32_t i = 0;
+  const CObjectData* last = nullptr;
+  for (CObjectData* o = doc.Head; o; last = o, o = o->Next, ++i) {
+    ASSERT_EQ(doc.ObjectAt(i), o) << i;
+    EXPECT_EQ(o->Index, i);
+  }
+  EXPECT_EQ(i, doc.ObjectCount);
+  EXPECT_EQ(doc.Tail, last);
+  EXPECT_EQ(doc.ObjectAt(i), nullptr);
+}
+
 // A document of boxes, each a closed polyline (x0, y0)-(x1, y1).
 struct BoxDocument : testing::Test {
   void SetUp() override { testsupport::ResetDocumentGlobals(); }
@@ -79,6 +92,37 @@ TEST_F(BoxDocument, DeleteRenumbersAndKeepsTail) {
   EXPECT_EQ(doc.Bounds.x0, 2);
   EXPECT_EQ(doc.ObjectAt(1), nullptr);
   EXPECT_EQ(doc.ObjectAt(-1), nullptr);
+}
+
+// Each index deletes its own object once, whatever the order; others are passed over.
+TEST_F(BoxDocument, DeleteObjectsTakesEachNamedObjectOnce) {
+  struct Case {
+    std::vector<std::int32_t> indexes;
+    std::int32_t deleted;
+    std::vector<double> left;  // x0 of the boxes that stay
+  };
+  const Case cases[] = {
+      {{4, 0, 2}, 3, {1, 3}},
+      {{1, 1, 1}, 1, {0, 2, 3, 4}},
+      {{-1, 5, 70000}, 0, {0, 1, 2, 3, 4}},
+      {{0, 1, 2, 3, 4}, 5, {}},
+      {{}, 0, {0, 1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    CLayData five;
+    for (int x = 0; x < 5; ++x) {
+      const double p[] = {1.0 * x, 0, x + 0.5, 0, x + 0.5, 1, 1.0 * x, 1, 1.0 * x, 0};
+      five.AddObject(META_POLYLINE, 5, 1, p);
+    }
+    EXPECT_EQ(five.DeleteObjects(c.indexes), c.deleted);
+    std::vector<double> left;
+    for (CObjectData* o = five.Head; o; o = o->Next) left.push_back(o->Box.x0);
+    EXPECT_EQ(left, c.left);
+    ExpectTableMatchesList(five);
+    if (c.deleted > 0 && !c.left.empty()) {
+      EXPECT_EQ(five.Bounds.x0, c.left.front());
+    }
+  }
 }
 
 TEST_F(BoxDocument, BoundsTruncateTowardZero) {
@@ -206,8 +250,7 @@ TEST_F(BoxDocument, OrderNearestRenumbersAndKeepsTies) {
   std::vector<double> starts;
   for (CObjectData* o = doc.Head; o; o = o->Next) starts.push_back(o->FirstSegment->Points[0]);
   EXPECT_EQ(starts, (std::vector<double>{0, 20, 0, 100}));
-  EXPECT_EQ(Indexes(), (std::vector<std::int32_t>{0, 1, 2, 3}));
-  EXPECT_EQ(doc.Tail->Next, nullptr);
+  ExpectTableMatchesList(doc);
   EXPECT_EQ(doc.ObjectAt(2)->FirstSegment->Points[3], 5);
 
   CLayData blocked;

@@ -1,6 +1,11 @@
 // TIniFile: case rules, order, immediate writes and broken files.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "platform/vcl/vcl.h"
 #include "tests/support/program_folder.h"
 
@@ -22,7 +27,7 @@ TEST_F(IniFileTest, NamesCompareWithoutCaseAndKeepSpellingAndOrder) {
   ini.WriteInteger("pass0", "PulseOcuS", 20);     // joins the end of the first section
   EXPECT_EQ(File("System.Ini"),
             "[Pass0]\r\nLaserPower=90\r\nQFrequency=20000\r\nPulseOcuS=20\r\n[Other]\r\nKey=v\r\n");
-  // Another object sees each write at once: nothing is cached.
+  // Another object sees each write at once.
   TIniFile other(Path("system.ini"));
   EXPECT_EQ(other.ReadString("pass0", "LASERPOWER", "None"), "90");
   EXPECT_EQ(other.ReadString("pass0", "Missing", "None"), "None");
@@ -43,6 +48,39 @@ TEST_F(IniFileTest, NamesCompareWithoutCaseAndKeepSpellingAndOrder) {
   EXPECT_FALSE(ini.SectionExists("Pass0"));
   ini.DeleteKey("Other", "key");
   EXPECT_EQ(File("System.Ini"), "[Other]\r\n");
+}
+
+// Readers keep a parsed copy: a file changed behind their back, in place with the same size
+// or replaced by a rename, is read again, and so is one written through another object.
+TEST_F(IniFileTest, ReadersSeeEveryChangeOfTheFile) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(testsupport::ProgramFolder()) / "INI" / "c.ini";
+  const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(20);
+  auto plainWrite = [&](const fs::path& path, const std::string& value, int age) {
+    // A check of the file stands for a millisecond; this change comes after it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    std::ofstream(path, std::ios::binary) << "[S]\r\nK=" << value << "\r\n";
+    if (age >= 0) fs::last_write_time(path, old + std::chrono::seconds(age));
+  };
+  TIniFile reader(Path("c.ini")), writer(Path("C.INI"));
+  plainWrite(file, "1", 0);
+  EXPECT_EQ(reader.ReadString("S", "K", ""), "1");
+  plainWrite(file, "2", 5);  // same inode and size, later time
+  EXPECT_EQ(reader.ReadString("S", "K", ""), "2");
+  plainWrite(file.string() + ".new", "3", 5);  // same size and time, another inode
+  fs::rename(file.string() + ".new", file);
+  EXPECT_EQ(reader.ReadString("S", "K", ""), "3");
+  plainWrite(file, "4", -1);  // just written: two changes may share one file time
+  EXPECT_EQ(reader.ReadString("S", "K", ""), "4");
+  plainWrite(file, "5", -1);
+  EXPECT_EQ(reader.ReadString("S", "K", ""), "5");
+  writer.WriteString("s", "k", "6");
+  EXPECT_EQ(reader.ReadString("S", "K", ""), "6");
+  writer.WriteString("S", "Other", "7");
+  EXPECT_EQ(reader.ReadInteger("S", "OTHER", 0), 7);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  fs::remove(file);
+  EXPECT_EQ(reader.ReadString("S", "K", "gone"), "gone");
 }
 
 TEST_F(IniFileTest, NumbersAreLocaleFreeAndBadNumbersGiveTheFallback) {
