@@ -191,10 +191,11 @@ struct ParsedIni {
     }
   }
   // Null when the key is missing.
+  // Names are looked up as they are written: line breaks as blanks.
   const AnsiString* Value(const AnsiString& section, const AnsiString& ident) const {
-    const auto s = values.find(section);
+    const auto s = values.find(OneLine(section));
     if (s == values.end()) return nullptr;
-    const auto k = s->second.find(ident);
+    const auto k = s->second.find(OneLine(ident));
     return k == s->second.end() ? nullptr : &k->second;
   }
 };
