@@ -10,6 +10,7 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/object_data.h"
+#include "mainwindow/form_building.h"
 #include "mainwindow/main_form.h"
 
 TfrmObjSel* frmObjSel = nullptr;
@@ -23,22 +24,8 @@ constexpr double kMaxPreviewPixels = 1e8;
 
 AnsiString Millimetres(double value) { return Format("%.2f (mm)", value); }
 
-template <typename T>
-T* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-        int height) {
-  auto* control = new T(owner);
-  control->SetName(name);
-  control->SetParent(parent);
-  control->SetBounds(left, top, width, height);
-  return control;
-}
-
-TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
-                  int left, int top, int width) {
-  auto* label = Make<TLabel>(owner, parent, name, left, top, width, 16);
-  label->SetCaption(caption);
-  return label;
-}
+using forms::Make;
+using forms::MakeLabel;
 
 // Puts a value back when the scope ends, also when painting throws.
 template <typename T>

@@ -8,7 +8,7 @@
 #include "document/globals.h"
 #include "document/parameter_array.h"
 #include "mainwindow/main_form.h"
-#include "markcontrol/form_building.h"
+#include "mainwindow/form_building.h"
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
@@ -21,9 +21,9 @@ constexpr BYTE kHardAutoStart = 0x04;
 constexpr BYTE kHardSleepDelays = 0x08;
 constexpr BYTE kHardFeedback = 0x20;
 
-using markcontrol::Make;
-using markcontrol::MakeCaptioned;
-using markcontrol::MakeLabel;
+using forms::Make;
+using forms::MakeCaptioned;
+using forms::MakeLabel;
 
 TCheckBox* MakeCheck(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
                      int left, int top, int width = 150) {

@@ -8,7 +8,7 @@
 #include "document/geometry.h"
 #include "document/parameter_array.h"
 #include "document/pen_keys.h"
-#include "markcontrol/form_building.h"
+#include "mainwindow/form_building.h"
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
@@ -26,8 +26,8 @@ constexpr std::int32_t kMarkBaseUs = 10;
 constexpr std::int64_t kJumpCodesPerSecond = 1000000 / 30;
 constexpr std::int32_t kJumpBaseUs = 30;
 
-using markcontrol::Make;
-using markcontrol::MakeLabel;
+using forms::Make;
+using forms::MakeLabel;
 
 void ShowBoth(TControl* caption, TControl* field, bool visible) {
   caption->SetVisible(visible);
@@ -301,7 +301,7 @@ void TfrmMarkParaSet::FormCreate(TObject*) {
 void TfrmMarkParaSet::FormShow(TObject*) {
   if (!ParamSet) throw Exception("No target layer parameter class");
   if (BitmapMode != 1) BitmapMode = 0;
-  markcontrol::CentreOnScreen(*this);
+  forms::CentreOnScreen(*this);
   Modified = 0;
   ShowSet();
   Modified = 0;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "markcontrol/form_building.h"
+#include "mainwindow/form_building.h"
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "platform/win/winprocess.h"
@@ -20,8 +20,8 @@ constexpr char kInstalledAccessCodes[] =
     "e8c7679558a84189:dbecb0d2f5818b9115199d00f05bb5c91ba89942b5f4f540f86a809f52f76d86,"
     "f8f3daf7e61ae302:eecb8010155553204d0a0ddd5c83baaf50394d4790e2ef889c50b77d8dc26785";
 
-using markcontrol::Make;
-using markcontrol::MakeLabel;
+using forms::Make;
+using forms::MakeLabel;
 
 // A value as the panel shows it: "0" when missing, empty or "NONE". Looking writes nothing.
 AnsiString ShownValue(const char* key, const AnsiString& name) {

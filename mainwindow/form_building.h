@@ -1,4 +1,4 @@
-// Building the settings forms' controls in code: each control named, placed on its parent
+// Building forms' controls in code: each control named, placed on its parent
 // and owned by the form.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include "platform/vcl/vcl.h"
 
-namespace markcontrol {
+namespace forms {
 
 template <typename T>
 T* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
@@ -38,4 +38,4 @@ inline void CentreOnScreen(TForm& form) {
                  std::max((Screen->Height() - form.Height()) / 2, 0), form.Width(), form.Height());
 }
 
-}  // namespace markcontrol
+}  // namespace forms
