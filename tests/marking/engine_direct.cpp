@@ -15,6 +15,17 @@ int CountOf(const Texts& texts, const std::string& text) {
   return static_cast<int>(std::count(texts.begin(), texts.end(), text));
 }
 
+// The first stroke of a trace: the point the laser came on at, then every point written
+// until it went off; empty when the trace holds no whole stroke.
+Texts FirstStroke(const Texts& trace) {
+  const auto on = std::find(trace.begin(), trace.end(), "on");
+  const auto off = std::find(on, trace.end(), "off");
+  if (on == trace.begin() || off == trace.end()) return {};
+  Texts stroke{*(on - 1)};
+  stroke.insert(stroke.end(), on + 1, off);
+  return stroke;
+}
+
 class DirectMarking : public EngineTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
@@ -91,13 +102,11 @@ TEST_P(DirectMarking, EllipseIsMarkedFromAndBackToItsRightmostPoint) {
   ASSERT_GE(object->AddSegment(META_ELLIPSE, 4, box, 1), 0);
   engine->MarkDocument(&document);
   const Texts trace = Trace();
-  const auto on = std::find(trace.begin(), trace.end(), "on");
-  const auto off = std::find(trace.begin(), trace.end(), "off");
-  ASSERT_NE(on, trace.end());
-  ASSERT_NE(off, trace.end());
-  EXPECT_EQ(*(on - 1), "-1000,0");
-  EXPECT_EQ(*(off - 1), "-1000,0");
-  EXPECT_GT(off - on, 20);
+  const Texts stroke = FirstStroke(trace);
+  ASSERT_FALSE(stroke.empty());
+  EXPECT_EQ(stroke.front(), "-1000,0");
+  EXPECT_EQ(stroke.back(), "-1000,0");
+  EXPECT_GT(stroke.size(), 20u);
   EXPECT_EQ(trace.back(), "0,0");  // parked at the origin
 }
 
@@ -112,13 +121,10 @@ TEST_P(DirectMarking, ArcRunsFromItsStartOrBackwardsByItsDirection) {
                            Dx(0),     Dy(-1000), direction};
     ASSERT_GE(object->AddSegment(META_ARC, 5, arc, 1), 0);
     engine->MarkDocument(&doc);
-    const Texts trace = Trace();
-    const auto on = std::find(trace.begin(), trace.end(), "on");
-    const auto off = std::find(trace.begin(), trace.end(), "off");
-    ASSERT_NE(on, trace.end());
-    ASSERT_NE(off, trace.end());
-    EXPECT_EQ(*(on - 1), direction > 0 ? "-1000,0" : "0,-1000");
-    EXPECT_EQ(*(off - 1), direction > 0 ? "0,-1000" : "-1000,0");
+    const Texts stroke = FirstStroke(Trace());
+    ASSERT_FALSE(stroke.empty());
+    EXPECT_EQ(stroke.front(), direction > 0 ? "-1000,0" : "0,-1000");
+    EXPECT_EQ(stroke.back(), direction > 0 ? "0,-1000" : "-1000,0");
   }
 }
 
@@ -149,13 +155,11 @@ TEST_P(DirectMarking, ArcIsCutIntoItsRoundedNumberOfChords) {
     ASSERT_GE(object->AddSegment(META_ARC, 5, arc, 1), 0);
     engine->MarkDocument(&doc);
     const Texts trace = Trace();
-    const auto on = std::find(trace.begin(), trace.end(), "on");
-    const auto off = std::find(trace.begin(), trace.end(), "off");
-    ASSERT_NE(on, trace.end());
-    ASSERT_NE(off, trace.end());
-    EXPECT_EQ(*(on - 1), "500,866");
-    EXPECT_EQ(off - on - 1, c.chords);
-    EXPECT_EQ(*(off - 1), "-500,866");
+    const Texts stroke = FirstStroke(trace);
+    ASSERT_FALSE(stroke.empty());
+    EXPECT_EQ(stroke.front(), "500,866");
+    EXPECT_EQ(static_cast<int>(stroke.size()) - 1, c.chords);
+    EXPECT_EQ(stroke.back(), "-500,866");
     EXPECT_EQ(trace.back(), "0,0");
     EXPECT_EQ(CountOf(trace, "on"), CountOf(trace, "off"));
   }
