@@ -59,6 +59,7 @@ void TMainForm::BindCommands() {
               {"mnuFileSaveAs", &TMainForm::mnuFileSaveAsClick},
               {"FileExitItem", &TMainForm::FileExit},
               {"menuInitProj", &TMainForm::menuInitProjClick},
+              {"mnuCHPoint", &TMainForm::mnuCHPointClick},
               {"ViewFullItem", &TMainForm::spbnFullGraphClick},
               {"spbnFullGraph", &TMainForm::spbnFullGraphClick},
               {"N17", &TMainForm::spbnToolZoomInClick},

@@ -56,6 +56,8 @@ class TMainForm : public TForm {
   void mnuFileSaveAsClick(TObject* Sender);
   // Project initialisation; it grows with its command.
   void menuInitProjClick(TObject* Sender);
+  // The font manager "字体".
+  void mnuCHPointClick(TObject* Sender);
 
   // Canvas view: the paint box stands for the whole field; zooming resizes it, panning
   // moves it inside the scroll box.

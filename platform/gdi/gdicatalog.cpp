@@ -150,7 +150,11 @@ std::vector<FacePtr> FontLibrary::Entries() {
   std::lock_guard lock(mutex_);
   LoadSystemFaces();
   std::vector<FacePtr> all = registered_;
-  all.insert(all.end(), system_.begin(), system_.end());
+  for (const auto& entry : system_) {
+    const bool again = std::any_of(registered_.begin(), registered_.end(),
+                                   [&](const FacePtr& r) { return r->file == entry->file; });
+    if (!again) all.push_back(entry);
+  }
   return all;
 }
 
@@ -187,6 +191,9 @@ int FontLibrary::Register(const std::string& utf8Path) {
     FcPatternDestroy(pattern);
   }
   registered_.insert(registered_.end(), added.begin(), added.end());
+  // fontconfig's own lists of the running program know the file too.
+  if (!added.empty())
+    FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(utf8Path.c_str()));
   return static_cast<int>(added.size());
 }
 
@@ -194,7 +201,10 @@ bool FontLibrary::Unregister(const std::string& utf8Path) {
   std::lock_guard lock(mutex_);
   const auto before = registered_.size();
   std::erase_if(registered_, [&](const FacePtr& e) { return e->file == utf8Path; });
-  return registered_.size() != before;
+  if (registered_.size() == before) return false;
+  // fontconfig cannot forget one application font; a list read after it was added holds it.
+  std::erase_if(system_, [&](const FacePtr& e) { return e->file == utf8Path; });
+  return true;
 }
 
 }  // namespace detail
