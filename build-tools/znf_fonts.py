@@ -37,6 +37,7 @@ MAX_COORDINATE = 30000  # far from the pen-up and end words as signed values
 # Font file name -> Hershey file. Names as the system's own fonts are named.
 HERSHEY_FACES = {
     "romans.znf": "rowmans.jhf",   # simplex
+    "simplex.znf": "rowmans.jhf",  # the object dialog's default stroke face
     "romand.znf": "rowmand.jhf",   # duplex
     "romanc.znf": "timesr.jhf",    # complex
     "romant.znf": "rowmant.jhf",   # triplex
