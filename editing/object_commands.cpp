@@ -86,6 +86,14 @@ void ApplySettings(CObjectData& object, const ObjectAttributes& settings) {
   object.Selected = selected;
 }
 
+// The rebuilt object joins the selection and keeps its box as the box it was made in.
+void SelectRebuilt(TMainForm& window, CLayData& doc, CObjectData& object) {
+  doc.ToggleSelect(object.Index);
+  doc.SelectionBounds();
+  object.CreationBox() = object.Box;
+  window.RefreshSelBoxPx();
+}
+
 std::unique_ptr<TfrmObjects> MakeDialog(TMainForm& owner) {
   return std::make_unique<TfrmObjects>(&owner);
 }
@@ -125,10 +133,7 @@ void InsertObject(TMainForm& window, ObjectBranch branch) {
   } else {
     const DPOINT move = MoveToFieldCentre(object->Box, FieldWidthUm, FieldHeightUm);
     object->MoveBy(move.x, move.y, false, nullptr);
-    doc.ToggleSelect(index);
-    doc.SelectionBounds();
-    object->CreationBox() = object->Box;
-    window.RefreshSelBoxPx();
+    SelectRebuilt(window, doc, *object);
   }
   form.reset();
   window.pboxLayer->Invalidate();
@@ -195,18 +200,12 @@ void TMainForm::pmnuEditClick(TObject* Sender) {
   } else {
     object->ApplyTransform(true, 1, 0, 0, 1, 0, 0);
     if (object->Kind != okText) object->MoveBy(savedBox.x0, savedBox.y0, true, nullptr);
-    doc.ToggleSelect(object->Index);
-    doc.SelectionBounds();
-    object->CreationBox() = object->Box;
-    RefreshSelBoxPx();
+    SelectRebuilt(*this, doc, *object);
   }
   form.reset();
   for (CObjectData* other : others) {
     if (edited) other->Regenerate(edited);
-    doc.ToggleSelect(other->Index);
-    doc.SelectionBounds();
-    other->CreationBox() = other->Box;
-    RefreshSelBoxPx();
+    SelectRebuilt(*this, doc, *other);
   }
   ShowSelectionRange();
   pboxLayer->Invalidate();

@@ -30,6 +30,14 @@ const char* const kDateStyles[] = {"时分秒",         "时分",           "年
                                    "年/月",          "年/月/日 时:分", "年/月/日 时:分:秒",
                                    "日月年-1",       "日月年-2"};
 
+TTabSheet* AddPage(TComponent* owner, TPageControl* control, const char* name, const char* caption) {
+  auto* page = new TTabSheet(owner);
+  page->SetName(name);
+  page->SetCaption(caption);
+  page->SetPageControl(control);
+  return page;
+}
+
 constexpr int kSampleWidth = 180;
 constexpr int kSampleHeight = 35;
 
@@ -106,13 +114,8 @@ void TfrmObjects::BuildPages() {
       {&tsFontSet, "文本参数设置"}};
   const char* const names[] = {"tsText",    "tsTextCon", "tsTimeAndDate", "tsArcBrand",
                                "tsBarcode", "tsreticle", "tsFontSet"};
-  for (std::size_t i = 0; i < std::size(pages); ++i) {
-    auto* page = new TTabSheet(this);
-    page->SetName(names[i]);
-    page->SetCaption(pages[i].second);
-    page->SetPageControl(pcObject);
-    *pages[i].first = page;
-  }
+  for (std::size_t i = 0; i < std::size(pages); ++i)
+    *pages[i].first = AddPage(this, pcObject, names[i], pages[i].second);
   BuildTextPages();
   BuildDatePage();
   BuildArcPage();
@@ -183,14 +186,8 @@ void TfrmObjects::BuildTextPages() {
   TotalNum->SetColor(clBtnFace);
 
   tstextinc = Make<TPageControl>(this, tsTextCon, "tstextinc", 4, 84, 440, 140);
-  tstext_inc = new TTabSheet(this);
-  tstext_inc->SetName("tstext_inc");
-  tstext_inc->SetCaption("增量");
-  tstext_inc->SetPageControl(tstextinc);
-  tstext_txt = new TTabSheet(this);
-  tstext_txt->SetName("tstext_txt");
-  tstext_txt->SetCaption("文件");
-  tstext_txt->SetPageControl(tstextinc);
+  tstext_inc = AddPage(this, tstextinc, "tstext_inc", "增量");
+  tstext_txt = AddPage(this, tstextinc, "tstext_txt", "文件");
   StartNum = AddEdit(tstext_inc, "StartNum", "中间符：", "", 4, 4);
   LimitBytes(StartNum, 10);
   Filter(StartNum, &TfrmObjects::BarColKeyPress);
@@ -333,19 +330,14 @@ void TfrmObjects::BuildGraduationPage() {
   const char* const names[] = {"dataSheet1",  "longSheet1",     "middleSheet2",
                                "shortSheet1", "kz_datakSheet1", "lineTabSheet1"};
   TTabSheet* pages[6];
-  for (std::size_t i = 0; i < std::size(sheets); ++i) {
-    pages[i] = new TTabSheet(this);
-    pages[i]->SetName(names[i]);
-    pages[i]->SetCaption(sheets[i].second);
-    pages[i]->SetPageControl(dataControl1);
-    *sheets[i].first = pages[i];
-  }
-  middle_data_GroupBox3 = Make<TGroupBox>(this, middleSheet2, "middle_data_GroupBox3", 220, 4, 220, 150);
-  middle_data_GroupBox3->SetCaption("数据");
-  kzdata_GroupBox4 = Make<TGroupBox>(this, kz_datakSheet1, "kzdata_GroupBox4", 4, 30, 220, 150);
-  kzdata_GroupBox4->SetCaption("数据");
-  kz_lineGroupBox4 = Make<TGroupBox>(this, lineTabSheet1, "kz_lineGroupBox4", 220, 4, 220, 100);
-  kz_lineGroupBox4->SetCaption("扩展线条");
+  for (std::size_t i = 0; i < std::size(sheets); ++i)
+    *sheets[i].first = pages[i] = AddPage(this, dataControl1, names[i], sheets[i].second);
+  middle_data_GroupBox3 = MakeCaptioned<TGroupBox>(this, middleSheet2, "middle_data_GroupBox3",
+                                                   "数据", 220, 4, 220, 150);
+  kzdata_GroupBox4 = MakeCaptioned<TGroupBox>(this, kz_datakSheet1, "kzdata_GroupBox4", "数据", 4,
+                                              30, 220, 150);
+  kz_lineGroupBox4 = MakeCaptioned<TGroupBox>(this, lineTabSheet1, "kz_lineGroupBox4", "扩展线条",
+                                              220, 4, 220, 100);
   auto* hidden = Make<TGroupBox>(this, tsreticle, "gbHidden", 0, 0, 10, 10);
   hidden->SetVisible(false);
   TWinControl* groups[] = {nullptr, middle_data_GroupBox3, kzdata_GroupBox4, kz_lineGroupBox4,

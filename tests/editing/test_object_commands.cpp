@@ -449,6 +449,61 @@ TEST_F(EditTest, CancelAndRefusedEditChangeNothing) {
   EXPECT_EQ(Selection(), (std::vector<int>{0}));
 }
 
+TEST_F(EditTest, GraduationShowsItsSizesUnscaled) {
+  {
+    testsupport::UiScript ui;
+    ExpectDialogOk(ui, [](TfrmObjects& f) {
+      Set(f, "FontSize", "4");
+      Set(f, "FontCol", "1.5");
+      Set(f, "linecount", "20");
+    });
+    MainForm->MenuItem("N35")->Click();
+  }
+  CObjectData* scale = Last();
+  scale->ScaleBy(scale->Box.x0, scale->Box.y0, 2, 2);
+  SelectOnly({0});
+  Edit([](TfrmObjects& f) {
+    EXPECT_EQ(f.FontSize->Text(), "4");
+    EXPECT_EQ(f.FontCol->Text(), "1.5");
+    EXPECT_EQ(dynamic_cast<TEdit*>(f.Control("linecount"))->Text(), "20");
+    EXPECT_TRUE(f.reticle_start_rotat->Visible());
+    EXPECT_TRUE(f.tsreticle->TabVisible());
+    Set(f, "linecount", "30");
+  });
+  EXPECT_EQ(Doc().ObjectAt(0)->GradTickCount, 30);
+  EXPECT_DOUBLE_EQ(Doc().ObjectAt(0)->TextHeight, 4);
+}
+
+TEST_F(EditTest, FileModeEditReadsItemStartPlusCurrent) {
+  const std::string path = Folder() + "/items.txt";
+  std::ofstream(path) << "i i i WWWWWWWWWWWW i";
+  auto insert = [&](int start, int current) {
+    testsupport::UiScript ui;
+    ExpectDialogOk(ui, [&](TfrmObjects& f) {
+      f.text_inc->SetChecked(false);
+      Set(f, "text_path", path);
+      Set(f, "text_start", IntToStr(start));
+      Set(f, "text_count", IntToStr(current));
+    });
+    MainForm->MenuItem("mmuAuto")->Click();
+    return Last()->Box.x1 - Last()->Box.x0;
+  };
+  const double narrow = insert(0, 0);
+  const double wide = insert(1, 2);
+  ASSERT_GT(wide, 2 * narrow);
+  SelectOnly({0});
+  Edit([](TfrmObjects& f) {
+    EXPECT_FALSE(f.text_inc->Checked());
+    Set(f, "text_start", "1");
+    Set(f, "text_count", "2");
+  });
+  const CObjectData* edited = Doc().ObjectAt(0);
+  EXPECT_EQ(edited->ItemStart(), 1);
+  EXPECT_EQ(edited->ItemCurrent(), 2);
+  EXPECT_NEAR(edited->Box.x1 - edited->Box.x0, wide, 1);
+  EXPECT_EQ(edited->ItemText(), "i");  // the edit shows the item, the insert stored it
+}
+
 TEST_F(EditTest, CanvasDoubleClickEditsTheFirstSelectedObject) {
   InsertText("One");
   SelectOnly({0});
