@@ -125,9 +125,11 @@ void TfrmObjects::BuildPages() {
 }
 
 TEdit* TfrmObjects::AddEdit(TWinControl* parent, const char* name, const char* label,
-                            const char* text, int left, int top) {
-  if (label && *label)
-    MakeLabel(this, parent, (AnsiString("lbl_") + name).c_str(), label, left, top + 3, 100);
+                            const char* text, int left, int top, TLabel** labelControl) {
+  if (label && (*label || labelControl)) {
+    TLabel* l = MakeLabel(this, parent, (AnsiString("lbl_") + name).c_str(), label, left, top + 3, 100);
+    if (labelControl) *labelControl = l;
+  }
   auto* edit = Make<TEdit>(this, parent, name, left + 100, top, 90, 21);
   edit->SetText(text);
   return edit;
@@ -235,12 +237,10 @@ void TfrmObjects::BuildBarcodePage() {
   BarStyle->SetItemIndex(0);
   BarStyle->OnClick = [this](TObject* s) { BarStyleClick(s); };
 
-  lblBarW = MakeLabel(this, tsBarcode, "lblBarW", "", 4, 55, 100);
-  BarWidth = Make<TEdit>(this, tsBarcode, "BarWidth", 104, 52, 90, 21);
-  BarWidth->SetText("2.0");
-  lblBarH = MakeLabel(this, tsBarcode, "lblBarH", "", 4, 81, 100);
-  BarHeight = Make<TEdit>(this, tsBarcode, "BarHeight", 104, 78, 90, 21);
-  BarHeight->SetText("2.0");
+  BarWidth = AddEdit(tsBarcode, "BarWidth", "", "2.0", 4, 52, &lblBarW);
+  BarHeight = AddEdit(tsBarcode, "BarHeight", "", "2.0", 4, 78, &lblBarH);
+  lblBarW->SetName("lblBarW");
+  lblBarH->SetName("lblBarH");
   for (TEdit* e : {BarWidth, BarHeight}) {
     Filter(e, &TfrmObjects::BarAdjYKeyPress);
     Repair(e, &TfrmObjects::BarHeightExit);
@@ -252,9 +252,8 @@ void TfrmObjects::BuildBarcodePage() {
   cbFXDB->SetStyle(csDropDownList);
   for (const char* mode : {"有文本正常打标", "有文本反向打标", "无文本正常打标", "无文本反向打标"})
     cbFXDB->Items->Add(mode);
-  lblBL = MakeLabel(this, tsBarcode, "lblBL", "", 4, 159, 100);
-  BarCol = Make<TEdit>(this, tsBarcode, "BarCol", 104, 156, 90, 21);
-  BarCol->SetText("1");
+  BarCol = AddEdit(tsBarcode, "BarCol", "", "1", 4, 156, &lblBL);
+  lblBL->SetName("lblBL");
   Filter(BarCol, &TfrmObjects::BarColKeyPress);
   Repair(BarCol, &TfrmObjects::BarColExit);
   BarFillSpace = AddEdit(tsBarcode, "BarFillSpace", "填充间距(mm)：", "0.1", 230, 52);

@@ -182,8 +182,10 @@ class TfrmObjects : public TForm {
   void BuildBarcodePage();
   void BuildGraduationPage();
   void BuildFontPage();
+  // An edit with its label at its left; labelControl, when given, receives the label even
+  // when its caption is empty (captions set later).
   TEdit* AddEdit(TWinControl* parent, const char* name, const char* label, const char* text,
-                 int left, int top);
+                 int left, int top, TLabel** labelControl = nullptr);
   TCheckBox* AddCheck(TWinControl* parent, const char* name, const char* caption, bool checked,
                       int left, int top);
   // Key filter and exit repair of a number field, with the blue-while-entered colour.

@@ -22,11 +22,9 @@ void Set(TfrmObjects& form, const char* control, const AnsiString& text) {
 
 CObjectData* Last() { return ActiveDocument->ObjectAt(ActiveDocument->ObjectCount - 1); }
 
-std::vector<std::string> Fields(const CObjectData& o,
-                                std::initializer_list<std::pair<const char*, std::string>> fields) {
+std::vector<std::string> Fields(std::initializer_list<std::pair<const char*, std::string>> fields) {
   std::vector<std::string> out;
   for (const auto& [name, value] : fields) out.push_back(std::string(name) + "=" + value);
-  (void)o;
   return out;
 }
 std::string D(double v) { return FloatToStr(v); }
@@ -65,7 +63,7 @@ TEST_F(ObjectsTest, EachInsertCommandStoresTheDialogsSettings) {
          Set(f, "RepNum", "3");
        },
        [](const CObjectData& o) {
-         return Fields(o, {{"Kind", I(o.Kind)}, {"Text", o.Text.str()}, {"FontName", o.FontName},
+         return Fields({{"Kind", I(o.Kind)}, {"Text", o.Text.str()}, {"FontName", o.FontName},
                            {"TextHeight", D(o.TextHeight)}, {"CharSpacing", D(o.CharSpacing)},
                            {"LineSpacing", D(o.LineSpacing)}, {"Fill1", D(o.Fill1Spacing) + "/" + D(o.Fill1Angle)},
                            {"Pen", I(o.PenIndex) + "/" + I(o.PenColor)}, {"EveryN", I(o.SerialEveryN)},
@@ -86,7 +84,7 @@ TEST_F(ObjectsTest, EachInsertCommandStoresTheDialogsSettings) {
          Set(f, "reticle_start_rotat", "12.5");
        },
        [](const CObjectData& o) {
-         return Fields(o, {{"Kind", I(o.Kind)}, {"Serial", o.SerialPrefix.str() + "|" + o.SerialNumberText.str() + "|" + o.SerialSuffix.str()},
+         return Fields({{"Kind", I(o.Kind)}, {"Serial", o.SerialPrefix.str() + "|" + o.SerialNumberText.str() + "|" + o.SerialSuffix.str()},
                            {"Inc", I(o.SerialIncrement)}, {"Width", I(o.SerialWidth)}, {"Pad", I(o.SerialPadChar)},
                            {"Source", I(o.SerialSource)}, {"StartAngle", D(o.GradStartAngle)},
                            {"LineSpacing", D(o.LineSpacing)}});
@@ -99,7 +97,7 @@ TEST_F(ObjectsTest, EachInsertCommandStoresTheDialogsSettings) {
          Set(f, "FontRow", "2");
        },
        [](const CObjectData& o) {
-         return Fields(o, {{"Kind", I(o.Kind)}, {"DateFormat", I(o.DateFormat)}, {"LineSpacing", D(o.LineSpacing)}});
+         return Fields({{"Kind", I(o.Kind)}, {"DateFormat", I(o.DateFormat)}, {"LineSpacing", D(o.LineSpacing)}});
        },
        {"Kind=3", "DateFormat=8", "LineSpacing=0"}},
       {"mmuBarcode",
@@ -116,7 +114,7 @@ TEST_F(ObjectsTest, EachInsertCommandStoresTheDialogsSettings) {
          f.cbFXDB->SetItemIndex(2);
        },
        [](const CObjectData& o) {
-         return Fields(o, {{"Kind", I(o.Kind)}, {"Type", I(o.BarcodeType)}, {"Module", D(o.ModuleWidth) + "x" + D(o.BarHeight)},
+         return Fields({{"Kind", I(o.Kind)}, {"Type", I(o.BarcodeType)}, {"Module", D(o.ModuleWidth) + "x" + D(o.BarHeight)},
                            {"Columns", I(o.BarcodeColumns)}, {"InsetX", D(o.FillInset)}, {"TextMode", I(o.BarcodeTextMode)},
                            {"CharSpacing", D(o.CharSpacing)}, {"Serial", o.SerialPrefix.str() + o.SerialNumberText.str()}});
        },
@@ -133,7 +131,7 @@ TEST_F(ObjectsTest, EachInsertCommandStoresTheDialogsSettings) {
          f.EqualSpace->SetChecked(false);
        },
        [](const CObjectData& o) {
-         return Fields(o, {{"Kind", I(o.Kind)}, {"Text", o.Text.str()}, {"Arc", D(o.ArcRadius) + "/" + D(o.ArcStartAngle) + "/" + D(o.ArcEndAngle) + "/" + D(o.ArcCharRotation)},
+         return Fields({{"Kind", I(o.Kind)}, {"Text", o.Text.str()}, {"Arc", D(o.ArcRadius) + "/" + D(o.ArcStartAngle) + "/" + D(o.ArcEndAngle) + "/" + D(o.ArcCharRotation)},
                            {"Even", I(o.ArcEvenSpacing)}, {"EveryN", I(o.SerialEveryN)}});
        },
        {"Kind=7", "Text=ARC", "Arc=15/10/170/5", "Even=0", "EveryN=0"}},
@@ -147,7 +145,7 @@ TEST_F(ObjectsTest, EachInsertCommandStoresTheDialogsSettings) {
          f.reticle_fx->SetChecked(true);
        },
        [](const CObjectData& o) {
-         return Fields(o, {{"Kind", I(o.Kind)}, {"Pen", I(o.PenIndex) + "/" + I(o.PenColor)}, {"Ticks", I(o.GradTickCount)},
+         return Fields({{"Kind", I(o.Kind)}, {"Pen", I(o.PenIndex) + "/" + I(o.PenColor)}, {"Ticks", I(o.GradTickCount)},
                            {"Radius", D(o.GradRadius)}, {"Modulus", I(o.GradModulus)}, {"Escapement", I(o.FontEscapement)},
                            {"Reversed", I(o.GradReversed)}, {"LongEvery", I(o.GradLongEvery)}});
        },
