@@ -3,6 +3,7 @@
 #include "app/program.h"
 
 #include "editing/obj_sel_form.h"
+#include "editing/object_commands.h"
 #include "editing/selection_handlers.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/mark_commands.h"
@@ -25,6 +26,7 @@ int RunProgram(int argc, char** argv) {
       return 1;
     }
     AttachSelectionCommands(*MainForm);
+    AttachObjectCommands(*MainForm);
     AttachSettingsCommands(*MainForm);
     AttachMarkCommands(*MainForm);
     Application->CreateForm(frmObjSel);

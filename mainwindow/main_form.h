@@ -86,6 +86,15 @@ class TMainForm : public TForm {
   void popmGraphPopup(TObject* Sender);
   void spbnUndoClick(TObject* Sender);
   void spbnRedoClick(TObject* Sender);
+  // Inserting and editing text-like objects (bound by the editing commands).
+  void mnuEditTextClick(TObject* Sender);
+  void mmuAutoClick(TObject* Sender);
+  void mmuDateTimeClick(TObject* Sender);
+  void mmuBarcodeClick(TObject* Sender);
+  void mnuArcBrandClick(TObject* Sender);
+  void N35Click(TObject* Sender);
+  void pmnuArrayClick(TObject* Sender);
+  void pmnuEditClick(TObject* Sender);
   // Settings dialogs and the about box (bound by the marking-control commands).
   void mnuMarkParaAdjustClick(TObject* Sender);
   void mnuLaserTypeClick(TObject* Sender);

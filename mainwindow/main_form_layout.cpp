@@ -177,6 +177,9 @@ const ButtonEntry kLeftButtons[] = {
     {"spbnRectangle", "方框", "画方形，Ctrl+ 画正方", 1},
     {"spbnCircle", "圆", "画椭圆形，Ctrl+ 画圆形", 1},
     {"spbnArc", "圆弧", "画弧线", 1},
+    {"spbtnTextt", "文本", "文本"},
+    {"spbnAddText", "自动增量", "自动增量"},
+    {"spbnArcBran", "弧排", "弧排"},
 };
 
 TPanel* MakePanel(TComponent* owner, TWinControl* parent, const char* name, TAlign align,

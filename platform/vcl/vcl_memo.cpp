@@ -24,6 +24,15 @@ TMemo::TMemo(TComponent* AOwner)
 
 TMemo::~TMemo() = default;
 
+AnsiString TMemo::Text() const {
+  AnsiString text;
+  for (int i = 0; i < lines_->Count(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += lines_->Strings(i);
+  }
+  return text;
+}
+
 void TMemo::PaintWidget(QPainter& painter) {
   painter.fillRect(0, 0, Width(), Height(), vcl::ToQColor(Color()));
   constexpr int kLineHeight = 16;

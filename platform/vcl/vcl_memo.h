@@ -18,6 +18,14 @@ class TMemo : public TWinControl {
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle style) { scrollBars_ = style; }
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool wrap) { wordWrap_ = wrap; }
+  // Characters the user may type; 0: no limit. Text set from code is not cut.
+  int MaxLength() const { return maxLength_; }
+  void SetMaxLength(int length) { maxLength_ = length > 0 ? length : 0; }
+  // The lines joined by CR LF, without one after the last line.
+  AnsiString Text() const;
+  void SetText(const AnsiString& text) { lines_->SetText(text); }
 
  protected:
   void PaintWidget(QPainter& painter) override;
@@ -27,6 +35,8 @@ class TMemo : public TWinControl {
   std::unique_ptr<TFont> font_;
   bool readOnly_ = false;
   TScrollStyle scrollBars_ = ssNone;
+  bool wordWrap_ = true;
+  int maxLength_ = 0;
 
  public:
   TStrings* const Lines;

@@ -172,7 +172,11 @@ void TStaticText::PaintWidget(QPainter& painter) {
 
 // ---- TEdit ------------------------------------------------------------------------------
 
-TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()), edit_(new QLineEdit) {
+TEdit::TEdit(TComponent* AOwner)
+    : TWinControl(AOwner, vcl::MakeWidget()),
+      edit_(new QLineEdit),
+      font_(std::make_unique<TFont>()),
+      Font(font_.get()) {
   SetColor(clWindow);
   SetBounds(0, 0, 121, 21);
   vcl::HostWidget(this, edit_, [this](QKeyEvent* e) { return FilterKey(e); });
@@ -239,6 +243,19 @@ void TEdit::SetMaxLength(int length) {
 }
 
 void TEdit::SelectAll() { edit_->selectAll(); }
+
+int TEdit::SelStart() const {
+  return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+}
+
+void TEdit::SetSelStart(int start) { edit_->setCursorPosition(std::max(start, 0)); }
+
+int TEdit::SelLength() const { return static_cast<int>(edit_->selectedText().size()); }
+
+void TEdit::SetSelLength(int length) {
+  const int start = SelStart();
+  edit_->setSelection(start, std::max(length, 0));
+}
 
 void TEdit::BoundsChanged() { edit_->setGeometry(0, 0, std::max(Width(), 0), std::max(Height(), 0)); }
 

@@ -121,6 +121,12 @@ class TEdit : public TWinControl {
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int length);
   void SelectAll();
+  // Caret position and selection, in characters from 0; setting SelStart clears the
+  // selection, SelLength then selects from the caret.
+  int SelStart() const;
+  void SetSelStart(int start);
+  int SelLength() const;
+  void SetSelLength(int length);
   TNotifyEvent OnChange;
   TKeyPressEvent OnKeyPress;
 
@@ -135,6 +141,11 @@ class TEdit : public TWinControl {
   AnsiString text_;
   bool readOnly_ = false;
   int maxLength_ = 0;
+  std::unique_ptr<TFont> font_;
+
+ public:
+  // Font->Color is the text colour.
+  TFont* const Font;
 };
 
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
