@@ -2,6 +2,7 @@
 // commands bound to it, the forms kept for the whole run, and the message loop.
 #include "app/program.h"
 
+#include "editing/clipboard_handlers.h"
 #include "editing/obj_sel_form.h"
 #include "editing/selection_handlers.h"
 #include "mainwindow/main_form.h"
@@ -25,6 +26,7 @@ int RunProgram(int argc, char** argv) {
       return 1;
     }
     AttachSelectionCommands(*MainForm);
+    AttachClipboardCommands(*MainForm);
     AttachSettingsCommands(*MainForm);
     AttachMarkCommands(*MainForm);
     Application->CreateForm(frmObjSel);
