@@ -7,17 +7,9 @@
 
 #include "document/field_size.h"
 #include "document/lay_data.h"
+#include "mainwindow/canvas_selection.h"
 
 namespace {
-
-std::vector<CObjectData*> SelectedObjects(const CLayData& doc) {
-  std::vector<CObjectData*> objects;
-  const std::size_t n = std::min(static_cast<std::size_t>(std::max(doc.SelectedCount, 0)),
-                                 doc.SelectedIndexes.size());
-  for (std::size_t i = 0; i < n; ++i)
-    if (CObjectData* object = doc.ObjectAt(doc.SelectedIndexes[i])) objects.push_back(object);
-  return objects;
-}
 
 void Clear(ObjectClipboard& clip) {
   clip.count = 0;

@@ -3,7 +3,13 @@
 // nothing, so a selection is never left half moved.
 #pragma once
 
+#include <vector>
+
 class CLayData;
+class CObjectData;
+
+// The selected objects in selection order (entries that name no object left out).
+std::vector<CObjectData*> SelectedObjects(const CLayData& doc);
 
 // Moves every selected object by (dx, dy) micrometres in selection order and shifts the
 // selection box with them; then the document's box. Nothing selected: nothing moves.

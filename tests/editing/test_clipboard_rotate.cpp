@@ -106,6 +106,17 @@ TEST_F(ClipboardTest, CutRemovesItsObjectsAndPasteBringsThemBack) {
   EXPECT_EQ(Doc().ObjectCount, 8);
 }
 
+TEST_F(ClipboardTest, ShortcutsCutCopyAndPaste) {
+  Select({0});
+  EXPECT_TRUE(MainForm->PressShortCut(static_cast<TShortCut>(scCtrl | 'C')));
+  EXPECT_TRUE(MainForm->PressShortCut(static_cast<TShortCut>(scCtrl | 'V')));
+  EXPECT_EQ(Names().back(), "o0");
+  EXPECT_TRUE(MainForm->PressShortCut(static_cast<TShortCut>(scCtrl | 'X')));  // the copy
+  EXPECT_EQ(Doc().ObjectCount, 6);
+  MainForm->Button("spbnPaste")->Click();
+  EXPECT_EQ(Doc().ObjectCount, 7);
+}
+
 class RotateTest : public CanvasTest {
  protected:
   // Answers the dialog with the text typed into the angle field and the button pressed.
