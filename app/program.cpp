@@ -2,6 +2,7 @@
 // commands bound to it, the forms kept for the whole run, and the message loop.
 #include "app/program.h"
 
+#include "editing/clipboard_handlers.h"
 #include "editing/obj_sel_form.h"
 #include "editing/object_commands.h"
 #include "editing/selection_handlers.h"
@@ -27,6 +28,7 @@ int RunProgram(int argc, char** argv) {
     }
     AttachSelectionCommands(*MainForm);
     AttachObjectCommands(*MainForm);
+    AttachClipboardCommands(*MainForm);
     AttachSettingsCommands(*MainForm);
     AttachMarkCommands(*MainForm);
     Application->CreateForm(frmObjSel);

@@ -1,8 +1,12 @@
 // The main window's canvas: a full repaint (red border, every object, selection frame) of a
-// large drawing at the fitted view.
+// large drawing at the fitted view, and a move drag of a large selection by its centre mark
+// through the canvas's mouse events (each step moves the XOR frame; the release moves the
+// objects).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "document/field_size.h"
@@ -51,5 +55,92 @@ void BM_RepaintFittedView(benchmark::State& state) {
   delete form;
 }
 BENCHMARK(BM_RepaintFittedView)->Arg(62500)->Unit(benchmark::kMillisecond);
+
+// The window and a drawing of count objects of vertices points each, all selected, with the
+// mouse pressed on the selection's centre mark.
+struct MoveDrag {
+  TMainForm* form = nullptr;
+  int cx = 0, cy = 0;
+  MoveDrag(int count, int vertices) {
+    static const bool folder = [] {
+      char name[] = "/tmp/brevix-bench-XXXXXX";
+      const char* made = mkdtemp(name);
+      if (made) ExePath = std::string(made) + "/";  // the undo snapshots go there
+      return made != nullptr;
+    }();
+    (void)folder;
+    vcl::EnsureQtApplication();
+    form = new TMainForm(nullptr);
+    form->scrboxLayerPaint->SetAlign(alNone);
+    form->scrboxLayerPaint->SetBounds(0, 0, 1200, 900);
+    FieldWidthUm = FieldHeightUm = static_cast<int>(kField);
+    ActiveDocument = new CLayData;
+    ActiveDocument->View = form->pboxLayer;
+    FillDrawing(*ActiveDocument, count, vertices);
+    form->FitView();
+    for (int i = 0; i < count; ++i) ActiveDocument->ToggleSelect(i);
+    ActiveDocument->SelectionBounds();
+    form->RefreshSelBoxPx();
+    // Shrunk to the middle so that the frame can move both ways.
+    form->ScaleSelection(form->SelBoxPx[0], form->SelBoxPx[1], 0.5, 0.5, 0);
+    cx = static_cast<int>(form->SelBoxPx[0] + form->SelBoxPx[2]) / 2;
+    cy = static_cast<int>(form->SelBoxPx[1] + form->SelBoxPx[3]) / 2;
+    CurrentTool = tcArrow;
+    DragState = 0;
+    form->pboxLayer->MouseMove(TShiftState(), cx, cy);
+    form->pboxLayer->MouseDown(mbLeft, TShiftState{ssLeft}, cx, cy);
+  }
+  ~MoveDrag() {
+    DragState = 0;
+    delete ActiveDocument;
+    ActiveDocument = nullptr;
+    delete form;
+  }
+};
+
+// One mouse move of the drag: the frame erased and drawn again in XOR, the status text.
+void BM_MoveDragStep(benchmark::State& state) {
+  MoveDrag drag(static_cast<int>(state.range(0)), 100);
+  if (DragState != 10) state.SkipWithError("the press missed the centre mark");
+  int step = 0;
+  for (auto _ : state) {
+    const int d = 1 + step++ % 40;
+    drag.form->pboxLayer->MouseMove(TShiftState{ssLeft}, drag.cx + d, drag.cy - d);
+  }
+  state.SetItemsProcessed(state.iterations());
+  if (DragState != 11) state.SkipWithError("the selection frame did not move");
+}
+BENCHMARK(BM_MoveDragStep)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The move of the objects at the release, without the undo snapshot taken before it.
+void BM_MoveDragFinalMove(benchmark::State& state) {
+  MoveDrag drag(static_cast<int>(state.range(0)), 100);
+  int sign = 1;
+  for (auto _ : state) {
+    drag.form->MoveSelection(sign * 5, sign * 3, 0);
+    sign = -sign;
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0) * 100);
+}
+BENCHMARK(BM_MoveDragFinalMove)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The whole release: the undo snapshot of the drawing, then the move.
+void BM_MoveDragRelease(benchmark::State& state) {
+  MoveDrag drag(static_cast<int>(state.range(0)), 100);
+  int sign = 1;
+  for (auto _ : state) {
+    drag.form->pboxLayer->MouseMove(TShiftState{ssLeft}, drag.cx + sign * 5, drag.cy);
+    drag.form->pboxLayer->MouseUp(mbLeft, TShiftState(), drag.cx + sign * 5, drag.cy);
+    state.PauseTiming();
+    ActiveDocument->HistoryPos = ActiveDocument->HistoryTop = 0;  // keep one snapshot file
+    drag.form->RefreshSelBoxPx();
+    drag.cx = static_cast<int>(drag.form->SelBoxPx[0] + drag.form->SelBoxPx[2]) / 2;
+    drag.form->pboxLayer->MouseMove(TShiftState(), drag.cx, drag.cy);
+    drag.form->pboxLayer->MouseDown(mbLeft, TShiftState{ssLeft}, drag.cx, drag.cy);
+    state.ResumeTiming();
+    sign = -sign;
+  }
+}
+BENCHMARK(BM_MoveDragRelease)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

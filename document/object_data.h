@@ -3,6 +3,7 @@
 // Only okVector objects keep their curves as data; the other kinds are regenerated.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -190,6 +191,12 @@ struct ObjectAttributes {
 inline constexpr std::int32_t kSegmentRefused = -10;
 inline constexpr std::int32_t kSegmentNoMemory = -3;
 
+// A number no other object of this run has had; copies get their own.
+inline std::uint64_t NextObjectSerial() {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
+}
+
 // The list link comes first so that a walk of the list touches one cache line per object.
 struct ObjectLink {
   CObjectData* Next = nullptr;
@@ -242,6 +249,9 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   // An object whose curves could not be built (it stands in the document as its box).
   bool IsUnbuilt() const { return SegmentCount < 1 && !BuildFailure.empty(); }
 
+  // Tells this object from one that took its place or its address (internal clipboard).
+  // Never stored.
+  std::uint64_t Serial = NextObjectSerial();
   // Module matrix of a Data Matrix symbol while its generator runs.
   char** DataMatrixModules = nullptr;
   std::int32_t SegmentCount = 0;

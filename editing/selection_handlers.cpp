@@ -90,4 +90,8 @@ void AttachSelectionCommands(TMainForm& form) {
                    {"spbnUndo", &TMainForm::spbnUndoClick},
                    {"spbnRedo", &TMainForm::spbnRedoClick}});
   form.Bind(form.popmGraph->OnPopup, &TMainForm::popmGraphPopup);
+  // A click on overlapping objects asks through the object picker.
+  form.ChooseHitLines = [](const std::vector<AnsiString>& lines) {
+    return frmObjSel ? frmObjSel->ChooseLines(lines) : std::nullopt;
+  };
 }

@@ -6,5 +6,6 @@
 class TMainForm;
 
 // Binds the menu items SelectAll, UnSelect and Delete1, the context items popDelete and
-// ChooseGphy, the context menu's OnPopup and the buttons spbnUndo and spbnRedo.
+// ChooseGphy, the context menu's OnPopup and the buttons spbnUndo and spbnRedo; a canvas
+// click on overlapping objects offers them in the object picker.
 void AttachSelectionCommands(TMainForm& form);

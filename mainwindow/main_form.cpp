@@ -71,7 +71,7 @@ void TMainForm::BindCommands() {
               {"View", &TMainForm::spbnRefreshClick},
               {"spbnRefresh", &TMainForm::spbnRefreshClick}});
   Bind(pboxLayer->OnPaint, &TMainForm::pboxLayerPaint);
-  pboxLayer->OnMouseMove = [this](TObject*, TShiftState, int x, int y) { ShowMousePosition(x, y); };
+  BindCanvasTools();
 }
 
 void TMainForm::Bind(TNotifyEvent& event, Handler handler) {

@@ -5,11 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/geometry.h"
 #include "platform/vcl/vcl.h"
+
+class CObjectData;
 
 // Status-bar panels.
 inline constexpr int StatusPanelHint = 0;
@@ -78,6 +83,27 @@ class TMainForm : public TForm {
   // Clears the selection and invalidates the canvas.
   void DeselectAll();
 
+  // Canvas mouse tools: selecting, moving, resizing, panning and drawing.
+  void pboxLayerMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void pboxLayerMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void pboxLayerMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void pboxLayerContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+  void spbnToolArrowClick(TObject* Sender);
+  void spbnToolHandClick(TObject* Sender);
+  void spbnLinesClick(TObject* Sender);
+  void spbnRectangleClick(TObject* Sender);
+  void spbnCircleClick(TObject* Sender);
+  void spbnArcClick(TObject* Sender);
+  // Selection operations shared with the editing commands; neither takes an undo snapshot.
+  // Flag 0x10: dx, dy are micrometres, else canvas pixels; 0x01: (dx, dy) is the new
+  // top-left corner of the selection box, else an offset.
+  void MoveSelection(int dx, int dy, int flags);
+  // Flag 0x01: the anchor is in micrometres, else canvas pixels.
+  void ScaleSelection(double anchorX, double anchorY, double factorX, double factorY, int flags);
+  // Shows the lines of a click on overlapping objects and returns the numbers of the chosen
+  // ones, nothing when cancelled; set by the editing commands (the object picker).
+  std::function<std::optional<std::vector<int>>(const std::vector<AnsiString>&)> ChooseHitLines;
+
   // Selection commands, context menu and undo buttons (bound by the editing commands).
   void SelectAllClick(TObject* Sender);
   void UnSelectClick(TObject* Sender);
@@ -95,6 +121,11 @@ class TMainForm : public TForm {
   void N35Click(TObject* Sender);
   void pmnuArrayClick(TObject* Sender);
   void pmnuEditClick(TObject* Sender);
+  // Cut, copy, paste and rotate (bound by the editing commands).
+  void mnuEditCopyClick(TObject* Sender);
+  void mnuEditCutClick(TObject* Sender);
+  void mnuEditPasteClick(TObject* Sender);
+  void popRotateClick(TObject* Sender);
   // Settings dialogs and the about box (bound by the marking-control commands).
   void mnuMarkParaAdjustClick(TObject* Sender);
   void mnuLaserTypeClick(TObject* Sender);
@@ -135,9 +166,20 @@ class TMainForm : public TForm {
   BYTE FlyoutTag = 255;
   int ClipCount = 0;
   std::vector<int> ClipIndices;
+  // Beside each clipboard index the serial of the object it named at the copy; after a cut
+  // the copies of what it removed.
+  std::vector<std::uint64_t> ClipSerials;
+  std::vector<std::shared_ptr<const CObjectData>> ClipHeld;
   std::vector<DPOINT> PolyPoints;
   int PolyCount = 0;
   int PolyCapacity = 0;
+  // The arc tool's circle (centre x, centre y, radius; pixels) and sense (+1, -1, 0: none),
+  // as last computed and as drawn on the canvas, and the mouse point of that computation.
+  double ArcCircle[3] = {0, 0, 0};
+  int ArcSense = 0;
+  double ArcCircleShown[3] = {0, 0, 0};
+  int ArcSenseShown = 0;
+  DPOINT ArcThirdPx{0, 0};
   class TSerialPort* CommPort = nullptr;
   AnsiString PromptText;
   int PieceCount = 0;
@@ -182,6 +224,7 @@ class TMainForm : public TForm {
   void BuildStatusBar();
   void BuildCanvas();
   void BindCommands();
+  void BindCanvasTools();
   bool MakeIniFolder();
   void ShowStatusCounters();
   // The first settings file that could not be written, empty when all were.

@@ -1,5 +1,6 @@
 // The main window's form data: the menu bar, the tool bars, the status bar and the canvas.
 #include <initializer_list>
+#include <iterator>
 
 #include "mainwindow/main_form.h"
 
@@ -168,6 +169,10 @@ const ButtonEntry kTopButtons[] = {
     {"spbnRedo", "重做", "重做"},
     {"spbnEdit", "编辑", "编辑插入对象"},
     {"spbnInfo", "关于", "关于"},
+    {"spbnCut", "剪切", "剪切"},
+    {"spbnCopy", "复制", "复制"},
+    {"spbnPaste", "粘贴", "粘贴"},
+    {"spbnRotateObj", "旋转", "旋转"},
 };
 const ButtonEntry kLeftButtons[] = {
     {"spbnToolArrow", "选择", "选择对象", 1},
@@ -262,7 +267,7 @@ void TMainForm::BuildToolBars() {
   stPrompt = new TStaticText(this);
   stPrompt->SetName("stPrompt");
   stPrompt->SetParent(pnlToolTop);
-  stPrompt->SetBounds(42 * 13, 4, 300, 22);
+  stPrompt->SetBounds(42 * static_cast<int>(std::size(kTopButtons) + 1), 4, 300, 22);
   stPrompt->Font->Color = clLime;
   stPrompt->Font->Size = 12;
 }

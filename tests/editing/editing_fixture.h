@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/segment.h"
+#include "editing/clipboard_handlers.h"
 #include "editing/obj_sel_form.h"
 #include "editing/selection_handlers.h"
 #include "tests/mainwindow/main_window_fixture.h"
@@ -20,6 +21,7 @@ class EditingTest : public mainwindow_test::MainWindowTest {
     Start();
     ASSERT_NE(MainForm, nullptr);
     AttachSelectionCommands(*MainForm);
+    AttachClipboardCommands(*MainForm);
     Application->CreateForm(frmObjSel);
   }
   // The drawings of these tests are scratch: closing the window asks nothing.
