@@ -4,6 +4,7 @@
 #include "marking/bitmap_convert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "document/field_size.h"
@@ -56,6 +57,9 @@ bool Refused(const BmpPicture& picture) {
 
 // ---- Error diffusion ------------------------------------------------------------------------
 
+// The farthest reach to the right within the pixel's own row a kernel may have here.
+constexpr std::int32_t kMostReach = 4;
+
 // A kernel sorted for the row walk: the distinct weights, the entries of the pixel's own
 // row and those of the rows below, each naming its weight by index.
 struct Entry {
@@ -74,7 +78,7 @@ PreparedKernel Prepare(const DitherKernel& kernel) {
     const Entry entry{e.dx, e.dy, static_cast<std::int32_t>(it - p.weights.begin())};
     // A kernel entry above or left of the pixel in its own row would reach pixels already
     // decided; such entries are not part of any kernel and are left out.
-    if (e.dy == 0 && e.dx > 0) p.sameRow.push_back(entry);
+    if (e.dy == 0 && e.dx > 0 && e.dx <= kMostReach) p.sameRow.push_back(entry);
     if (e.dy > 0) p.below.push_back(entry);
   }
   return p;
@@ -87,8 +91,49 @@ struct DitherTarget {
   std::uint8_t reverse;
 };
 
+// The shares a pixel of value v sends: its error (v - 255 above the threshold, else v)
+// x weight / divisor, each truncated, for every weight of the kernel and a last weight 0.
+// From tables over the values a picture gives, computed beyond them.
+template <typename Quotient>
+class ShareTable {
+ public:
+  static constexpr std::int32_t kLow = -1024, kHigh = 1279;
+  ShareTable(const std::vector<std::int32_t>& weights, std::int32_t threshold, Quotient quotient)
+      : weights_(weights), threshold_(threshold), quotient_(quotient),
+        table_((weights.size() + 1) * kStride) {
+    weights_.push_back(0);
+    // Sixteen-bit entries keep the tables in the first-level cache; a kernel whose shares
+    // would not fit them computes every share.
+    for (std::size_t n = 0; n < weights_.size(); ++n)
+      for (std::int32_t v = kLow; v <= kHigh; ++v) {
+        const std::int32_t share = Compute(n, v);
+        if (share < INT16_MIN || share > INT16_MAX) tabled_ = false;
+        table_[n * kStride + static_cast<std::size_t>(v - kLow)] = static_cast<std::int16_t>(share);
+      }
+  }
+  std::int32_t Share(std::size_t n, std::int32_t v) const {
+    if (tabled_ && static_cast<std::uint32_t>(v - kLow) < static_cast<std::uint32_t>(kStride))
+      return table_[n * kStride + static_cast<std::size_t>(v - kLow)];
+    return Compute(n, v);
+  }
+
+ private:
+  static constexpr std::size_t kStride = kHigh - kLow + 1;
+  std::int32_t Compute(std::size_t n, std::int32_t v) const {
+    const std::int32_t e = v > threshold_ ? v - 255 : v;
+    return quotient_(e * weights_[n]);
+  }
+  std::vector<std::int32_t> weights_;
+  std::int32_t threshold_;
+  Quotient quotient_;
+  std::vector<std::int16_t> table_;
+  bool tabled_ = true;
+};
+
 // kDivisor 0 divides by the kernel's own divisor at run time; the five kernels' divisors
-// are constants, so their divisions become multiplications.
+// are constants, so their divisions become multiplications. Within a row the errors bound
+// for the next four pixels ride along in c1 .. c4 instead of going through memory; the
+// shares for the rows below are taken from the row's final values once it is done.
 template <std::int32_t kDivisor>
 void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t divisor) {
   const auto quotient = [divisor](std::int32_t a) {
@@ -96,25 +141,30 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   };
   const auto w = static_cast<std::size_t>(t.width);
   const std::size_t nw = k.weights.size();
+  const ShareTable table(k.weights, t.threshold, quotient);
+  // The weight of each place to the right, the table's 0 where the kernel has none.
+  std::size_t right[kMostReach + 1];
+  std::fill(std::begin(right), std::end(right), nw);
+  for (const Entry& s : k.sameRow) right[s.dx] = static_cast<std::size_t>(s.weightIndex);
   std::vector<std::int32_t> shares(nw * w);
   const std::uint8_t dot = t.reverse ? 0 : 1, gap = t.reverse ? 1 : 0;
   for (std::int32_t i = 0; i < t.height; ++i) {
     std::int32_t* row = t.grey + static_cast<std::size_t>(i) * w;
     std::uint8_t* dots = t.dots + static_cast<std::size_t>(i) * static_cast<std::size_t>(t.dotCols);
+    std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;
     for (std::size_t j = 0; j < w; ++j) {
-      const std::int32_t v = row[j];
-      std::int32_t e;
-      if (v > t.threshold) {
-        dots[j] = gap;
-        e = v - 255;
-      } else {
-        dots[j] = dot;
-        e = v;
-      }
-      for (std::size_t n = 0; n < nw; ++n) shares[n * w + j] = quotient(e * k.weights[n]);
-      for (const Entry& s : k.sameRow)
-        if (j + static_cast<std::size_t>(s.dx) < w)
-          row[j + static_cast<std::size_t>(s.dx)] += shares[static_cast<std::size_t>(s.weightIndex) * w + j];
+      const std::int32_t v = row[j] + c1;
+      row[j] = v;
+      dots[j] = v > t.threshold ? gap : dot;
+      c1 = c2 + table.Share(right[1], v);
+      c2 = c3 + table.Share(right[2], v);
+      c3 = c4 + table.Share(right[3], v);
+      c4 = table.Share(right[4], v);
+    }
+    if (i + 1 >= t.height) break;
+    for (std::size_t n = 0; n < nw; ++n) {
+      std::int32_t* to = shares.data() + n * w;
+      for (std::size_t j = 0; j < w; ++j) to[j] = table.Share(n, row[j]);
     }
     for (const Entry& b : k.below) {
       if (i + b.dy >= t.height) continue;
@@ -213,13 +263,19 @@ bool BitmapConverter::BuildHistogram(const BmpPicture& picture, std::int32_t lev
 
 bool BitmapConverter::BuildGreyImage(const BmpPicture& picture, std::int32_t scale) {
   if (Refused(picture) || scale < 1) return false;
-  ClearGrey();
   const std::int64_t width = std::int64_t{scale} * picture.Width;
   const std::int64_t height = std::int64_t{scale} * picture.Height;
-  if (width * height > kMaxMatrixValues) return false;
+  GreyWidth = GreyHeight = 0;
+  if (width * height > kMaxMatrixValues) {
+    ClearGrey();
+    return false;
+  }
+  // The storage of the last conversion is reused: a setting changed converts the same
+  // picture again, and every value is written below.
   try {
     GreyImage.resize(static_cast<std::size_t>(width * height));
   } catch (const std::bad_alloc&) {
+    ClearGrey();
     return false;
   }
   GreyWidth = static_cast<std::int32_t>(width);
@@ -257,14 +313,18 @@ void BitmapConverter::ClearGrey() {
 
 ConvertResult BitmapConverter::BuildDotMatrix() {
   if (MarkMode == 0) BuildLevelMap(CellSize == 4 ? 16 : 0);
-  ClearDots();
+  DotRows = DotCols = 0;
   const std::int64_t rows = std::int64_t{GreyHeight} * CellSize;
   const std::int64_t cols = std::int64_t{GreyWidth} * CellSize;
   const std::int64_t most = MaxDotsPerSide();
-  if (rows > most || cols > most || rows * cols > kMaxMatrixValues) return ConvertResult::TooLarge;
+  if (rows > most || cols > most || rows * cols > kMaxMatrixValues) {
+    ClearDots();
+    return ConvertResult::TooLarge;
+  }
   try {
     DotMatrix.assign(static_cast<std::size_t>(rows * cols), ReverseDots);
   } catch (const std::bad_alloc&) {
+    ClearDots();
     return ConvertResult::OutOfMemory;
   }
   DotRows = static_cast<std::int32_t>(rows);

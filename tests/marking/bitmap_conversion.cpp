@@ -28,6 +28,13 @@ BmpPicture Greys(int width, int height, const std::vector<int>& greys) {
   return Picture(bmp_test::GreyBmp(width, height, greys));
 }
 
+// The dialog's order: histogram, grey image at the mode's scale, dot matrix.
+void Convert(BitmapConverter& conv, const BmpPicture& picture) {
+  ASSERT_TRUE(conv.BuildHistogram(picture, conv.CellSize == 4 ? 17 : 0));
+  ASSERT_TRUE(conv.BuildGreyImage(picture, conv.MarkMode + 1));
+  ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
+}
+
 class BitmapTest : public ::testing::Test {
  protected:
   void SetUp() override { testsupport::ResetEngineGlobals(); }
@@ -196,9 +203,7 @@ TEST_F(BitmapTest, BlackAndWhiteDotsTheDarkSideAndReverseExchangesThem) {
   for (std::uint8_t reverse : {0, 1}) {
     BitmapConverter conv;
     conv.ReverseDots = reverse;
-    ASSERT_TRUE(conv.BuildHistogram(half, 0));
-    ASSERT_TRUE(conv.BuildGreyImage(half, 1));
-    ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
+    Convert(conv, half);
     ASSERT_EQ(conv.DotRows, 2);
     ASSERT_EQ(conv.DotCols, 4);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(conv.Dot(1, c), (c < 2) != (reverse == 1)) << c;
@@ -206,10 +211,8 @@ TEST_F(BitmapTest, BlackAndWhiteDotsTheDarkSideAndReverseExchangesThem) {
   // One grey value: range 1, every pixel 0 and the threshold 0: a dot everywhere.
   BitmapConverter flat;
   const BmpPicture grey = Greys(2, 2, {90, 90, 90, 90});
-  ASSERT_TRUE(flat.BuildHistogram(grey, 0));
-  ASSERT_TRUE(flat.BuildGreyImage(grey, 1));
+  Convert(flat, grey);
   EXPECT_EQ(flat.GreyThreshold, 0);
-  ASSERT_EQ(flat.BuildDotMatrix(), ConvertResult::Ok);
   EXPECT_EQ(flat.DotMatrix, std::vector<std::uint8_t>(4, 1));
 }
 
@@ -221,9 +224,7 @@ TEST_F(BitmapTest, SixteenLevelsWriteTheirCells) {
   const BmpPicture picture = Greys(18, 1, greys);
   BitmapConverter conv;
   conv.CellSize = 4;
-  ASSERT_TRUE(conv.BuildHistogram(picture, 17));
-  ASSERT_TRUE(conv.BuildGreyImage(picture, 1));
-  ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
+  Convert(conv, picture);
   ASSERT_EQ(conv.DotRows, 4);
   ASSERT_EQ(conv.DotCols, 72);
   const char* cells[18] = {
@@ -242,9 +243,7 @@ TEST_F(BitmapTest, SixteenLevelsWriteTheirCells) {
   BitmapConverter light;
   light.CellSize = 4;
   const BmpPicture two = Greys(3, 1, {0, 230, 255});
-  ASSERT_TRUE(light.BuildHistogram(two, 17));
-  ASSERT_TRUE(light.BuildGreyImage(two, 1));
-  ASSERT_EQ(light.BuildDotMatrix(), ConvertResult::Ok);
+  Convert(light, two);
   EXPECT_EQ(light.Dot(1, 5), 1);
 }
 
@@ -287,20 +286,24 @@ TEST_F(BitmapTest, DitherKernelsDiffuseAsWorkedByHand) {
       EXPECT_EQ(conv.GreyImage[6], 100 + 25 + 15 - 7);  // (1,0)
     }
   }
-  // The whole matrix against the pixel-by-pixel form, every kernel, a noisy picture.
+  // The whole matrix against the pixel-by-pixel form, every kernel, a noisy picture and
+  // one of values far outside the grey range.
   std::mt19937 random(7);
-  std::vector<std::int32_t> noise(37 * 23);
-  for (auto& v : noise) v = static_cast<std::int32_t>(random() % 256);
   const auto kernels = MakeDitherKernels();
-  for (int k = 0; k < kDitherKernelCount; ++k) {
+  for (int k = 0; k < 2 * kDitherKernelCount; ++k) {
+    std::vector<std::int32_t> noise(37 * 23);
+    for (auto& v : noise)
+      v = k < kDitherKernelCount ? static_cast<std::int32_t>(random() % 256)
+                                 : static_cast<std::int32_t>(random() % 5000) - 2000;
     BitmapConverter conv;
-    conv.MarkMode = 1, conv.DitherMethod = k, conv.GreyWidth = 37, conv.GreyHeight = 23;
+    conv.MarkMode = 1, conv.DitherMethod = k % kDitherKernelCount;
+    conv.GreyWidth = 37, conv.GreyHeight = 23;
     conv.GreyImage = noise;
     conv.GreyThreshold = 120;
     ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
     std::vector<std::uint8_t> expected;
-    ReferenceDither(noise, 37, 23, 120, kernels[k], expected);
-    EXPECT_EQ(conv.DotMatrix, expected) << "kernel " << k + 1;
+    ReferenceDither(noise, 37, 23, 120, kernels[k % kDitherKernelCount], expected);
+    EXPECT_EQ(conv.DotMatrix, expected) << "case " << k;
   }
 }
 
@@ -311,9 +314,7 @@ TEST_F(BitmapTest, DitherModeDoublesThePicture) {
   BitmapConverter conv;
   conv.MarkMode = 1;
   conv.DitherMethod = 4;
-  ASSERT_TRUE(conv.BuildHistogram(picture, 0));
-  ASSERT_TRUE(conv.BuildGreyImage(picture, 2));
-  ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
+  Convert(conv, picture);
   EXPECT_EQ(conv.DotRows, 20);
   EXPECT_EQ(conv.DotCols, 20);
 }
