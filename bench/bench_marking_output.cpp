@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/bench_board.h"
 #include "marking/galvo_output.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
@@ -16,19 +17,7 @@
 
 namespace {
 
-// The libraries lie beside this program, in the build's program folder.
-winio::SimClearRecordFn BindBoard() {
-  static const winio::SimClearRecordFn clear = [] {
-    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    setenv("BREVIX_PROGRAM_DIR", (folder.string() + "/").c_str(), 1);
-    win::ResetProgramFolder();
-    ActiveDeviceType = kDeviceYag;
-    if (BindHardwareLibraries(1) != 0) std::abort();
-    return reinterpret_cast<winio::SimClearRecordFn>(
-        GetProcAddress(WinIoModule, "SimWinIo_ClearRecord"));
-  }();
-  return clear;
-}
+using bench::BindBoard;
 
 // Arg 1: the tests' virtual clock, whose reading costs a few nanoseconds; arg 0: the real
 // counter, read once by every recorded port write.

@@ -148,6 +148,7 @@ class TMainForm : public TForm {
   void mnuPedalEnabledClick(TObject* Sender);
   void menuShowLoopMarkClick(TObject* Sender);
   void mnuPreviewClick(TObject* Sender);
+  void menuMarkBmpClick(TObject* Sender);
 
   // False when the last File Save (As) wrote nothing (failed or cancelled).
   bool LastSaveSucceeded() const { return lastSaveOk_; }

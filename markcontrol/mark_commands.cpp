@@ -318,7 +318,8 @@ void AttachMarkCommands(TMainForm& form) {
                    {"menuShowLoopMark", &TMainForm::menuShowLoopMarkClick},
                    {"Button1", &TMainForm::Button1Click},
                    {"Button2", &TMainForm::Button2Click},
-                   {"mnuPreview", &TMainForm::mnuPreviewClick}});
+                   {"mnuPreview", &TMainForm::mnuPreviewClick},
+                   {"menuMarkBmp", &TMainForm::menuMarkBmpClick}});
   for (const char* name : {"spbnStop", "spStopTwo", "spbtnStopHT"})
     if (TSpeedButton* b = form.Button(name))
       b->OnMouseDown = [&form](TObject* s, TMouseButton, TShiftState, int, int) {

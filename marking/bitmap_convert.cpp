@@ -1,0 +1,383 @@
+// Error diffusion runs row by row: the errors a row sends to the rows below are added once
+// the row is done, in plain loops the compiler can vectorise, and each neighbour's share is
+// still its own truncated quotient, so the result is that of diffusing pixel by pixel.
+#include "marking/bitmap_convert.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "document/field_size.h"
+#include "document/geometry.h"
+#include "marking/bmp_reader.h"
+#include "marking/system_parameters.h"
+
+namespace {
+
+// Neither matrix may hold more values than this (the grey image takes four bytes a value).
+constexpr std::int64_t kMaxMatrixValues = std::int64_t{1} << 27;
+
+// Rows top first, "1" a dot; levels 16 and 17 give an empty cell.
+constexpr const char* kPatterns[16][4] = {
+    {"1111", "1111", "1111", "1111"}, {"1111", "1011", "1111", "1111"},
+    {"1111", "1011", "1101", "1111"}, {"0111", "1110", "1111", "1011"},
+    {"1011", "0111", "1111", "1100"}, {"1011", "0111", "1110", "0101"},
+    {"0101", "1110", "0111", "1010"}, {"0100", "1110", "0111", "1010"},
+    {"1001", "0110", "0110", "1001"}, {"1011", "0001", "1000", "0101"},
+    {"1010", "0001", "1000", "0101"}, {"0100", "1000", "0001", "1010"},
+    {"0000", "0110", "0110", "0000"}, {"1000", "0001", "0000", "0100"},
+    {"0000", "0100", "0010", "0000"}, {"0000", "0100", "0000", "0000"}};
+
+// Each kernel as rows of weights for dx = -3 .. +4 (0: no entry), row 0 right of the pixel.
+struct KernelTable {
+  std::int32_t divisor;
+  int rows;
+  std::int32_t weights[5][8];
+};
+constexpr KernelTable kKernelTables[kDitherKernelCount] = {
+    {32, 2, {{0, 0, 0, 0, 8, 4, 0, 0}, {0, 2, 4, 8, 4, 2, 0, 0}}},
+    {48, 3, {{0, 0, 0, 0, 8, 4, 0, 0}, {0, 2, 4, 8, 4, 2, 0, 0}, {0, 1, 2, 4, 2, 1, 0, 0}}},
+    {242, 4,
+     {{0, 0, 0, 0, 60, 20, 5, 0},
+      {1, 5, 20, 60, 20, 5, 1, 0},
+      {1, 1, 5, 20, 5, 1, 1, 0},
+      {1, 1, 1, 5, 1, 1, 1, 0}}},
+    {492, 5,
+     {{0, 0, 0, 0, 96, 48, 12, 2},
+      {2, 12, 48, 96, 48, 12, 2, 1},
+      {2, 2, 12, 48, 12, 2, 2, 1},
+      {1, 2, 2, 12, 2, 2, 1, 1},
+      {1, 1, 1, 1, 1, 1, 1, 1}}},
+    {413, 3,
+     {{0, 0, 0, 0, 96, 32, 5, 0}, {0, 5, 32, 96, 32, 5, 1, 0}, {0, 1, 5, 32, 5, 1, 1, 0}}}};
+
+bool Refused(const BmpPicture& picture) {
+  return picture.Format == 1 || (picture.Width < 2 && picture.Height < 2) || picture.Empty();
+}
+
+// ---- Error diffusion ------------------------------------------------------------------------
+
+// The farthest reach to the right within the pixel's own row a kernel may have here.
+constexpr std::int32_t kMostReach = 4;
+
+// A kernel sorted for the row walk: the distinct weights, the entries of the pixel's own
+// row and those of the rows below, each naming its weight by index.
+struct Entry {
+  std::int32_t dx, dy, weightIndex;
+};
+struct PreparedKernel {
+  std::vector<std::int32_t> weights;
+  std::vector<Entry> sameRow, below;
+};
+
+PreparedKernel Prepare(const DitherKernel& kernel) {
+  PreparedKernel p;
+  for (const DitherEntry& e : kernel.entries) {
+    auto it = std::find(p.weights.begin(), p.weights.end(), e.weight);
+    if (it == p.weights.end()) it = p.weights.insert(p.weights.end(), e.weight);
+    const Entry entry{e.dx, e.dy, static_cast<std::int32_t>(it - p.weights.begin())};
+    // A kernel entry above or left of the pixel in its own row would reach pixels already
+    // decided; such entries are not part of any kernel and are left out.
+    if (e.dy == 0 && e.dx > 0 && e.dx <= kMostReach) p.sameRow.push_back(entry);
+    if (e.dy > 0) p.below.push_back(entry);
+  }
+  return p;
+}
+
+struct DitherTarget {
+  std::int32_t* grey;
+  std::uint8_t* dots;
+  std::int32_t width, height, dotCols, threshold;
+  std::uint8_t reverse;
+};
+
+// The shares a pixel of value v sends: its error (v - 255 above the threshold, else v)
+// x weight / divisor, each truncated, for every weight of the kernel and a last weight 0.
+// From tables over the values a picture gives, computed beyond them.
+template <typename Quotient>
+class ShareTable {
+ public:
+  static constexpr std::int32_t kLow = -1024, kHigh = 1279;
+  ShareTable(const std::vector<std::int32_t>& weights, std::int32_t threshold, Quotient quotient)
+      : weights_(weights), threshold_(threshold), quotient_(quotient),
+        table_((weights.size() + 1) * kStride) {
+    weights_.push_back(0);
+    // Sixteen-bit entries keep the tables in the first-level cache; a kernel whose shares
+    // would not fit them computes every share.
+    for (std::size_t n = 0; n < weights_.size(); ++n)
+      for (std::int32_t v = kLow; v <= kHigh; ++v) {
+        const std::int32_t share = Compute(n, v);
+        if (share < INT16_MIN || share > INT16_MAX) tabled_ = false;
+        table_[n * kStride + static_cast<std::size_t>(v - kLow)] = static_cast<std::int16_t>(share);
+      }
+  }
+  std::int32_t Share(std::size_t n, std::int32_t v) const {
+    if (tabled_ && static_cast<std::uint32_t>(v - kLow) < static_cast<std::uint32_t>(kStride))
+      return table_[n * kStride + static_cast<std::size_t>(v - kLow)];
+    return Compute(n, v);
+  }
+
+ private:
+  static constexpr std::size_t kStride = kHigh - kLow + 1;
+  std::int32_t Compute(std::size_t n, std::int32_t v) const {
+    const std::int32_t e = v > threshold_ ? v - 255 : v;
+    return quotient_(e * weights_[n]);
+  }
+  std::vector<std::int32_t> weights_;
+  std::int32_t threshold_;
+  Quotient quotient_;
+  std::vector<std::int16_t> table_;
+  bool tabled_ = true;
+};
+
+// kDivisor 0 divides by the kernel's own divisor at run time; the five kernels' divisors
+// are constants, so their divisions become multiplications. Within a row the errors bound
+// for the next four pixels ride along in c1 .. c4 instead of going through memory; the
+// shares for the rows below are taken from the row's final values once it is done.
+template <std::int32_t kDivisor>
+void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t divisor) {
+  const auto quotient = [divisor](std::int32_t a) {
+    return kDivisor != 0 ? a / kDivisor : a / divisor;
+  };
+  const auto w = static_cast<std::size_t>(t.width);
+  const std::size_t nw = k.weights.size();
+  const ShareTable table(k.weights, t.threshold, quotient);
+  // The weight of each place to the right, the table's 0 where the kernel has none.
+  std::size_t right[kMostReach + 1];
+  std::fill(std::begin(right), std::end(right), nw);
+  for (const Entry& s : k.sameRow) right[s.dx] = static_cast<std::size_t>(s.weightIndex);
+  std::vector<std::int32_t> shares(nw * w);
+  const std::uint8_t dot = t.reverse ? 0 : 1, gap = t.reverse ? 1 : 0;
+  for (std::int32_t i = 0; i < t.height; ++i) {
+    std::int32_t* row = t.grey + static_cast<std::size_t>(i) * w;
+    std::uint8_t* dots = t.dots + static_cast<std::size_t>(i) * static_cast<std::size_t>(t.dotCols);
+    std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+    for (std::size_t j = 0; j < w; ++j) {
+      const std::int32_t v = row[j] + c1;
+      row[j] = v;
+      dots[j] = v > t.threshold ? gap : dot;
+      c1 = c2 + table.Share(right[1], v);
+      c2 = c3 + table.Share(right[2], v);
+      c3 = c4 + table.Share(right[3], v);
+      c4 = table.Share(right[4], v);
+    }
+    if (i + 1 >= t.height) break;
+    for (std::size_t n = 0; n < nw; ++n) {
+      std::int32_t* to = shares.data() + n * w;
+      for (std::size_t j = 0; j < w; ++j) to[j] = table.Share(n, row[j]);
+    }
+    for (const Entry& b : k.below) {
+      if (i + b.dy >= t.height) continue;
+      std::int32_t* target = t.grey + static_cast<std::size_t>(i + b.dy) * w;
+      const std::int32_t* share = shares.data() + static_cast<std::size_t>(b.weightIndex) * w;
+      // Sources whose neighbour would lie left or right of the picture give nothing.
+      const std::int32_t first = std::max(0, -b.dx), last = std::min(t.width, t.width - b.dx);
+      std::int32_t* to = target + b.dx;
+      for (std::int32_t j = first; j < last; ++j) to[j] += share[j];
+    }
+  }
+}
+
+}  // namespace
+
+std::array<DitherKernel, kDitherKernelCount> MakeDitherKernels() {
+  std::array<DitherKernel, kDitherKernelCount> kernels;
+  for (int k = 0; k < kDitherKernelCount; ++k) {
+    const KernelTable& t = kKernelTables[k];
+    kernels[k].divisor = t.divisor;
+    for (int dy = 0; dy < t.rows; ++dy)
+      for (int c = 0; c < 8; ++c)
+        if (t.weights[dy][c] != 0) kernels[k].entries.push_back({c - 3, dy, t.weights[dy][c]});
+  }
+  return kernels;
+}
+
+std::uint16_t PatternCell(std::int32_t level) {
+  if (level < 0 || level >= 16) return 0;
+  std::uint16_t cell = 0;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (kPatterns[level][r][c] == '1') cell |= static_cast<std::uint16_t>(1u << (4 * r + c));
+  return cell;
+}
+
+BitmapConverter::BitmapConverter() : DitherKernels(MakeDitherKernels()) { BuildLevelMap(0); }
+
+std::int64_t BitmapConverter::MaxDotsPerSide() {
+  const double spanX = FieldWidthUm / UmPerCodeX, spanY = FieldHeightUm / UmPerCodeY;
+  const double span = std::min(spanX, spanY);
+  if (!(span >= 0)) return 1;
+  return static_cast<std::int64_t>(std::min(span, 1e9)) + 1;
+}
+
+bool BitmapConverter::BuildHistogram(const BmpPicture& picture, std::int32_t levels) {
+  if (Refused(picture)) return false;
+  GreyHistogram.fill(0);
+  for (const std::uint32_t rgb : picture.Pixels) ++GreyHistogram[static_cast<std::size_t>(GreyOf(rgb))];
+  int low = 0;
+  while (low < 256 && GreyHistogram[static_cast<std::size_t>(low)] == 0) ++low;
+  if (low < 256) {
+    int high = 255;
+    while (GreyHistogram[static_cast<std::size_t>(high)] == 0) --high;
+    GreyMin = low;
+    GreyMax = high;
+  }
+  const std::uint64_t pixels = static_cast<std::uint64_t>(picture.Width) *
+                               static_cast<std::uint64_t>(picture.Height);
+  if (levels < GreyMax - GreyMin + 1) {
+    const std::uint64_t p = pixels * 5 / 100;
+    auto& h = GreyHistogram;
+    for (int i = 0;; ++i) {
+      if (i == 255) {
+        GreyMax = 255;
+        break;
+      }
+      if (h[i] > 0 && h[i] < p) {
+        h[i + 1] += h[i];
+        h[i] = 0;
+      } else if (h[i] > p) {
+        GreyMin = i;
+        break;
+      }
+    }
+    for (int i = 255;; --i) {
+      if (i == 0) {
+        GreyMax = 0;
+        break;
+      }
+      if (h[i] > 0 && h[i] < p) {
+        h[i - 1] += h[i];
+        h[i] = 0;
+      }
+      if (h[i] > p) {
+        GreyMax = i;
+        break;
+      }
+    }
+  }
+  double sum = 0;
+  for (int i = GreyMin; i <= GreyMax; ++i) sum += static_cast<double>(GreyHistogram[i]) * i;
+  GreyThreshold = RoundHalfUp(sum / static_cast<double>(pixels));
+  return true;
+}
+
+bool BitmapConverter::BuildGreyImage(const BmpPicture& picture, std::int32_t scale) {
+  if (Refused(picture) || scale < 1) return false;
+  const std::int64_t width = std::int64_t{scale} * picture.Width;
+  const std::int64_t height = std::int64_t{scale} * picture.Height;
+  GreyWidth = GreyHeight = 0;
+  if (width * height > kMaxMatrixValues) {
+    ClearGrey();
+    return false;
+  }
+  // The storage of the last conversion is reused: a setting changed converts the same
+  // picture again, and every value is written below.
+  try {
+    GreyImage.resize(static_cast<std::size_t>(width * height));
+  } catch (const std::bad_alloc&) {
+    ClearGrey();
+    return false;
+  }
+  GreyWidth = static_cast<std::int32_t>(width);
+  GreyHeight = static_cast<std::int32_t>(height);
+  const std::int32_t range = GreyMax - GreyMin > 0 ? GreyMax - GreyMin : 1;
+  const auto w = static_cast<std::size_t>(width);
+  for (std::int32_t r = 0; r < picture.Height; ++r) {
+    std::int32_t* first = GreyImage.data() + static_cast<std::size_t>(r) * scale * w;
+    for (std::int32_t c = 0; c < picture.Width; ++c) {
+      const std::int32_t g = std::min(std::max(GreyOf(picture.Pixel(c, r)), GreyMin), GreyMax);
+      const std::int32_t v = (g - GreyMin) * 255 / range;
+      std::fill_n(first + static_cast<std::size_t>(c) * scale, scale, v);
+    }
+    for (std::int32_t s = 1; s < scale; ++s) std::copy_n(first, w, first + s * w);
+  }
+  GreyThreshold = (GreyThreshold - GreyMin) * 255 / range;
+  return true;
+}
+
+void BitmapConverter::BuildLevelMap(std::int32_t levels) {
+  for (int i = 0; i < 256; ++i) LevelMap[i] = levels == 16 ? i / 15 : i;
+}
+
+void BitmapConverter::ClearDots() {
+  DotMatrix.clear();
+  DotMatrix.shrink_to_fit();
+  DotRows = DotCols = 0;
+}
+
+void BitmapConverter::ClearGrey() {
+  GreyImage.clear();
+  GreyImage.shrink_to_fit();
+  GreyWidth = GreyHeight = 0;
+}
+
+ConvertResult BitmapConverter::BuildDotMatrix() {
+  if (MarkMode == 0) BuildLevelMap(CellSize == 4 ? 16 : 0);
+  DotRows = DotCols = 0;
+  const std::int64_t rows = std::int64_t{GreyHeight} * CellSize;
+  const std::int64_t cols = std::int64_t{GreyWidth} * CellSize;
+  const std::int64_t most = MaxDotsPerSide();
+  if (rows > most || cols > most || rows * cols > kMaxMatrixValues) {
+    ClearDots();
+    return ConvertResult::TooLarge;
+  }
+  try {
+    DotMatrix.assign(static_cast<std::size_t>(rows * cols), ReverseDots);
+  } catch (const std::bad_alloc&) {
+    ClearDots();
+    return ConvertResult::OutOfMemory;
+  }
+  DotRows = static_cast<std::int32_t>(rows);
+  DotCols = static_cast<std::int32_t>(cols);
+  if (MarkMode == 0)
+    PatternConvert();
+  else
+    DitherConvert();
+  return ConvertResult::Ok;
+}
+
+void BitmapConverter::PatternConvert() {
+  for (std::int32_t i = 0; i < GreyHeight; ++i)
+    for (std::int32_t j = 0; j < GreyWidth; ++j) {
+      const std::int32_t grey = GreyImage[static_cast<std::size_t>(i) * GreyWidth + j];
+      SetCell(LevelMap[static_cast<std::size_t>(std::clamp(grey, 0, 255))], j, i);
+    }
+}
+
+void BitmapConverter::SetCell(std::int32_t level, std::int32_t column, std::int32_t row) {
+  if (CellSize == 1)
+    SetDotBW(level, column, row);
+  else if (CellSize == 4)
+    SetPatternCell(level, column, row);
+}
+
+void BitmapConverter::SetDotBW(std::int32_t level, std::int32_t column, std::int32_t row) {
+  const bool dot = level <= GreyThreshold;
+  DotAt(row, column) = (dot != (ReverseDots != 0)) ? 1 : 0;
+}
+
+void BitmapConverter::SetPatternCell(std::int32_t level, std::int32_t column, std::int32_t row) {
+  const std::uint16_t cell = PatternCell(level);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      const bool dot = (cell >> (4 * r + c)) & 1;
+      DotAt(4 * row + r, 4 * column + c) = (dot != (ReverseDots != 0)) ? 1 : 0;
+    }
+}
+
+void BitmapConverter::DitherConvert() {
+  if (DitherMethod < 0 || DitherMethod >= kDitherKernelCount || GreyImage.empty()) return;
+  const DitherKernel& kernel = DitherKernels[static_cast<std::size_t>(DitherMethod)];
+  if (kernel.divisor == 0) return;
+  const PreparedKernel prepared = Prepare(kernel);
+  const DitherTarget t{GreyImage.data(), DotMatrix.data(), GreyWidth, GreyHeight,
+                       DotCols,          GreyThreshold,    ReverseDots};
+  switch (kernel.divisor) {
+    case 32: DiffuseRows<32>(t, prepared, kernel.divisor); break;
+    case 48: DiffuseRows<48>(t, prepared, kernel.divisor); break;
+    case 242: DiffuseRows<242>(t, prepared, kernel.divisor); break;
+    case 413: DiffuseRows<413>(t, prepared, kernel.divisor); break;
+    case 492: DiffuseRows<492>(t, prepared, kernel.divisor); break;
+    default: DiffuseRows<0>(t, prepared, kernel.divisor); break;
+  }
+}

@@ -1,0 +1,224 @@
+#include "platform/vcl/vcl_image.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/vcl/vcl_qt.h"
+#include "platform/win/winencoding.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// '*' any run, '?' one character, letter case ignored.
+bool MatchesMask(const std::string& name, const std::string& mask) {
+  const std::string n = Lower(name), m = Lower(mask);
+  std::size_t i = 0, j = 0, star = std::string::npos, back = 0;
+  while (i < n.size()) {
+    if (j < m.size() && (m[j] == '?' || m[j] == n[i])) {
+      ++i, ++j;
+    } else if (j < m.size() && m[j] == '*') {
+      star = j++;
+      back = i;
+    } else if (star != std::string::npos) {
+      j = star + 1;
+      i = ++back;
+    } else {
+      return false;
+    }
+  }
+  while (j < m.size() && m[j] == '*') ++j;
+  return j == m.size();
+}
+
+// The entries of a folder (GBK names), sorted; none when it cannot be read.
+std::vector<AnsiString> Entries(const AnsiString& folder, bool folders) {
+  std::vector<AnsiString> out;
+  std::error_code ec;
+  fs::directory_iterator it(win::GbkToUtf8(folder), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    const bool isFolder = it->is_directory(typeError);
+    if (typeError || isFolder != folders) continue;
+    if (!folders && !it->is_regular_file(typeError)) continue;
+    const std::string name = it->path().filename().string();
+    if (!name.empty() && name[0] == '.') continue;
+    out.push_back(win::Utf8ToGbk(name));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+AnsiString Join(const AnsiString& folder, const AnsiString& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+AnsiString Normal(const AnsiString& path) {
+  AnsiString p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p.empty() ? AnsiString("/") : p;
+}
+
+}  // namespace
+
+// ---- TImage ---------------------------------------------------------------------------------
+
+TImage::TImage(TComponent* AOwner)
+    : TGraphicControl(AOwner, vcl::MakeWidget()), picture_(std::make_unique<QImage>()) {
+  SetBounds(0, 0, 105, 105);
+}
+
+TImage::~TImage() = default;
+
+void TImage::SetStretch(bool stretch) {
+  stretch_ = stretch;
+  Invalidate();
+}
+
+void TImage::SetPicture(int width, int height, const std::uint32_t* rgb) {
+  *picture_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+  for (int y = 0; y < picture_->height(); ++y) {
+    auto* line = reinterpret_cast<std::uint32_t*>(picture_->scanLine(y));
+    const std::uint32_t* from = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) line[x] = 0xFF000000u | from[x];
+  }
+  Invalidate();
+}
+
+void TImage::SetDotPicture(int width, int height, const std::uint8_t* dots) {
+  *picture_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+  for (int y = 0; y < picture_->height(); ++y) {
+    auto* line = reinterpret_cast<std::uint32_t*>(picture_->scanLine(y));
+    const std::uint8_t* from = dots + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) line[x] = from[x] == 1 ? 0xFF000000u : 0xFFFFFFFFu;
+  }
+  Invalidate();
+}
+
+void TImage::AssignPicture(const TImage& other) {
+  *picture_ = *other.picture_;
+  Invalidate();
+}
+
+void TImage::ClearPicture() {
+  *picture_ = QImage();
+  Invalidate();
+}
+
+int TImage::PictureWidth() const { return picture_->width(); }
+int TImage::PictureHeight() const { return picture_->height(); }
+
+TColor TImage::PicturePixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= picture_->width() || y >= picture_->height()) return -1;
+  const QRgb p = picture_->pixel(x, y);
+  return static_cast<TColor>(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
+}
+
+void TImage::PaintWidget(QPainter& painter) {
+  if (picture_->isNull()) return;
+  if (stretch_)
+    painter.drawImage(QRect(0, 0, Width(), Height()), *picture_);
+  else
+    painter.drawImage(0, 0, *picture_);
+}
+
+// ---- File lists -----------------------------------------------------------------------------
+
+TFileListBox::TFileListBox(TComponent* AOwner) : TListBox(AOwner) {}
+
+void TFileListBox::SetMask(const AnsiString& mask) {
+  mask_ = mask;
+  Update();
+}
+
+void TFileListBox::SetDirectory(const AnsiString& directory) {
+  directory_ = Normal(directory);
+  Update();
+}
+
+void TFileListBox::Update() {
+  Items->Clear();
+  for (const AnsiString& name : Entries(directory_, false))
+    if (MatchesMask(name, mask_)) Items->Add(name);
+  SetItemIndex(-1);
+}
+
+AnsiString TFileListBox::FileName() const {
+  const int i = ItemIndex();
+  if (i < 0 || i >= Items->Count()) return "";
+  return Join(directory_, Items->Strings(i));
+}
+
+TDirectoryListBox::TDirectoryListBox(TComponent* AOwner) : TListBox(AOwner) {
+  OnDblClick = [this](TObject*) { OpenLine(ItemIndex()); };
+}
+
+void TDirectoryListBox::SetDirectory(const AnsiString& directory) {
+  directory_ = Normal(directory);
+  Items->Clear();
+  Items->Add("/");
+  depth_ = 1;
+  std::size_t from = 1;
+  while (from < directory_.size()) {
+    const std::size_t slash = directory_.find('/', from);
+    const std::size_t end = slash == AnsiString::npos ? directory_.size() : slash;
+    Items->Add(AnsiString(static_cast<std::size_t>(depth_), ' ') + directory_.substr(from, end - from));
+    ++depth_;
+    from = end + 1;
+  }
+  for (const AnsiString& name : Entries(directory_, true))
+    Items->Add(AnsiString(static_cast<std::size_t>(depth_), ' ') + name);
+  SetItemIndex(depth_ - 1);
+  if (FileList) FileList->SetDirectory(directory_);
+  if (OnChange) OnChange(this);
+}
+
+AnsiString TDirectoryListBox::LineDirectory(int index) const {
+  if (index < 0 || index >= Items->Count()) return directory_;
+  if (index >= depth_) {
+    const AnsiString line = Items->Strings(index);
+    return Join(directory_, line.substr(static_cast<std::size_t>(depth_)));
+  }
+  AnsiString path = "/";
+  for (int i = 1; i <= index; ++i)
+    path = Join(path, Items->Strings(i).substr(static_cast<std::size_t>(i)));
+  return path;
+}
+
+void TDirectoryListBox::OpenLine(int index) {
+  if (index < 0 || index >= Items->Count()) return;
+  SetDirectory(LineDirectory(index));
+}
+
+TDriveComboBox::TDriveComboBox(TComponent* AOwner) : TComboBox(AOwner) {
+  SetStyle(csDropDownList);
+  UpdateDrives();
+  OnChange = [this](TObject*) {
+    if (DirList) DirList->SetDirectory(Drive());
+  };
+}
+
+void TDriveComboBox::UpdateDrives() {
+  Items->Clear();
+  Items->Add("/");
+  for (const char* place : {"/media", "/mnt"})
+    for (const AnsiString& name : Entries(place, true)) Items->Add(Join(place, name));
+  SetItemIndex(0);
+}
+
+AnsiString TDriveComboBox::Drive() const {
+  const int i = ItemIndex();
+  return i < 0 || i >= Items->Count() ? AnsiString("/") : Items->Strings(i);
+}

@@ -1,0 +1,333 @@
+// Photo marking's picture reader and conversion: the header variants and damaged files,
+// the contrast stretch, the 4 x 4 patterns and the dither kernels' first pixels.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "marking/bitmap_convert.h"
+#include "marking/bmp_reader.h"
+#include "tests/marking/bmp_files.h"
+#include "tests/support/engine_globals.h"
+
+namespace {
+
+using bmp_test::BmpSpec;
+using bmp_test::MakeBmp;
+
+BmpResult Read(const std::string& file, BmpPicture& picture) {
+  return ReadBmp(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), picture);
+}
+
+BmpPicture Picture(const std::string& file) {
+  BmpPicture p;
+  EXPECT_EQ(Read(file, p), BmpResult::Ok);
+  return p;
+}
+
+BmpPicture Greys(int width, int height, const std::vector<int>& greys) {
+  return Picture(bmp_test::GreyBmp(width, height, greys));
+}
+
+// The dialog's order: histogram, grey image at the mode's scale, dot matrix.
+void Convert(BitmapConverter& conv, const BmpPicture& picture) {
+  ASSERT_TRUE(conv.BuildHistogram(picture, conv.CellSize == 4 ? 17 : 0));
+  ASSERT_TRUE(conv.BuildGreyImage(picture, conv.MarkMode + 1));
+  ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
+}
+
+class BitmapTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testsupport::ResetEngineGlobals(); }
+};
+
+TEST_F(BitmapTest, ReadsEveryBitCountAndHeaderVersion) {
+  const std::vector<std::uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  const std::vector<std::uint32_t> indices = {0, 1, 2, 3, 3, 2, 1, 0};  // 4 x 2
+  const std::vector<std::uint32_t> rgb = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF,
+                                          0x0000FF, 0x00FF00, 0xFF0000, 0x000000};
+  struct Case {
+    const char* name;
+    int bits;
+    std::uint32_t header;
+    bool topDown;
+    std::uint16_t format;
+  };
+  const Case cases[] = {
+      {"4-bit info", 4, 40, false, 2},  {"8-bit info", 8, 40, false, 3},
+      {"24-bit info", 24, 40, false, 6}, {"32-bit info", 32, 40, false, 7},
+      {"8-bit core", 8, 12, false, 3},  {"24-bit core", 24, 12, false, 6},
+      {"8-bit v4", 8, 108, false, 3},   {"24-bit v5", 24, 124, false, 6},
+      {"24-bit top-down", 24, 40, true, 6}, {"4-bit top-down", 4, 40, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BmpSpec b;
+    b.bits = c.bits, b.width = 4, b.height = 2, b.headerSize = c.header, b.topDown = c.topDown;
+    if (c.bits <= 8) {
+      b.palette = palette;
+      // A core header has no colour count: its palette is always full.
+      if (c.header == 12) b.palette.resize(std::size_t{1} << c.bits);
+      b.pixels = indices;
+    } else {
+      b.pixels = rgb;
+    }
+    BmpPicture p = Picture(MakeBmp(b));
+    EXPECT_EQ(p.Format, c.format);
+    EXPECT_EQ(p.Width, 4);
+    EXPECT_EQ(p.Height, 2);
+    EXPECT_EQ(p.Pixels, rgb);
+  }
+  // One bit: the high bit of a byte is the left pixel; a palette of one entry leaves the
+  // other index black.
+  BmpSpec b;
+  b.bits = 1, b.width = 10, b.height = 1, b.palette = {0xFFFFFF};
+  b.pixels = {0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
+  BmpPicture p = Picture(MakeBmp(b));
+  EXPECT_EQ(p.Format, 1);
+  EXPECT_EQ(p.Pixel(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(p.Pixel(1, 0), 0u);
+  EXPECT_EQ(p.Pixel(9, 0), 0u);
+  // 32 bits with the plain colour masks.
+  BmpSpec m;
+  m.bits = 32, m.width = 1, m.height = 1, m.compression = 3, m.pixels = {0x123456};
+  m.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
+  EXPECT_EQ(Picture(MakeBmp(m)).Pixel(0, 0), 0x123456u);
+}
+
+TEST_F(BitmapTest, RefusesDamagedCompressedAndUnknownFiles) {
+  BmpSpec good;
+  good.bits = 8, good.width = 3, good.height = 3, good.palette = {0, 0xFFFFFF};
+  const std::string file = MakeBmp(good);
+  auto with = [](BmpSpec b, auto change) {
+    change(b);
+    return MakeBmp(b);
+  };
+  auto patched = [&](std::size_t at, std::uint32_t value, int bytes) {
+    std::string f = file;
+    for (int i = 0; i < bytes; ++i) f[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    BmpResult result;
+  };
+  const Case cases[] = {
+      {"empty", "", BmpResult::NotBmp},
+      {"no signature", "XM" + file.substr(2), BmpResult::NotBmp},
+      {"cut in the info header", file.substr(0, 30), BmpResult::Damaged},
+      {"cut in the pixels", file.substr(0, file.size() - 1), BmpResult::Damaged},
+      {"pixels offset past the end", patched(10, 0x7FFFFFF0, 4), BmpResult::Damaged},
+      {"palette past the pixels", patched(46, 200, 4), BmpResult::Damaged},
+      {"unknown header size", patched(14, 41, 4), BmpResult::Damaged},
+      {"width 0", patched(18, 0, 4), BmpResult::Damaged},
+      {"negative width", patched(18, 0xFFFFFFFF, 4), BmpResult::Damaged},
+      {"height 0", patched(22, 0, 4), BmpResult::Damaged},
+      {"huge height in a small file", patched(22, 30000, 4), BmpResult::Damaged},
+      {"side too large", patched(18, 40000, 4), BmpResult::TooLarge},
+      {"run-length 8", patched(30, 1, 4), BmpResult::Compressed},
+      {"PNG inside", patched(30, 5, 4), BmpResult::Compressed},
+      {"16 bits", with(good, [](BmpSpec& b) { b.bits = 16, b.palette.clear(); }),
+       BmpResult::UnknownFormat},
+      {"other masks", with(good, [](BmpSpec& b) {
+         b.bits = 32, b.palette.clear(), b.compression = 3;
+         b.masks = {0xFF, 0xFF00, 0xFF0000};
+       }), BmpResult::Compressed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BmpPicture p;
+    p.Width = 9;
+    EXPECT_EQ(Read(c.file, p), c.result);
+    EXPECT_TRUE(p.Empty());
+    EXPECT_EQ(p.Width, 0);
+  }
+  BmpPicture p;
+  EXPECT_EQ(ReadBmpFile("no/such/file.bmp", p), BmpResult::CannotOpen);
+}
+
+TEST_F(BitmapTest, StretchFindsTheLimitsAndTheMean) {
+  auto levels = [](std::vector<std::pair<int, int>> counts) {
+    std::vector<int> g;
+    for (auto [level, n] : counts) g.insert(g.end(), n, level);
+    return g;
+  };
+  struct Case {
+    const char* name;
+    int width, height;
+    std::vector<int> greys;
+    int levels;
+    bool ok;
+    int min, max, threshold;
+  };
+  const Case cases[] = {
+      {"black and white halves", 2, 1, {0, 255}, 0, true, 0, 255, 128},
+      {"tails of exactly p stay", 10, 10, levels({{10, 5}, {60, 90}, {200, 5}}), 0, true, 60, 60, 54},
+      {"a tail below p moves in", 10, 10, levels({{10, 4}, {60, 90}, {200, 6}}), 0, true, 60, 200, 68},
+      {"a span within the levels: no stretch", 10, 10, levels({{100, 4}, {105, 90}, {110, 6}}), 17,
+       true, 100, 110, 105},
+      {"the same span stretched", 10, 10, levels({{100, 4}, {105, 90}, {110, 6}}), 0, true, 105,
+       110, 105},
+      {"one grey value", 3, 2, levels({{90, 6}}), 0, true, 90, 90, 90},
+      {"a single pixel is refused", 1, 1, {90}, 0, false, 0, 255, 127},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BitmapConverter conv;
+    EXPECT_EQ(conv.BuildHistogram(Greys(c.width, c.height, c.greys), c.levels), c.ok);
+    EXPECT_EQ(conv.GreyMin, c.min);
+    EXPECT_EQ(conv.GreyMax, c.max);
+    EXPECT_EQ(conv.GreyThreshold, c.threshold);
+  }
+  BmpSpec oneBit;
+  oneBit.bits = 1, oneBit.width = 8, oneBit.height = 8, oneBit.palette = {0, 0xFFFFFF};
+  BitmapConverter conv;
+  EXPECT_FALSE(conv.BuildHistogram(Picture(MakeBmp(oneBit)), 0));
+  EXPECT_FALSE(conv.BuildGreyImage(Picture(MakeBmp(oneBit)), 1));
+}
+
+// More than 65535 pixels of one level: a 16-bit count would wrap below the tail limit and
+// push the level away as a tail.
+TEST_F(BitmapTest, HistogramCountsDoNotWrapAt16Bits) {
+  std::vector<int> greys(257 * 256, 100);
+  std::fill_n(greys.begin(), 200, 50);
+  BitmapConverter conv;
+  ASSERT_TRUE(conv.BuildHistogram(Greys(257, 256, greys), 0));
+  EXPECT_EQ(conv.GreyMin, 100);
+  EXPECT_EQ(conv.GreyMax, 100);
+  EXPECT_EQ(conv.GreyThreshold, 100);
+}
+
+TEST_F(BitmapTest, BlackAndWhiteDotsTheDarkSideAndReverseExchangesThem) {
+  const BmpPicture half = Greys(4, 2, {0, 0, 255, 255, 0, 0, 255, 255});
+  for (std::uint8_t reverse : {0, 1}) {
+    BitmapConverter conv;
+    conv.ReverseDots = reverse;
+    Convert(conv, half);
+    ASSERT_EQ(conv.DotRows, 2);
+    ASSERT_EQ(conv.DotCols, 4);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(conv.Dot(1, c), (c < 2) != (reverse == 1)) << c;
+  }
+  // One grey value: range 1, every pixel 0 and the threshold 0: a dot everywhere.
+  BitmapConverter flat;
+  const BmpPicture grey = Greys(2, 2, {90, 90, 90, 90});
+  Convert(flat, grey);
+  EXPECT_EQ(flat.GreyThreshold, 0);
+  EXPECT_EQ(flat.DotMatrix, std::vector<std::uint8_t>(4, 1));
+}
+
+TEST_F(BitmapTest, SixteenLevelsWriteTheirCells) {
+  // Grey 15 × level for levels 0 .. 16 and 255 (level 17); 0 and 255 keep the range whole.
+  std::vector<int> greys;
+  for (int level = 0; level <= 16; ++level) greys.push_back(15 * level);
+  greys.push_back(255);
+  const BmpPicture picture = Greys(18, 1, greys);
+  BitmapConverter conv;
+  conv.CellSize = 4;
+  Convert(conv, picture);
+  ASSERT_EQ(conv.DotRows, 4);
+  ASSERT_EQ(conv.DotCols, 72);
+  const char* cells[18] = {
+      "1111111111111111", "1111101111111111", "1111101111011111", "0111111011111011",
+      "1011011111111100", "1011011111100101", "0101111001111010", "0100111001111010",
+      "1001011001101001", "1011000110000101", "1010000110000101", "0100100000011010",
+      "0000011001100000", "1000000100000100", "0000010000100000", "0000010000000000",
+      "0000000000000000", "0000000000000000"};
+  for (int level = 0; level < 18; ++level) {
+    std::string cell;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) cell += conv.Dot(r, 4 * level + c) ? '1' : '0';
+    EXPECT_EQ(cell, cells[level]) << "level " << level;
+  }
+  // 225 .. 239 is level 15: the one dot at the second row, second column.
+  BitmapConverter light;
+  light.CellSize = 4;
+  const BmpPicture two = Greys(3, 1, {0, 230, 255});
+  Convert(light, two);
+  EXPECT_EQ(light.Dot(1, 5), 1);
+}
+
+// The straight form of the diffusion, pixel by pixel, to hold the row-wise one against.
+void ReferenceDither(std::vector<std::int32_t> grey, int w, int h, int threshold,
+                     const DitherKernel& k, std::vector<std::uint8_t>& dots) {
+  dots.assign(static_cast<std::size_t>(w) * h, 0);
+  for (int i = 0; i < h; ++i)
+    for (int j = 0; j < w; ++j) {
+      const int v = grey[i * w + j];
+      const int e = v > threshold ? v - 255 : v;
+      dots[i * w + j] = v > threshold ? 0 : 1;
+      for (const DitherEntry& d : k.entries)
+        if (j + d.dx >= 0 && j + d.dx < w && i + d.dy < h)
+          grey[(i + d.dy) * w + j + d.dx] += e * d.weight / k.divisor;
+    }
+}
+
+TEST_F(BitmapTest, DitherKernelsDiffuseAsWorkedByHand) {
+  // A grey image of 100s, threshold 127: pixel (0,0) takes a dot and sends its error 100.
+  struct Case {
+    int kernel;
+    std::vector<int> row0;  // values of the first three pixels when they are decided
+  };
+  const Case cases[] = {{0, {100, 125, 143}}, {1, {100, 116, 127}}, {2, {100, 124, 138}},
+                        {3, {100, 119, 132}}, {4, {100, 123, 135}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kernel " << c.kernel + 1);
+    BitmapConverter conv;
+    conv.MarkMode = 1;
+    conv.DitherMethod = c.kernel;
+    conv.GreyWidth = 6, conv.GreyHeight = 6;
+    conv.GreyImage.assign(36, 100);
+    conv.GreyThreshold = 127;
+    ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(conv.GreyImage[j], c.row0[j]) << j;
+    EXPECT_EQ(conv.Dot(0, 0), 1);
+    EXPECT_EQ(conv.Dot(0, 2), c.row0[2] > 127 ? 0 : 1);
+    if (c.kernel == 0) {
+      EXPECT_EQ(conv.GreyImage[6], 100 + 25 + 15 - 7);  // (1,0)
+    }
+  }
+  // The whole matrix against the pixel-by-pixel form, every kernel, a noisy picture and
+  // one of values far outside the grey range.
+  std::mt19937 random(7);
+  const auto kernels = MakeDitherKernels();
+  for (int k = 0; k < 2 * kDitherKernelCount; ++k) {
+    std::vector<std::int32_t> noise(37 * 23);
+    for (auto& v : noise)
+      v = k < kDitherKernelCount ? static_cast<std::int32_t>(random() % 256)
+                                 : static_cast<std::int32_t>(random() % 5000) - 2000;
+    BitmapConverter conv;
+    conv.MarkMode = 1, conv.DitherMethod = k % kDitherKernelCount;
+    conv.GreyWidth = 37, conv.GreyHeight = 23;
+    conv.GreyImage = noise;
+    conv.GreyThreshold = 120;
+    ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
+    std::vector<std::uint8_t> expected;
+    ReferenceDither(noise, 37, 23, 120, kernels[k % kDitherKernelCount], expected);
+    EXPECT_EQ(conv.DotMatrix, expected) << "case " << k;
+  }
+}
+
+TEST_F(BitmapTest, DitherModeDoublesThePicture) {
+  std::vector<int> greys(100);
+  for (int i = 0; i < 100; ++i) greys[i] = i * 2;
+  const BmpPicture picture = Greys(10, 10, greys);
+  BitmapConverter conv;
+  conv.MarkMode = 1;
+  conv.DitherMethod = 4;
+  Convert(conv, picture);
+  EXPECT_EQ(conv.DotRows, 20);
+  EXPECT_EQ(conv.DotCols, 20);
+}
+
+TEST_F(BitmapTest, AMatrixLargerThanTheFieldIsRefused) {
+  BitmapConverter conv;
+  conv.GreyWidth = static_cast<std::int32_t>(BitmapConverter::MaxDotsPerSide()) + 1;
+  conv.GreyHeight = 1;
+  conv.GreyImage.assign(static_cast<std::size_t>(conv.GreyWidth), 0);
+  EXPECT_EQ(conv.BuildDotMatrix(), ConvertResult::TooLarge);
+  EXPECT_FALSE(conv.HasDots());
+  conv.GreyWidth -= 1;
+  EXPECT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
+}
+
+}  // namespace
