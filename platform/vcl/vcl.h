@@ -14,3 +14,4 @@
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_extctrls.h"
 #include "platform/vcl/vcl_dialogs.h"
+#include "platform/vcl/vcl_comctrls.h"
