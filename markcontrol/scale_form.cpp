@@ -36,7 +36,14 @@ constexpr const char* kCalibrationFilter = "(*.kzt)|*.kzt";
 constexpr std::int16_t kGradientLimit = 400;
 constexpr int kCentre = 32767;
 
-AnsiString IniFolder() { return ExePath + "INI"; }
+// The save or open dialog of a .kzt file, starting in the "INI" folder.
+bool ChooseCalibrationFile(TOpenDialog& dialog, const char* title) {
+  dialog.SetTitle(title);
+  dialog.SetDefaultExt(".kzt");
+  dialog.SetInitialDir(ExePath + "INI");
+  dialog.SetFilter(kCalibrationFilter);
+  return dialog.Execute();
+}
 
 int Held16(int code) { return std::clamp(code, -kRangeCodeMax, kRangeCodeMax); }
 
@@ -707,11 +714,7 @@ void TScaleForm::btnSetAsDefaultClick(TObject* Sender) {
 void TScaleForm::Button2Click(TObject* Sender) {
   if (!Sender) return;
   TSaveDialog dialog(this);
-  dialog.SetTitle("保存");
-  dialog.SetDefaultExt(".kzt");
-  dialog.SetInitialDir(IniFolder());
-  dialog.SetFilter(kCalibrationFilter);
-  if (dialog.Execute()) StoreSet(dialog.FileName());
+  if (ChooseCalibrationFile(dialog, "保存")) StoreSet(dialog.FileName());
 }
 
 void TScaleForm::btnLoadDefaultClick(TObject* Sender) {
@@ -721,11 +724,7 @@ void TScaleForm::btnLoadDefaultClick(TObject* Sender) {
 void TScaleForm::Button1Click(TObject* Sender) {
   if (!Sender) return;
   TOpenDialog dialog(this);
-  dialog.SetTitle("导入");
-  dialog.SetDefaultExt(".kzt");
-  dialog.SetInitialDir(IniFolder());
-  dialog.SetFilter(kCalibrationFilter);
-  if (dialog.Execute()) LoadCalibration(dialog.FileName());
+  if (ChooseCalibrationFile(dialog, "导入")) LoadCalibration(dialog.FileName());
 }
 
 void TScaleForm::LoadCalibration(const AnsiString& path) {

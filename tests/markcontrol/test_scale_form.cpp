@@ -298,22 +298,51 @@ TEST_F(ScaleFormTest, LinearTestMarksFiveSquaresAndPutsTheValuesBack) {
   ExpectLaserOffAndParked();
 }
 
-TEST_F(ScaleFormTest, StopEndsTheLinearTestAfterTheCurrentSquare) {
+// Stop ends the loop after the square being marked; an exception from the window ends it
+// at once. Either way the laser ends off, the mirrors parked and the values put back.
+TEST_F(ScaleFormTest, StopOrAnExceptionEndsTheLinearTestParkedWithTheValuesBack) {
+  Begin();
+  for (const bool stop : {true, false}) {
+    auto f = Open();
+    f->updnAbAX->SetPosition(99);
+    f->updnLiAX->SetPosition(25);
+    testsupport::ClearHardwareRecord();
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("警告", kAny, IDYES);
+    AtMessageProcessing(3, [&] {
+      EXPECT_TRUE(f->bitbtnStop->Enabled());
+      if (!stop) throw Exception("window failed");
+      f->bitbtnStop->Click();
+    });
+    if (stop)
+      f->bitbtnLinerTest->Click();
+    else
+      EXPECT_THROW(f->bitbtnLinerTest->Click(), Exception);
+    vcl::SetProcessMessagesCallback(nullptr);
+    EXPECT_EQ(LaserOnCount(), 1) << stop;
+    EXPECT_EQ(StopRequested, 0) << stop;
+    EXPECT_EQ(AberrationAdAX, 0) << stop;
+    EXPECT_EQ(LinearAdAX, 0) << stop;
+    EXPECT_FALSE(f->bitbtnStop->Enabled()) << stop;
+    ExpectLaserOffAndParked();
+  }
+}
+
+TEST_F(ScaleFormTest, ThePenButtonEditsTheDialogsOwnPenSet) {
   Begin();
   auto f = Open();
-  f->updnAbAX->SetPosition(99);
-  testsupport::ClearHardwareRecord();
+  CParameterArray* own = f->ScaleLayerMark->Pens;
+  ASSERT_NE(own, LayerMarks[CurrentLayer]->Pens);
   testsupport::UiScript ui;
-  ui.ExpectMessageBox("警告", kAny, IDYES);
-  AtMessageProcessing(3, [&] {
-    EXPECT_TRUE(f->bitbtnStop->Enabled());
-    f->bitbtnStop->Click();
+  ui.ExpectModal(kAny, [own](vcl::UiRequest& r) {
+    auto* pen = dynamic_cast<TfrmMarkParaSet*>(r.component);
+    EXPECT_NE(pen, nullptr);
+    if (!pen) return int(mrCancel);
+    EXPECT_EQ(pen->ParamSet, own);
+    pen->BitBtn1->Click();
+    return int(pen->ModalResult());
   });
-  f->bitbtnLinerTest->Click();
-  EXPECT_EQ(LaserOnCount(), 1);
-  EXPECT_EQ(StopRequested, 0);
-  EXPECT_EQ(AberrationAdAX, 0);
-  ExpectLaserOffAndParked();
+  f->spbnParameterA->Click();
 }
 
 TEST_F(ScaleFormTest, NoToTheFactoryDefaultQuestionWritesNothing) {
