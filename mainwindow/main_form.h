@@ -130,6 +130,8 @@ class TMainForm : public TForm {
   void mnuMarkParaAdjustClick(TObject* Sender);
   void mnuLaserTypeClick(TObject* Sender);
   void spbnInfoClick(TObject* Sender);
+  // Lens calibration dialog (markcontrol/scale_form.cpp).
+  void mnuOpticalAdjustClick(TObject* Sender);
 
   // Status panel 0 = the selection's extent in millimetres (nothing when none is selected).
   void ShowSelectionRange();

@@ -17,7 +17,8 @@ void AttachSettingsCommands(TMainForm& form) {
                    {"SpBnLayerAdjust", &TMainForm::mnuMarkParaAdjustClick},
                    {"mnuLaserType", &TMainForm::mnuLaserTypeClick},
                    {"spbnInfo", &TMainForm::spbnInfoClick},
-                   {"HelpAboutItem", &TMainForm::spbnInfoClick}});
+                   {"HelpAboutItem", &TMainForm::spbnInfoClick},
+                   {"mnuOpticalAdjust", &TMainForm::mnuOpticalAdjustClick}});
 }
 
 void TMainForm::mnuMarkParaAdjustClick(TObject* Sender) {

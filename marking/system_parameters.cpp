@@ -319,3 +319,5 @@ int ApplySystemParameters() {
   ApplyLimitValue();
   return 0;
 }
+
+double SystemParameterDefault(const char* name) { return DefaultOf(name); }

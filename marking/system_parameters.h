@@ -102,3 +102,5 @@ extern double ContPulsesPerCode;
 int LoadSystemParameters();
 // Copies the set into the run-time globals and derives the scale factors. Returns 0.
 int ApplySystemParameters();
+// The value a key of the set starts with; 0 for a name the set does not have.
+double SystemParameterDefault(const char* name);

@@ -15,3 +15,4 @@
 #include "platform/vcl/vcl_extctrls.h"
 #include "platform/vcl/vcl_dialogs.h"
 #include "platform/vcl/vcl_image.h"
+#include "platform/vcl/vcl_comctrls.h"

@@ -1,0 +1,804 @@
+// The lens calibration dialog: opening from the system parameters, the range and
+// coefficient rules of its fields, writing back on OK, test squares, stored sets.
+#include "markcontrol/scale_form.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "document/geometry.h"
+#include "document/globals.h"
+#include "document/parameter_array.h"
+#include "mainwindow/form_building.h"
+#include "mainwindow/main_form.h"
+#include "markcontrol/calibration_preview.h"
+#include "markcontrol/mark_para_set.h"
+#include "marking/galvo_output.h"
+#include "marking/hardware_registry.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
+#include "marking/system_parameters.h"
+
+namespace {
+
+using forms::Make;
+using forms::MakeCaptioned;
+using forms::MakeLabel;
+
+constexpr const char* kInputErrorText =
+    "The data you have just inputed is incorrect,please input again";
+constexpr const char* kDefaultFile = "DefaultSystem.Ini";
+constexpr const char* kCalibrationFilter = "(*.kzt)|*.kzt";
+constexpr std::int16_t kGradientLimit = 400;
+constexpr int kCentre = 32767;
+
+// The save or open dialog of a .kzt file, starting in the "INI" folder.
+bool ChooseCalibrationFile(TOpenDialog& dialog, const char* title) {
+  dialog.SetTitle(title);
+  dialog.SetDefaultExt(".kzt");
+  dialog.SetInitialDir(ExePath + "INI");
+  dialog.SetFilter(kCalibrationFilter);
+  return dialog.Execute();
+}
+
+int Held16(int code) { return std::clamp(code, -kRangeCodeMax, kRangeCodeMax); }
+
+// A label's number (the code labels hold only digits).
+int LabelNumber(const TLabel* label) { return StrToIntDef(label->Caption(), 0); }
+
+}  // namespace
+
+// ---- Range arithmetic ------------------------------------------------------------------------
+
+int RangeCodeRounded(double volts) { return RoundHalfUp(volts * kCodesPerVolt); }
+int RangeCodeTruncated(double volts) { return TruncToInt(volts * kCodesPerVolt); }
+double VoltsOfCode(int code) { return code * 20.0 / 65535; }
+
+AnsiString RangeVoltsText(double volts) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", volts);
+  return AnsiString(text).substr(0, 6);
+}
+
+int TestSquareHalf(int i, int count, double volts) {
+  const int h = RoundHalfUp(i * volts * kCodesPerVolt / count);
+  return h >= kRangeCodeMax ? kRangeCodeMax - 1 : h;
+}
+
+std::int16_t UpDownLimit(int code) { return static_cast<std::int16_t>(Held16(code)); }
+
+LensCorrectionSnapshot LensCorrectionSnapshot::Take() {
+  return {LinearAdPower,  LinearAdAY,      AberrationAdPower, LinearAdAX,     AberrationAdAX,
+          AberrationAdAX1, AberrationAdAY, AberrationAdAY1,   AberrationGrAX, AberrationGrAX1,
+          AberrationGrAY, AberrationGrAY1};
+}
+
+void LensCorrectionSnapshot::Restore() const {
+  LinearAdPower = linearPower;
+  LinearAdAY = linearAY;
+  AberrationAdPower = aberrationPower;
+  LinearAdAX = linearAX;
+  AberrationAdAX = abAX;
+  AberrationAdAX1 = abAX1;
+  AberrationAdAY = abAY;
+  AberrationAdAY1 = abAY1;
+  AberrationGrAX = grAX;
+  AberrationGrAX1 = grAX1;
+  AberrationGrAY = grAY;
+  AberrationGrAY1 = grAY1;
+}
+
+// ---- Building --------------------------------------------------------------------------------
+
+TScaleForm::TScaleForm(TComponent* AOwner) : TForm(AOwner), atOpen_(LensCorrectionSnapshot::Take()) {
+  SetName("ScaleForm");
+  SetCaption("光学校正");
+  SetBounds(0, 0, 644, 465);
+  forms::CentreOnScreen(*this);
+  BuildControls();
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  DoCreate();
+}
+
+TScaleForm::~TScaleForm() {
+  delete ScaleLayerMark;
+  ScaleLayerMark = nullptr;
+}
+
+void TScaleForm::BuildControls() {
+  BuildRangeGroup(1, 4);
+  BuildRangeGroup(2, 110);
+  BuildAberrationGroup();
+  BuildLinearGroup();
+  BuildGradientGroup();
+  pntboxPrev = Make<TPaintBox>(this, this, "pntboxPrev", 340, 4, 297, 297);
+  pntboxPrev->OnPaint = [this](TObject* s) { PaintPreview(s); };
+  BuildButtons();
+}
+
+void TScaleForm::BuildRangeGroup(int axis, int top) {
+  const bool x = axis == 1;
+  TGroupBox* group = MakeCaptioned<TGroupBox>(this, this, x ? "grpXRange" : "grpYRange",
+                                              x ? "调整X方向标记的范围大小" : "调整Y方向标记的范围大小",
+                                              8, top, 324, 102);
+  TTrackBar* track = Make<TTrackBar>(this, group, x ? "trkbarXRange" : "trkbarYRange", 8, 14, 308, 26);
+  track->SetLineSize(2);
+  track->SetPageSize(32);
+  track->SetFrequency(100);
+  track->OnChange = [this](TObject* s) { trkbarRangeChange(s); };
+  TLabel* minLabel = MakeLabel(this, group, x ? "labXMinDV" : "labYMinDV", "", 8, 40, 60);
+  TLabel* maxLabel = MakeLabel(this, group, x ? "labXMaxDV" : "labYMaxDV", "", 256, 40, 60);
+  maxLabel->SetAlignment(taRightJustify);
+  MakeLabel(this, group, x ? "labXRangeV" : "labYRangeV", "调整输出范围：", 8, 58, 96);
+  TEdit* volts = Make<TEdit>(this, group, x ? "edtXRangeV" : "edtYRangeV", 106, 56, 64, 21);
+  MakeLabel(this, group, x ? "labXVolt" : "labYVolt", "V", 174, 58, 12);
+  TLabel* code = MakeLabel(this, group, x ? "labXPos" : "labYPos", "", 200, 58, 60);
+  MakeLabel(this, group, x ? "labXDist" : "labYDist", "请输入实际尺寸：", 8, 80, 96);
+  TEdit* dist = Make<TEdit>(this, group, x ? "edtXRangeDist" : "edtYRangeDist", 106, 78, 64, 21);
+  MakeLabel(this, group, x ? "labXMm" : "labYMm", "mm", 174, 80, 24);
+  volts->OnExit = [this](TObject* s) { edtRangeVExit(s); };
+  dist->OnExit = [this](TObject* s) { edtRangeDistExit(s); };
+  for (TEdit* e : {volts, dist}) e->OnKeyPress = [this](TObject* s, char& k) { edtEnterKeyPress(s, k); };
+  (x ? grpXRange : grpYRange) = group;
+  (x ? trkbarXRange : trkbarYRange) = track;
+  (x ? labXMinDV : labYMinDV) = minLabel;
+  (x ? labXMaxDV : labYMaxDV) = maxLabel;
+  (x ? edtXRangeV : edtYRangeV) = volts;
+  (x ? labXPos : labYPos) = code;
+  (x ? edtXRangeDist : edtYRangeDist) = dist;
+}
+
+namespace {
+
+// A captioned edit with its up-down beside it.
+struct Field {
+  TEdit* edit;
+  TUpDown* updn;
+};
+
+Field MakeField(TForm* form, TWinControl* group, const char* edit, const char* updn,
+                const char* caption, int left, int top) {
+  MakeLabel(form, group, (AnsiString("lab") + (edit + 3)).c_str(), caption, left, top + 2, 62);
+  Field f{Make<TEdit>(form, group, edit, left + 62, top, 58, 21),
+          Make<TUpDown>(form, group, updn, left + 120, top, 16, 21)};
+  f.updn->SetAssociate(f.edit);
+  return f;
+}
+
+// The +X, -X, +Y and -Y fields of a group, two to a row.
+std::array<Field, 4> MakeQuad(TForm* form, TWinControl* group, const char* kind, int top) {
+  const char* suffix[4] = {"AX", "AX1", "AY", "AY1"};
+  const char* caption[4] = {"+X方向：", "-X方向：", "+Y方向：", "-Y方向："};
+  std::array<Field, 4> fields{};
+  for (int i = 0; i < 4; ++i) {
+    const AnsiString name = AnsiString(kind) + suffix[i];
+    fields[i] = MakeField(form, group, ("edt" + name).c_str(), ("updn" + name).c_str(), caption[i],
+                          i % 2 ? 164 : 8, top + 24 * (i / 2));
+  }
+  return fields;
+}
+
+}  // namespace
+
+void TScaleForm::BuildLockAndTest(TWinControl* group, int top, const char* lockName,
+                                  TCheckBox*& lock, Handler lockClick, const char* testName,
+                                  TBitBtn*& test, Handler testClick) {
+  lock = MakeCaptioned<TCheckBox>(this, group, lockName, "X和Y方向取同一值", 8, top + 2, 150, 20);
+  lock->OnClick = [this, lockClick](TObject* s) { (this->*lockClick)(s); };
+  test = MakeCaptioned<TBitBtn>(this, group, testName, "测试", group->Width() - 84, top, 76, 22);
+  test->OnClick = [this, testClick](TObject* s) { (this->*testClick)(s); };
+}
+
+void TScaleForm::BuildAberrationGroup() {
+  grpAberration = MakeCaptioned<TGroupBox>(this, this, "grpAberration", "畸变校正", 8, 244, 324, 124);
+  radgrpAbAdPower = MakeCaptioned<TRadioGroup>(this, grpAberration, "radgrpAbAdPower", "校正模式选择", 8, 14, 308, 36);
+  radgrpAbAdPower->SetColumns(2);
+  radgrpAbAdPower->Items->Add("二维模式");
+  radgrpAbAdPower->Items->Add("三维模式");
+  radgrpAbAdPower->OnClick = [this](TObject* s) { radgrpAbAdPowerClick(s); };
+  const auto f = MakeQuad(this, grpAberration, "Ab", 54);
+  edtAbAX = f[0].edit, updnAbAX = f[0].updn, edtAbAX1 = f[1].edit, updnAbAX1 = f[1].updn;
+  edtAbAY = f[2].edit, updnAbAY = f[2].updn, edtAbAY1 = f[3].edit, updnAbAY1 = f[3].updn;
+  BuildLockAndTest(grpAberration, 98, "chkboxAbXequalY", chkboxAbXequalY, &TScaleForm::chkboxAbXequalYClick,
+                   "bitbtnAberTest", bitbtnAberTest, &TScaleForm::bitbtnMarkTestClick);
+  for (TEdit* e : {edtAbAX, edtAbAY}) {
+    e->OnExit = [this](TObject* s) { edtCoefficientExit(s); };
+    e->OnKeyPress = [this](TObject* s, char& k) { edtEnterKeyPress(s, k); };
+  }
+  for (TEdit* e : {edtAbAX1, edtAbAY1}) {
+    e->OnExit = [this](TObject* s) { edtAbAX1Exit(s); };
+    e->OnChange = [this](TObject*) { LayoutPreview(); };
+  }
+  for (TUpDown* u : {updnAbAX, updnAbAX1, updnAbAY, updnAbAY1}) u->OnExit = [this](TObject* s) { updnExit(s); };
+}
+
+void TScaleForm::BuildLinearGroup() {
+  grpLinear = MakeCaptioned<TGroupBox>(this, this, "grpLinear", "线性校正", 340, 305, 296, 102);
+  radgrpLiAdPower = MakeCaptioned<TRadioGroup>(this, grpLinear, "radgrpLiAdPower", "校正模式选择", 8, 14, 280, 36);
+  radgrpLiAdPower->SetColumns(2);
+  radgrpLiAdPower->Items->Add("一维模式");
+  radgrpLiAdPower->Items->Add("二维模式");
+  radgrpLiAdPower->OnClick = [this](TObject* s) { radgrpLiAdPowerClick(s); };
+  Field x = MakeField(this, grpLinear, "edtLiAX", "updnLiAX", "X方向：", 8, 54);
+  Field y = MakeField(this, grpLinear, "edtLiAY", "updnLiAY", "Y方向：", 150, 54);
+  edtLiAX = x.edit, updnLiAX = x.updn, edtLiAY = y.edit, updnLiAY = y.updn;
+  BuildLockAndTest(grpLinear, 76, "chkboxLiXequalY", chkboxLiXequalY, &TScaleForm::chkboxLiXequalYClick,
+                   "bitbtnLinerTest", bitbtnLinerTest, &TScaleForm::bitbtnLinerTestClick);
+  for (TEdit* e : {edtLiAX, edtLiAY}) {
+    e->OnExit = [this](TObject* s) { edtCoefficientExit(s); };
+    e->OnKeyPress = [this](TObject* s, char& k) { edtEnterKeyPress(s, k); };
+  }
+  for (TUpDown* u : {updnLiAX, updnLiAY}) u->OnExit = [this](TObject* s) { updnExit(s); };
+}
+
+void TScaleForm::BuildGradientGroup() {
+  grpGradient = MakeCaptioned<TGroupBox>(this, this, "grpGradient", "梯度矫正", 8, 372, 324, 88);
+  const auto f = MakeQuad(this, grpGradient, "Gr", 14);
+  edtGrAX = f[0].edit, updnGrAX = f[0].updn, edtGrAX1 = f[1].edit, updnGrAX1 = f[1].updn;
+  edtGrAY = f[2].edit, updnGrAY = f[2].updn, edtGrAY1 = f[3].edit, updnGrAY1 = f[3].updn;
+  BuildLockAndTest(grpGradient, 60, "chkboxGrXequalY", chkboxGrXequalY, &TScaleForm::chkboxGrXequalYClick,
+                   "bitbtnGrideTest", bitbtnGrideTest, &TScaleForm::bitbtnMarkTestClick);
+  for (TUpDown* u : {updnGrAX, updnGrAX1, updnGrAY, updnGrAY1}) {
+    u->SetMin(-kGradientLimit);
+    u->SetMax(kGradientLimit);
+    u->OnChanging = [this](TObject* s, bool& allow) { updnGrChanging(s, allow); };
+  }
+  for (TEdit* e : {edtGrAX, edtGrAX1, edtGrAY}) e->OnExit = [this](TObject* s) { edtGrExit(s); };
+  edtGrAY1->OnExit = [this](TObject* s) { edtGrAY1Exit(s); };
+}
+
+void TScaleForm::BuildButtons() {
+  bitbtnMarkTest = MakeCaptioned<TBitBtn>(this, this, "bitbtnMarkTest", "测试", 8, 216, 76, 24);
+  bitbtnMarkTest->OnClick = [this](TObject* s) { bitbtnMarkTestClick(s); };
+  // Behind the Stop button: it only takes the focus, so that the edit left runs its rule.
+  edtCFocus = Make<TEdit>(this, this, "edtCFocus", 92, 218, 70, 21);
+  bitbtnStop = MakeCaptioned<TBitBtn>(this, this, "bitbtnStop", "停 止", 90, 216, 76, 24);
+  bitbtnStop->SetEnabled(false);
+  bitbtnStop->OnClick = [this](TObject* s) { bitbtnStopClick(s); };
+  spbnParameterA = Make<TSpeedButton>(this, this, "spbnParameterA", 172, 216, 76, 24);
+  spbnParameterA->SetCaption("标记参数");
+  spbnParameterA->OnClick = [this](TObject* s) { spbnParameterAClick(s); };
+  struct Plain { const char* name; const char* caption; TButton** button; void (TScaleForm::*click)(TObject*); };
+  const Plain plain[] = {{"btnSetAsDefault", "置默认值", &btnSetAsDefault, &TScaleForm::btnSetAsDefaultClick},
+                         {"btnLoadDefault", "调默认值", &btnLoadDefault, &TScaleForm::btnLoadDefaultClick},
+                         {"Button1", "引入", &Button1, &TScaleForm::Button1Click},
+                         {"Button2", "保存", &Button2, &TScaleForm::Button2Click}};
+  int left = 340;
+  for (const Plain& p : plain) {
+    *p.button = MakeCaptioned<TButton>(this, this, p.name, p.caption, left, 412, 70, 22);
+    (*p.button)->OnClick = [this, click = p.click](TObject* s) { (this->*click)(s); };
+    left += 74;
+  }
+  bitbtnOK = MakeCaptioned<TBitBtn>(this, this, "bitbtnOK", "确定", 460, 438, 84, 24);
+  bitbtnOK->SetModalResult(mrOk);
+  bitbtnOK->OnClick = [this](TObject* s) { bitbtnOKClick(s); };
+  bitbtnCancel = MakeCaptioned<TBitBtn>(this, this, "bitbtnCancel", "取消", 552, 438, 84, 24);
+  bitbtnCancel->SetModalResult(mrCancel);
+  bitbtnCancel->SetCancel(true);
+}
+
+// ---- Opening ---------------------------------------------------------------------------------
+
+void TScaleForm::ResetSliders() {
+  TrackStep = kTrackStep;
+  for (TTrackBar* t : {trkbarXRange, trkbarYRange}) {
+    t->SetMax((kRangeCodeMax + 1) / TrackStep);
+    t->SetMin((kRangeCodeMin + 1) / TrackStep);
+  }
+  for (TLabel* l : {labXMinDV, labYMinDV}) l->SetCaption(IntToStr(kRangeCodeMin + 1));
+  for (TLabel* l : {labXMaxDV, labYMaxDV}) l->SetCaption(IntToStr(kRangeCodeMax + 1));
+}
+
+void TScaleForm::ShowAxisRange(int axis) {
+  const double volts = Volts(axis);
+  const bool tracking = TrackEnabled;
+  TrackEnabled = false;
+  (axis == 1 ? trkbarXRange : trkbarYRange)->SetPosition(TruncToInt(volts * kCodesPerVolt / TrackStep));
+  TrackEnabled = tracking;
+  VoltsEdit(axis)->SetText(Format("%.4f", volts));
+  (axis == 1 ? labXPos : labYPos)->SetCaption(IntToStr(RangeCodeRounded(volts)));
+}
+
+void TScaleForm::SetLimits(TUpDown* updn, int code, int divisor) {
+  const std::int16_t limit = UpDownLimit(code / divisor);
+  updn->SetMin(static_cast<std::int16_t>(-limit));
+  updn->SetMax(limit);
+}
+
+void TScaleForm::FormCreate(TObject*) {
+  CLayerMark* engine = CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr;
+  if (!engine || !engine->Pens) return;  // without a pen engine the dialog is not shown
+  ScaleLayerMark = new CLayerMark(*engine->Pens);
+  CParameterArray& set = *SystemParameters;
+  ResetSliders();
+  XRangeVolt = set.GetInt("MarkMaxXVol") * 0.00005;
+  YRangeVolt = set.GetInt("MarkMaxYVol") * 0.00005;
+  ShowAxisRange(1);
+  ShowAxisRange(2);
+  edtXRangeDist->SetText(FloatToStr(set.GetFloat("ScanActualSizeX")));
+  edtYRangeDist->SetText(FloatToStr(set.GetFloat("ScanActualSizeY")));
+  AberrationAdPower = set.GetInt("AberrationAdPower");
+  radgrpAbAdPower->SetItemIndex(AberrationAdPower - 2);
+  const int xCode = RangeCodeTruncated(XRangeVolt), yCode = RangeCodeTruncated(YRangeVolt);
+  SetLimits(updnAbAX, xCode, 1);
+  SetLimits(updnAbAX1, xCode, 1);
+  SetLimits(updnAbAY, yCode, 1);
+  SetLimits(updnAbAY1, yCode, 1);
+  struct Coefficient { const char* key; TUpDown* updn; TEdit* edit; };
+  const auto show = [&](const Coefficient& c) {
+    const double value = set.GetFloat(c.key);
+    c.updn->SetPosition(RoundHalfUp(value));
+    c.edit->SetText(FloatToStr(value));
+    return value;
+  };
+  AberrationAdAX = show({"AberrationAdAX", updnAbAX, edtAbAX});
+  AberrationAdAX1 = show({"AberrationAdAX1", updnAbAX1, edtAbAX1});
+  AberrationAdAY = show({"AberrationAdAY", updnAbAY, edtAbAY});
+  AberrationAdAY1 = show({"AberrationAdAY1", updnAbAY1, edtAbAY1});
+  chkboxAbXequalY->SetChecked(false);
+  LinearAdPower = set.GetInt("LinearAdPower");
+  radgrpLiAdPower->SetItemIndex(LinearAdPower - 1);
+  SetLimits(updnLiAX, xCode, 10);
+  SetLimits(updnLiAY, yCode, 10);
+  AberrationGrAX = show({"AberrationGrAX", updnGrAX, edtGrAX});
+  AberrationGrAX1 = show({"AberrationGrAX1", updnGrAX1, edtGrAX1});
+  AberrationGrAY = show({"AberrationGrAY", updnGrAY, edtGrAY});
+  AberrationGrAY1 = show({"AberrationGrAY1", updnGrAY1, edtGrAY1});
+  LinearAdAX = show({"LinearAdAX", updnLiAX, edtLiAX});
+  LinearAdAY = TruncToInt(show({"LinearAdAY", updnLiAY, edtLiAY}));
+  chkboxLiXequalY->SetChecked(false);
+  TrackEnabled = true;
+  TestCount = 1;
+  LayoutPreview();
+}
+
+// ---- Field rules -----------------------------------------------------------------------------
+
+void TScaleForm::UpdateRangeControls(int axis) {
+  const double volts = Volts(axis);
+  VoltsEdit(axis)->SetText(RangeVoltsText(volts));
+  const int code = RangeCodeRounded(volts);
+  if (axis == 1) {
+    SetLimits(updnLiAX, code, 10);
+    SetLimits(updnAbAY, code, 1);
+  } else {
+    SetLimits(updnLiAY, code, 10);
+    SetLimits(updnAbAX, code, 1);
+  }
+  LayoutPreview();
+}
+
+void TScaleForm::trkbarRangeChange(TObject* Sender) {
+  auto* track = dynamic_cast<TTrackBar*>(Sender);
+  if (!track) return;
+  const int axis = track == trkbarXRange ? 1 : 2;
+  const int code = std::min(track->Position() * TrackStep, kRangeCodeMax);
+  (axis == 1 ? labXPos : labYPos)->SetCaption(IntToStr(code));
+  if (!TrackEnabled) return;
+  Volts(axis) = VoltsOfCode(code);
+  UpdateRangeControls(axis);
+}
+
+void TScaleForm::RefuseInput(TEdit* edit) {
+  inputRefused_ = true;
+  Application->MessageBox(kInputErrorText, "Input Error", MB_OK);
+  SetActiveControl(edit);
+  edit->SelectAll();
+}
+
+void TScaleForm::edtRangeVExit(TObject* Sender) {
+  auto* edit = dynamic_cast<TEdit*>(Sender);
+  if (!edit) return;
+  const int axis = edit == edtXRangeV ? 1 : 2;
+  double v = 0;
+  if (!TryStrToFloat(edit->Text(), v) || !std::isfinite(v)) {
+    RefuseInput(edit);
+    return;
+  }
+  int code = RangeCodeTruncated(v);
+  if (code > kRangeCodeMax) {
+    code = kRangeCodeMax;
+    v = 10.0;
+  } else if (code < kRangeCodeMin) {
+    code = kRangeCodeMin;
+    v = 3.0;
+  }
+  Volts(axis) = v;
+  TrackEnabled = false;
+  (axis == 1 ? trkbarXRange : trkbarYRange)->SetPosition(code / TrackStep);
+  UpdateRangeControls(axis);
+  TrackEnabled = true;
+}
+
+void TScaleForm::edtRangeDistExit(TObject* Sender) {
+  auto* edit = dynamic_cast<TEdit*>(Sender);
+  if (!edit) return;
+  double d = 0;
+  if (!TryStrToFloat(edit->Text(), d) || !std::isfinite(d)) RefuseInput(edit);
+}
+
+TUpDown* TScaleForm::UpDownOf(TEdit* edit) const {
+  for (TUpDown* u : {updnAbAX, updnAbAX1, updnAbAY, updnAbAY1, updnLiAX, updnLiAY, updnGrAX,
+                     updnGrAX1, updnGrAY, updnGrAY1})
+    if (u->Associate() == edit) return u;
+  return nullptr;
+}
+
+double& TScaleForm::RunTimeOf(TEdit* edit) const {
+  if (edit == edtAbAX1) return AberrationAdAX1;
+  if (edit == edtAbAY1) return AberrationAdAY1;
+  if (edit == edtGrAX) return AberrationGrAX;
+  if (edit == edtGrAY) return AberrationGrAY;
+  if (edit == edtGrAX1) return AberrationGrAX1;
+  return AberrationGrAY1;
+}
+
+bool TScaleForm::CoefficientRule(TEdit* edit, TUpDown* updn) {
+  int value = 0;
+  if (!TryStrToInt(edit->Text(), value)) {
+    inputRefused_ = true;
+    SetActiveControl(edit);
+    edit->SelectAll();
+    return false;
+  }
+  if (updn && value > updn->Max()) edit->SetText(IntToStr(updn->Max()));
+  LayoutPreview();
+  return true;
+}
+
+void TScaleForm::edtCoefficientExit(TObject* Sender) {
+  auto* edit = dynamic_cast<TEdit*>(Sender);
+  if (edit) CoefficientRule(edit, UpDownOf(edit));
+}
+
+// The fields whose exit sets a run-time value: a text that is no integer is refused with
+// the input box and leaves the value as it was.
+void TScaleForm::edtAbAX1Exit(TObject* Sender) {
+  auto* edit = dynamic_cast<TEdit*>(Sender);
+  if (!edit) return;
+  int value = 0;
+  if (!TryStrToInt(edit->Text(), value)) {
+    RefuseInput(edit);
+    return;
+  }
+  RunTimeOf(edit) = value;
+  CoefficientRule(edit, UpDownOf(edit));
+}
+
+void TScaleForm::edtGrExit(TObject* Sender) { edtAbAX1Exit(Sender); }
+
+void TScaleForm::edtGrAY1Exit(TObject* Sender) {
+  if (!Sender) return;
+  int value = 0;
+  if (!TryStrToInt(edtGrAY1->Text(), value)) {
+    RefuseInput(edtGrAY1);
+    return;
+  }
+  value = std::clamp(value, static_cast<int>(updnGrAY1->Min()), static_cast<int>(updnGrAY1->Max()));
+  edtGrAY1->SetText(IntToStr(value));
+  AberrationGrAY1 = value;
+  updnGrAY1->SetPosition(value);
+  LayoutPreview();
+}
+
+void TScaleForm::edtEnterKeyPress(TObject* Sender, char& Key) {
+  if (!Sender || Key != '\r') return;
+  Key = 0;
+  SetActiveControl(edtCFocus);
+}
+
+void TScaleForm::updnExit(TObject* Sender) {
+  if (Sender) LayoutPreview();
+}
+
+void TScaleForm::updnGrChanging(TObject* Sender, bool&) {
+  auto* updn = dynamic_cast<TUpDown*>(Sender);
+  if (!updn) return;
+  RunTimeOf(updn->Associate()) = updn->Position();
+  LayoutPreview();
+}
+
+void TScaleForm::radgrpAbAdPowerClick(TObject* Sender) {
+  if (!Sender) return;
+  AberrationAdPower = radgrpAbAdPower->ItemIndex() + 2;
+  LayoutPreview();
+}
+
+void TScaleForm::radgrpLiAdPowerClick(TObject* Sender) {
+  if (!Sender) return;
+  LinearAdPower = radgrpLiAdPower->ItemIndex() + 1;
+  LayoutPreview();
+}
+
+namespace {
+
+// An X=Y lock: the Y up-downs follow the X ones whether it is set or cleared.
+void Lock(TCheckBox* box, std::initializer_list<std::pair<TUpDown*, TUpDown*>> pairs) {
+  for (const auto& [x, y] : pairs) {
+    y->SetEnabled(!box->Checked());
+    y->SetPosition(x->Position());
+  }
+}
+
+}  // namespace
+
+void TScaleForm::chkboxAbXequalYClick(TObject* Sender) {
+  if (Sender) Lock(chkboxAbXequalY, {{updnAbAX, updnAbAY}, {updnAbAX1, updnAbAY1}});
+}
+
+void TScaleForm::chkboxLiXequalYClick(TObject* Sender) {
+  if (Sender) Lock(chkboxLiXequalY, {{updnLiAX, updnLiAY}});
+}
+
+void TScaleForm::chkboxGrXequalYClick(TObject* Sender) {
+  if (Sender) Lock(chkboxGrXequalY, {{updnGrAX, updnGrAY}, {updnGrAX1, updnGrAY1}});
+}
+
+// ---- Writing back ----------------------------------------------------------------------------
+
+bool TScaleForm::SaveCalibration() {
+  if (!SystemParameters) return false;
+  // Every field converts before the first key is written: a refused field writes nothing.
+  double dX = 0, dY = 0;
+  for (auto [edit, value] : {std::pair{edtXRangeDist, &dX}, std::pair{edtYRangeDist, &dY}})
+    if (!TryStrToFloat(edit->Text(), *value) || !std::isfinite(*value)) {
+      RefuseInput(edit);
+      return false;
+    }
+  int abAX1 = 0, abAY1 = 0, grAX = 0, grAX1 = 0, grAY1 = 0;
+  for (auto [edit, value] : {std::pair{edtAbAX1, &abAX1}, std::pair{edtAbAY1, &abAY1},
+                             std::pair{edtGrAX, &grAX}, std::pair{edtGrAX1, &grAX1},
+                             std::pair{edtGrAY1, &grAY1}})
+    if (!TryStrToInt(edit->Text(), *value)) {
+      RefuseInput(edit);
+      return false;
+    }
+  CParameterArray& set = *SystemParameters;
+  set.SetInt("MarkMaxXVol", RoundHalfUp(std::min(XRangeVolt, 10.0) * 20000));
+  set.SetInt("MarkMaxYVol", RoundHalfUp(std::min(YRangeVolt, 10.0) * 20000));
+  set.SetFloat("ScanActualSizeX", dX);
+  set.SetFloat("MarkMaxX", dX);
+  set.SetFloat("ScanActualSizeY", dY);
+  set.SetFloat("MarkMaxY", dY);
+  set.SetFloat("MarkScaleX", 100);
+  set.SetFloat("MarkScaleY", 100);
+  set.SetInt("AberrationAdPower", radgrpAbAdPower->ItemIndex() + 2);
+  set.SetFloat("AberrationAdAX", updnAbAX->Position());
+  set.SetFloat("AberrationAdAX1", abAX1);
+  set.SetFloat("AberrationAdAY", updnAbAY->Position());
+  set.SetFloat("AberrationAdAY1", abAY1);
+  set.SetFloat("AberrationGrAX", grAX);
+  set.SetFloat("AberrationGrAX1", grAX1);
+  set.SetFloat("AberrationGrAY", updnGrAY->Position());
+  set.SetFloat("AberrationGrAY1", grAY1);
+  set.SetInt("LinearAdPower", radgrpLiAdPower->ItemIndex() + 1);
+  set.SetFloat("LinearAdAX", updnLiAX->Position());
+  set.SetFloat("LinearAdAY", updnLiAY->Position());
+  // The labels read 32768 at 10 V; the limit is a 16-bit mirror code.
+  LimitValue = std::min(std::max(LabelNumber(labXPos), LabelNumber(labYPos)), kRangeCodeMax);
+  ApplySystemParameters();
+  return true;
+}
+
+void TScaleForm::bitbtnOKClick(TObject* Sender) {
+  if (!Sender) return;
+  // The edit being left runs its rule first; a refused text keeps the dialog open.
+  inputRefused_ = false;
+  SetActiveControl(nullptr);
+  if (inputRefused_ || !SaveCalibration()) SetModalResult(mrNone);
+}
+
+// ---- Sketch ----------------------------------------------------------------------------------
+
+CalibrationSketch TScaleForm::Sketch() const {
+  CalibrationSketch s;
+  s.width = pntboxPrev->Width();
+  s.height = pntboxPrev->Height();
+  s.liAX = updnLiAX->Position();
+  s.liAY = updnLiAY->Position();
+  s.abAX = updnAbAX->Position();
+  s.abAY = updnAbAY->Position();
+  s.linearPower = LinearAdPower;
+  s.aberrationPower = AberrationAdPower;
+  s.xVolt = XRangeVolt;
+  s.yVolt = YRangeVolt;
+  return s;
+}
+
+void TScaleForm::LayoutPreview() {
+  PreviewRect = LayoutCalibrationFrame(Sketch());
+  pntboxPrev->Invalidate();
+}
+
+void TScaleForm::PaintPreview(TObject* Sender) {
+  if (Sender) PaintCalibrationSketch(*pntboxPrev->Canvas, Sketch(), PreviewRect);
+}
+
+// ---- Test squares ----------------------------------------------------------------------------
+
+void TScaleForm::MarkTestSquares() {
+  if (!ScaleLayerMark) return;
+  const double savedLinearAX = LinearAdAX, savedAbAX = AberrationAdAX, savedAbAY = AberrationAdAY;
+  const std::int32_t savedLinearAY = LinearAdAY;
+  LinearAdAX = updnLiAX->Position();
+  LinearAdAY = updnLiAY->Position();
+  AberrationAdAX = updnAbAX->Position();
+  AberrationAdAY = updnAbAY->Position();
+  StopRequested = 0;
+  // However the squares end, the beam is parked and the values are put back; an exception
+  // also switches the laser off first.
+  struct Finish {
+    int exceptions = std::uncaught_exceptions();
+    double linearAX, abAX, abAY;
+    std::int32_t linearAY;
+    ~Finish() {
+      if (std::uncaught_exceptions() > exceptions) LaserOff();
+      StopRequested = 0;
+      JumpToOrigin(GalvoPosX, GalvoPosY, 15, 10);
+      if (ActiveDeviceType == kDeviceFiber) PointerLaserOn();
+      LinearAdAX = linearAX;
+      LinearAdAY = linearAY;
+      AberrationAdAX = abAX;
+      AberrationAdAY = abAY;
+    }
+  } finish{std::uncaught_exceptions(), savedLinearAX, savedAbAX, savedAbAY, savedLinearAY};
+  if (ActiveDeviceType == kDeviceFiber) PointerLaserOff();
+  SetLaserPowerMode(0, -1);
+  ScaleLayerMark->SelectPen(0);
+  for (int i = 1; i <= TestCount; ++i) {
+    const int hx = TestSquareHalf(i, TestCount, XRangeVolt);
+    const int hy = TestSquareHalf(i, TestCount, YRangeVolt);
+    ScaleLayerMark->MarkFrame(kCentre - hx, kCentre - hy, kCentre + hx, kCentre + hy, 1);
+    if (StopRequested == 1) break;
+  }
+}
+
+void TScaleForm::RunTest(int count) {
+  SetActiveControl(edtCFocus);
+  if (Application->MessageBox("\n该操作将启动激光进行测试标刻！\n\n确定要继续吗？", "警告",
+                              MB_YESNO | MB_ICONWARNING) != IDYES)
+    return;
+  TestCount = count;
+  bitbtnStop->SetEnabled(true);
+  struct Disable {
+    TBitBtn* stop;
+    ~Disable() { stop->SetEnabled(false); }
+  } disable{bitbtnStop};
+  MarkTestSquares();
+}
+
+void TScaleForm::bitbtnMarkTestClick(TObject* Sender) {
+  if (Sender) RunTest(1);
+}
+
+void TScaleForm::bitbtnLinerTestClick(TObject* Sender) {
+  if (Sender) RunTest(5);
+}
+
+void TScaleForm::bitbtnStopClick(TObject* Sender) {
+  if (Sender) StopRequested = 1;
+}
+
+void TScaleForm::spbnParameterAClick(TObject* Sender) {
+  if (!Sender || !ScaleLayerMark) return;
+  try {
+    auto dialog = std::make_unique<TfrmMarkParaSet>(this);
+    dialog->ParamSet = ScaleLayerMark->Pens;
+    if (dialog->ShowModal() == mrOk) ScaleLayerMark->SelectPen(0);
+  } catch (const std::exception&) {
+    Application->MessageBox("参数类出错，请退出程序，重新启动计算机再试！", "严重错误", MB_OK);
+  }
+}
+
+// ---- Stored sets -----------------------------------------------------------------------------
+
+bool TScaleForm::StoreSet(const AnsiString& path) {
+  if (!SaveCalibration()) return false;
+  if (SaveWholeSet(*SystemParameters, path)) return true;
+  Application->MessageBox("无法写入设置文件 " + path, "错误", MB_OK | MB_ICONERROR);
+  return false;
+}
+
+void TScaleForm::btnSetAsDefaultClick(TObject* Sender) {
+  if (!Sender) return;
+  if (Application->MessageBox("\n该操作将改变系统的默认出厂设置！\n\n确定要继续吗？", "警告",
+                              MB_YESNO | MB_ICONWARNING) != IDYES)
+    return;
+  StoreSet(CParameterArray::IniPath(kDefaultFile));
+}
+
+void TScaleForm::Button2Click(TObject* Sender) {
+  if (!Sender) return;
+  TSaveDialog dialog(this);
+  if (ChooseCalibrationFile(dialog, "保存")) StoreSet(dialog.FileName());
+}
+
+void TScaleForm::btnLoadDefaultClick(TObject* Sender) {
+  if (Sender) LoadCalibration(CParameterArray::IniPath(kDefaultFile));
+}
+
+void TScaleForm::Button1Click(TObject* Sender) {
+  if (!Sender) return;
+  TOpenDialog dialog(this);
+  if (ChooseCalibrationFile(dialog, "导入")) LoadCalibration(dialog.FileName());
+}
+
+void TScaleForm::LoadCalibration(const AnsiString& path) {
+  const CalibrationValues read = ReadCalibrationFile(path);
+  ResetSliders();
+  if (!read.Has(ckMarkMaxXVol)) return;
+  // Each step takes its keys in the order they were read; the first value that was no
+  // number ends the load there, with what came before it in place.
+  struct Stop {};
+  const auto value = [&](CalibrationKey key) {
+    if (!read.Has(key)) throw Stop{};
+    return read.value[key];
+  };
+  const auto show = [](TUpDown* updn, TEdit* edit, double v) {
+    if (updn) updn->SetPosition(RoundHalfUp(v));
+    edit->SetText(FloatToStr(v));
+    return v;
+  };
+  try {
+    XRangeVolt = value(ckMarkMaxXVol) * 0.00005;
+    YRangeVolt = value(ckMarkMaxYVol) * 0.00005;
+    ShowAxisRange(1);
+    ShowAxisRange(2);
+    edtXRangeDist->SetText(FloatToStr(value(ckMarkMaxX)));
+    edtYRangeDist->SetText(FloatToStr(value(ckMarkMaxY)));
+    AberrationAdPower = TruncToInt(value(ckAberrationAdPower));
+    radgrpAbAdPower->SetItemIndex(AberrationAdPower - 2);
+    const int xCode = RangeCodeTruncated(XRangeVolt), yCode = RangeCodeTruncated(YRangeVolt);
+    SetLimits(updnAbAX, yCode, 1);
+    SetLimits(updnAbAY, xCode, 1);
+    AberrationAdAX = show(updnAbAX, edtAbAX, value(ckAberrationAdAX));
+    AberrationAdAX1 = show(nullptr, edtAbAX1, value(ckAberrationAdAX1));
+    AberrationAdAY = show(updnAbAY, edtAbAY, value(ckAberrationAdAY));
+    AberrationAdAY1 = show(nullptr, edtAbAY1, value(ckAberrationAdAY1));
+    chkboxAbXequalY->SetChecked(false);
+    LinearAdPower = TruncToInt(value(ckLinearAdPower));
+    radgrpLiAdPower->SetItemIndex(LinearAdPower - 1);
+    SetLimits(updnLiAX, xCode, 10);
+    SetLimits(updnLiAY, yCode, 10);
+    AberrationGrAX = show(updnGrAX, edtGrAX, value(ckAberrationGrAX));
+    AberrationGrAX1 = show(updnGrAX1, edtGrAX1, value(ckAberrationGrAX1));
+    AberrationGrAY = show(updnGrAY, edtGrAY, value(ckAberrationGrAY));
+    AberrationGrAY1 = show(updnGrAY1, edtGrAY1, value(ckAberrationGrAY1));
+    LinearAdAX = show(updnLiAX, edtLiAX, value(ckLinearAdAX));
+    LinearAdAY = TruncToInt(show(updnLiAY, edtLiAY, value(ckLinearAdAY)));
+    chkboxLiXequalY->SetChecked(false);
+  } catch (const Stop&) {
+    TrackEnabled = true;
+    LayoutPreview();
+    Application->HandleException(EConvertError("'" + read.badText + "' is not a valid number (" +
+                                               read.badKey + ")"));
+    return;
+  }
+  TrackEnabled = true;
+  LayoutPreview();
+}
+
+// ---- The menu command ------------------------------------------------------------------------
+
+void TMainForm::mnuOpticalAdjustClick(TObject* Sender) {
+  if (!Sender) return;
+  timSystem->SetEnabled(false);
+  timSleep->SetEnabled(false);
+  auto dialog = std::make_unique<TScaleForm>(this);
+  if (dialog->ScaleLayerMark) {
+    if (dialog->ShowModal() == mrOk) {
+      FieldWidthUm = ScanSizeXUm;
+      FieldHeightUm = ScanSizeYUm;
+      FitView();
+    } else {
+      dialog->RestoreCorrection();
+    }
+  }
+  TMenuItem* pedal = MenuItem("mnuPedalEnabled");
+  timSystem->SetEnabled(pedal && pedal->Checked());
+  timSleep->SetEnabled(true);
+}

@@ -1,0 +1,55 @@
+// Calibration files: the sixteen keys read back, then what the dialog derives from them
+// (range codes, test squares, up-down limits) and the sketch drawn from them, all of which
+// must stay defined for any value a file can hold.
+#include <algorithm>
+#include <cstdlib>
+
+#include "markcontrol/calibration_files.h"
+#include "markcontrol/calibration_preview.h"
+#include "markcontrol/scale_form.h"
+#include "tests/support/fuzz_support.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "calibration_file: %s\n", what);
+    std::abort();
+  }
+}
+
+int AsPosition(double v) { return std::clamp(static_cast<int>(std::clamp(v, -1e6, 1e6)), -32768, 32767); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string& folder = fuzzsupport::ProgramFolder();
+  fuzzsupport::WriteProgramFile("fuzz.kzt", {reinterpret_cast<const char*>(data), size});
+  const CalibrationValues read = ReadCalibrationFile(folder + "fuzz.kzt");
+  Check(read.usable >= 0 && read.usable <= kCalibrationKeyCount, "usable within the keys");
+  Check(read.badKey.empty() || read.usable < kCalibrationKeyCount, "a bad key ends the read");
+  if (!read.Has(ckMarkMaxYVol)) return 0;
+  const double xVolt = read.value[ckMarkMaxXVol] * 0.00005, yVolt = read.value[ckMarkMaxYVol] * 0.00005;
+  for (double volts : {xVolt, yVolt}) {
+    const int code = RangeCodeRounded(volts);
+    const std::int16_t limit = UpDownLimit(code);
+    Check(limit != -32768, "a limit that negates within 16 bits");
+    RangeCodeTruncated(volts);
+    Check(TestSquareHalf(1, 1, volts) < 32767, "a square stays inside the code space");
+    RangeVoltsText(volts);
+  }
+  CalibrationSketch sketch;
+  sketch.width = sketch.height = 64;
+  sketch.xVolt = xVolt;
+  sketch.yVolt = yVolt;
+  if (read.Has(ckAberrationAdPower)) sketch.aberrationPower = static_cast<int>(read.value[ckAberrationAdPower]);
+  if (read.Has(ckAberrationAdAX)) sketch.abAX = AsPosition(read.value[ckAberrationAdAX]);
+  if (read.Has(ckAberrationAdAY)) sketch.abAY = AsPosition(read.value[ckAberrationAdAY]);
+  if (read.Has(ckLinearAdPower)) sketch.linearPower = static_cast<int>(read.value[ckLinearAdPower]);
+  if (read.Has(ckLinearAdAX)) sketch.liAX = AsPosition(read.value[ckLinearAdAX]);
+  if (read.Has(ckLinearAdAY)) sketch.liAY = AsPosition(read.value[ckLinearAdAY]);
+  TBitmap bitmap;
+  bitmap.SetSize(sketch.width, sketch.height);
+  PaintCalibrationSketch(*bitmap.Canvas, sketch, LayoutCalibrationFrame(sketch));
+  return 0;
+}

@@ -1,0 +1,459 @@
+// The lens calibration dialog on a started main window: what it opens with, its range and
+// coefficient rules, what OK writes and Cancel puts back, the test squares on the hardware
+// record, and calibration sets stored and read back.
+#include <algorithm>
+#include <memory>
+
+#include "document/parameter_array.h"
+#include "document/pen_keys.h"
+#include "markcontrol/calibration_files.h"
+#include "markcontrol/mark_para_set.h"
+#include "markcontrol/scale_form.h"
+#include "markcontrol/settings_commands.h"
+#include "marking/field_correction.h"
+#include "marking/hardware_registry.h"
+#include "marking/system_parameters.h"
+#include "tests/markcontrol/mark_fixture.h"
+
+namespace markcontrol_test {
+namespace {
+
+constexpr const char* kAny = vcl::UiScript::kAny;
+constexpr const char* kInputError =
+    "The data you have just inputed is incorrect,please input again";
+constexpr const char* kTestQuestion = "\n该操作将启动激光进行测试标刻！\n\n确定要继续吗？";
+
+class ScaleFormTest : public MarkTest {
+ protected:
+  // The test pen takes long steps: squares across the whole field stay quick to mark.
+  void Begin(int device = kDeviceYag) {
+    StartOn(device);
+    AttachSettingsCommands(*MainForm);
+    CParameterArray& pens = *LayerMarks[CurrentLayer]->Pens;
+    pens.SetFloat(pen_key::kPOnStepLong, 400);
+    pens.SetFloat(pen_key::kPOffStepLong, 400);
+    ASSERT_TRUE(pens.SaveToIni("", 1));
+  }
+  static std::unique_ptr<TScaleForm> Open() { return std::make_unique<TScaleForm>(MainForm); }
+  // Types into an edit and leaves it, so that its exit rule runs.
+  static void Type(TScaleForm& f, TEdit* edit, const char* text) {
+    f.SetActiveControl(edit);
+    edit->SetText(text);
+    f.SetActiveControl(f.edtCFocus);
+  }
+  static int Key(const char* name) { return SystemParameters->GetInt(name); }
+  // The engine-code corners of a square as the mirrors get them (no lens term in use).
+  static testsupport::GalvoXY Output(double x, double y) {
+    ApplyMountingOnly(x, y, FlipFlag);
+    return {static_cast<int>(x), static_cast<int>(y)};
+  }
+  // The extent of every mirror point of the record.
+  static std::pair<testsupport::GalvoXY, testsupport::GalvoXY> Extent() {
+    const auto points = testsupport::GalvoPoints(Events());
+    testsupport::GalvoXY lo{1 << 20, 1 << 20}, hi{-(1 << 20), -(1 << 20)};
+    for (const auto& p : points) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    return {lo, hi};
+  }
+  static void ExpectSquareExtent(int from, int to) {
+    const auto a = Output(from, from), b = Output(to, to);
+    const auto [lo, hi] = Extent();
+    EXPECT_EQ(lo, (testsupport::GalvoXY{std::min(a.x, b.x), std::min(a.y, b.y)}));
+    EXPECT_EQ(hi, (testsupport::GalvoXY{std::max(a.x, b.x), std::max(a.y, b.y)}));
+  }
+  static void WriteKzt(const char* name, const std::string& body) {
+    testsupport::WriteProgramFile(std::string("INI/") + name, "[Pass0]\n" + body);
+  }
+};
+
+TEST_F(ScaleFormTest, OpensWithTheStoredRangeAndItsLimits) {
+  Begin();
+  ASSERT_EQ(Key("MarkMaxXVol"), 100000);
+  auto f = Open();
+  EXPECT_EQ(f->Caption(), "光学校正");
+  EXPECT_EQ(f->edtXRangeV->Text(), "5.0000");
+  EXPECT_EQ(f->trkbarXRange->Position(), 1638);
+  EXPECT_EQ(f->labXPos->Caption(), "16384");
+  EXPECT_EQ(f->labXMinDV->Caption(), "9831");
+  EXPECT_EQ(f->labXMaxDV->Caption(), "32768");
+  EXPECT_EQ(f->trkbarXRange->Min(), 983);
+  EXPECT_EQ(f->trkbarXRange->Max(), 3276);
+  for (TUpDown* u : {f->updnAbAX, f->updnAbAX1, f->updnAbAY, f->updnAbAY1}) {
+    EXPECT_EQ(u->Max(), 16383) << u->Name();
+    EXPECT_EQ(u->Min(), -16383) << u->Name();
+  }
+  for (TUpDown* u : {f->updnLiAX, f->updnLiAY}) EXPECT_EQ(u->Max(), 1638) << u->Name();
+  EXPECT_EQ(f->updnGrAX->Max(), 400);
+  EXPECT_EQ(f->edtXRangeDist->Text(), "110");
+  EXPECT_EQ(f->radgrpAbAdPower->ItemIndex(), 0);
+  EXPECT_TRUE(f->TrackEnabled);
+}
+
+TEST_F(ScaleFormTest, TypedVoltsAreHeldToTheRangeAndTheLimitsToSixteenBits) {
+  Begin();
+  auto f = Open();
+  struct Case { const char* typed; const char* shown; int slider; const char* label; double volts; };
+  const Case cases[] = {{"2.5", "3.0000", 983, "9830", 3.0},
+                        {"12", "10.000", 3276, "32760", 10.0},
+                        {"5", "5.0000", 1638, "16380", 5.0}};
+  for (const Case& c : cases) {
+    Type(*f, f->edtXRangeV, c.typed);
+    EXPECT_EQ(f->edtXRangeV->Text(), c.shown) << c.typed;
+    EXPECT_EQ(f->trkbarXRange->Position(), c.slider) << c.typed;
+    EXPECT_EQ(f->labXPos->Caption(), c.label) << c.typed;
+    EXPECT_DOUBLE_EQ(f->XRangeVolt, c.volts) << c.typed;
+  }
+  // 10 V rounds to code 32768: the limit it sets stays 32767 and never wraps.
+  Type(*f, f->edtXRangeV, "10");
+  EXPECT_EQ(f->updnAbAY->Max(), 32767);
+  EXPECT_EQ(f->updnAbAY->Min(), -32767);
+  EXPECT_EQ(f->updnLiAX->Max(), 3276);
+}
+
+TEST_F(ScaleFormTest, MovingTheSliderSetsTheVolts) {
+  Begin();
+  auto f = Open();
+  f->trkbarYRange->SetPosition(f->trkbarYRange->Max());
+  EXPECT_EQ(f->labYPos->Caption(), "32760");
+  EXPECT_EQ(f->edtYRangeV->Text(), "9.9977");
+  EXPECT_EQ(f->updnAbAX->Max(), 32760);
+  f->trkbarYRange->SetPosition(0);
+  EXPECT_EQ(f->labYPos->Caption(), "9830");
+  EXPECT_EQ(f->edtYRangeV->Text(), "2.9999");
+  EXPECT_EQ(f->edtXRangeV->Text(), "5.0000");
+}
+
+TEST_F(ScaleFormTest, OkWritesTheDialogHeldToTenVolts) {
+  Begin();
+  auto f = Open();
+  f->XRangeVolt = 12;  // as a loaded file may leave it
+  f->updnAbAX->SetPosition(120);
+  f->edtAbAX1->SetText("-40");
+  f->updnLiAY->SetPosition(-7);
+  f->radgrpLiAdPower->SetItemIndex(1);
+  Type(*f, f->edtYRangeDist, "98.5");
+  ASSERT_TRUE(f->SaveCalibration());
+  EXPECT_EQ(Key("MarkMaxXVol"), 200000);
+  EXPECT_EQ(Key("MarkMaxYVol"), 100000);
+  EXPECT_DOUBLE_EQ(SystemParameters->GetFloat("ScanActualSizeY"), 98.5);
+  EXPECT_DOUBLE_EQ(SystemParameters->GetFloat("MarkMaxY"), 98.5);
+  EXPECT_EQ(Key("AberrationAdAX"), 120);
+  EXPECT_EQ(Key("AberrationAdAX1"), -40);
+  EXPECT_EQ(Key("LinearAdAY"), -7);
+  EXPECT_EQ(Key("LinearAdPower"), 2);
+  // Applied: the run-time values and the field follow the set.
+  EXPECT_EQ(AberrationAdAX, 120);
+  EXPECT_EQ(ScanSizeYUm, 98500);
+  EXPECT_EQ(LimitValue, 16384);
+}
+
+TEST_F(ScaleFormTest, LimitValueAtTenVoltsIsTheLargestSixteenBitCode) {
+  Begin();
+  SystemParameters->SetInt("MarkMaxXVol", 200000);
+  auto f = Open();
+  EXPECT_EQ(f->labXPos->Caption(), "32768");
+  ASSERT_TRUE(f->SaveCalibration());
+  EXPECT_EQ(LimitValue, 32767);
+  EXPECT_EQ(Key("LimitValue"), 32767);
+}
+
+TEST_F(ScaleFormTest, EachLockCopiesXIntoYWhenSetAndWhenCleared) {
+  Begin();
+  auto f = Open();
+  struct Case { TCheckBox* box; std::vector<std::pair<TUpDown*, TUpDown*>> pairs; };
+  const Case cases[] = {{f->chkboxAbXequalY, {{f->updnAbAX, f->updnAbAY}, {f->updnAbAX1, f->updnAbAY1}}},
+                        {f->chkboxLiXequalY, {{f->updnLiAX, f->updnLiAY}}},
+                        {f->chkboxGrXequalY, {{f->updnGrAX, f->updnGrAY}, {f->updnGrAX1, f->updnGrAY1}}}};
+  for (const Case& c : cases) {
+    int value = 11;
+    for (auto [x, y] : c.pairs) x->SetPosition(value++);
+    c.box->SetChecked(true);
+    for (auto [x, y] : c.pairs) {
+      EXPECT_FALSE(y->Enabled()) << y->Name();
+      EXPECT_EQ(y->Position(), x->Position()) << y->Name();
+      x->SetPosition(x->Position() + 5);
+    }
+    c.box->SetChecked(false);
+    for (auto [x, y] : c.pairs) {
+      EXPECT_TRUE(y->Enabled()) << y->Name();
+      EXPECT_EQ(y->Position(), x->Position()) << y->Name();
+    }
+  }
+}
+
+TEST_F(ScaleFormTest, ATextThatIsNoNumberKeepsTheDialogOpenAndWritesNothing) {
+  Begin();
+  auto f = Open();
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("Input Error", kInputError, IDOK);
+  Type(*f, f->edtXRangeDist, "1l0");
+  EXPECT_EQ(f->ActiveControl(), f->edtXRangeDist);
+  ui.Finish();
+  // OK with the text still there: the box again, the dialog stays, no key changes.
+  f->XRangeVolt = 8;
+  const std::string before = SystemParameters->Text();
+  ui.ExpectMessageBox("Input Error", kInputError, IDOK);
+  f->SetModalResult(mrNone);
+  f->bitbtnOK->Click();
+  EXPECT_EQ(f->ModalResult(), mrNone);
+  EXPECT_EQ(SystemParameters->Text(), before);
+  // A gradient text that is no integer leaves its run-time value as it was.
+  f->edtXRangeDist->SetText("110");
+  AberrationGrAX = 3;
+  ui.ExpectMessageBox("Input Error", kInputError, IDOK);
+  Type(*f, f->edtGrAX, "x");
+  EXPECT_EQ(AberrationGrAX, 3);
+}
+
+TEST_F(ScaleFormTest, CoefficientEditsActOnTheRunTimeValuesAndCancelPutsThemBack) {
+  Begin();
+  const double grBefore = AberrationGrAY1;
+  testsupport::UiScript ui;
+  ui.ExpectModal("光学校正", [](vcl::UiRequest& r) {
+    auto* f = dynamic_cast<TScaleForm*>(r.component);
+    f->radgrpAbAdPower->SetItemIndex(1);
+    EXPECT_EQ(AberrationAdPower, 3);
+    Type(*f, f->edtAbAX1, "70000");  // above the limit: the edit shows it
+    EXPECT_EQ(f->edtAbAX1->Text(), "16383");
+    EXPECT_EQ(AberrationAdAX1, 70000);
+    Type(*f, f->edtGrAY1, "-900");
+    EXPECT_EQ(f->edtGrAY1->Text(), "-400");
+    EXPECT_EQ(AberrationGrAY1, -400);
+    f->updnGrAX->StepUp();  // the run-time value takes the position before the step
+    EXPECT_EQ(AberrationGrAX, 0);
+    EXPECT_EQ(f->updnGrAX->Position(), 1);
+    f->bitbtnCancel->Click();
+    return int(f->ModalResult());
+  });
+  MainForm->MenuItem("mnuOpticalAdjust")->Click();
+  EXPECT_EQ(AberrationAdPower, 2);
+  EXPECT_EQ(AberrationAdAX1, 0);
+  EXPECT_EQ(AberrationGrAY1, grBefore);
+  EXPECT_EQ(Key("AberrationAdPower"), 2);
+  EXPECT_TRUE(MainForm->timSleep->Enabled());
+}
+
+TEST_F(ScaleFormTest, OkFromTheMenuRefitsTheField) {
+  Begin();
+  testsupport::UiScript ui;
+  ui.ExpectModal("光学校正", [](vcl::UiRequest& r) {
+    auto* f = dynamic_cast<TScaleForm*>(r.component);
+    Type(*f, f->edtXRangeDist, "150");
+    f->bitbtnOK->Click();
+    return int(f->ModalResult());
+  });
+  MainForm->MenuItem("mnuOpticalAdjust")->Click();
+  EXPECT_EQ(FieldWidthUm, 150000);
+  EXPECT_DOUBLE_EQ(SystemParameters->GetFloat("MarkMaxX"), 150);
+}
+
+TEST_F(ScaleFormTest, OneSquareTestMarksTheRangeCornersAndParks) {
+  Begin();
+  struct Case { const char* volts; int from, to; };
+  for (const Case& c : {Case{"5", 16383, 49151}, Case{"10", 1, 65533}}) {
+    auto f = Open();
+    Type(*f, f->edtXRangeV, c.volts);
+    Type(*f, f->edtYRangeV, c.volts);
+    testsupport::ClearHardwareRecord();
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("警告", kTestQuestion, IDYES);
+    f->bitbtnMarkTest->Click();
+    EXPECT_EQ(LaserOnCount(), 1) << c.volts;
+    ExpectSquareExtent(c.from, c.to);
+    ExpectLaserOffAndParked();
+    EXPECT_FALSE(f->bitbtnStop->Enabled());
+  }
+}
+
+TEST_F(ScaleFormTest, NoToTheTestQuestionMarksNothing) {
+  Begin();
+  auto f = Open();
+  testsupport::ClearHardwareRecord();
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("警告", kTestQuestion, IDNO);
+  f->bitbtnAberTest->Click();
+  EXPECT_EQ(GalvoCount(), 0);
+  EXPECT_EQ(LaserOnCount(), 0);
+}
+
+TEST_F(ScaleFormTest, LinearTestMarksFiveSquaresAndPutsTheValuesBack) {
+  Begin(kDeviceFiber);
+  auto f = Open();
+  LinearAdAX = 0.5;
+  AberrationAdAY = 2;
+  f->updnLiAX->SetPosition(30);
+  f->updnAbAY->SetPosition(-50);
+  testsupport::ClearHardwareRecord();
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("警告", kAny, IDYES);
+  double seenLinear = 0;
+  AtMessageProcessing(1, [&] { seenLinear = LinearAdAX; });
+  f->bitbtnLinerTest->Click();
+  EXPECT_EQ(seenLinear, 30);
+  EXPECT_EQ(LaserOnCount(), 5);
+  EXPECT_EQ(LinearAdAX, 0.5);
+  EXPECT_EQ(AberrationAdAY, 2);
+  ExpectLaserOffAndParked();
+}
+
+// Stop ends the loop after the square being marked; an exception from the window ends it
+// at once. Either way the laser ends off, the mirrors parked and the values put back.
+TEST_F(ScaleFormTest, StopOrAnExceptionEndsTheLinearTestParkedWithTheValuesBack) {
+  Begin();
+  for (const bool stop : {true, false}) {
+    auto f = Open();
+    f->updnAbAX->SetPosition(99);
+    f->updnLiAX->SetPosition(25);
+    testsupport::ClearHardwareRecord();
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("警告", kAny, IDYES);
+    AtMessageProcessing(3, [&] {
+      EXPECT_TRUE(f->bitbtnStop->Enabled());
+      if (!stop) throw Exception("window failed");
+      f->bitbtnStop->Click();
+    });
+    if (stop)
+      f->bitbtnLinerTest->Click();
+    else
+      EXPECT_THROW(f->bitbtnLinerTest->Click(), Exception);
+    vcl::SetProcessMessagesCallback(nullptr);
+    EXPECT_EQ(LaserOnCount(), 1) << stop;
+    EXPECT_EQ(StopRequested, 0) << stop;
+    EXPECT_EQ(AberrationAdAX, 0) << stop;
+    EXPECT_EQ(LinearAdAX, 0) << stop;
+    EXPECT_FALSE(f->bitbtnStop->Enabled()) << stop;
+    ExpectLaserOffAndParked();
+  }
+}
+
+TEST_F(ScaleFormTest, ThePenButtonEditsTheDialogsOwnPenSet) {
+  Begin();
+  auto f = Open();
+  CParameterArray* own = f->ScaleLayerMark->Pens;
+  ASSERT_NE(own, LayerMarks[CurrentLayer]->Pens);
+  testsupport::UiScript ui;
+  ui.ExpectModal(kAny, [own](vcl::UiRequest& r) {
+    auto* pen = dynamic_cast<TfrmMarkParaSet*>(r.component);
+    EXPECT_NE(pen, nullptr);
+    if (!pen) return int(mrCancel);
+    EXPECT_EQ(pen->ParamSet, own);
+    pen->BitBtn1->Click();
+    return int(pen->ModalResult());
+  });
+  f->spbnParameterA->Click();
+}
+
+TEST_F(ScaleFormTest, NoToTheFactoryDefaultQuestionWritesNothing) {
+  Begin();
+  auto f = Open();
+  f->updnAbAX->SetPosition(321);
+  const std::string before = SystemParameters->Text();
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("警告", "\n该操作将改变系统的默认出厂设置！\n\n确定要继续吗？", IDNO);
+  f->btnSetAsDefault->Click();
+  EXPECT_EQ(SystemParameters->Text(), before);
+  EXPECT_FALSE(FileExists(ExePath + "INI\\DefaultSystem.Ini"));
+  ui.ExpectMessageBox("警告", kAny, IDYES);
+  f->btnSetAsDefault->Click();
+  EXPECT_EQ(IniValue("DefaultSystem.Ini", "Pass0", "AberrationAdAX"), "321");
+  EXPECT_NE(IniValue("DefaultSystem.Ini", "Pass0", "SaveTime"), "<missing>");
+}
+
+TEST_F(ScaleFormTest, AKeyMissingFromTheFileTakesItsDefault) {
+  Begin();
+  WriteKzt("NoY.kzt", "MarkMaxXVol=160000\nMarkMaxX=120\nMarkMaxY=80\nAberrationAdPower=3\n"
+                      "AberrationAdAX=15\n");
+  auto f = Open();
+  f->chkboxAbXequalY->SetChecked(true);
+  f->LoadCalibration(ExePath + "INI\\NoY.kzt");
+  EXPECT_EQ(f->edtXRangeV->Text(), "8.0000");
+  EXPECT_EQ(f->edtYRangeV->Text(), "5.0000");  // not the X range read before it
+  EXPECT_EQ(f->edtXRangeDist->Text(), "120");
+  EXPECT_EQ(f->radgrpAbAdPower->ItemIndex(), 1);
+  EXPECT_EQ(AberrationAdPower, 3);
+  EXPECT_EQ(f->updnAbAX->Position(), 15);
+  EXPECT_EQ(f->edtAbAX1->Text(), "0");  // not "15"
+  // The lock is cleared and its rule copies the X positions as loaded.
+  EXPECT_FALSE(f->chkboxAbXequalY->Checked());
+  EXPECT_EQ(f->updnAbAY->Position(), 15);
+  EXPECT_TRUE(f->updnAbAY->Enabled());
+}
+
+TEST_F(ScaleFormTest, ALoadEndsAtAValueThatIsNoNumber) {
+  Begin();
+  WriteKzt("Bad.kzt", "MarkMaxXVol=120000\nMarkMaxYVol=120000\nMarkMaxX=90\nMarkMaxY=90\n"
+                      "AberrationAdPower=2\nAberrationAdAX=7\nAberrationAdAX1=seven\n");
+  WriteKzt("NoRange.kzt", "MarkMaxYVol=120000\nMarkMaxX=90\n");
+  auto f = Open();
+  f->LoadCalibration(ExePath + "INI\\NoRange.kzt");  // silently nothing
+  EXPECT_EQ(f->edtXRangeDist->Text(), "110");
+  testsupport::UiScript ui;
+  ui.Expect(vcl::UiKind::Exception, kAny, kAny, 0);
+  f->LoadCalibration(ExePath + "INI\\Bad.kzt");
+  EXPECT_EQ(f->edtXRangeV->Text(), "6.0000");
+  EXPECT_EQ(f->updnAbAX->Position(), 7);
+  EXPECT_EQ(f->edtAbAX1->Text(), "0");
+  EXPECT_TRUE(f->TrackEnabled);
+}
+
+TEST_F(ScaleFormTest, AnExportedSetImportsBackEqual) {
+  Begin();
+  const std::string path = ExePath + "INI\\Lens.kzt";
+  auto f = Open();
+  Type(*f, f->edtXRangeV, "7.5");
+  Type(*f, f->edtYRangeDist, "101.25");
+  f->radgrpAbAdPower->SetItemIndex(1);
+  f->radgrpLiAdPower->SetItemIndex(1);
+  f->updnAbAX->SetPosition(44);
+  f->updnAbAY->SetPosition(-45);
+  f->edtAbAX1->SetText("12");
+  f->edtAbAY1->SetText("-13");
+  f->updnLiAX->SetPosition(101);
+  f->updnLiAY->SetPosition(-102);
+  f->edtGrAX->SetText("5");
+  f->edtGrAX1->SetText("-6");
+  f->updnGrAY->SetPosition(7);
+  f->edtGrAY1->SetText("-8");
+  testsupport::UiScript ui;
+  ui.Expect(vcl::UiKind::SaveDialog, "保存", kAny, [&](vcl::UiRequest& r) {
+    r.value = path;
+    return 1;
+  });
+  f->Button2->Click();
+  ui.Finish();
+  const std::string exported = testsupport::ReadProgramFile("INI/Lens.kzt");
+  EXPECT_NE(exported.find("SaveTime="), std::string::npos);
+  EXPECT_FALSE(FileExists(path + ".~kzt"));
+  const std::string set = SystemParameters->Text();
+  const int limit = Key("LimitValue");
+
+  auto g = Open();  // opened from the applied set; change everything, then import
+  Type(*g, g->edtXRangeV, "3");
+  g->radgrpAbAdPower->SetItemIndex(0);
+  g->updnAbAX->SetPosition(0);
+  g->edtGrAY1->SetText("0");
+  ui.Expect(vcl::UiKind::OpenDialog, "导入", kAny, [&](vcl::UiRequest& r) {
+    r.value = path;
+    return 1;
+  });
+  g->Button1->Click();
+  for (auto [a, b] : {std::pair{f->edtXRangeV, g->edtXRangeV}, {f->edtYRangeV, g->edtYRangeV},
+                      {f->edtYRangeDist, g->edtYRangeDist}, {f->edtAbAX, g->edtAbAX},
+                      {f->edtAbAY, g->edtAbAY}, {f->edtAbAX1, g->edtAbAX1},
+                      {f->edtAbAY1, g->edtAbAY1}, {f->edtLiAX, g->edtLiAX},
+                      {f->edtLiAY, g->edtLiAY}, {f->edtGrAX, g->edtGrAX},
+                      {f->edtGrAX1, g->edtGrAX1}, {f->edtGrAY, g->edtGrAY},
+                      {f->edtGrAY1, g->edtGrAY1}})
+    EXPECT_EQ(b->Text(), a->Text()) << b->Name();
+  EXPECT_EQ(g->radgrpAbAdPower->ItemIndex(), 1);
+  EXPECT_EQ(g->radgrpLiAdPower->ItemIndex(), 1);
+  ASSERT_TRUE(g->SaveCalibration());
+  // The code labels differ by the slider's truncation (24570 typed, 24576 loaded).
+  SystemParameters->SetInt("LimitValue", limit);
+  EXPECT_EQ(SystemParameters->Text(), set);
+}
+
+}  // namespace
+}  // namespace markcontrol_test
