@@ -75,16 +75,20 @@ TEST_P(DirectMarkTest, StopAndExceptionLeaveTheLaserOffAndParked) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, DirectMarkTest, ::testing::Values(1, 2, 3, 4));
 
-// The indexed and smart types go to their own engine operations, which mark nothing yet.
+// The indexed and smart types go to their own engine operations on the direct path: the
+// square is marked at the lens centre and the run ends with the laser off, parked.
 TEST_F(MarkTest, IndexedAndSmartTypesTakeTheirOwnOperations) {
   StartOn(3);
   AddSquares(1);
   for (int type : {2, 4}) {
+    testsupport::ClearHardwareRecord();
     MarkType = static_cast<BYTE>(type);
     const int before = LaserOnTotTimes;
     MainForm->mnuMarkTestClick(MainForm);
-    EXPECT_EQ(GalvoCount(), 0) << type;
+    EXPECT_EQ(LaserOnCount(), 1) << type;
     EXPECT_EQ(LaserOnTotTimes, before + 1) << type;
+    EXPECT_EQ(MarkType, type);
+    ExpectLaserOffAndParked();
   }
 }
 
