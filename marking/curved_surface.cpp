@@ -227,58 +227,65 @@ int SmartMode(const CObjectData& o) {
 
 }  // namespace
 
-std::int64_t CLayerMark::MarkDocumentIndexed(CLayData* document) {
-  if (!document) return 0;
+namespace {
+
+// One run over the markable objects in list order, each with its own pen; markOne decides
+// how an object goes under the lens.
+template <typename MarkOne>
+void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(double),
+                    MarkOne markOne) {
   MarkingRunGuard running;
   RunState state;
-  CurvedRun run(*this, &IndexedFactor);
-  run.Begin(*document);
+  CurvedRun run(engine, factor);
+  run.Begin(document);
   std::int32_t i = 0;
-  for (CObjectData* o = document->Head; o && i < document->ObjectCount; o = o->Next, ++i) {
+  for (CObjectData* o = document.Head; o && i < document.ObjectCount; o = o->Next, ++i) {
     if (!IsMarkableObject(*o)) continue;
-    SelectPen(o->PenIndex);
-    const double k = IndexedFactor(o->CvAngle);
-    if (o->Kind == okGraduation || (o->CvMoreColSpace != 0 && IsVariableText(*o)))
-      run.MarkPieces(*o, i, o->Kind != okDateText, k);
-    else
-      run.MarkWhole(*o, k);
+    engine.SelectPen(o->PenIndex);
+    markOne(run, state, *o, i);
     if (run.AfterObject()) break;
   }
   run.End();
+}
+
+}  // namespace
+
+std::int64_t CLayerMark::MarkDocumentIndexed(CLayData* document) {
+  if (!document) return 0;
+  RunOverObjects(*this, *document, &IndexedFactor,
+                 [](CurvedRun& run, const RunState&, CObjectData& o, std::int32_t i) {
+                   const double k = IndexedFactor(o.CvAngle);
+                   if (o.Kind == okGraduation || (o.CvMoreColSpace != 0 && IsVariableText(o)))
+                     run.MarkPieces(o, i, o.Kind != okDateText, k);
+                   else
+                     run.MarkWhole(o, k);
+                 });
   return 0;
 }
 
 std::int64_t CLayerMark::MarkDocumentSmart(CLayData* document) {
   if (!document) return 0;
-  MarkingRunGuard running;
-  RunState state;
-  CurvedRun run(*this, &SmartFactor);
-  run.Begin(*document);
-  std::int32_t i = 0;
-  for (CObjectData* o = document->Head; o && i < document->ObjectCount; o = o->Next, ++i) {
-    if (!IsMarkableObject(*o)) continue;
-    SelectPen(o->PenIndex);
-    MarkType = state.markType;
-    ZScale = SmartFactor(o->CvScale);
-    const double k = SmartFactor(o->CvAngle);
-    switch (SmartMode(*o)) {
-      case 2:
-        MarkType = 2;
-        run.MarkWhole(*o, k);
-        break;
-      case 1:
-        MarkType = 1;
-        run.MarkPieces(*o, i, false, k);
-        break;
-      case 0:
-        MarkType = 3;
-        run.MarkInPlace(*o);
-        break;
-      default:
-        break;
-    }
-    if (run.AfterObject()) break;
-  }
-  run.End();
+  RunOverObjects(*this, *document, &SmartFactor,
+                 [](CurvedRun& run, const RunState& state, CObjectData& o, std::int32_t i) {
+                   MarkType = state.markType;
+                   ZScale = SmartFactor(o.CvScale);
+                   const double k = SmartFactor(o.CvAngle);
+                   switch (SmartMode(o)) {
+                     case 2:
+                       MarkType = 2;
+                       run.MarkWhole(o, k);
+                       break;
+                     case 1:
+                       MarkType = 1;
+                       run.MarkPieces(o, i, false, k);
+                       break;
+                     case 0:
+                       MarkType = 3;
+                       run.MarkInPlace(o);
+                       break;
+                     default:
+                       break;
+                   }
+                 });
   return 0;
 }

@@ -1,4 +1,5 @@
 
+#include "marking/hardware_registry.h"
 #include "tests/markcontrol/mark_fixture.h"
 
 namespace markcontrol_test {
@@ -89,6 +90,19 @@ TEST_F(MarkTest, IndexedAndSmartTypesTakeTheirOwnOperations) {
     EXPECT_EQ(LaserOnTotTimes, before + 1) << type;
     EXPECT_EQ(MarkType, type);
     ExpectLaserOffAndParked();
+
+    // An exception out of a handler while the laser marks: the laser off, parked, the
+    // run's own mark type gone and the stepper's pulse output low.
+    testsupport::ClearHardwareRecord();
+    vcl::SetProcessMessagesCallback([] {
+      if (LaserIsOn) throw std::runtime_error("handler failed");
+    });
+    EXPECT_THROW(MainForm->mnuMarkTestClick(MainForm), std::runtime_error) << type;
+    vcl::SetProcessMessagesCallback(nullptr);
+    ExpectLaserOffAndParked();
+    EXPECT_EQ(MarkType, type);
+    EXPECT_EQ(ControlWord & MotorPls, 0);
+    EXPECT_EQ(MarkingBusy, 0);
   }
 }
 
