@@ -1,7 +1,8 @@
 // The general settings dialog "常规设置": axis flip, fill direction, colours, progress
 // display, mark type, pen colours, the laser source's sleep and control options, the
-// mirrors' home position and the work size. The main window's command fills it, and on OK
-// applies it to the run-time values and the system parameters and writes them.
+// mirrors' home position, the work size and the curved-surface page with the rotary-axis
+// test (curved_settings.h). The main window's command fills it, and on OK applies it to the
+// run-time values and the system parameters and writes them.
 #pragma once
 
 #include <cstdint>
