@@ -322,6 +322,8 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   BREVIX_FIELD_ALIAS(GradExtraLinesOffsetY, GradExtraLinesY)
   BREVIX_FIELD_ALIAS(GradCopySpacingX, GradCopyX)
   BREVIX_FIELD_ALIAS(GradCopySpacingY, GradCopyY)
+  // One field: the start angle of a scale is where indexed marking starts the rotary axis.
+  BREVIX_FIELD_ALIAS(AxisStartAngle, GradStartAngle)
   BREVIX_FIELD_ALIAS(ArrayFlag, ArrayMember)
   BREVIX_FIELD_ALIAS(ArraySourceFlag, ArrayOrigin)
   BREVIX_FIELD_ALIAS(ArrayCols, ArrayColumns)

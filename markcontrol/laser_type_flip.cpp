@@ -112,6 +112,7 @@ TfrmLaserTypeFlip::TfrmLaserTypeFlip(TComponent* AOwner) : TForm(AOwner) {
   BtnCancel->SetDefault(true);
   ColorDialog = new TColorDialog(this);
   for (int pen = 0; pen < 7; ++pen) PenColours[pen] = LayerColors[pen];
+  OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
   OnCloseQuery = [this](TObject* s, bool& can) { FormCloseQuery(s, can); };
   DoCreate();
@@ -174,22 +175,6 @@ void TfrmLaserTypeFlip::BuildGeneralPage() {
   chkSleepLevel->SetVisible(false);
 }
 
-void TfrmLaserTypeFlip::BuildCurvedPage() {
-  TTabSheet* page = tsCurved;
-  cbParaName = Make<TComboBox>(this, page, "cbParaName", 8, 8, 200, 21);
-  cbMonoSpace = MakeCheck(this, page, "cbMonoSpace", "字符串是否等间距", 8, 40);
-  auto* work = MakeCaptioned<TGroupBox>(this, page, "gbWorkSize", "工作尺寸", 8, 70, 250, 80);
-  work->SetHint("一个轴的尺寸 必须等于振镜的工作尺寸！！");
-  MakeLabel(this, work, "lbWorkSizeX", "X轴尺寸(mm)", 8, 22);
-  leWorkSizeX = Make<TEdit>(this, work, "leWorkSizeX", 130, 20, 80, 21);
-  MakeLabel(this, work, "lbWorkSizeY", "Y轴尺寸(mm)", 8, 50);
-  leWorkSizeY = Make<TEdit>(this, work, "leWorkSizeY", 130, 48, 80, 21);
-  lbZChan = MakeLabel(this, page, "lbZChan", "旋转轴", 8, 160);
-  spbtZChan = MakeCaptioned<TSpeedButton>(this, page, "spbtZChan", "= X轴", 80, 156, 60, 24);
-  lbZChan->SetVisible(false);
-  spbtZChan->SetVisible(false);
-}
-
 void TfrmLaserTypeFlip::BuildAdvancedPage() {
   TTabSheet* page = tsAdvHardware;
   gbPowerCtrl = MakeCaptioned<TGroupBox>(this, page, "gbPowerCtrl", "YAG", 8, 8, 300, 130);
@@ -201,6 +186,7 @@ void TfrmLaserTypeFlip::BuildAdvancedPage() {
   // The rotary-axis test buttons live on this panel.
   pnlRotary = Make<TPanel>(this, page, "pnlRotary", 8, 146, 300, 60);
   pnlRotary->SetVisible(false);
+  BuildRotaryPanel();
 }
 
 void TfrmLaserTypeFlip::FormShow(TObject*) {
@@ -337,17 +323,12 @@ std::optional<GeneralNumbers> TfrmLaserTypeFlip::ReadNumbers() {
   return n;
 }
 
-// OK closes only with fields that convert, so that nothing is applied by halves.
-void TfrmLaserTypeFlip::FormCloseQuery(TObject*, bool& CanClose) {
-  CanClose = ModalResult() != mrOk || ReadNumbers().has_value();
-}
 
 // ---- Opening and applying -------------------------------------------------------------------
 
 namespace {
 
 constexpr char kSystemIni[] = "INI\\SYSTEM.INI";
-constexpr char kSettingsFile[] = "SETTINGS.INI";
 
 AnsiString WholeMillimetres(std::int32_t um) { return FormatFloat("0.", um / UmPerMm); }
 
@@ -384,17 +365,21 @@ void FillGeneralSettings(TfrmLaserTypeFlip& d, TMainForm& window) {
   d.leWorkSizeY->SetText(WholeMillimetres(FieldHeightUm));
   d.home_position_x->SetText(IntToStr(SystemParameters ? SystemParameters->GetInt("home_position_X") : 0));
   d.home_position_y->SetText(IntToStr(SystemParameters ? SystemParameters->GetInt("home_position_Y") : 0));
-  {
-    CParameterArray sections("Default");
-    sections.ReadIniSections(d.cbParaName->Items, kSettingsFile);
-  }
   const TIniFile ini(ExePath + kSystemIni);
   const AnsiString name = ini.ReadString("Pass0", "cvParaName", "Default");
   d.cbParaName->SetText(name);
   const int listed = d.cbParaName->Items->IndexOf(name);
   d.cbParaName->SetItemIndex(listed >= 0 ? listed : (d.cbParaName->Items->Count() > 0 ? 0 : -1));
   d.cbParaName->SetText(name);
+  d.cbParaNameChange(&d);
   d.cmbxMarkTypeChange(&d);
+  // The motor buttons from the run-time flags, each with its handler.
+  d.spMotorDir->SetDown(CvCtrlByte & 0x01);
+  d.spMotorDirClick(&d);
+  d.spbtZChan->SetDown(CvCtrlByte & 0x04);
+  d.spbtZChanClick(&d);
+  d.spMotorMount->SetDown(CvCtrlByte & 0x02);
+  d.spMotorMountClick(&d);
   d.chkSleepLevel->SetChecked(GatePolarity != 0);
 }
 
@@ -478,6 +463,8 @@ void RefreshWindow(TMainForm& window) {
 bool ApplyGeneralSettings(TfrmLaserTypeFlip& d, TMainForm& window) {
   const std::optional<GeneralNumbers> n = d.ReadNumbers();
   if (!n) return false;
+  const std::optional<CurvedFields> curvedFields = d.ReadCurvedFields(true);
+  if (!curvedFields) return false;
   // Written first: when the file cannot take it, nothing else has changed yet.
   try {
     TIniFile(ExePath + kSystemIni).WriteString("Pass0", "cvParaName", d.cbParaName->Text());
@@ -486,6 +473,7 @@ bool ApplyGeneralSettings(TfrmLaserTypeFlip& d, TMainForm& window) {
     return false;
   }
   ApplyRunTimeValues(d, *n, window);
+  ApplyCurvedOnOk(*curvedFields);  // with the field size just set
   WriteSystemParameters(*n);
   RefreshWindow(window);
   return true;

@@ -1,13 +1,18 @@
 // The general settings dialog "常规设置": axis flip, fill direction, colours, progress
 // display, mark type, pen colours, the laser source's sleep and control options, the
-// mirrors' home position and the work size. The main window's command fills it, and on OK
-// applies it to the run-time values and the system parameters and writes them.
+// mirrors' home position, the work size and the curved-surface page with the rotary-axis
+// test (curved_settings.h). The main window's command fills it, and on OK applies it to the
+// run-time values and the system parameters and writes them.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+#include "markcontrol/curved_settings.h"
 #include "platform/vcl/vcl.h"
+
+class CParameterArray;
 
 // ---- The dialog's rules, without the form ---------------------------------------------------
 
@@ -39,6 +44,7 @@ struct GeneralNumbers {
 class TfrmLaserTypeFlip : public TForm {
  public:
   explicit TfrmLaserTypeFlip(TComponent* AOwner);
+  ~TfrmLaserTypeFlip() override;
   AnsiString ClassName() const override { return "TfrmLaserTypeFlip"; }
 
   void FormShow(TObject* Sender);
@@ -51,6 +57,28 @@ class TfrmLaserTypeFlip : public TForm {
   void btnSetSleepClick(TObject* Sender);
   void chkPowerCtrlFlagClick(TObject* Sender);
   void tsAdvHardwareShow(TObject* Sender);
+
+  // The curved-surface page, its parameter sets and the rotary-axis test (curved_settings.cpp).
+  void FormCreate(TObject* Sender);
+  void cbParaNameChange(TObject* Sender);
+  void BitBtnSaveClick(TObject* Sender);
+  void bitbtnDelClick(TObject* Sender);
+  void spMotorDirClick(TObject* Sender);
+  void spMotorMountClick(TObject* Sender);
+  void spbtZChanClick(TObject* Sender);
+  void sbtnMoveClick(TObject* Sender);
+  void spbnStopClick(TObject* Sender);
+  void spbnStopMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void sbHomeClick(TObject* Sender);
+  void SpeedButton3Click(TObject* Sender);
+  void ShowCurvedSet();
+  // The page into the set and the run-time values; false (nothing changed) when a field
+  // does not convert, with the error box when report is set.
+  bool ApplyCurvedSet(bool report);
+  // The page's fields converted; none when one does not (after the error box with report).
+  std::optional<CurvedFields> ReadCurvedFields(bool report);
+  // CvCtrlFlag bits of the three motor buttons.
+  BYTE MotorFlags() const;
 
   // The numbers of the text fields; none (after the error box) when one does not convert.
   std::optional<GeneralNumbers> ReadNumbers();
@@ -103,6 +131,24 @@ class TfrmLaserTypeFlip : public TForm {
   TEdit* leWorkSizeY;
   TSpeedButton* spbtZChan;
   TLabel* lbZChan;
+  TButton* BitBtnSave;
+  TButton* bitbtnDel;
+  TEdit* editDiam;
+  TEdit* editScale;
+  TComboBox* cbHomeMethod;
+  TEdit* editPulseFreq;
+  TEdit* editDelay;
+  TEdit* qm_lspeedEdit;  // named "qm_lspeed" like the setting it shows
+  TEdit* qm_ldelayEdit;
+  TGroupBox* gbMotor;
+  TSpeedButton* spMotorDir;
+  TSpeedButton* spMotorMount;
+  TSpeedButton* sbtnMove;
+  TSpeedButton* spbnStop;
+  TSpeedButton* sbHome;
+  TSpeedButton* SpeedButton3;
+  // The curved-surface set while the dialog is open.
+  std::unique_ptr<CParameterArray> CurvedSet;
   TButton* BtnOk;
   TButton* BtnCancel;
   TColorDialog* ColorDialog;
@@ -111,6 +157,7 @@ class TfrmLaserTypeFlip : public TForm {
   void BuildGeneralPage();
   void BuildCurvedPage();
   void BuildAdvancedPage();
+  void BuildRotaryPanel();
   // The colour dialog started at colour; true when a colour was chosen (then in colour).
   bool PickColour(TColor& colour);
 };

@@ -1,7 +1,291 @@
-// Curved-surface marking entries; the rotary-axis marking they stand for is still to come,
-// so a curved-surface run marks nothing yet.
+// Curved-surface marking on the rotary axis. The indexed run turns the axis so that each
+// object comes under the lens and marks it at the field centre; serial and date texts can go
+// one character at a time with an axis turn between characters, graduations tick by tick.
+// The smart run chooses that per object, and marks what does not fit the field in the
+// continuous motion.
+#include <cmath>
+#include <memory>
+
+#include "document/field_size.h"
+#include "document/geometry.h"
+#include "document/lay_data.h"
+#include "document/regeneration.h"
+#include "document/text_fill_flags.h"
+#include "document/variable_content.h"
+#include "marking/curved_axis.h"
+#include "marking/engine_internal.h"
+#include "marking/galvo_output.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_ui.h"
+#include "marking/system_parameters.h"
+#include "platform/vcl/vcl.h"
+#include "textgeom/font_files.h"
+#include "textgeom/text_object.h"
 
-std::int64_t CLayerMark::MarkDocumentIndexed(CLayData*) { return 0; }
+namespace {
 
-std::int64_t CLayerMark::MarkDocumentSmart(CLayData*) { return 0; }
+// Percent settings of an object as factors. The indexed run takes anything below 1 percent
+// as 100; the smart run takes every value but 0 as it stands.
+double IndexedFactor(double percent) { return percent >= 1 ? percent / 100 : 1.0; }
+double SmartFactor(double percent) { return std::fabs(percent) >= 1e-9 ? percent / 100 : 1.0; }
+
+std::int64_t HalfField() {
+  return curved::DrumAxisIsY() ? TruncToInt(FieldHeightUm * 0.5) : TruncToInt(FieldWidthUm * 0.5);
+}
+std::int64_t ScanHalf() { return curved::DrumAxisIsY() ? ScanSizeYUm / 2 : ScanSizeXUm / 2; }
+
+// Where a box stands round the drum, in document micrometres.
+std::int64_t DrumCoordinate(const DBOX& box) {
+  return curved::DrumAxisIsY() ? TruncToInt((box.y0 + box.y1) / 2)
+                               : TruncToInt((box.x0 + box.x1) / 2);
+}
+
+// The axis position in pulses that brings drum coordinate p under the lens, scaled by k.
+std::int64_t AxisTarget(std::int64_t p, double k) {
+  const std::int64_t pulses = (p - HalfField()) * PlsPerMM / 1000;
+  const double target = std::trunc(static_cast<double>(pulses) * k);
+  return std::isfinite(target) ? static_cast<std::int64_t>(std::fmod(target, 1e15)) : 0;
+}
+
+bool HasExtent(const DBOX& box) { return box.x1 - box.x0 > 0 || box.y1 - box.y0 > 0; }
+
+// The text a variable or plain text object marks character by character.
+AnsiString SourceText(const CObjectData& object) {
+  switch (object.Kind) {
+    case okSerialText: return SerialContentText(object);
+    case okDateText: return FormatDateText(static_cast<std::uint32_t>(object.DateFormat));
+    case okText: return object.Text.str();
+    default: return "";
+  }
+}
+
+// Clears the piece and generates text into it in the object's frame; false when that gave
+// nothing to mark.
+bool GenerateInFrame(CObjectData& piece, const AnsiString& text, const double (&frame)[3][3]) {
+  piece.ClearSegments();
+  MakeText(&piece, text, 0);
+  curved::ApplyFrame(piece, frame);
+  return piece.SegmentCount > 0 && HasExtent(piece.Box);
+}
+
+void ReportUnbuiltText(const CObjectData& object, std::int32_t index) {
+  const AnsiString font = MissingFontFile(object, "A");
+  AnsiString text = "对象 " + IntToStr(index + 1) + " 的文字无法生成，未标刻";
+  if (!font.empty()) text += "：缺少字体文件 " + font;
+  marking_ui::ShowMessageBox(text.c_str(), "标刻");
+}
+
+// Globals a run changes for itself come back on every way out, with the laser off.
+struct RunState {
+  BYTE markType = MarkType;
+  double zScale = ZScale;
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+  RunState() = default;
+  ~RunState() {
+    MarkType = markType;
+    ZScale = zScale;
+    LaserOff();
+  }
+};
+
+}  // namespace
+
+// One curved-surface run of the engine: the start and end on the axis, and the two ways
+// an object is marked under the lens.
+class CurvedRun {
+ public:
+  CurvedRun(CLayerMark& engine, double (*factor)(double)) : engine_(engine), factor_(factor) {}
+
+  void Begin(const CLayData& document) {
+    engine_.BeamFromGalvo();
+    engine::StartGauge(engine::DrivenGauge(engine_.Gauge), document);
+    curved::HomeAxis();
+    DelayMicroseconds(Delay);
+  }
+
+  // After an object: the gauge, the window messages; true when the run must end.
+  bool AfterObject() {
+    if (TCGauge* gauge = engine::DrivenGauge(engine_.Gauge)) gauge->SetProgress(progress_);
+    engine::ProcessMessages();
+    return StopRequested != 0;
+  }
+
+  void End() {
+    scratch_.reset();
+    LaserOff();
+    // The mirrors rest at the centre after every run, whatever position_zero says.
+    JumpToOrigin(GalvoPosX, GalvoPosY, 15, 10);
+    curved::HomeAxis();
+  }
+
+  // The axis turned to the object's place round the drum, the object marked with its box
+  // centred under the lens. A copy is moved, so the document never changes.
+  void MarkWhole(const CObjectData& object, double k) {
+    curved::TurnAxisTo(AxisTarget(DrumCoordinate(object.Box), k));
+    scratch_ = std::make_unique<CObjectData>(object);
+    CObjectData& s = *scratch_;
+    const DBOX b = s.Box;
+    if (curved::DrumAxisIsY())
+      s.MoveBy(b.x0, static_cast<double>(ScanHalf()) - (b.y1 - b.y0) / 2, true);
+    else
+      s.MoveBy(static_cast<double>(ScanHalf()) - (b.x1 - b.x0) / 2, b.y0, true);
+    engine_.MarkObject(&s, progress_);
+  }
+
+  // The object marked where it stands, its curves in the continuous motion.
+  void MarkInPlace(CObjectData& object) { engine_.MarkObject(&object, progress_); }
+
+  // The object's text (or graduation ticks) one piece at a time under the lens. The first
+  // piece goes to the start angle (fromStartAngle) or to where the letter "A" of the object
+  // stands. False, after a message, when the object's font gives no letter "A".
+  bool MarkPieces(const CObjectData& object, std::int32_t index, bool fromStartAngle, double k) {
+    FontFileScope fonts;
+    scratch_ = std::make_unique<CObjectData>(object);
+    CObjectData& s = *scratch_;
+    double frame[3][3];
+    std::copy(&s.Matrix[0][0], &s.Matrix[0][0] + 9, &frame[0][0]);
+    if (!GenerateInFrame(s, "A", frame)) {
+      ReportUnbuiltText(object, index);
+      return false;
+    }
+    const DBOX a = s.Box;
+    if (fromStartAngle)
+      curved::TurnAxisTo(
+          static_cast<std::int64_t>(std::trunc(PlsNum * object.AxisStartAngle() * (1.0 / 360))));
+    else
+      curved::TurnAxisTo(AxisTarget(DrumCoordinate(a), k));
+    const double offX = ScanSizeXUm / 2 - (a.x0 + a.x1) / 2;
+    const double offY = ScanSizeYUm / 2 - (a.y0 + a.y1) / 2;
+    if (object.Kind == okGraduation)
+      engine_.MarkGraduation(&s, progress_, offX, offY);
+    else
+      MarkCharacters(SourceText(object), frame, (a.x1 - a.x0) / 2, factor_(object.CvMoreColSpace),
+                     offX, offY);
+    return true;
+  }
+
+ private:
+  // Each character is generated alone, so all stand at the letter "A"'s place; between two
+  // the axis turns by their distance along the text (spaces add theirs without marking).
+  void MarkCharacters(const AnsiString& text, const double (&frame)[3][3], double halfA,
+                      double kc, double offX, double offY) {
+    CObjectData& s = *scratch_;
+    const double spacing = s.CharSpacing * 1000;
+    double prev = 0;
+    std::int64_t acc = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const bool first = i == 0;
+      const std::size_t length =
+          static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size() ? 2 : 1;
+      const AnsiString character = text.substr(i, length);
+      i += length;
+      const bool blank = character == " " || !GenerateInFrame(s, character, frame);
+      const double half = blank ? halfA : (s.Box.x1 - s.Box.x0) / 2;
+      if (MonoSpaceFlag) {
+        acc = TruncToInt(spacing + halfA + halfA + static_cast<double>(acc));
+      } else {
+        acc = TruncToInt(spacing + prev + half + static_cast<double>(acc));
+        prev = half;
+      }
+      if (blank) continue;
+      curved::ShiftAlongDrum(s, offX, offY);
+      if (!first) {
+        const auto n = static_cast<std::int64_t>(std::trunc(
+            static_cast<double>(acc * PlsPerMM / 1000) * kc));
+        if (n != 0) curved::TurnAxisBy(n);
+      }
+      acc = 0;
+      engine_.MarkObject(&s, progress_);
+      engine::ProcessMessages();
+      if (StopRequested) break;
+    }
+  }
+
+  CLayerMark& engine_;
+  double (*factor_)(double);
+  std::unique_ptr<CObjectData> scratch_;
+  std::int32_t progress_ = 0;
+};
+
+namespace {
+
+bool IsVariableText(const CObjectData& o) { return o.Kind == okSerialText || o.Kind == okDateText; }
+
+// How the smart run marks an object: 2 whole, 1 piece by piece, 0 in the continuous
+// motion, -1 not at all.
+int SmartMode(const CObjectData& o) {
+  if (o.AxisMode != 0 && o.AxisMode != 1 && o.AxisMode != 2) return -1;
+  if (o.AxisMode == 0) return 0;
+  const DBOX& b = o.Box;
+  if (b.y1 - b.y0 > FieldHeightUm || b.x1 - b.x0 > FieldWidthUm) return 0;
+  if (o.AxisMode == 2) return 2;
+  return IsVariableText(o) || o.Kind == okGraduation ? 1 : 2;
+}
+
+}  // namespace
+
+namespace {
+
+// One run over the markable objects in list order, each with its own pen; markOne decides
+// how an object goes under the lens.
+template <typename MarkOne>
+void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(double),
+                    MarkOne markOne) {
+  MarkingRunGuard running;
+  RunState state;
+  CurvedRun run(engine, factor);
+  run.Begin(document);
+  std::int32_t i = 0;
+  for (CObjectData* o = document.Head; o && i < document.ObjectCount; o = o->Next, ++i) {
+    if (!IsMarkableObject(*o)) continue;
+    engine.SelectPen(o->PenIndex);
+    markOne(run, state, *o, i);
+    if (run.AfterObject()) break;
+  }
+  run.End();
+}
+
+}  // namespace
+
+std::int64_t CLayerMark::MarkDocumentIndexed(CLayData* document) {
+  if (!document) return 0;
+  RunOverObjects(*this, *document, &IndexedFactor,
+                 [](CurvedRun& run, const RunState&, CObjectData& o, std::int32_t i) {
+                   const double k = IndexedFactor(o.CvAngle);
+                   if (o.Kind == okGraduation || (o.CvMoreColSpace != 0 && IsVariableText(o)))
+                     run.MarkPieces(o, i, o.Kind != okDateText, k);
+                   else
+                     run.MarkWhole(o, k);
+                 });
+  return 0;
+}
+
+std::int64_t CLayerMark::MarkDocumentSmart(CLayData* document) {
+  if (!document) return 0;
+  RunOverObjects(*this, *document, &SmartFactor,
+                 [](CurvedRun& run, const RunState& state, CObjectData& o, std::int32_t i) {
+                   MarkType = state.markType;
+                   ZScale = SmartFactor(o.CvScale);
+                   const double k = SmartFactor(o.CvAngle);
+                   switch (SmartMode(o)) {
+                     case 2:
+                       MarkType = 2;
+                       run.MarkWhole(o, k);
+                       break;
+                     case 1:
+                       MarkType = 1;
+                       run.MarkPieces(o, i, false, k);
+                       break;
+                     case 0:
+                       MarkType = 3;
+                       run.MarkInPlace(o);
+                       break;
+                     default:
+                       break;
+                   }
+                 });
+  return 0;
+}

@@ -58,10 +58,14 @@ class CLayerMark {
 
   // Direct marking of a document or one object.
   std::int64_t MarkDocument(CLayData* document);
-  // Curved-surface marking: indexed (rotary steps between pieces) and smart. Not yet
-  // built: they mark nothing and return 0.
+  // Curved-surface marking: indexed (rotary steps between pieces) and smart. They record
+  // no mark time and return 0.
   std::int64_t MarkDocumentIndexed(CLayData* document);
   std::int64_t MarkDocumentSmart(CLayData* document);
+  // A graduation scale tick by tick at one place under the lens (offX or offY along the
+  // drum axis), the rotary axis turning one tick angle between ticks. object is a scratch
+  // copy: its curves are replaced.
+  void MarkGraduation(CObjectData* object, std::int32_t& progress, double offX, double offY);
   void MarkObject(CObjectData* object, std::int32_t& progress);
 
   // Precompiled step lists, hung on the objects.
@@ -99,6 +103,7 @@ class CLayerMark {
   TPaintBox* Preview = nullptr;
 
  private:
+  friend class CurvedRun;
   void BeamFromGalvo();
   void MarkCurve(const SSegmentVector& curve);
   void MarkObjectPasses(CObjectData& object, std::int32_t& progress);

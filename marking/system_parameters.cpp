@@ -257,7 +257,8 @@ void ApplyAxisAndRun() {
   if (PlsNum == 0) PlsNum = 10000;
 }
 
-// Step and step time of the continuous motion, from the line speed along the drum axis.
+}  // namespace
+
 void ApplyContinuousMotion() {
   double mmPerCode = (CvCtrlByte & 0x02) ? MmPerCodeY : MmPerCodeX;
   if (mmPerCode == 0) mmPerCode = 0.035;
@@ -277,6 +278,8 @@ void ApplyContinuousMotion() {
   }
   ContPulsesPerCode = PlsNum * mmPerCode / WorkSize;
 }
+
+namespace {
 
 void ApplyLimitValue() {
   if (!SystemParametersLoaded) {

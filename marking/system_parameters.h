@@ -96,6 +96,9 @@ extern double DxfUnitsPerMm;
 extern std::int32_t ContStepCodes;
 extern std::int32_t ContStepMicros;
 extern double ContPulsesPerCode;
+// Step, step time and pulses per code of the continuous motion, from qm_lspeed (at most 50)
+// along the drum axis, PlsNum and WorkSize.
+void ApplyContinuousMotion();
 
 // Builds SystemParameters with every key, loads [Pass0] of "System.ini" (the defaults
 // when the file does not supply every key) and applies it. Returns 0.

@@ -1,4 +1,5 @@
 
+#include "marking/hardware_registry.h"
 #include "tests/markcontrol/mark_fixture.h"
 
 namespace markcontrol_test {
@@ -75,16 +76,33 @@ TEST_P(DirectMarkTest, StopAndExceptionLeaveTheLaserOffAndParked) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, DirectMarkTest, ::testing::Values(1, 2, 3, 4));
 
-// The indexed and smart types go to their own engine operations, which mark nothing yet.
+// The indexed and smart types go to their own engine operations on the direct path: the
+// square is marked at the lens centre and the run ends with the laser off, parked.
 TEST_F(MarkTest, IndexedAndSmartTypesTakeTheirOwnOperations) {
   StartOn(3);
   AddSquares(1);
   for (int type : {2, 4}) {
+    testsupport::ClearHardwareRecord();
     MarkType = static_cast<BYTE>(type);
     const int before = LaserOnTotTimes;
     MainForm->mnuMarkTestClick(MainForm);
-    EXPECT_EQ(GalvoCount(), 0) << type;
+    EXPECT_EQ(LaserOnCount(), 1) << type;
     EXPECT_EQ(LaserOnTotTimes, before + 1) << type;
+    EXPECT_EQ(MarkType, type);
+    ExpectLaserOffAndParked();
+
+    // An exception out of a handler while the laser marks: the laser off, parked, the
+    // run's own mark type gone and the stepper's pulse output low.
+    testsupport::ClearHardwareRecord();
+    vcl::SetProcessMessagesCallback([] {
+      if (LaserIsOn) throw std::runtime_error("handler failed");
+    });
+    EXPECT_THROW(MainForm->mnuMarkTestClick(MainForm), std::runtime_error) << type;
+    vcl::SetProcessMessagesCallback(nullptr);
+    ExpectLaserOffAndParked();
+    EXPECT_EQ(MarkType, type);
+    EXPECT_EQ(ControlWord & MotorPls, 0);
+    EXPECT_EQ(MarkingBusy, 0);
   }
 }
 

@@ -167,7 +167,7 @@ TEST_F(GeneralSettingsTest, OkAppliesAndWritesAtOnceTheFieldWithItsDecimals) {
   testsupport::ClearHardwareRecord();
   Run([](TfrmLaserTypeFlip& f) {
     EXPECT_EQ(f.cbParaName->Text(), "Default");  // no key yet
-    EXPECT_EQ(f.cbParaName->Items->Count(), 2);
+    EXPECT_EQ(f.cbParaName->Items->Count(), 1);  // "COM" is the serial port's
     f.cbParaName->SetText("Bottle");
     f.cbY->SetChecked(true);
     f.rgFillType->SetItemIndex(1);

@@ -1,0 +1,322 @@
+// Curved-surface marking on the card: where the rotary axis turns between the pieces of an
+// indexed or smart run (characters, whole objects, graduation ticks), what is marked in the
+// continuous motion, and that every run ends with the laser off, the mirrors at the centre
+// and the axis at home and still, also after a stop or a font that is missing.
+#include <algorithm>
+#include <cmath>
+
+#include "document/regeneration.h"
+#include "document/text_fill_flags.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "tests/marking/engine_fixture.h"
+#include "textgeom/text_object.h"
+#include "textgeom/textgeom.h"
+
+namespace marking_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using testsupport::HwKind;
+
+class CurvedMarking : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    RegisterTextGeometry();
+    UseDevice(1);
+    // The lens centre is document 16383 (engine code 32767) on both axes.
+    ScanSizeXUm = ScanSizeYUm = 32766;
+    FieldWidthUm = FieldHeightUm = 110000;
+    PlsNum = 10000;
+    PlsPerMM = 100;
+    PlsWidth = 1;
+    Delay = 3;
+    HomeMethod = 2;  // back the way it came: the record shows the way home
+    Posi = 0;
+    MonoSpaceFlag = 0;
+  }
+
+  // The run as turns of the axis ("turn n", signed pulses) and marks ("mark", one for every
+  // stretch of laser switching without a turn between).
+  static Texts Steps() {
+    Texts out;
+    int sign = 1, pulses = 0;
+    auto flush = [&] {
+      if (pulses) out.push_back("turn " + std::to_string(pulses));
+      pulses = 0;
+    };
+    for (const auto& e : Events()) {
+      if (e.kind == HwKind::AO && e.id == 2) sign = e.value ? -1 : 1;
+      if (e.kind == HwKind::CardLine && e.id == 2 && e.value == 1) pulses += sign;
+      if (e.kind == HwKind::LaserOn) {
+        const bool turned = pulses != 0;
+        flush();
+        if (turned || out.empty() || out.back() != "mark") out.push_back("mark");
+      }
+    }
+    flush();
+    return out;
+  }
+  static std::vector<int> Turns(const Texts& steps) {
+    std::vector<int> turns;
+    for (const auto& s : steps)
+      if (s.rfind("turn ", 0) == 0) turns.push_back(std::stoi(s.substr(5)));
+    return turns;
+  }
+
+  // Laser off, the last mirror write at the centre, the axis at home with its pulse line
+  // low and its counter at 0.
+  static void ExpectEndedAtRest() {
+    EXPECT_EQ(LaserIsOn, 0);
+    const auto points = testsupport::GalvoPoints(Events());
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.back(), (testsupport::GalvoXY{0, 0}));
+    const Texts trace = Trace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "on"),
+              std::count(trace.begin(), trace.end(), "off"));
+    EXPECT_EQ(Posi, 0);
+    EXPECT_EQ(testsupport::CardOutputLines() & 0x04, 0u);
+    EXPECT_FALSE(MarkingRunInProgress());
+  }
+
+  // A generated text-like object moved so its box starts at (x, y).
+  static CObjectData& AddText(CLayData& doc, ObjectKind kind, const char* text, double x,
+                              double y) {
+    CObjectData& o = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
+    o.Kind = kind;
+    o.SerialNumberText = text;
+    o.Text = text;
+    o.TextHeight = 2.0;
+    o.CharSpacing = 1.0;
+    o.SerialWidth = 0;
+    EXPECT_TRUE(GenerateCurvesSafely(o, text)) << text;
+    o.MoveBy(x, y, true);
+    return o;
+  }
+  // The width of the letter "A" in the object's font and frame, in micrometres.
+  static double WidthOfA(const CObjectData& object) {
+    CObjectData a(object);
+    a.ClearSegments();
+    MakeText(&a, "A", 0);
+    a.ApplyTransform(true, 1, 0, 0, 1, 0, 0);
+    return a.Box.x1 - a.Box.x0;
+  }
+};
+
+// Each character comes under the lens alone; between two the axis turns by their distance
+// (with equal spacing: the spacing plus the width of "A"); a space adds its distance without
+// marking. The first character goes to the start angle of the object.
+TEST_F(CurvedMarking, IndexedSerialTextTurnsTheAxisBetweenCharacters) {
+  MarkType = 2;
+  MonoSpaceFlag = 1;
+  struct Case {
+    const char* text;
+    int pitches;  // pitches between the marked characters
+  };
+  for (const Case& c : {Case{"ABC", 1}, Case{"A C", 2}}) {
+    SCOPED_TRACE(c.text);
+    Clear();
+    CLayData doc;
+    CObjectData& serial = AddText(doc, okSerialText, c.text, 20000, 30000);
+    serial.CvMoreColSpace = 100;
+    serial.AxisStartAngle() = 36;  // 1000 pulses
+    const int distance = static_cast<int>(std::trunc(1000 + WidthOfA(serial)));
+    const int turn = distance * c.pitches * 100 / 1000;
+    ASSERT_GT(turn, 100);
+    engine->MarkDocumentIndexed(&doc);
+    Texts expected = {"turn 1000", "mark"};
+    const int marked = c.pitches == 1 ? 3 : 2;
+    for (int i = 1; i < marked; ++i) {
+      expected.push_back("turn " + std::to_string(turn));
+      expected.push_back("mark");
+    }
+    expected.push_back("turn " + std::to_string(-(1000 + turn * (marked - 1))));
+    EXPECT_THAT(Steps(), ElementsAreArray(expected));
+    // Every character at the same place: the letter "A"'s, centred on the lens.
+    for (const auto& p : testsupport::GalvoPoints(Events()))
+      ASSERT_LT(std::abs(p.x), WidthOfA(serial)) << p.x;
+    ExpectEndedAtRest();
+  }
+}
+
+// A whole object goes to the axis position of its centre round the drum, scaled by its
+// percent factor, and is marked with its box centred on the lens.
+TEST_F(CurvedMarking, WholeObjectTurnsToItsPlaceScaledByItsFactor) {
+  struct Case {
+    BYTE markType;
+    double cvAngle;
+    int pulses;
+  };
+  // Centre 80000 on a field of 110000: (80000 - 55000) x 100 / 1000 = 2500 pulses.
+  const Case cases[] = {{2, 0, 2500},  {2, 0.5, 2500}, {2, 50, 1250},
+                        {4, 0, 2500},  {4, 0.5, 12},   {4, -50, -1250}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.markType) << " " << c.cvAngle);
+    Clear();
+    CLayData doc;
+    CObjectData* o = doc.ObjectAt(doc.AddObject(0, 0, 1, nullptr));
+    const double line[] = {79000, 5000, 81000, 5000, 81000, 6000};
+    o->AddSegment(META_POLYLINE, 3, line, 1);
+    o->CvAngle = c.cvAngle;
+    MarkType = c.markType;
+    c.markType == 2 ? engine->MarkDocumentIndexed(&doc) : engine->MarkDocumentSmart(&doc);
+    EXPECT_THAT(Steps(), ElementsAre("turn " + std::to_string(c.pulses), "mark",
+                                     "turn " + std::to_string(-c.pulses)));
+    const auto points = testsupport::GalvoPoints(Events());
+    int low = 1 << 20, high = -(1 << 20);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      low = std::min(low, points[i].x);
+      high = std::max(high, points[i].x);
+    }
+    EXPECT_EQ(low + high, 0);  // centred along the drum
+    EXPECT_EQ(high - low, 2000);
+    EXPECT_EQ(MarkType, c.markType);
+    ExpectEndedAtRest();
+  }
+}
+
+// The smart run marks a serial text character by character, a small object whole and one
+// wider than the field in the continuous motion (mirror X at the centre while the axis
+// turns under the laser); MarkType and ZScale are its own only while it runs.
+TEST_F(CurvedMarking, SmartRunSplitsByModeAndSize) {
+  MarkType = 4;
+  ZScale = 1.0;
+  CObjectData& serial = AddText(document, okSerialText, "AB", 20000, 30000);
+  serial.AxisMode = 1;
+  serial.CvScale = 200;
+  CObjectData* small = document.ObjectAt(document.AddObject(0, 0, 1, nullptr));
+  const double square[] = {60000, 5000, 61000, 5000, 61000, 6000};
+  small->AddSegment(META_POLYLINE, 3, square, 1);
+  CObjectData* wide = document.ObjectAt(document.AddObject(0, 0, 1, nullptr));
+  const double across[] = {0, 16383, 120000, 16383};
+  wide->AddSegment(META_POLYLINE, 2, across, 1);
+  ContPulsesPerCode = 0.01;
+  ContStepCodes = 10;
+  ContStepMicros = 5;
+  qm_lspeed = 50;
+  WorkSize = 100;
+
+  std::vector<BYTE> types;
+  vcl::SetProcessMessagesCallback([&] {
+    if (types.empty() || types.back() != MarkType) types.push_back(MarkType);
+  });
+  engine->MarkDocumentSmart(&document);
+  vcl::SetProcessMessagesCallback(nullptr);
+  EXPECT_THAT(types, testing::IsSupersetOf({BYTE{1}, BYTE{2}, BYTE{3}}));
+  EXPECT_EQ(MarkType, 4);
+  EXPECT_EQ(ZScale, 1.0);
+
+  // Laser on while the stepper pulses: only the wide object, and its mirror X stays 0.
+  bool on = false, pulsedUnderLaser = false;
+  int wideOn = 0;
+  for (const auto& e : Events()) {
+    if (e.kind == HwKind::LaserOn) on = true;
+    if (e.kind == HwKind::LaserOff) on = false;
+    if (on && e.kind == HwKind::CardLine && e.id == 2 && e.value == 1) pulsedUnderLaser = true;
+    if (on && pulsedUnderLaser && e.kind == HwKind::GalvoPoint) {
+      ++wideOn;
+      EXPECT_EQ(e.x, 0);
+    }
+  }
+  EXPECT_TRUE(pulsedUnderLaser);
+  EXPECT_GT(wideOn, 0);
+  const Texts steps = Steps();
+  EXPECT_GE(std::count(steps.begin(), steps.end(), "mark"), 4);  // A, B, the square, the line
+  ExpectEndedAtRest();
+}
+
+// Graduation ticks one at a time, the axis turning between them by whole pulses of the
+// running total: a fractional pulse count per tick does not drift.
+TEST_F(CurvedMarking, GraduationTurnsByTheTickAngleWithoutDrift) {
+  MarkType = 2;
+  struct Case {
+    double angle;
+    int ticks;
+    int pulsesPerTurn;
+    int total;  // pulses from the first tick to the last
+    std::vector<int> steps;  // the pulse counts a turn may have
+  };
+  const Case cases[] = {
+      {1.188, 100, 10000, 99 * 33, {33}},  // 33 pulses exactly: 3267
+      {1.2, 100, 10000, 3300, {33, 34}},   // 33 1/3 pulses: 3300, not 99 x 33
+      {0.35, 10, 10000, 87, {9, 10}},      // 9.72...: trunc(9 x 9.7222)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    Clear();
+    CLayData doc;
+    PlsNum = c.pulsesPerTurn;
+    CObjectData& scale = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
+    scale.Kind = okGraduation;
+    scale.GradTickAngle = c.angle;
+    scale.GradTickCount = c.ticks;
+    scale.GradRadius = 10;
+    scale.GradLongEvery = 50;
+    scale.TextHeight = 1.0;
+    ASSERT_TRUE(GenerateCurvesSafely(scale, ""));
+    scale.MoveBy(1000, 1000, true);
+    engine->MarkDocumentIndexed(&doc);
+    const Texts steps = Steps();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "mark"), c.ticks);
+    std::vector<int> turns = Turns(steps);
+    ASSERT_EQ(turns.size(), std::size_t(c.ticks));  // between the ticks, then home
+    EXPECT_EQ(turns.back(), -c.total);
+    turns.pop_back();
+    int sum = 0;
+    for (int t : turns) {
+      sum += t;
+      ASSERT_THAT(c.steps, testing::Contains(t));
+    }
+    EXPECT_EQ(sum, c.total);
+    ExpectEndedAtRest();
+  }
+}
+
+// A stop in the middle of a scale ends it after the tick in hand; the run still switches
+// the laser off, centres the mirrors and takes the axis home, and the stop stays asked.
+TEST_F(CurvedMarking, StopMidScaleStillEndsAtRest) {
+  MarkType = 2;
+  CObjectData& scale = *document.ObjectAt(document.AddObject(0, 0, 0, nullptr));
+  scale.Kind = okGraduation;
+  scale.GradTickCount = 40;
+  scale.GradRadius = 10;
+  scale.TextHeight = 1.0;
+  ASSERT_TRUE(GenerateCurvesSafely(scale, ""));
+  scale.MoveBy(1000, 1000, true);
+  AtMessageProcessing(200, [] { StopRequested = 1; });
+  engine->MarkDocumentIndexed(&document);
+  vcl::SetProcessMessagesCallback(nullptr);
+  const Texts steps = Steps();
+  const auto marks = std::count(steps.begin(), steps.end(), "mark");
+  EXPECT_GT(marks, 0);
+  EXPECT_LT(marks, 40);
+  EXPECT_LT(Turns(steps).back(), 0);  // the way home
+  EXPECT_EQ(StopRequested, 1);
+  ExpectEndedAtRest();
+}
+
+// A text whose font gives no letter "A" is left out with a message naming it; the run goes
+// on with the next object.
+TEST_F(CurvedMarking, MissingFontLeavesOutThatObjectWithAMessage) {
+  MarkType = 2;
+  CObjectData& serial = *document.ObjectAt(document.AddObject(0, 0, 0, nullptr));
+  serial.Kind = okSerialText;
+  serial.FontName = "gone.znf";
+  serial.SerialNumberText = "12";
+  serial.CvMoreColSpace = 100;
+  serial.Box = DBOX(1000, 1000, 3000, 3000);
+  CObjectData* line = document.ObjectAt(document.AddObject(0, 0, 1, nullptr));
+  const double points[] = {60000, 5000, 61000, 5000};
+  line->AddSegment(META_POLYLINE, 2, points, 1);
+  auto ui = MakeUiScript();
+  // The stroke fonts' code index is the first file it lacks.
+  ui->ExpectMessageBox("标刻", "对象 1 的文字无法生成，未标刻：缺少字体文件 Chinese.set", IDOK);
+  engine->MarkDocumentIndexed(&document);
+  EXPECT_THAT(Steps(), ElementsAre("turn 550", "mark", "turn -550"));
+  ExpectEndedAtRest();
+}
+
+}  // namespace
+}  // namespace marking_test
