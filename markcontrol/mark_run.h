@@ -8,6 +8,7 @@
 #include "platform/vcl/vcl.h"
 
 class CLayerMark;
+struct DBOX;
 
 // 1 while a mark command runs (direct or flat); a second request meanwhile is refused.
 extern BYTE MarkingBusy;
@@ -23,6 +24,9 @@ enum class Route { Document, Indexed, Smart, Segments };
 Route RouteFor(BYTE markType, bool fromSegments);
 // The engine LayerMarks[CurrentLayer], or null.
 CLayerMark* Engine();
+// The box a range preview traces: the selection's, or without one that of every markable
+// object; false when there is nothing to trace.
+bool RangeBox(DBOX& box);
 // One pass of ActiveDocument on the engine by the route; 0 without an engine.
 std::int64_t MarkPass(Route route);
 
