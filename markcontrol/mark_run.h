@@ -27,6 +27,10 @@ CLayerMark* Engine();
 // The box a range preview traces: the selection's, or without one that of every markable
 // object; false when there is nothing to trace.
 bool RangeBox(DBOX& box);
+enum class PedalAction { None, Mark, EndPreview };
+// One pedal poll from its two readings 10 ms apart: differing readings are noise; a press
+// acts once (the latch holds until a release is read), also when it ends a range preview.
+PedalAction PedalPoll(bool first, bool second, BYTE& latch, bool previewRunning);
 // One pass of ActiveDocument on the engine by the route; 0 without an engine.
 std::int64_t MarkPass(Route route);
 

@@ -84,19 +84,18 @@ void TMainForm::timSystemTimer(TObject* Sender) {
   if (!Sender || !MenuItem("mnuPedalEnabled")->Checked() || PedalEnabled != 5) return;
   const bool first = ReadPedalInput();
   Sleep(10);
-  if (ReadPedalInput() != first) return;
-  if (!first) {
-    PedalLatch = 0;
-    return;
-  }
-  if (PedalLatch != 0) return;
-  PedalLatch = 1;
+  const bool second = ReadPedalInput();
   TSpeedButton* range = RangeButton(*this);
-  if (range && range->Down()) {
-    StopRequested = 1;
-    return;
+  switch (markrun::PedalPoll(first, second, PedalLatch, range && range->Down())) {
+    case markrun::PedalAction::Mark:
+      mnuMarkTestClick(timSystem);
+      break;
+    case markrun::PedalAction::EndPreview:
+      StopRequested = 1;
+      break;
+    case markrun::PedalAction::None:
+      break;
   }
-  mnuMarkTestClick(timSystem);
 }
 
 void TMainForm::timSleepTimer(TObject*) {
