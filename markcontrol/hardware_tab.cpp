@@ -48,7 +48,7 @@ void WaitCurrent() { Sleep(static_cast<DWORD>(CurrWaitTime > 0 ? CurrWaitTime : 
 
 void ShowSwitchGlyph(TMainForm& form, TSpeedButton* button, bool on) {
   if (!button) return;
-  button->Glyph->SetSize(0, 0);
+  // GetBitmap sizes the glyph and paints it afresh, so nothing of the old picture stays.
   form.ImglstPaintDown->GetBitmap(on ? 9 : 10, button->Glyph);
   button->Invalidate();
 }
