@@ -12,6 +12,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/moni_port.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 #include "platform/win/winlib.h"
@@ -40,7 +41,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   BuildStatusBar();
   BuildToolBars();
   BuildCanvas();
+  BuildProjectPanel();
   BindCommands();
+  ApplyToolIcons();
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
   OnResize = [this](TObject* s) { FormResize(s); };
@@ -217,10 +220,6 @@ void TMainForm::AppIdle(TObject* Sender, bool&) {
   Panel(StatusPanelClock)->SetText(DateTimeToStr(Now()));
 }
 
-// Project initialisation is built with its own command; until then it keeps the window as
-// it is.
-void TMainForm::menuInitProjClick(TObject*) {}
-
 // ---- Shutdown -----------------------------------------------------------------------------
 
 void TMainForm::FileExit(TObject* Sender) {
@@ -279,7 +278,11 @@ AnsiString TMainForm::WriteSettingsBack() {
 
 void TMainForm::ReleaseHardware() {
   FreePenEngines();
-  // The input monitor and the serial port are stopped here once their commands exist.
+  if (PortMonitor) {
+    PortMonitor->Stop();
+    delete PortMonitor;
+    PortMonitor = nullptr;
+  }
   SetLaserPowerState(0);
   BindHardwareLibraries(0);
 }

@@ -152,6 +152,38 @@ class TMainForm : public TForm {
   void mnuPreviewClick(TObject* Sender);
   void menuMarkBmpClick(TObject* Sender);
 
+  // Hardware tab and pen list (markcontrol/hardware_tab.cpp).
+  void sbAlignClick(TObject* Sender);
+  void spbtnStartLightClick(TObject* Sender);
+  void spbtnStopLightClick(TObject* Sender);
+  void spbnShutterOnClick(TObject* Sender);
+  void sbtEnableClick(TObject* Sender);
+  void spbtnStatusClick(TObject* Sender);
+  void spbtnOneKeyClick(TObject* Sender);
+  void spbnLaserOnClick(TObject* Sender);
+  void spbtnWorkModeClick(TObject* Sender);
+  void menuStartMoniClick(TObject* Sender);
+  void menuUserManClick(TObject* Sender);
+  void lbLayerParaDrawItem(int index, TRect rect);
+  void lbLayerParaDblClick(TObject* Sender);
+  // Range preview, pedal poll and sleep timer (markcontrol/range_preview.cpp).
+  void spbnPrevRangeClick(TObject* Sender);
+  void mnuPrevRangeClick(TObject* Sender);
+  void TraceMarkRange();
+  void FormActivate(TObject* Sender);
+  void timSystemTimer(TObject* Sender);
+  void timSleepTimer(TObject* Sender);
+
+  // Pictures of the freedesktop icon theme on the tool buttons that have a fitting one
+  // (mainwindow/tool_icons.cpp); a button without keeps its caption. Again after more
+  // buttons are made.
+  void ApplyToolIcons();
+
+  // Window messages (mainwindow/window_messages.cpp): each kind goes to its hook.
+  void Dispatch(TMessage& message) override;
+  std::function<void(TMessage&)> OnHardwareNotify;
+  std::function<void(TMessage&)> OnSerialChar;
+
   // False when the last File Save (As) wrote nothing (failed or cancelled).
   bool LastSaveSucceeded() const { return lastSaveOk_; }
   // False when start-up could not make the "INI" folder and the program has to end.
@@ -209,6 +241,16 @@ class TMainForm : public TForm {
   TSaveDialog* SaveDialog;
   TImageList* ImglstPaintDown;
   TPopupMenu* popmGraph;
+  // The right-hand project panel (mainwindow/device_layout.cpp).
+  TPanel* pScrollBoxPrj;
+  TPageControl* CtrlPage;
+  TTabSheet* tsCommCtrl;
+  TTabSheet* tsHardCtrl;
+  TTabSheet* tsPavrik;
+  TTabSheet* tsDolmera;
+  TTabSheet* tspicture;
+  TGroupBox* gbCtrl;
+  TListBox* lbLayerPara;
 
   // Points an event at one of the window's handlers.
   using Handler = void (TMainForm::*)(TObject*);
@@ -228,6 +270,7 @@ class TMainForm : public TForm {
   void BuildCanvas();
   void BindCommands();
   void BindCanvasTools();
+  void BuildProjectPanel();
   bool MakeIniFolder();
   void ShowStatusCounters();
   // The first settings file that could not be written, empty when all were.

@@ -309,7 +309,7 @@ void TMainForm::BuildCanvas() {
     return t;
   };
   timSystem = timer("timSystem", 100);
-  timSleep = timer("timSleep", 1000);
+  timSleep = timer("timSleep", 500);
   timProcess = timer("timProcess", 1000);
   OpenDialog = new TOpenDialog(this);
   OpenDialog->SetName("OpenDialog");

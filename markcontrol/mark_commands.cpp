@@ -4,6 +4,7 @@
 #include "document/lay_data.h"
 #include "document/parameter_array.h"
 #include "mainwindow/main_form.h"
+#include "markcontrol/hardware_tab.h"
 #include "markcontrol/mark_form.h"
 #include "markcontrol/mark_run.h"
 #include "marking/hardware_state.h"
@@ -31,7 +32,7 @@ T* FindOrMake(TMainForm& form, const char* name, TWinControl* parent) {
 TSpeedButton* SpeedButton(TMainForm& form, const char* name, const char* caption,
                           TWinControl* parent, int top) {
   TSpeedButton* button = FindOrMake<TSpeedButton>(form, name, parent);
-  if (button->Caption().empty()) button->SetCaption(caption);
+  if (button->Caption().empty() && !button->HasIcon()) button->SetCaption(caption);
   button->SetBounds(8, top, 90, 26);
   return button;
 }
@@ -325,4 +326,5 @@ void AttachMarkCommands(TMainForm& form) {
       b->OnMouseDown = [&form](TObject* s, TMouseButton, TShiftState, int, int) {
         form.spbnStopMouseDown(s);
       };
+  AttachHardwareTab(form);
 }

@@ -260,16 +260,7 @@ void Tmark_Form1::BStopClick(TObject* Sender) {
   ShowStatus(6);
 }
 
-bool Tmark_Form1::TraceBox(DBOX& box) const {
-  if (!ActiveDocument) return false;
-  CLayData& document = *ActiveDocument;
-  if (document.SelectedCount > 0) {
-    document.UpdateBounds();
-    box = document.SelectionBox;
-    return box.x0 <= box.x1 && box.y0 <= box.y1;
-  }
-  return document.MarkableBounds(box) > 0;
-}
+bool Tmark_Form1::TraceBox(DBOX& box) const { return markrun::RangeBox(box); }
 
 void Tmark_Form1::Button1Click(TObject* Sender) {
   if (!Sender) return;

@@ -25,6 +25,28 @@ Route RouteFor(BYTE markType, bool fromSegments) {
 
 CLayerMark* Engine() { return CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr; }
 
+PedalAction PedalPoll(bool first, bool second, BYTE& latch, bool previewRunning) {
+  if (first != second) return PedalAction::None;
+  if (!first) {
+    latch = 0;
+    return PedalAction::None;
+  }
+  if (latch != 0) return PedalAction::None;
+  latch = 1;
+  return previewRunning ? PedalAction::EndPreview : PedalAction::Mark;
+}
+
+bool RangeBox(DBOX& box) {
+  if (!ActiveDocument) return false;
+  CLayData& document = *ActiveDocument;
+  if (document.SelectedCount > 0) {
+    document.UpdateBounds();
+    box = document.SelectionBox;
+    return box.x0 <= box.x1 && box.y0 <= box.y1;
+  }
+  return document.MarkableBounds(box) > 0;
+}
+
 std::int64_t MarkPass(Route route) {
   CLayerMark* engine = Engine();
   if (!engine) return 0;

@@ -8,6 +8,7 @@
 #include "platform/vcl/vcl.h"
 
 class CLayerMark;
+struct DBOX;
 
 // 1 while a mark command runs (direct or flat); a second request meanwhile is refused.
 extern BYTE MarkingBusy;
@@ -23,6 +24,13 @@ enum class Route { Document, Indexed, Smart, Segments };
 Route RouteFor(BYTE markType, bool fromSegments);
 // The engine LayerMarks[CurrentLayer], or null.
 CLayerMark* Engine();
+// The box a range preview traces: the selection's, or without one that of every markable
+// object; false when there is nothing to trace.
+bool RangeBox(DBOX& box);
+enum class PedalAction { None, Mark, EndPreview };
+// One pedal poll from its two readings 10 ms apart: differing readings are noise; a press
+// acts once (the latch holds until a release is read), also when it ends a range preview.
+PedalAction PedalPoll(bool first, bool second, BYTE& latch, bool previewRunning);
 // One pass of ActiveDocument on the engine by the route; 0 without an engine.
 std::int64_t MarkPass(Route route);
 

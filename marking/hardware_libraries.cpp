@@ -130,7 +130,13 @@ bool IsWindowsNT() {
   return GetVersionEx(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
+std::recursive_mutex& HardwareLibraryLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 int BindHardwareLibraries(int bind) {
+  std::lock_guard guard(HardwareLibraryLock());
   if (ActiveDeviceType == 0) ActiveDeviceType = kDevicePci6208;
   if (bind == 0) return Unbind();
   BindTralux();

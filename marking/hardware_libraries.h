@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "platform/pcidask/pcidask_api.h"
 #include "platform/win/wintypes.h"
@@ -47,3 +48,9 @@ bool IsWindowsNT();
 int BindHardwareLibraries(int bind);
 // True when the library of ActiveDeviceType is bound, so outputs reach the hardware.
 bool HardwareLibraryBound();
+
+// Held by every thread other than the window thread while it calls a library function,
+// and by the binding and unbinding, so a worker never reads through a pointer being
+// changed or a library being freed. The window thread's own calls need no lock: the
+// libraries serialise their exports themselves.
+std::recursive_mutex& HardwareLibraryLock();

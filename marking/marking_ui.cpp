@@ -1,12 +1,48 @@
 #include "marking/marking_ui.h"
 
 #include "platform/vcl/vcl.h"
+#include "platform/win/winmessage.h"
+#include "platform/win/winthread.h"
 
 namespace marking_ui {
 
-void ShowPlainMessage(const char* text) { ShowMessage(text); }
+namespace {
+
+struct BoxRequest {
+  const char* text;
+  const char* caption;  // null: the plain message
+};
+
+HWND boxWindow = nullptr;
+DWORD boxThread = 0;
+
+// True when the box was handed to the window thread (and shown there).
+bool SentToWindowThread(const char* text, const char* caption) {
+  if (!boxWindow || GetCurrentThreadId() == boxThread) return false;
+  BoxRequest request{text, caption};
+  SendMessage(boxWindow, WM_USER, 0, reinterpret_cast<LPARAM>(&request));
+  return true;
+}
+
+}  // namespace
+
+void SetWindowThread() {
+  if (boxWindow && boxThread == GetCurrentThreadId()) return;
+  boxThread = GetCurrentThreadId();
+  boxWindow = win::CreateMessageWindow([](UINT, WPARAM, LPARAM lParam) -> LRESULT {
+    const auto* request = reinterpret_cast<const BoxRequest*>(lParam);
+    if (request->caption) ShowMessageBox(request->text, request->caption);
+    else ShowPlainMessage(request->text);
+    return 0;
+  });
+}
+
+void ShowPlainMessage(const char* text) {
+  if (!SentToWindowThread(text, nullptr)) ShowMessage(text);
+}
 
 void ShowMessageBox(const char* text, const char* caption) {
+  if (SentToWindowThread(text, caption)) return;
   if (Application) {
     Application->MessageBox(text, caption, MB_OK);
     return;

@@ -5,6 +5,9 @@
 
 namespace marking_ui {
 
+// Makes the calling thread the one the boxes below are shown on: a worker thread that asks
+// for one waits while the window thread shows it.
+void SetWindowThread();
 // A box with the program's caption and an OK button.
 void ShowPlainMessage(const char* text);
 // A box with the given caption and an OK button.

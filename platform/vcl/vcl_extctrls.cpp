@@ -142,16 +142,21 @@ void TSpeedButton::PaintWidget(QPainter& painter) {
   painter.fillRect(r, vcl::ToQColor(down_ && !pressed_ ? clSilver : Color()));
   if (!flat_ || sunken) DrawBevel(painter, r, sunken ? bvLowered : bvRaised);
   const int offset = sunken ? 1 : 0;
-  const QImage& image = Glyph->Image();
+  // A theme icon has its own transparency; a glyph's is keyed by its bottom-left pixel.
+  const bool themeIcon = Glyph->Image().isNull() && icon_;
+  const QImage& image = themeIcon ? *icon_ : Glyph->Image();
   int textLeft = 2;
   if (!image.isNull() && image.width() > 0) {
-    const int w = image.width() / numGlyphs_;
-    const int part = !Enabled() && numGlyphs_ > 1 ? 1 : 0;
+    const int pictures = themeIcon ? 1 : numGlyphs_;
+    const int w = image.width() / pictures;
+    const int part = !Enabled() && pictures > 1 ? 1 : 0;
     QImage picture = image.copy(part * w, 0, w, image.height()).convertToFormat(QImage::Format_ARGB32);
-    const QRgb transparent = picture.pixel(0, picture.height() - 1);
-    for (int y = 0; y < picture.height(); ++y)
-      for (int x = 0; x < picture.width(); ++x)
-        if (picture.pixel(x, y) == transparent) picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+    if (!themeIcon) {
+      const QRgb transparent = picture.pixel(0, picture.height() - 1);
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+          if (picture.pixel(x, y) == transparent) picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
     const int left = caption_.empty() ? (Width() - w) / 2 : 4;
     painter.drawImage(left + offset, (Height() - picture.height()) / 2 + offset, picture);
     textLeft = left + w + 4;

@@ -72,6 +72,11 @@ class TSpeedButton : public TGraphicControl {
   void SetFlat(bool flat) { flat_ = flat; Invalidate(); }
   int NumGlyphs() const { return numGlyphs_; }
   void SetNumGlyphs(int count);
+  // Shows the icon of that freedesktop standard name from the icon theme when no glyph is
+  // set; false, and no icon, when the theme has none of that name.
+  bool SetIconName(const AnsiString& name);
+  const AnsiString& IconName() const { return iconName_; }
+  bool HasIcon() const;
 
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -88,6 +93,8 @@ class TSpeedButton : public TGraphicControl {
   int groupIndex_ = 0, numGlyphs_ = 1;
   std::unique_ptr<TFont> font_;
   std::unique_ptr<TBitmap> glyph_;
+  std::unique_ptr<QImage> icon_;
+  AnsiString iconName_;
 
  public:
   TFont* const Font;

@@ -1,0 +1,181 @@
+// The right-hand project panel (the marking page with the pen list, the hardware page and
+// its switches, the hidden pages) and the project initialisation that fits the window to
+// the device type and the system parameters.
+#include "document/parameter_array.h"
+#include "mainwindow/form_building.h"
+#include "mainwindow/main_form.h"
+#include "marking/hardware_registry.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "marking/system_parameters.h"
+
+namespace {
+
+struct SwitchEntry {
+  const char* name;
+  const char* caption;
+  int group;
+  bool allowAllUp;
+};
+
+// The switches of the hardware page, in form order; only the laser switch shows until the
+// project initialisation picks the ones of the source.
+const SwitchEntry kSwitches[] = {
+    {"sbAlign", "指示光", 124, true},        {"spbtnStartLight", "启动", 22, false},
+    {"spbtnStopLight", "停止", 22, false},   {"spbnShutterOn", "光闸", 123, true},
+    {"sbtEnable", "使能", 111, true},        {"spbtnStatus", "状态", 123, true},
+    {"spbtnOneKey", "一键开/关机", 125, true}, {"spbnLaserOn", "激光开", 125, true},
+    {"spbtnWorkMode", "休眠/工作", 33, true}};
+
+TTabSheet* MakePage(TMainForm& form, const char* name, const char* caption) {
+  auto* page = new TTabSheet(&form);
+  page->SetName(name);
+  page->SetCaption(caption);
+  page->SetPageControl(form.CtrlPage);
+  return page;
+}
+
+void MakeWidthMarker(TMainForm& form, TTabSheet* page, const char* name, int left, int top) {
+  forms::Make<TStaticText>(&form, page, name, left, top, 4, 4);
+}
+
+// Pictures 9 (on) and 10 (off) of the switch glyphs; the others stay blank.
+void FillSwitchPictures(TImageList& list) {
+  if (list.Count() > 0) return;
+  for (int i = 0; i <= 10; ++i) {
+    TBitmap picture;
+    picture.SetSize(list.Width(), list.Height());
+    if (i >= 9) {
+      picture.Canvas->Brush->Color = i == 9 ? clLime : clRed;
+      picture.Canvas->Pen->Color = clBlack;
+      picture.Canvas->Ellipse(2, 2, list.Width() - 2, list.Height() - 2);
+    }
+    list.Add(&picture, nullptr);
+  }
+}
+
+void PressDown(TSpeedButton* button) {
+  button->SetDown(true);
+  if (button->OnClick) button->OnClick(button);
+}
+
+}  // namespace
+
+void TMainForm::BuildProjectPanel() {
+  pScrollBoxPrj = forms::Make<TPanel>(this, this, "pScrollBoxPrj", 0, 0, 294, 500);
+  pScrollBoxPrj->SetAlign(alRight);
+  CtrlPage = forms::Make<TPageControl>(this, pScrollBoxPrj, "CtrlPage", 0, 0, 286, 493);
+  tsCommCtrl = MakePage(*this, "tsCommCtrl", "打标");
+  tsHardCtrl = MakePage(*this, "tsHardCtrl", "硬件系统");
+  tsPavrik = MakePage(*this, "tsPavrik", "手动调阻");
+  tsDolmera = MakePage(*this, "tsDolmera", "岱河组");
+  tspicture = MakePage(*this, "tspicture", "工件照片");
+  MakeWidthMarker(*this, tsCommCtrl, "tsCommCtrlWidth", 276, 483);
+  MakeWidthMarker(*this, tsHardCtrl, "tsHardCtrlWidth", 262, 404);
+  MakeWidthMarker(*this, tsPavrik, "tsPavrikWidth", 262, 404);
+  MakeWidthMarker(*this, tsDolmera, "tsDolmeraWidth", 262, 404);
+
+  // The marking page holds the mark controls of the right-hand panel.
+  pnlRight->SetParent(tsCommCtrl);
+  pnlRight->SetAlign(alClient);
+  lbLayerPara = forms::Make<TListBox>(this, pnlRight, "lbLayerPara", 8, 250, 180, 7 * 20 + 4);
+  lbLayerPara->SetStyle(lbOwnerDrawFixed);
+  lbLayerPara->SetItemHeight(20);
+  for (int pen = 0; pen < 7; ++pen) lbLayerPara->Items->Add("Layer" + IntToStr(pen));
+  lbLayerPara->SetVisible(false);
+  auto* gauge = forms::Make<TCGauge>(this, pnlRight, "cgaugProgress", 8, 220, 180, 20);
+  gauge->SetVisible(false);
+
+  gbCtrl = forms::MakeCaptioned<TGroupBox>(this, tsHardCtrl, "gbCtrl", "硬件控制", 8, 8, 250, 380);
+  int top = 20;
+  for (const SwitchEntry& e : kSwitches) {
+    auto* button = forms::Make<TSpeedButton>(this, gbCtrl, e.name, 16, top, 100, 30);
+    button->SetCaption(e.caption);
+    button->Font->Color = clRed;
+    button->SetGroupIndex(e.group);
+    button->SetAllowAllUp(e.allowAllUp);
+    button->SetVisible(false);
+    top += 36;
+  }
+  Button("spbnLaserOn")->SetVisible(true);
+  ImglstPaintDown->SetWidth(16);
+  ImglstPaintDown->SetHeight(16);
+  FillSwitchPictures(*ImglstPaintDown);
+}
+
+void TMainForm::menuInitProjClick(TObject*) {
+  ShowStatusCounters();
+  lbLayerPara->SetVisible(true);
+  tsPavrik->SetTabVisible(false);
+  tsDolmera->SetTabVisible(false);
+  if (TSpeedButton* data = Button("btDataStatus")) data->SetVisible(tsDolmera->TabVisible());
+
+  const auto show = [this](std::initializer_list<const char*> names) {
+    tsHardCtrl->SetTabVisible(true);
+    for (const char* name : names) Button(name)->SetVisible(true);
+  };
+  switch (ActiveDeviceType) {
+    case 0:  // the card, as the hardware binding takes it
+    case kDevicePci6208:
+      tsHardCtrl->SetTabVisible(false);
+      break;
+    case kDeviceYag:
+      if (YagSubType == 1) HardCtrlFlag = 0;
+      if (YagSubType == 2) HardCtrlFlag &= static_cast<BYTE>(~0x02);
+      if (HardCtrlFlag == 0) {
+        tsHardCtrl->SetTabVisible(false);
+      } else if (HardCtrlFlag & 0x02) {
+        show({"spbtnStartLight", "spbtnStopLight", "spbtnWorkMode"});
+        Button("spbtnWorkMode")->SetDown((HardCtrlFlag & 0x08) == 0);
+        TSpeedButton* start = Button("spbtnStartLight");
+        if ((HardCtrlFlag & 0x04) && !start->Down()) PressDown(start);
+      } else {
+        HardCtrlFlag &= static_cast<BYTE>(~(0x08 | 0x04));
+        tsHardCtrl->SetTabVisible(false);
+      }
+      break;
+    case kDeviceFiber:
+      StatusOutputOn();
+      SetPulseTiming(75, 100, 50);
+      PointerLaserOn();
+      show({"spbtnWorkMode"});
+      break;
+    case kDeviceCo2:
+      show({"sbAlign", "spbnShutterOn", "sbtEnable"});
+      SetPowerOutput(1);
+      break;
+    default:
+      break;
+  }
+  tspicture->SetTabVisible(false);
+
+  TMenuItem* pedal = MenuItem("mnuPedalEnabled");
+  pedal->SetChecked(PedalEnabled >= 5);
+  PedalEnabled = pedal->Checked() ? 5 : 0;
+  timSystem->SetEnabled(pedal->Checked());
+  MenuItem("mnuMarkSelected")->SetChecked(OnlyMarkSelectedFlag == 1);
+
+  CtrlPage->SetActivePage(tsCommCtrl);
+  if (auto* gauge = dynamic_cast<TCGauge*>(FindComponent("cgaugProgress"))) {
+    gauge->SetForeColor(static_cast<TColor>(ProgressColor));
+    if (ProgressType >= gkText && ProgressType <= gkNeedle)
+      gauge->SetKind(static_cast<TCGaugeKind>(ProgressType));
+  }
+  scrboxLayerPaint->SetColor(static_cast<TColor>(BKColorFlag));
+  scrboxLayerPaint->Repaint();
+
+  // The panel fits the width markers of the pages whose tabs show.
+  int w = 0, h = 0;
+  for (int i = 0; i < CtrlPage->PageCount(); ++i) {
+    TTabSheet* page = CtrlPage->Pages(i);
+    if (!page->TabVisible()) continue;
+    auto* marker = dynamic_cast<TControl*>(FindComponent(Format("%sWidth", page->Name())));
+    if (!marker) continue;
+    if (marker->Left() > w - 10) w = marker->Left() + 10;
+    if (marker->Top() > h - 10) h = marker->Top() + 10;
+  }
+  CtrlPage->SetWidth(w);
+  CtrlPage->SetHeight(h);
+  pScrollBoxPrj->SetWidth(w + 8);
+  scrboxLayerPaint->Repaint();
+}

@@ -1,0 +1,17 @@
+// The main window's message dispatch: the hardware notices (mark requests, the input
+// monitor's reports) and the serial port's bytes go to the hooks the marking control sets.
+#include "mainwindow/main_form.h"
+#include "marking/window_messages.h"
+
+void TMainForm::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_HARDWARE_NOTIFY:
+      if (OnHardwareNotify) OnHardwareNotify(message);
+      break;
+    case WM_SERIAL_CHAR:
+      if (OnSerialChar) OnSerialChar(message);
+      break;
+    default:
+      TForm::Dispatch(message);
+  }
+}

@@ -1,0 +1,114 @@
+// The range preview (the pointer laser traces the range box until stopped), the system
+// timer that repaints the status bar and polls the foot pedal, and the sleep timer that
+// sends an idle source to its idle state.
+#include "document/globals.h"
+#include "document/lay_data.h"
+#include "mainwindow/main_form.h"
+#include "markcontrol/mark_run.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
+#include "marking/system_parameters.h"
+#include "platform/win/winclock.h"
+
+namespace {
+
+TSpeedButton* RangeButton(TMainForm& form) { return form.Button("spbnPrevRange"); }
+
+// Ends the capture the preview took, wherever it went.
+void ReleaseCapture(TMainForm& form) {
+  if (TSpeedButton* stop = form.Button("spbnStop")) stop->SetMouseCapture(false);
+  form.SetMouseCapture(false);
+}
+
+}  // namespace
+
+void TMainForm::spbnPrevRangeClick(TObject* Sender) {
+  if (Sender) mnuPrevRangeClick(Sender);
+}
+
+void TMainForm::mnuPrevRangeClick(TObject*) {
+  TMenuItem* item = MenuItem("mnuPrevPosition");
+  TSpeedButton* range = RangeButton(*this);
+  TSpeedButton* stop = Button("spbnStop");
+  if (item->Checked()) {
+    item->SetChecked(false);
+    if (range) range->SetDown(false);
+    if (stop) stop->SetEnabled(false);
+    StopRequested = 1;
+    ReleaseCapture(*this);
+    return;
+  }
+  item->SetChecked(true);
+  if (range) range->SetDown(true);
+  if (stop) stop->SetEnabled(true);
+  // A hidden stop button cannot be clicked: then the form takes the capture, and a click
+  // anywhere stops the trace.
+  if (stop && stop->Visible()) {
+    stop->SetMouseCapture(true);
+  } else {
+    SetMouseCapture(true);
+  }
+  TraceMarkRange();
+}
+
+void TMainForm::TraceMarkRange() {
+  const TMouseEvent formMouseDown = OnMouseDown;
+  OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { StopRequested = 1; };
+  struct Restore {
+    TMainForm& form;
+    TMouseEvent handler;
+    ~Restore() { form.OnMouseDown = handler; }
+  } restore{*this, formMouseDown};
+  markrun::LaserSafety safety;
+  DBOX box;
+  CLayerMark* engine = markrun::Engine();
+  if (engine && markrun::RangeBox(box)) engine->RedBoxPreview(box.x0, box.y0, box.x1, box.y1, 0);
+  if (TSpeedButton* stop = Button("spbnStop")) stop->SetEnabled(false);
+  ReleaseCapture(*this);
+  TSpeedButton* range = RangeButton(*this);
+  if (range && range->Down()) {
+    MenuItem("mnuPrevPosition")->SetChecked(false);
+    range->SetDown(false);
+  }
+}
+
+void TMainForm::FormActivate(TObject* Sender) {
+  if (Sender) timSystem->SetEnabled(MenuItem("mnuPedalEnabled")->Checked());
+}
+
+// One press marks once: the pedal has to be seen released before the next press counts,
+// also after a press that ended a range preview.
+void TMainForm::timSystemTimer(TObject* Sender) {
+  stabarMain->Repaint();
+  if (!Sender || !MenuItem("mnuPedalEnabled")->Checked() || PedalEnabled != 5) return;
+  const bool first = ReadPedalInput();
+  Sleep(10);
+  const bool second = ReadPedalInput();
+  TSpeedButton* range = RangeButton(*this);
+  switch (markrun::PedalPoll(first, second, PedalLatch, range && range->Down())) {
+    case markrun::PedalAction::Mark:
+      mnuMarkTestClick(timSystem);
+      break;
+    case markrun::PedalAction::EndPreview:
+      StopRequested = 1;
+      break;
+    case markrun::PedalAction::None:
+      break;
+  }
+}
+
+void TMainForm::timSleepTimer(TObject*) {
+  const double idleMs = markrun::SecondsSince(RunStamp, markrun::Now()) * 1000.0;
+  const bool idle = SleepDnDelay > 0 && idleMs > SleepDnDelay;
+  if (ActiveDeviceType == kDeviceYag && (HardCtrlFlag & 0x08)) {
+    TSpeedButton* work = Button("spbtnWorkMode");
+    if (idle && work && work->Down()) {
+      work->SetDown(false);
+      spbtnWorkModeClick(work);
+    }
+  } else if (ActiveDeviceType == kDeviceCo2 && idle) {
+    SleepCurrent = 10.0;
+  }
+  if (ActiveDeviceType == kDeviceYag && idle) SetGateOutput(1);
+}

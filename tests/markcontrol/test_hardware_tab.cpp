@@ -1,0 +1,183 @@
+// The hardware page's switches on the recorded hardware, the sleep/work waits, the laser
+// switch and its menu item, the pen list, and the input monitor command.
+#include <chrono>
+#include <thread>
+
+#include "document/object_data.h"
+#include "marking/moni_port.h"
+#include "marking/window_messages.h"
+#include "platform/win/winmessage.h"
+#include "tests/markcontrol/device_fixture.h"
+
+namespace markcontrol_test {
+namespace {
+
+// Each plain switch sets its output bit when it goes down and clears it when it comes up,
+// and shows picture 9 or 10.
+TEST_F(DeviceTest, PlainSwitchesDriveTheirOutputsAndGlyphs) {
+  struct Case { int device; const char* name; int bit; };
+  const Case cases[] = {{kDeviceCo2, "sbAlign", kCo2Pointer},
+                        {kDeviceCo2, "spbnShutterOn", kCo2Shutter},
+                        {kDeviceCo2, "sbtEnable", kCo2Enable},
+                        {kDeviceFiber, "spbtnStatus", kFiberStatus}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartDevice(c.device);
+    Press(Switch(c.name));
+    EXPECT_TRUE(Switch(c.name)->Down());
+    EXPECT_EQ(LastControlWord() & c.bit, c.bit);
+    EXPECT_EQ(GlyphColour(c.name), clLime);
+    Press(Switch(c.name));
+    EXPECT_FALSE(Switch(c.name)->Down());
+    EXPECT_EQ(LastControlWord() & c.bit, 0);
+    EXPECT_EQ(GlyphColour(c.name), clRed);
+    TearDown();
+  }
+}
+
+TEST_F(DeviceTest, SupplyStartAndStopSendTheirCommands) {
+  StartDevice(kDeviceYag, 0, "HardCtrlFlag=10\n");
+  Press(Switch("spbtnStartLight"));
+  EXPECT_EQ(SupplyCommands(), (std::vector<unsigned>{0xBB, 0xCC}));
+  EXPECT_EQ(GlyphColour("spbtnStartLight"), clLime);
+  EXPECT_EQ(GlyphColour("spbtnStopLight"), clRed);
+  testsupport::ClearHardwareRecord();
+  Press(Switch("spbtnStopLight"));
+  EXPECT_FALSE(Switch("spbtnStartLight")->Down());
+  EXPECT_EQ(SupplyCommands(), (std::vector<unsigned>{0xBB, 0xEE, 0x55}));
+  EXPECT_EQ(GlyphColour("spbtnStopLight"), clLime);
+  EXPECT_EQ(GlyphColour("spbtnStartLight"), clRed);
+}
+
+// Starting the supply in work mode sends the source to sleep first.
+TEST_F(DeviceTest, StartFromWorkModeSleepsFirst) {
+  StartDevice(kDeviceYag, 0, "HardCtrlFlag=10\n");
+  Press(Switch("spbtnWorkMode"));
+  ASSERT_TRUE(Switch("spbtnWorkMode")->Down());
+  testsupport::ClearHardwareRecord();
+  Press(Switch("spbtnStartLight"));
+  EXPECT_FALSE(Switch("spbtnWorkMode")->Down());
+  EXPECT_EQ(SupplyCommands(), (std::vector<unsigned>{0xEE, 0xBB, 0xCC}));
+  EXPECT_EQ(GlyphColour("spbtnWorkMode"), clRed);
+}
+
+// Work sends 0xDD, sleep 0xEE; each waits CurrWaitTime (100 ms) and then SleepUpDelay, or
+// 100 ms when that is below 50.
+TEST_F(DeviceTest, WorkAndSleepWaitOnTheVirtualClock) {
+  struct Case { int sleepUp; double lastWait; };
+  for (const Case& c : {Case{30, 100.0}, Case{500, 500.0}}) {
+    SCOPED_TRACE(c.sleepUp);
+    StartDevice(kDeviceYag, 0, "HardCtrlFlag=10\nSleepUpDelay=" + std::to_string(c.sleepUp) + "\n");
+    for (const unsigned command : {0xDDu, 0xEEu}) {
+      testsupport::ClearHardwareRecord();
+      const double ms = MillisecondsOf([] { Press(Switch("spbtnWorkMode")); });
+      EXPECT_EQ(SupplyCommands(), std::vector<unsigned>{command});
+      EXPECT_GE(ms, 100.0 + c.lastWait);
+      EXPECT_LT(ms, 100.0 + c.lastWait + 5.0);
+    }
+    TearDown();
+  }
+}
+
+// The fibre source's work switch reloads pen 0 and its sleep sets the sleep power.
+TEST_F(DeviceTest, FibreWorkSwitchSetsThePower) {
+  StartDevice(kDeviceFiber, 0, "SleepCurrent=20\n");
+  Press(Switch("spbtnWorkMode"));
+  EXPECT_EQ(GlyphColour("spbtnWorkMode"), clLime);
+  Press(Switch("spbtnWorkMode"));
+  EXPECT_EQ(LastPowerValue, static_cast<int>(SleepCurrent * 2.55));
+  EXPECT_EQ(GlyphColour("spbtnWorkMode"), clRed);
+}
+
+// Ctrl+Q twice switches the laser on and off; the button follows the menu check however
+// it is pressed, and the idle sleep pauses while the laser is on with HardCtrlFlag 0x08.
+TEST_F(DeviceTest, LaserSwitchFollowsTheMenuCheck) {
+  StartDevice(kDeviceFiber, 0, "HardCtrlFlag=8\n");
+  TMenuItem* item = MainForm->MenuItem("menuLaserOn");
+  EXPECT_EQ(item->ShortCut(), static_cast<TShortCut>(scCtrl | 'Q'));
+  MainForm->timSleep->SetEnabled(true);
+  item->Click();
+  EXPECT_TRUE(item->Checked());
+  EXPECT_TRUE(Switch("spbnLaserOn")->Down());
+  EXPECT_EQ(LaserIsOn, 1);
+  EXPECT_FALSE(MainForm->timSleep->Enabled());
+  EXPECT_EQ(GlyphColour("spbnLaserOn"), clLime);
+  item->Click();
+  EXPECT_FALSE(Switch("spbnLaserOn")->Down());
+  EXPECT_EQ(LaserIsOn, 0);
+  EXPECT_TRUE(MainForm->timSleep->Enabled());
+
+  Press(Switch("spbnLaserOn"));
+  EXPECT_TRUE(item->Checked());
+  EXPECT_EQ(LaserIsOn, 1);
+  item->Click();
+  EXPECT_FALSE(Switch("spbnLaserOn")->Down());
+  EXPECT_EQ(LaserIsOn, 0);
+  EXPECT_EQ(Events().back().kind, HwKind::LaserOff) << testsupport::Describe(Events());
+}
+
+// A pen from the pen list is an object change like any other: undoable and marking the
+// drawing modified.
+TEST_F(DeviceTest, PenRowAssignsPenAndColourToTheSelection) {
+  StartDevice(1, 0, "LayerColor3=1193046\n");
+  AddSquares(3);
+  Doc().ToggleSelect(0);
+  Doc().ToggleSelect(2);
+  Doc().Modified = 0;
+  TListBox* list = MainForm->lbLayerPara;
+  ASSERT_TRUE(list->OnDblClick);
+  list->SetItemIndex(3);
+  list->OnDblClick(list);
+  for (int i : {0, 2}) {
+    EXPECT_EQ(Doc().ObjectAt(i)->PenIndex, 3);
+    EXPECT_EQ(Doc().ObjectAt(i)->PenColor, 1193046);
+  }
+  EXPECT_EQ(Doc().ObjectAt(1)->PenIndex, 0);
+  EXPECT_EQ(Doc().Modified, 1);
+  ASSERT_TRUE(Doc().CanUndo());
+  Doc().SaveBeforeUndo();
+  Doc().Undo();
+  EXPECT_EQ(ActiveDocument->ObjectAt(0)->PenIndex, 0);
+
+  // Each row is painted in its pen's colour.
+  TCanvas* canvas = list->Canvas;
+  MainForm->lbLayerParaDrawItem(3, list->ItemRect(3));
+  EXPECT_EQ(canvas->Pixels(list->ItemRect(3).Right - 4, list->ItemRect(3).Top + 2),
+            static_cast<TColor>(1193046));
+}
+
+// The monitor started from the menu reports the input byte and the heartbeat on the
+// window thread; a second start replaces it, and shutdown stops it.
+TEST_F(DeviceTest, StartMoniReportsInputsToTheWindow) {
+  StartDevice(kDeviceCo2);
+  testsupport::SetPortInput(5);
+  std::vector<std::pair<WPARAM, LPARAM>> messages;
+  bool otherThread = false;
+  const DWORD windowThread = GetCurrentThreadId();
+  MainForm->OnHardwareNotify = [&](TMessage& m) {
+    messages.emplace_back(m.WParam, m.LParam);
+    otherThread |= GetCurrentThreadId() != windowThread;
+  };
+  MainForm->menuStartMoniClick(MainForm);
+  EXPECT_EQ(MainForm->stPrompt->Caption(), "开始监控系统");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (messages.size() < 4 && std::chrono::steady_clock::now() < until) {
+    win::DispatchPendingMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  using M = std::pair<WPARAM, LPARAM>;
+  ASSERT_GE(messages.size(), 4u);
+  EXPECT_EQ(std::vector<M>(messages.begin(), messages.begin() + 4),
+            (std::vector<M>{{333, 5}, {333, 1}, {333, 5}, {333, 2}}));
+  EXPECT_FALSE(otherThread);
+
+  MainForm->menuStartMoniClick(MainForm);
+  ASSERT_NE(MainForm->PortMonitor, nullptr);
+  EXPECT_TRUE(MainForm->PortMonitor->Running());
+  MainForm->Close();
+  EXPECT_EQ(MainForm->PortMonitor, nullptr);
+  MainForm->OnHardwareNotify = nullptr;
+}
+
+}  // namespace
+}  // namespace markcontrol_test
