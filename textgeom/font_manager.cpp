@@ -191,10 +191,10 @@ TfrmAddFont::TfrmAddFont(TComponent* AOwner) : TForm(AOwner) {
   FLB->SetMultiSelect(true);
   Label2 = PlaceLabel(this, this, "Label2", "路径：", 190, 8);
   DLB = Place<TDirectoryListBox>(this, this, "DLB", 190, 28, 170, 180);
-  DLB->SetFileList(FLB);
+  DLB->FileList = FLB;
   Label3 = PlaceLabel(this, this, "Label3", "盘符：", 190, 214);
   DriveComboBox1 = Place<TDriveComboBox>(this, this, "DriveComboBox1", 190, 232, 170, 22);
-  DriveComboBox1->SetDirList(DLB);
+  DriveComboBox1->DirList = DLB;
   DLB->SetDirectory(ExePath.empty() ? AnsiString("/") : ExePath);
   BitBtn1 = Place<TBitBtn>(this, this, "BitBtn1", 380, 28, 80, 26);
   BitBtn1->SetKind(bkOK);
@@ -226,7 +226,10 @@ void TfrmAddFont::BuildGroup() {
 
 void TfrmAddFont::BitBtn1Click(TObject*) {
   for (int i = 0; i < FLB->Items->Count(); ++i)
-    if (FLB->Selected(i)) InstallFontFile(FLB->Directory() + FLB->Items->Strings(i));
+    if (FLB->Selected(i)) {
+      const AnsiString& folder = FLB->Directory();
+      InstallFontFile(folder + (folder == "/" ? "" : "/") + FLB->Items->Strings(i));
+    }
 }
 
 bool TfrmAddFont::CopyIntoFonts(const AnsiString& source, const AnsiString& name) {

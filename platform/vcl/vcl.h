@@ -14,5 +14,6 @@
 #include "platform/vcl/vcl_stdctrls.h"
 #include "platform/vcl/vcl_extctrls.h"
 #include "platform/vcl/vcl_dialogs.h"
+#include "platform/vcl/vcl_filectrl.h"
 #include "platform/vcl/vcl_image.h"
 #include "platform/vcl/vcl_comctrls.h"
