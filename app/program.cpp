@@ -9,6 +9,7 @@
 #include "markcontrol/mark_form.h"
 #include "markcontrol/settings_commands.h"
 #include "platform/win/winencoding.h"
+#include "textgeom/datamatrix_geometry.h"
 
 int RunProgram(int argc, char** argv) {
   CommandLineParams.clear();
@@ -39,5 +40,6 @@ int RunProgram(int argc, char** argv) {
   frmObjSel = nullptr;
   delete MainForm;
   MainForm = nullptr;
+  ReleaseDataMatrixKit();
   return 0;
 }
