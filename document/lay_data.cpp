@@ -324,8 +324,9 @@ std::int32_t CLayData::SelectInRect(std::int32_t px0, std::int32_t py0, std::int
   std::int32_t toggled = 0, removed = 0;
   DBOX box = kSelectionEmptyBox;
   bool any = false;
-  std::size_t index = 0;
-  for (CObjectData* object = Head; object && index < n; object = object->Next, ++index) {
+  const std::size_t walked = std::min(n, objects_.size());
+  for (std::size_t index = 0; index < walked; ++index) {
+    CObjectData* object = objects_[index];
     const DBOX& b = object->Box;
     if (object->PenColor != kHiddenColor && b.x0 >= left && b.x1 <= right && b.y0 >= top &&
         b.y1 <= bottom) {
@@ -367,12 +368,14 @@ std::int32_t CLayData::SelectInRect(std::int32_t px0, std::int32_t py0, std::int
 
 std::int32_t CLayData::HitTest(std::int32_t px, std::int32_t py, std::uint16_t* indexes) const {
   const double x = px * ViewScale, y = py * ViewScale;
-  std::int32_t found = 0, index = 0;
-  for (const CObjectData* object = Head; object && index < ObjectCount;
-       object = object->Next, ++index) {
+  // Through the table rather than along the list: the objects' boxes are then read in
+  // parallel instead of one pointer after another.
+  const std::size_t n = std::min(objects_.size(), static_cast<std::size_t>(std::max(ObjectCount, 0)));
+  std::int32_t found = 0;
+  for (std::size_t index = 0; index < n; ++index) {
+    const CObjectData* object = objects_[index];
     const DBOX& b = object->Box;
-    if (object->PenColor == kHiddenColor) continue;
-    if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1)
+    if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1 && object->PenColor != kHiddenColor)
       indexes[found++] = static_cast<std::uint16_t>(index);
   }
   return found;
