@@ -1,9 +1,17 @@
 #include "document/object_data.h"
 
+#include <atomic>
 #include <new>
 
 #include "document/alloc_failure.h"
 #include "document/engine_hooks.h"
+
+namespace {
+std::atomic<std::uint64_t> boxWrites{0};
+}  // namespace
+
+std::uint64_t ObjectBoxWrites() { return boxWrites.load(std::memory_order_relaxed); }
+void NoteObjectBoxChanged() { boxWrites.fetch_add(1, std::memory_order_relaxed); }
 
 CObjectData::CObjectData(const CObjectData& source) : ObjectAttributes(source) {
   // A copy is drawn in the default colours and starts unselected and changed.
@@ -52,6 +60,7 @@ void CObjectData::TakeSegmentBox(const SSegmentVector& curve) {
     Box = curve.Box;
   else
     Box.Include(curve.Box);
+  NoteObjectBoxChanged();
 }
 
 namespace {
@@ -192,6 +201,7 @@ std::int32_t CObjectData::ClearSegments() {
   FreeSegments();
   Changed = 1;
   Box = kSegmentEmptyBox;
+  NoteObjectBoxChanged();
   Selected = 0;
   return 0;
 }
@@ -203,6 +213,7 @@ CObjectData* CObjectData::UpdateBounds() {
   for (const SSegmentVector* curve = FirstSegment->Next; curve && n < SegmentCount;
        curve = curve->Next, ++n)
     Box.Include(curve->Box);
+  NoteObjectBoxChanged();
   Centre = DPOINT((Box.x0 + Box.x1) / 2, (Box.y0 + Box.y1) / 2);
   return this;
 }
