@@ -11,7 +11,11 @@ std::atomic<std::uint64_t> boxWrites{0};
 }  // namespace
 
 std::uint64_t ObjectBoxWrites() { return boxWrites.load(std::memory_order_relaxed); }
-void NoteObjectBoxChanged() { boxWrites.fetch_add(1, std::memory_order_relaxed); }
+// Called for every curve added, so no locked add: writes racing on two threads may count
+// once, which still moves the counter on.
+void NoteObjectBoxChanged() {
+  boxWrites.store(boxWrites.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 CObjectData::CObjectData(const CObjectData& source) : ObjectAttributes(source) {
   // A copy is drawn in the default colours and starts unselected and changed.
