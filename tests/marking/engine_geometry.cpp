@@ -157,13 +157,8 @@ TEST_F(EngineTest, StepWalkStoresWhatTheCodeByCodeWalkStores) {
       const bool minorStep = e >= 0;
       e += minorStep ? 2 * (minor - major) : 2 * minor;
       const int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
-      if (xDominant) {
-        x += sx;
-        if (minorStep) y += sy;
-      } else {
-        y += sy;
-        if (minorStep) x += sx;
-      }
+      (xDominant ? x : y) += xDominant ? sx : sy;
+      if (minorStep) (xDominant ? y : x) += xDominant ? sy : sx;
     }
     store(xe, ye);
     return out;
@@ -186,7 +181,7 @@ TEST_F(EngineTest, StepWalkStoresWhatTheCodeByCodeWalkStores) {
       else
         CLayerMark::SegmentStepPoints(walked, xs, ys, xe, ye, step);
       const std::vector<D2POINT_T> expected = codeByCode(xs, ys, xe, ye, step, lineStart);
-      ASSERT_EQ(walked.size(), expected.size()) << k << " " << lineStart << " " << xs << "," << ys << " " << xe << "," << ye << " " << step;
+      ASSERT_EQ(walked.size(), expected.size()) << k << " " << lineStart;
       for (std::size_t i = 0; i < walked.size(); ++i) {
         ASSERT_EQ(walked[i].X, expected[i].X) << k << " " << i;
         ASSERT_EQ(walked[i].Y, expected[i].Y) << k << " " << i;
