@@ -201,8 +201,24 @@ inline std::size_t TrigPairs(std::size_t n, const double* cc, const double* psi,
   return i;
 }
 
+// LinearTerm for one axis of a batch; plain loops, so the divisions run packed.
+void LinearAxis(double coefficient, bool span, std::int32_t power, double h, const double* d,
+                std::size_t n, double* out) {
+  if (coefficient == 0 || !span) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = 0;
+  } else if (power == 1) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = d[i] * coefficient / h;
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double v = d[i] * d[i] * coefficient / h / h;
+      out[i] = d[i] < 0 ? -v : v;
+    }
+  }
+}
+
 void CorrectTrigBatch(const FieldTerms& f, double* xy, std::size_t n) {
   double X[kBatch], Y[kBatch], lx[kBatch], ly[kBatch], gx[kBatch], gy[kBatch];
+  double dxs[kBatch], dys[kBatch];
   double cx[kBatch], sx[kBatch], ax[kBatch], sy[kBatch], ay[kBatch], cc[kBatch], psi[kBatch];
   double px[kBatch], py[kBatch];
   const AxisTrig* trig = TrigTable().data();
@@ -216,7 +232,7 @@ void CorrectTrigBatch(const FieldTerms& f, double* xy, std::size_t n) {
     if (f.flip & 4) u = -u;
     X[i] = u + 32767, Y[i] = v + 32767;
     const double dx = X[i] - 32767, dy = Y[i] - 32767;
-    LinearTerm(f, dx, dy, lx[i], ly[i]);
+    dxs[i] = dx, dys[i] = dy;
     int kx, ky;
     AxisTrig tx, ty;
     double sineX, sineY;
@@ -234,6 +250,8 @@ void CorrectTrigBatch(const FieldTerms& f, double* xy, std::size_t n) {
     cx[i] = tx.c, sx[i] = tx.s, ax[i] = tx.acosC, sy[i] = ty.s, ay[i] = ty.acosC;
     cc[i] = tx.c * ty.c;
   }
+  LinearAxis(f.linearX, f.spanX, f.linearPower, f.hx, dxs, n, lx);
+  LinearAxis(f.linearY, f.spanY, f.linearPower, f.hy, dys, n, ly);
   for (std::size_t i = 0; i < n; ++i) psi[i] = std::acos(cc[i]);
   for (std::size_t i = TrigPairs(n, cc, psi, sx, cx, ax, sy, ay, px, py); i < n; ++i) {
     double d = std::sqrt(1 - cc[i] * cc[i]);
