@@ -11,6 +11,7 @@
 #include "markcontrol/mark_form.h"
 #include "markcontrol/settings_commands.h"
 #include "platform/win/winencoding.h"
+#include "textgeom/datamatrix_geometry.h"
 
 int RunProgram(int argc, char** argv) {
   CommandLineParams.clear();
@@ -43,5 +44,6 @@ int RunProgram(int argc, char** argv) {
   frmObjSel = nullptr;
   delete MainForm;
   MainForm = nullptr;
+  ReleaseDataMatrixKit();
   return 0;
 }

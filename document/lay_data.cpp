@@ -22,6 +22,7 @@ void CLayData::DestroyObjects() {
   }
   Head = Tail = nullptr;
   objects_.clear();
+  boxesValid_ = false;
   ObjectCount = 0;
 }
 
@@ -37,6 +38,7 @@ DBOX WholeBox(const DBOX& box) {
 // building a large document quadratic. UpdateBounds recomputes from every object.
 void CLayData::Append(CObjectData* object) {
   objects_.push_back(object);
+  boxesValid_ = false;
   object->Index = ObjectCount;
   object->Next = nullptr;
   if (!Head)
@@ -129,6 +131,7 @@ CObjectData* CLayData::ObjectAt(std::int32_t index) const {
 }
 
 void CLayData::Relink() {
+  boxesValid_ = false;
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     objects_[i]->Index = static_cast<std::int32_t>(i);
     objects_[i]->Next = i + 1 < objects_.size() ? objects_[i + 1] : nullptr;
@@ -324,11 +327,13 @@ std::int32_t CLayData::SelectInRect(std::int32_t px0, std::int32_t py0, std::int
   std::int32_t toggled = 0, removed = 0;
   DBOX box = kSelectionEmptyBox;
   bool any = false;
-  std::size_t index = 0;
-  for (CObjectData* object = Head; object && index < n; object = object->Next, ++index) {
-    const DBOX& b = object->Box;
-    if (object->PenColor != kHiddenColor && b.x0 >= left && b.x1 <= right && b.y0 >= top &&
-        b.y1 <= bottom) {
+  const std::vector<DBOX>& boxes = BoxIndex();
+  const std::size_t walked = std::min(n, boxes.size());
+  for (std::size_t index = 0; index < walked; ++index) {
+    const DBOX& b = boxes[index];
+    if (b.x0 >= left && b.x1 <= right && b.y0 >= top && b.y1 <= bottom &&
+        objects_[index]->PenColor != kHiddenColor) {
+      CObjectData* object = objects_[index];
       ++toggled;
       if (object->Selected) {
         object->Selected = 0;
@@ -365,14 +370,25 @@ std::int32_t CLayData::SelectInRect(std::int32_t px0, std::int32_t py0, std::int
   return toggled;
 }
 
+const std::vector<DBOX>& CLayData::BoxIndex() const {
+  const std::uint64_t writes = ObjectBoxWrites();
+  if (boxesValid_ && boxesAt_ == writes && boxes_.size() == objects_.size()) return boxes_;
+  boxes_.resize(objects_.size());
+  for (std::size_t i = 0; i < objects_.size(); ++i) boxes_[i] = objects_[i]->Box;
+  boxesAt_ = writes;
+  boxesValid_ = true;
+  return boxes_;
+}
+
 std::int32_t CLayData::HitTest(std::int32_t px, std::int32_t py, std::uint16_t* indexes) const {
   const double x = px * ViewScale, y = py * ViewScale;
-  std::int32_t found = 0, index = 0;
-  for (const CObjectData* object = Head; object && index < ObjectCount;
-       object = object->Next, ++index) {
-    const DBOX& b = object->Box;
-    if (object->PenColor == kHiddenColor) continue;
-    if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1)
+  const std::vector<DBOX>& boxes = BoxIndex();
+  const std::size_t n = std::min(boxes.size(), static_cast<std::size_t>(std::max(ObjectCount, 0)));
+  std::int32_t found = 0;
+  for (std::size_t index = 0; index < n; ++index) {
+    const DBOX& b = boxes[index];
+    if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1 &&
+        objects_[index]->PenColor != kHiddenColor)
       indexes[found++] = static_cast<std::uint16_t>(index);
   }
   return found;

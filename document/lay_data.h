@@ -1,5 +1,5 @@
 // The document: the singly linked list of graphic objects (with a table of them by index,
-// kept in step with every change of the list), the selection (indexes in the
+// kept in step with every change of the list, and an index of their boxes), the selection (indexes in the
 // order selected, and its box), the box of all objects, the pen words of drawing files,
 // the undo-ring counters and the canvas it paints on. One document at a time.
 #pragma once
@@ -123,12 +123,18 @@ class CLayData {
   std::vector<CObjectData*> SelectedObjects() const;
   template <typename Reference, typename Adjust, typename Delta>
   bool AlignSelection(Reference reference, Adjust adjust, Delta delta, bool horizontal);
+  // The objects' boxes by index, for hit tests and rubber bands; rebuilt after the list or
+  // any object's box changed.
+  const std::vector<DBOX>& BoxIndex() const;
 
   // Scratch of SelectInRect (whether each position is in the array), kept to spare an
   // allocation per rubber band.
   std::vector<std::uint8_t> inSelection_;
   // The objects of the list by index.
   std::vector<CObjectData*> objects_;
+  mutable std::vector<DBOX> boxes_;
+  mutable std::uint64_t boxesAt_ = 0;
+  mutable bool boxesValid_ = false;
 };
 
 // Clears the selected flag of every selected object, then the selection.

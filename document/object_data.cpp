@@ -1,9 +1,21 @@
 #include "document/object_data.h"
 
+#include <atomic>
 #include <new>
 
 #include "document/alloc_failure.h"
 #include "document/engine_hooks.h"
+
+namespace {
+std::atomic<std::uint64_t> boxWrites{0};
+}  // namespace
+
+std::uint64_t ObjectBoxWrites() { return boxWrites.load(std::memory_order_relaxed); }
+// Called for every curve added, so no locked add: writes racing on two threads may count
+// once, which still moves the counter on.
+void NoteObjectBoxChanged() {
+  boxWrites.store(boxWrites.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 CObjectData::CObjectData(const CObjectData& source) : ObjectAttributes(source) {
   // A copy is drawn in the default colours and starts unselected and changed.
@@ -52,6 +64,7 @@ void CObjectData::TakeSegmentBox(const SSegmentVector& curve) {
     Box = curve.Box;
   else
     Box.Include(curve.Box);
+  NoteObjectBoxChanged();
 }
 
 namespace {
@@ -192,6 +205,7 @@ std::int32_t CObjectData::ClearSegments() {
   FreeSegments();
   Changed = 1;
   Box = kSegmentEmptyBox;
+  NoteObjectBoxChanged();
   Selected = 0;
   return 0;
 }
@@ -203,6 +217,7 @@ CObjectData* CObjectData::UpdateBounds() {
   for (const SSegmentVector* curve = FirstSegment->Next; curve && n < SegmentCount;
        curve = curve->Next, ++n)
     Box.Include(curve->Box);
+  NoteObjectBoxChanged();
   Centre = DPOINT((Box.x0 + Box.x1) / 2, (Box.y0 + Box.y1) / 2);
   return this;
 }

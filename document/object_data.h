@@ -32,6 +32,11 @@ enum ObjectKind : std::uint8_t {
 
 inline constexpr std::int32_t kHiddenColor = 0xFFFFFF;
 
+// Counts the writes of any object's Box: the documents' box indexes are rebuilt when it has
+// moved on. Every write of Box calls NoteObjectBoxChanged.
+std::uint64_t ObjectBoxWrites();
+void NoteObjectBoxChanged();
+
 // Everything an object copy takes over from its source: the attributes stored in object
 // records and a few flags. The curve list and the step lists live in CObjectData itself.
 struct ObjectAttributes {

@@ -50,6 +50,7 @@ void CObjectData::FollowStoredBox() {
     moved.Include(DBOX(x, y, x, y));
   }
   Box = moved;
+  NoteObjectBoxChanged();
   TransformPoint(Centre.x, Centre.y);
 }
 

@@ -297,6 +297,7 @@ void CObjectData::SaveCurrentAttributes() const {
 void CObjectData::RestoreCurrentAttributes() {
   RecordReader io(CurrentAttributes.Bytes, 0);
   VisitObjectRecord(static_cast<ObjectAttributes&>(*this), io);
+  NoteObjectBoxChanged();
   FontEscapement = 0;
 }
 

@@ -38,7 +38,10 @@ bool GenerateCurvesSafely(CObjectData& object, const AnsiString& text) {
   }
   if (object.BuildFailure.empty()) object.BuildFailure = MissingFontFailure(object, text);
   // An object that could not be built keeps the box it stood in.
-  if (!object.BuildFailure.empty()) object.Box = before;
+  if (!object.BuildFailure.empty()) {
+    object.Box = before;
+    NoteObjectBoxChanged();
+  }
   return built && object.BuildFailure.empty();
 }
 

@@ -3,6 +3,7 @@
 // and the linear, distortion and gradient terms of the lens calibration.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class CLayerMark;
@@ -11,6 +12,8 @@ class CLayerMark;
 // arguments are not used; callers pass the engine and 0.
 void ApplyFieldCorrection(double& x, double& y, CLayerMark* engine = nullptr,
                           std::int32_t unused = 0);
+// The same for count points given as x, y pairs, the settings read once.
+void ApplyFieldCorrection(double* xy, std::size_t count);
 
 // True when no lens term is in use: the correction is then the mounting and the clamp alone.
 bool FieldCorrectionIsPlain();

@@ -36,12 +36,8 @@ CLayerMark::~CLayerMark() {
 
 void CLayerMark::ClearSegments() {
   const bool wasEmpty = SegHead == nullptr;
-  while (SegHead) {
-    CMarkSegVector* next = SegHead->Next;
-    delete SegHead;
-    SegHead = next;
-  }
-  SegTail = nullptr;
+  FreeRunList(SegHead);
+  SegHead = SegTail = nullptr;
   VertexCount = 0;
   if (wasEmpty) BeamX = BeamY = kEngineCentre;
 }

@@ -115,12 +115,21 @@ class CLayerMark {
   std::int32_t BuildObjectRuns(CObjectData& object, std::int32_t markStep,
                                std::int32_t jumpStep);
   std::int32_t BuildCurveRuns(CObjectData& object, const SSegmentVector& curve);
-  std::int32_t AppendRun(CObjectData& object, std::int32_t kind);
+  std::int32_t AppendRun(std::int32_t kind);
+  std::int32_t CommitRuns(CObjectData& object);
 
   // Step lengths a build uses for the object being built.
   std::int32_t buildMarkStep_ = 1;
   std::int32_t buildJumpStep_ = 1;
+  // The curve being built: its codes, its runs (kind, end in walk_), and an ellipse's points;
+  // kept to spare allocations per curve.
+  struct PendingRun {
+    std::int32_t kind;
+    std::size_t end;
+  };
   std::vector<D2POINT_T> walk_;
+  std::vector<PendingRun> pendingRuns_;
+  std::vector<double> ellipsePoints_;
 };
 
 // Tells the document how to reach the engine in use (its pen set, the marking type, the

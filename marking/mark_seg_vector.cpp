@@ -24,59 +24,79 @@ std::int32_t runAllocationsLeft = -1;
 constexpr std::int32_t kNoMemory = -3;
 
 // RoundHalfUp for the corrected codes, which are always finite and inside -32767..32768;
-// the same formula, inline, as the walk calls it twice per stored point.
+// the same formula with integer conversions for floor and trunc, as the walk calls it twice
+// per stored point.
 inline std::int32_t RoundCode(double v) {
-  const double n = std::floor(v);
-  return static_cast<std::int32_t>(n + std::trunc(std::trunc((v - n) * 10.0) / 5.0));
+  auto n = static_cast<std::int32_t>(v);
+  if (n > v) --n;
+  const auto tenths = static_cast<std::int32_t>((v - n) * 10.0);
+  return n + tenths / 5;
 }
 
-// Set once per walk: whether the lens terms can be left out, and the mounting bits.
-bool plainField = false;
-unsigned flipBits = 0;
+// The walk's points before correction, as x, y pairs; kept to spare an allocation per walk.
+thread_local std::vector<double> rawPoints;
 
-inline D2POINT_T Corrected(double x, double y) {
-  if (plainField)
-    ApplyMountingOnly(x, y, flipBits);
-  else
-    ApplyFieldCorrection(x, y, nullptr, 0);
-  return {RoundCode(x), RoundCode(y)};
+// The points of rawPoints, corrected and rounded, onto out.
+void AppendCorrected(std::vector<D2POINT_T>& out) {
+  const std::size_t n = rawPoints.size() / 2;
+  double* xy = rawPoints.data();
+  if (FieldCorrectionIsPlain()) {
+    const unsigned flip = FlipFlag;
+    for (std::size_t i = 0; i < n; ++i) ApplyMountingOnly(xy[2 * i], xy[2 * i + 1], flip);
+  } else {
+    ApplyFieldCorrection(xy, n);
+  }
+  for (std::size_t i = 0; i < n; ++i) out.push_back({RoundCode(xy[2 * i]), RoundCode(xy[2 * i + 1])});
 }
 
+inline void AddRaw(double x, double y) {
+  rawPoints.push_back(x);
+  rawPoints.push_back(y);
+}
+
+// Floor of n / d for d > 0.
+inline std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
+  const std::int64_t q = n / d;
+  return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+// The stored points lie a whole period of codes apart, so the walk goes from one to the next
+// at once: the minor moves made by then follow from the error term, which stays within
+// [2 minor - 2 major, 2 minor) after every code of the line.
 void StepWalk(std::vector<D2POINT_T>& out, double xs, double ys, double xe, double ye,
               std::int32_t step, bool lineStart) {
   if (xs == xe && ys == ye) return;
-  plainField = FieldCorrectionIsPlain();
-  flipBits = FlipFlag;
+  rawPoints.clear();
   const std::int64_t x0 = RoundHalfUp(xs), y0 = RoundHalfUp(ys);
   const std::int64_t x1 = RoundHalfUp(xe), y1 = RoundHalfUp(ye);
   const std::int64_t nx = std::llabs(x1 - x0), ny = std::llabs(y1 - y0);
   const std::int64_t sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
-  out.push_back(Corrected(double(x0), double(y0)));
+  AddRaw(double(x0), double(y0));
   const bool xDominant = ny < nx;
   const std::int64_t major = xDominant ? nx : ny, minor = xDominant ? ny : nx;
   if (major > 0) {
     const std::int64_t s =
         engine::StepListSpacing(step, major, std::sqrt(double(nx * nx + ny * ny)));
-    std::int64_t x = x0, y = y0, e = 2 * minor - major, countdown = lineStart ? s : 0;
-    for (std::int64_t i = 0; i < major; ++i) {
-      if (countdown == 0) {
-        out.push_back(Corrected(double(x), double(y)));
-        countdown = s;
-      } else {
-        --countdown;
-      }
-      const bool minorStep = engine::StepListMinorMoves(e);
-      e += minorStep ? 2 * (minor - major) : 2 * minor;
-      if (xDominant) {
-        x += sx;
-        if (minorStep) y += sy;
-      } else {
-        y += sy;
-        if (minorStep) x += sx;
-      }
+    // A point is taken each time the countdown, restarted at s, has run out; below zero it
+    // never does again.
+    std::int64_t i = lineStart ? s : 0;
+    const std::int64_t period = s < 0 ? major : s + 1;
+    if (lineStart && s < 0) i = major;
+    const std::int64_t e0 = 2 * minor - major, twoMinor = 2 * minor, twoMajor = 2 * major;
+    std::int64_t m = i < major ? FloorDiv(e0 + twoMinor * (i - 1), twoMajor) + 1 : 0;
+    std::int64_t e = e0 + twoMinor * i - twoMajor * m;
+    const std::int64_t q = minor * period / major, d = twoMinor * period - twoMajor * q;
+    const std::int64_t sMajor = xDominant ? sx : sy, sMinor = xDominant ? sy : sx;
+    const std::int64_t major0 = xDominant ? x0 : y0, minor0 = xDominant ? y0 : x0;
+    for (; i < major; i += period) {
+      const double a = double(major0 + sMajor * i), b = double(minor0 + sMinor * m);
+      xDominant ? AddRaw(a, b) : AddRaw(b, a);
+      e += d, m += q;
+      if (e >= twoMinor) e -= twoMajor, ++m;
     }
   }
-  out.push_back(Corrected(xe, ye));
+  AddRaw(xe, ye);
+  AppendCorrected(out);
 }
 
 }  // namespace
@@ -93,41 +113,69 @@ void CLayerMark::LineStepPoints(std::vector<D2POINT_T>& out, double xs, double y
   StepWalk(out, xs, ys, xe, ye, step, true);
 }
 
-void CLayerMark::FreeObjectSegments(CObjectData* object) {
-  if (!object) return;
-  for (CMarkSegVector* run = object->FirstRun; run;) {
+void FreeRunList(CMarkSegVector* run) {
+  void* block = nullptr;
+  while (run) {
     CMarkSegVector* next = run->Next;
-    delete run;
+    if (run->OwnsBlock) {
+      ::operator delete(block);
+      block = run;
+    }
     run = next;
   }
+  ::operator delete(block);
+}
+
+void CLayerMark::FreeObjectSegments(CObjectData* object) {
+  if (!object) return;
+  FreeRunList(object->FirstRun);
   object->FirstRun = object->LastRun = nullptr;
   object->RunCount = 0;
 }
 
-std::int32_t CLayerMark::AppendRun(CObjectData& object, std::int32_t kind) {
-  if (walk_.empty()) return 0;
-  const auto n = static_cast<std::uint32_t>(walk_.size());
-  try {
-    if (runAllocationsLeft == 0) {
-      runAllocationsLeft = -1;
-      throw std::bad_alloc();
-    }
-    if (runAllocationsLeft > 0) --runAllocationsLeft;
-    auto run = std::make_unique<CMarkSegVector>();
-    run->RunKind = kind;
-    run->Count = n;
-    run->X.reserve(n);
-    run->Y.reserve(n);
-    for (const D2POINT_T& p : walk_) run->X.push_back(p.X), run->Y.push_back(p.Y);
-    CMarkSegVector* added = run.release();
-    (object.LastRun ? object.LastRun->Next : object.FirstRun) = added;
-    object.LastRun = added;
-  } catch (const std::bad_alloc&) {
-    walk_.clear();
+// The points the walk added since the last run become the next pending run.
+std::int32_t CLayerMark::AppendRun(std::int32_t kind) {
+  const std::size_t begin = pendingRuns_.empty() ? 0 : pendingRuns_.back().end;
+  if (walk_.size() == begin) return 0;
+  if (runAllocationsLeft == 0) {
+    runAllocationsLeft = -1;
     return kNoMemory;
   }
-  if (kind != kRunJump) object.RunCount += static_cast<std::int32_t>(n);
-  walk_.clear();
+  if (runAllocationsLeft > 0) --runAllocationsLeft;
+  try {
+    pendingRuns_.push_back({kind, walk_.size()});
+  } catch (const std::bad_alloc&) {
+    return kNoMemory;
+  }
+  return 1;
+}
+
+// The pending runs go onto the object in one block: the nodes, then every X, then every Y.
+std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
+  if (pendingRuns_.empty()) return 1;
+  const std::size_t runs = pendingRuns_.size(), points = walk_.size();
+  void* block;
+  try {
+    block = ::operator new(runs * sizeof(CMarkSegVector) + 2 * points * sizeof(std::int32_t));
+  } catch (const std::bad_alloc&) {
+    return kNoMemory;
+  }
+  auto* nodes = static_cast<CMarkSegVector*>(block);
+  auto* xs = reinterpret_cast<std::int32_t*>(nodes + runs);
+  std::int32_t* ys = xs + points;
+  for (std::size_t j = 0; j < points; ++j) xs[j] = walk_[j].X, ys[j] = walk_[j].Y;
+  std::size_t begin = 0;
+  for (std::size_t r = 0; r < runs; ++r) {
+    CMarkSegVector* run = new (nodes + r) CMarkSegVector;
+    run->OwnsBlock = r == 0;
+    run->RunKind = pendingRuns_[r].kind;
+    run->Count = static_cast<std::uint32_t>(pendingRuns_[r].end - begin);
+    run->X = xs + begin, run->Y = ys + begin;
+    if (run->RunKind != kRunJump) object.RunCount += static_cast<std::int32_t>(run->Count);
+    (object.LastRun ? object.LastRun->Next : object.FirstRun) = run;
+    object.LastRun = run;
+    begin = pendingRuns_[r].end;
+  }
   return 1;
 }
 
@@ -142,27 +190,32 @@ std::int32_t CLayerMark::BuildPolylineSegments(CObjectData* object, std::int32_t
       x = engine::EngineX(x), y = engine::EngineY(y);
   };
   walk_.clear();
+  pendingRuns_.clear();
   double px, py;
   pointAt(0, px, py);
-  for (std::int32_t i = 1; i < count; ++i) {
-    double qx, qy;
-    pointAt(i, qx, qy);
-    if (i == 1) {
-      SegmentStepPoints(walk_, BeamX, BeamY, px, py, buildJumpStep_);
-      if (AppendRun(*object, kRunJump) < 0) return kNoMemory;
-      BeamX = engine::EngineCode(px), BeamY = engine::EngineCode(py);
+  try {
+    for (std::int32_t i = 1; i < count; ++i) {
+      double qx, qy;
+      pointAt(i, qx, qy);
+      if (i == 1) {
+        SegmentStepPoints(walk_, BeamX, BeamY, px, py, buildJumpStep_);
+        if (AppendRun(kRunJump) < 0) return kNoMemory;
+        BeamX = engine::EngineCode(px), BeamY = engine::EngineCode(py);
+      }
+      const bool last = i == count - 1;
+      if (count == 2)
+        LineStepPoints(walk_, px, py, qx, qy, buildMarkStep_);
+      else
+        SegmentStepPoints(walk_, px, py, qx, qy, buildMarkStep_);
+      if (AppendRun(last ? kRunMarkLast : kRunMark) < 0) return kNoMemory;
+      BeamX = engine::EngineCode(qx), BeamY = engine::EngineCode(qy);
+      px = qx, py = qy;
+      ++VertexCount;
     }
-    const bool last = i == count - 1;
-    if (count == 2)
-      LineStepPoints(walk_, px, py, qx, qy, buildMarkStep_);
-    else
-      SegmentStepPoints(walk_, px, py, qx, qy, buildMarkStep_);
-    if (AppendRun(*object, last ? kRunMarkLast : kRunMark) < 0) return kNoMemory;
-    BeamX = engine::EngineCode(qx), BeamY = engine::EngineCode(qy);
-    px = qx, py = qy;
-    ++VertexCount;
+  } catch (const std::bad_alloc&) {
+    return kNoMemory;
   }
-  return 1;
+  return CommitRuns(*object);
 }
 
 std::int32_t CLayerMark::BuildCurveRuns(CObjectData& object, const SSegmentVector& curve) {
@@ -179,9 +232,8 @@ std::int32_t CLayerMark::BuildCurveRuns(CObjectData& object, const SSegmentVecto
       if (curve.Points.size() < 4) return 1;
       if (!(curve.Points[0] < curve.Points[2] && curve.Points[1] < curve.Points[3])) return 1;
       std::int32_t count = 0;
-      std::vector<double> points;
-      if (EllipseToPoints(curve, count, points) > 1)
-        return BuildPolylineSegments(&object, count, points.data(), 0);
+      if (EllipseToPoints(curve, count, ellipsePoints_) > 1)
+        return BuildPolylineSegments(&object, count, ellipsePoints_.data(), 0);
       return 1;
     }
     default:

@@ -10,6 +10,7 @@ inline constexpr std::int32_t kRunJump = 0;
 inline constexpr std::int32_t kRunMark = 1;
 inline constexpr std::int32_t kRunMarkLast = 3;  // last segment of a polyline, or a line
 
+// A curve's runs and their codes share one block, so building a curve allocates once.
 class CMarkSegVector {
  public:
   CMarkSegVector() = default;
@@ -19,11 +20,17 @@ class CMarkSegVector {
   // 32-bit: a run never drops points, however long its segment.
   std::uint32_t Count = 0;
   std::int32_t RunKind = kRunJump;
-  std::vector<std::int32_t> X;
-  std::vector<std::int32_t> Y;
+  // Count codes each, inside the run's block.
+  const std::int32_t* X = nullptr;
+  const std::int32_t* Y = nullptr;
   CMarkSegVector* Next = nullptr;
+  // The first run of a block: the block starts with it and goes when the list is freed.
+  bool OwnsBlock = false;
 };
 
-// Test seam: the next n run allocations succeed, the one after fails once as if memory ran
-// out (negative: none fails).
+// Frees a list of runs and the blocks they live in.
+void FreeRunList(CMarkSegVector* first);
+
+// Test seam: the next n runs are stored, the one after fails once as if memory ran out
+// (negative: none fails).
 void FailRunAllocationAfter(std::int32_t n);

@@ -61,8 +61,8 @@ void SwitchOn(const RunTiming& t, std::int64_t onWait) {
 
 void MarkRun(const CMarkSegVector& run, const RunTiming& t, RunState& s) {
   const Ramp ramp = RampOf(run.Count, t.pen);
-  const std::int32_t* xs = run.X.data();
-  const std::int32_t* ys = run.Y.data();
+  const std::int32_t* xs = run.X;
+  const std::int32_t* ys = run.Y;
   for (std::int64_t j = 0; j < run.Count; ++j) {
     if (run.RunKind == kRunJump) {
       if (s.laser) {

@@ -1,9 +1,11 @@
-// Data Matrix geometry. The kit is loaded for each symbol and unloaded again; its answer is
-// read only up to its buffer's end and only into the matrix's bounds.
+// Data Matrix geometry. The kit is loaded on the first symbol and kept (loading it cost more
+// than encoding); its answer is read only up to its buffer's end and only into the matrix's
+// bounds.
 #include "textgeom/datamatrix_geometry.h"
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "document/object_data.h"
@@ -17,6 +19,20 @@ namespace {
 using barcodefill::ModuleRun;
 using barcodefill::ModuleRuns;
 
+// The loaded kit; a failed load is tried again at the next symbol, so a kit put in place
+// later is found.
+struct DataMatrixKit {
+  std::mutex lock;
+  HMODULE module = nullptr;
+  TBar2Ddmf encode = nullptr;
+  std::vector<char> text = std::vector<char>(dmbcd::kTextBufferBytes);
+};
+
+DataMatrixKit& Kit() {
+  static DataMatrixKit kit;
+  return kit;
+}
+
 // Why the kit gave no symbol goes into the object's BuildFailure.
 void RunDataMatrixKit(CObjectData* object, const AnsiString& text, char* answer) {
   // The kit's text buffer holds the text and its zero byte.
@@ -24,22 +40,25 @@ void RunDataMatrixKit(CObjectData* object, const AnsiString& text, char* answer)
     object->BuildFailure = "Data Matrix: text too long (" + IntToStr(int(text.size())) + ")";
     return;
   }
-  HMODULE module = LoadLibrary("dmbcd.dll");
-  if (!module) {
-    object->BuildFailure = "dmbcd.dll: " + win::LastLibraryError();
-    return;
+  DataMatrixKit& kit = Kit();
+  const std::lock_guard<std::mutex> hold(kit.lock);
+  if (!kit.module) {
+    kit.module = LoadLibrary("dmbcd.dll");
+    if (!kit.module) {
+      object->BuildFailure = "dmbcd.dll: " + win::LastLibraryError();
+      return;
+    }
+    kit.encode = reinterpret_cast<TBar2Ddmf>(GetProcAddress(kit.module, "Bar2Ddmf"));
   }
-  if (auto kit = reinterpret_cast<TBar2Ddmf>(GetProcAddress(module, "Bar2Ddmf"))) {
-    std::vector<char> buffer(dmbcd::kTextBufferBytes, '\0');
-    text.copy(buffer.data(), text.size());
-    std::int32_t length = static_cast<std::int32_t>(text.size());
-    std::int32_t shape = object->BarcodeType;
-    std::int32_t option = 0;
-    const std::int32_t code = kit(buffer.data(), &length, &shape, &option, answer);
-    if (code != 0)
-      object->BuildFailure = "Data Matrix: Bar2Ddmf error " + IntToStr(code) + " <" + text + ">";
-  }
-  FreeLibrary(module);
+  if (!kit.encode) return;
+  std::fill(kit.text.begin(), kit.text.end(), '\0');
+  text.copy(kit.text.data(), text.size());
+  std::int32_t length = static_cast<std::int32_t>(text.size());
+  std::int32_t shape = object->BarcodeType;
+  std::int32_t option = 0;
+  const std::int32_t code = kit.encode(kit.text.data(), &length, &shape, &option, answer);
+  if (code != 0)
+    object->BuildFailure = "Data Matrix: Bar2Ddmf error " + IntToStr(code) + " <" + text + ">";
 }
 
 ModuleRuns Runs(char** m, int x, int rows, bool bridge) {
@@ -127,6 +146,14 @@ const char* NibbleOfLetter(char letter) {
                                            "0110", "0111", "1000", "1001", "1010", "1011",
                                            "1100", "1101", "1110", "1111"};
   return letter >= 'A' && letter <= 'P' ? kNibbles[letter - 'A'] : kNibbles[0];
+}
+
+void ReleaseDataMatrixKit() {
+  DataMatrixKit& kit = Kit();
+  const std::lock_guard<std::mutex> hold(kit.lock);
+  if (kit.module) FreeLibrary(kit.module);
+  kit.module = nullptr;
+  kit.encode = nullptr;
 }
 
 void ParseDataMatrixRows(CObjectData* object, const char* answer, std::int32_t& columns,

@@ -19,6 +19,8 @@ inline constexpr int kMatrixRows = 144;
 // text, or the fill spacing is not positive; the dark runs' outlines instead when the fill
 // would pass kMaxFillLines.
 void MakeDataMatrix(CObjectData* object, const AnsiString& text);
+// Unloads the kit, which stays loaded from the first symbol until this is called at shutdown.
+void ReleaseDataMatrixKit();
 
 // The kit's answer into object->DataMatrixModules; modules beyond the matrix are dropped.
 // columns and rows are set only where they are still 0.

@@ -191,6 +191,31 @@ TEST_F(BoxDocument, SelectInRectAndHitTest) {
   EXPECT_EQ(doc.HitTest(0, 0, hits), 0);
 }
 
+// Hit tests read a box index beside the list: it follows every way a box or the list changes.
+TEST_F(BoxDocument, HitTestFollowsBoxAndListChanges) {
+  ViewScale = 1.0;
+  AddBox(0, 0, 10, 10);
+  AddBox(100, 100, 110, 110);
+  std::vector<std::uint16_t> hits;
+  ASSERT_EQ(doc.HitTest(5, 5, hits), 1);  // the index is built here
+  doc.Head->MoveBy(200, 0, true, nullptr);
+  EXPECT_EQ(doc.HitTest(5, 5, hits), 0) << "moved away";
+  EXPECT_EQ(doc.HitTest(205, 5, hits), 1) << "moved to";
+  const double p[] = {300, 300, 310, 310};
+  doc.Head->AddSegment(META_POLYLINE, 2, p, 1);
+  EXPECT_EQ(doc.HitTest(305, 305, hits), 1) << "a curve added";
+  doc.Head->ClearSegments();
+  EXPECT_EQ(doc.HitTest(205, 5, hits), 0) << "curves cleared";
+  AddBox(0, 0, 10, 10);
+  EXPECT_EQ(doc.HitTest(5, 5, hits), 1) << "appended";
+  EXPECT_EQ(hits, (std::vector<std::uint16_t>{2}));
+  doc.DeleteObject(0);
+  EXPECT_EQ(doc.HitTest(5, 5, hits), 1) << "renumbered after a delete";
+  EXPECT_EQ(hits, (std::vector<std::uint16_t>{1}));
+  EXPECT_EQ(doc.SelectInRect(90, 90, 120, 120), 1);
+  EXPECT_EQ(doc.SelectedIndexes, (std::vector<std::int32_t>{0}));
+}
+
 TEST_F(BoxDocument, SelectInRectMatchesSequentialToggles) {
   for (int i = 0; i < 6; ++i) AddBox(i * 10, 0, i * 10 + 5, 5);
   Select({4, 1, 5});

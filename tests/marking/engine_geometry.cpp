@@ -1,7 +1,9 @@
 // The engine's pure geometry: lens-field correction, the ellipse walk and the step walks of
 // the step lists.
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "marking/field_correction.h"
 #include "tests/marking/engine_fixture.h"
@@ -82,6 +84,108 @@ TEST_F(EngineTest, CalibratedCorrectionMatchesThePlainFormulasBitForBit) {
       PlainCorrection(px, py);
       EXPECT_EQ(ax, px) << x << "," << y;
       EXPECT_EQ(ay, py) << x << "," << y;
+    }
+  }
+}
+
+// The step lists correct whole walks at once; over the whole field, in whole and half
+// codes, the batch gives what the plain formulas give point by point.
+TEST_F(EngineTest, BatchCorrectionOverTheWholeFieldMatchesThePlainFormulas) {
+  const struct {
+    const char* name;
+    double linear, distortion, distortion1, gradient, gradient1;
+  } terms[] = {
+      {"every term", 120.5, 1.7, 2.1, 5, -3},
+      {"distortion alone", 0, 1.5, 1.5, 0, 0},
+      {"gradient alone", 0, 0, 0, 3, 3},
+      {"one side only", 0, 0, 4, 0, 6},
+  };
+  std::vector<double> field;
+  for (double x = 0; x <= 65535; x += 257)
+    for (double y = 0; y <= 65535; y += 257) field.insert(field.end(), {x, y});
+  for (double x : {0.0, 32766.5, 32767.0, 32767.25, 32768.0, 65534.5, 65535.0})
+    for (double y : {0.0, 0.5, 32767.0, 32767.75, 65535.0}) field.insert(field.end(), {x, y});
+  for (const auto& t : terms) {
+    SCOPED_TRACE(t.name);
+    LinearAdAX = t.linear, LinearAdAY = static_cast<std::int32_t>(t.linear / 3);
+    AberrationAdAX = AberrationAdAY = t.distortion;
+    AberrationAdAX1 = AberrationAdAY1 = t.distortion1;
+    AberrationGrAX = AberrationGrAY = t.gradient;
+    AberrationGrAX1 = AberrationGrAY1 = t.gradient1;
+    std::vector<double> batch = field;
+    ApplyFieldCorrection(batch.data(), batch.size() / 2);
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < field.size(); i += 2) {
+      double px = field[i], py = field[i + 1];
+      PlainCorrection(px, py);
+      if (std::fabs(batch[i] - px) > 1e-9 || std::fabs(batch[i + 1] - py) > 1e-9) {
+        if (++off <= 5) ADD_FAILURE() << field[i] << "," << field[i + 1];
+      }
+    }
+    EXPECT_EQ(off, 0u);
+  }
+}
+
+// The step walk goes from one stored point to the next at once; it stores the codes the
+// code-by-code walk with its countdown does.
+TEST_F(EngineTest, StepWalkStoresWhatTheCodeByCodeWalkStores) {
+  auto codeByCode = [](double xs, double ys, double xe, double ye, std::int32_t step,
+                       bool lineStart) {
+    std::vector<D2POINT_T> out;
+    if (xs == xe && ys == ye) return out;
+    auto store = [&](double x, double y) {
+      ApplyFieldCorrection(x, y);
+      out.push_back({RoundHalfUp(x), RoundHalfUp(y)});
+    };
+    const std::int64_t x0 = RoundHalfUp(xs), y0 = RoundHalfUp(ys);
+    const std::int64_t x1 = RoundHalfUp(xe), y1 = RoundHalfUp(ye);
+    const std::int64_t nx = std::llabs(x1 - x0), ny = std::llabs(y1 - y0);
+    const bool xDominant = ny < nx;
+    const std::int64_t major = xDominant ? nx : ny, minor = xDominant ? ny : nx;
+    store(double(x0), double(y0));
+    std::int64_t x = x0, y = y0, e = 2 * minor - major;
+    const std::int64_t s =
+        major > 0 ? std::int64_t(major * double(step) / std::sqrt(double(nx * nx + ny * ny))) + 1 : 0;
+    std::int64_t countdown = lineStart ? s : 0;
+    for (std::int64_t i = 0; i < major; ++i) {
+      if (countdown == 0) {
+        store(double(x), double(y));
+        countdown = s;
+      } else {
+        --countdown;
+      }
+      const bool minorStep = e >= 0;
+      e += minorStep ? 2 * (minor - major) : 2 * minor;
+      const int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+      (xDominant ? x : y) += xDominant ? sx : sy;
+      if (minorStep) (xDominant ? y : x) += xDominant ? sy : sx;
+    }
+    store(xe, ye);
+    return out;
+  };
+  AberrationAdAX = AberrationAdAY = AberrationAdAX1 = AberrationAdAY1 = 1.5;
+  std::uint32_t seed = 12345;
+  auto next = [&](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % std::uint32_t(range));
+  };
+  for (int k = 0; k < 400; ++k) {
+    const double xs = next(65536), ys = next(65536);
+    const double xe = k % 5 == 0 ? xs + next(7) : next(65536) + 0.25 * (k % 4);
+    const double ye = k % 7 == 0 ? ys : next(65536);
+    const std::int32_t step = k % 11 == 0 ? -3 : (k % 13 == 0 ? 0 : 1 + next(300));
+    for (bool lineStart : {false, true}) {
+      std::vector<D2POINT_T> walked;
+      if (lineStart)
+        CLayerMark::LineStepPoints(walked, xs, ys, xe, ye, step);
+      else
+        CLayerMark::SegmentStepPoints(walked, xs, ys, xe, ye, step);
+      const std::vector<D2POINT_T> expected = codeByCode(xs, ys, xe, ye, step, lineStart);
+      ASSERT_EQ(walked.size(), expected.size()) << k << " " << lineStart;
+      for (std::size_t i = 0; i < walked.size(); ++i) {
+        ASSERT_EQ(walked[i].X, expected[i].X) << k << " " << i;
+        ASSERT_EQ(walked[i].Y, expected[i].Y) << k << " " << i;
+      }
     }
   }
 }

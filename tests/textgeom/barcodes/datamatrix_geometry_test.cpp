@@ -132,11 +132,15 @@ TEST(DataMatrixCurves, NoKitOrUnusableInputGiveNoCurves) {
   MakeDataMatrix(&tooLong, std::string(2000, 'x'));  // beyond the kit's text buffer
   EXPECT_EQ(tooLong.SegmentCount, 0);
   const std::string kit = testsupport::ProgramFolder() + "dmbcd.so";
+  ReleaseDataMatrixKit();  // kept loaded from the earlier symbols
   std::filesystem::remove(kit);
   CObjectData noKit = Object(0, 0.5, 0.1, 0.0, 0.0);
   MakeDataMatrix(&noKit, "abc");
   EXPECT_EQ(noKit.SegmentCount, 0);
   std::filesystem::create_symlink(testsupport::BuildBinFolder() + "/dmbcd.so", kit);  // for later cases
+  CObjectData kitBack = Object(0, 0.5, 0.1, 0.0, 0.0);
+  MakeDataMatrix(&kitBack, "abc");  // a failed load is not remembered
+  EXPECT_GT(kitBack.SegmentCount, 0);
 }
 
 }  // namespace

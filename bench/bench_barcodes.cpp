@@ -1,0 +1,117 @@
+// The three barcode symbols at the object dialog's defaults (module 2.0, height 2.0, one
+// column, fill spacing 0.1 mm, no inset), and beside them the same symbols through libzint's
+// vector output, so the ratio is measured in one run.
+#include <benchmark/benchmark.h>
+#include <zint.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "document/object_data.h"
+#include "platform/win/winpath.h"
+#include "textgeom/barcode_geometry.h"
+#include "textgeom/barcode_t1dbarcodes.h"
+#include "textgeom/datamatrix_geometry.h"
+#include "textgeom/pdf417_geometry.h"
+
+namespace {
+
+const char kText[] = "Brevix serial 000123 lot 42";
+
+std::filesystem::path benchFolder;
+
+void RemoveProgramFolder() {
+  ReleaseDataMatrixKit();
+  std::error_code ignored;
+  std::filesystem::remove_all(benchFolder, ignored);
+}
+
+// A program folder of the benchmark's own, holding a link to the Data Matrix kit beside
+// this program.
+void ProgramFolder() {
+  static const bool made = [] {
+    char name[] = "/tmp/brevix-bench-XXXXXX";
+    if (!mkdtemp(name)) return false;
+    benchFolder = name;
+    const auto bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    std::error_code ec;
+    std::filesystem::create_symlink(bin / "dmbcd.so", benchFolder / "dmbcd.so", ec);
+    setenv("BREVIX_PROGRAM_DIR", (benchFolder.string() + "/").c_str(), 1);
+    win::ResetProgramFolder();
+    std::atexit(RemoveProgramFolder);
+    return true;
+  }();
+  (void)made;
+}
+
+enum Symbol { kDataMatrix, kPdf417, kCode128 };
+
+CObjectData DialogDefaults(Symbol symbol) {
+  CObjectData object;
+  object.Kind = symbol == kDataMatrix ? okDataMatrix : (symbol == kPdf417 ? okPdf417 : okLinearBarcode);
+  object.BarcodeType = symbol == kCode128 ? bcCode128B : 0;
+  object.BarcodeColumns = 1;
+  return object;
+}
+
+void Make(CObjectData& object, Symbol symbol) {
+  switch (symbol) {
+    case kDataMatrix: MakeDataMatrix(&object, kText); break;
+    case kPdf417: MakePdf417(&object, kText); break;
+    case kCode128: MakeLinearBarcode(&object, kText); break;
+  }
+}
+
+void BM_BarcodeSymbol(benchmark::State& state) {
+  ProgramFolder();
+  const auto symbol = static_cast<Symbol>(state.range(0));
+  CObjectData object = DialogDefaults(symbol);
+  for (auto _ : state) {
+    object.ClearSegments();
+    Make(object, symbol);
+    benchmark::DoNotOptimize(object.SegmentCount);
+  }
+  if (object.SegmentCount == 0) state.SkipWithError("no curves (is the kit beside the program?)");
+  state.counters["curves"] = object.SegmentCount;
+}
+BENCHMARK(BM_BarcodeSymbol)
+    ->ArgName("dm0_pdf1_c128_2")
+    ->Arg(kDataMatrix)
+    ->Arg(kPdf417)
+    ->Arg(kCode128)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same symbol, encoded and laid out as rectangles by libzint.
+void BM_ZintVectorSymbol(benchmark::State& state) {
+  const auto symbol = static_cast<Symbol>(state.range(0));
+  const int symbology = symbol == kDataMatrix ? BARCODE_DATAMATRIX
+                        : symbol == kPdf417   ? BARCODE_PDF417
+                                              : BARCODE_CODE128;
+  const auto* text = reinterpret_cast<const unsigned char*>(kText);
+  int rectangles = 0;
+  for (auto _ : state) {
+    zint_symbol* z = ZBarcode_Create();
+    z->symbology = symbology;
+    if (symbol == kPdf417) z->option_2 = 1;  // one data column, as the dialog's default
+    if (ZBarcode_Encode_and_Buffer_Vector(z, text, static_cast<int>(std::strlen(kText)), 0) >= 5) {
+      state.SkipWithError(z->errtxt);
+      ZBarcode_Delete(z);
+      break;
+    }
+    rectangles = 0;
+    for (const zint_vector_rect* r = z->vector->rectangles; r; r = r->next) ++rectangles;
+    benchmark::DoNotOptimize(rectangles);
+    ZBarcode_Delete(z);
+  }
+  state.counters["rectangles"] = rectangles;
+}
+BENCHMARK(BM_ZintVectorSymbol)
+    ->ArgName("dm0_pdf1_c128_2")
+    ->Arg(kDataMatrix)
+    ->Arg(kPdf417)
+    ->Arg(kCode128)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
