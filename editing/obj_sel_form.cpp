@@ -10,7 +10,7 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/object_data.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 
 TfrmObjSel* frmObjSel = nullptr;

@@ -9,7 +9,7 @@
 #include "document/fixed_text.h"
 #include "document/globals.h"
 #include "platform/gdi/wingdi.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "marking/hardware_state.h"
 
 using forms::Make;

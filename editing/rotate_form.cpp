@@ -1,6 +1,6 @@
 #include "editing/rotate_form.h"
 
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 
 using forms::Make;
 using forms::MakeLabel;

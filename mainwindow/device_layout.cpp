@@ -2,7 +2,7 @@
 // its switches, the hidden pages) and the project initialisation that fits the window to
 // the device type and the system parameters.
 #include "document/parameter_array.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"

@@ -6,7 +6,7 @@
 
 #include "document/globals.h"
 #include "document/parameter_array.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/mark_para_set.h"
 #include "marking/hardware_state.h"

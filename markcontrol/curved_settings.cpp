@@ -10,7 +10,7 @@
 #include "document/geometry.h"
 #include "document/globals.h"
 #include "document/parameter_array.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "markcontrol/laser_type_flip.h"
 #include "marking/hardware_state.h"
 #include "marking/rotary_axis.h"

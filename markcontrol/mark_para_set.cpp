@@ -8,7 +8,7 @@
 #include "document/geometry.h"
 #include "document/parameter_array.h"
 #include "document/pen_keys.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"

@@ -12,7 +12,7 @@
 #include "document/geometry.h"
 #include "document/globals.h"
 #include "document/parameter_array.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/calibration_preview.h"
 #include "markcontrol/mark_para_set.h"

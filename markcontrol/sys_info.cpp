@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "platform/win/winprocess.h"
