@@ -217,6 +217,7 @@ TEdit::TEdit(TComponent* AOwner)
   SetColor(clWindow);
   SetBounds(0, 0, 121, 21);
   vcl::HostWidget(this, edit_, [this](QKeyEvent* e) { return FilterKey(e); });
+  vcl::FollowFont(edit_, edit_, Font, true);
   QObject::connect(edit_, &QLineEdit::textChanged, [this](const QString& text) {
     const AnsiString gbk = vcl::FromQString(text);
     vcl::RunHandler([this, gbk] { TextEdited(gbk); });

@@ -1,10 +1,11 @@
 // The memo as the user meets it: keys typed into the Qt widget reach Text and Lines, the
 // byte limit holds on whole GBK characters, text set from code shows and comes back
-// unchanged; the memo draws in its font.
+// unchanged; the edits draw in their font colour.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "platform/vcl/vcl.h"
@@ -128,6 +129,21 @@ TEST_F(MemoTest, SettingsReachTheWidget) {
   (void)editor->grab();
   EXPECT_EQ(editor->font().pointSize(), 14);
   EXPECT_EQ(editor->palette().color(QPalette::Active, QPalette::Text), QColor(255, 0, 0));
+}
+
+TEST(EditFontTest, TheTextColourIsDrawnAsChangedFromCode) {
+  testsupport::EnsureApplication();
+  TForm form(nullptr);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  QLineEdit* line = edit->Widget()->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  edit->Font->Color = clBlue;
+  (void)line->grab();
+  EXPECT_EQ(line->palette().color(QPalette::Active, QPalette::Text), QColor(0, 0, 255));
+  edit->Font->Color = clBlack;
+  (void)line->grab();
+  EXPECT_EQ(line->palette().color(QPalette::Inactive, QPalette::Text), QColor(0, 0, 0));
 }
 
 }  // namespace
