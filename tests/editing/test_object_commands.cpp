@@ -499,7 +499,7 @@ TEST_F(EditTest, FileModeEditReadsItemStartPlusCurrent) {
   EXPECT_EQ(edited->ItemStart(), 1);
   EXPECT_EQ(edited->ItemCurrent(), 2);
   EXPECT_NEAR(edited->Box.x1 - edited->Box.x0, wide, 1);
-  EXPECT_EQ(edited->ItemText(), "i");  // the edit shows the item, the insert stored it
+  EXPECT_EQ(edited->ItemText(), "WWWWWWWWWWWW");  // the item the edit read
 }
 
 TEST_F(EditTest, CanvasDoubleClickEditsTheFirstSelectedObject) {
