@@ -28,9 +28,9 @@ const char* const kItemsEnded = "文件读完";
 std::int64_t Trunc(double v) { return static_cast<std::int64_t>(std::trunc(v)); }
 
 // The content text the generator of the settings' kind builds from; nothing when the item
-// file of a file-mode serial text cannot be read (after saying so). A file-mode insert
-// stores the item read.
-std::optional<AnsiString> ContentText(ObjectAttributes& settings, bool storeItem) {
+// file of a file-mode serial text cannot be read (after saying so). A file-mode text stores
+// the item read, inserted or edited alike, so the refresh before a mark advances it.
+std::optional<AnsiString> ContentText(ObjectAttributes& settings) {
   CObjectData view;
   static_cast<ObjectAttributes&>(view) = settings;
   switch (settings.Kind) {
@@ -53,7 +53,7 @@ std::optional<AnsiString> ContentText(ObjectAttributes& settings, bool storeItem
     return std::nullopt;
   }
   if (!ended) Application->MessageBox(kItemsEnded, "错误", MB_OK);
-  if (storeItem) settings.TextFileLineText = item;
+  settings.TextFileLineText = item;
   return settings.SerialPrefix.str() + item + settings.SerialSuffix.str();
 }
 
@@ -67,7 +67,7 @@ std::optional<AnsiString> TakeDialog(const TfrmObjects& form, ObjectBranch branc
     return std::nullopt;
   }
   if (reading.shortened) Application->MessageBox(kShortened, "警告", MB_OK);
-  return ContentText(settings, !edit);
+  return ContentText(settings);
 }
 
 // Builds the curves; says why when they could not be built.

@@ -219,6 +219,9 @@ void TMainForm::ShowMousePosition(int x, int y) {
   const double ux = (x * ViewScale - FieldWidthUm * 0.5) * 0.001;
   const double uy = -(y * ViewScale - FieldHeightUm * 0.5) * 0.001;
   pboxLayer->SetHint("鼠标位置 X: " + FormatFloat("0.000", ux) + " Y: " + FormatFloat("0.000", uy));
+  // The status line takes the hint now, before the tool writes its own text: a drag's
+  // range must not be overwritten when the layer passes the hint on after the handler.
+  Application->SetHint(GetLongHint(pboxLayer->Hint()));
 }
 
 void TMainForm::DeselectAll() {

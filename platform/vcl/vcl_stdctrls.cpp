@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -48,6 +49,38 @@ class HostFilter : public QObject {
   std::function<bool(QKeyEvent*)> keyHook_;
 };
 
+class FontFollower : public QObject {
+ public:
+  FontFollower(QWidget* inner, QObject* parent, const TFont* font, bool colourOnly)
+      : QObject(parent), inner_(inner), font_(font), colourOnly_(colourOnly) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint || event->type() == QEvent::Show) Apply();
+    return false;
+  }
+
+ private:
+  void Apply() {
+    const TFont& f = *font_;
+    if (applied_ && f.Color == shown_.Color &&
+        (colourOnly_ || (f.Name == shown_.Name && f.Size == shown_.Size && f.Style == shown_.Style)))
+      return;
+    applied_ = true;
+    shown_ = f;
+    if (!colourOnly_) inner_->setFont(ToQFont(f));
+    QPalette palette = inner_->palette();
+    palette.setColor(QPalette::Active, QPalette::Text, ToQColor(f.Color));
+    palette.setColor(QPalette::Inactive, QPalette::Text, ToQColor(f.Color));
+    inner_->setPalette(palette);
+  }
+  QWidget* inner_;
+  const TFont* font_;
+  bool colourOnly_;
+  bool applied_ = false;
+  TFont shown_;
+};
+
 }  // namespace
 
 void HostWidget(TControl* control, QWidget* inner, std::function<bool(QKeyEvent*)> keyHook) {
@@ -62,6 +95,10 @@ void HostWidget(TControl* control, QWidget* inner, std::function<bool(QKeyEvent*
 void WatchWidget(TControl* control, QWidget* widget, std::function<bool(QKeyEvent*)> keyHook) {
   widget->setMouseTracking(true);
   widget->installEventFilter(new HostFilter(control, widget, std::move(keyHook)));
+}
+
+void FollowFont(QWidget* inner, QWidget* painted, const TFont* font, bool colourOnly) {
+  painted->installEventFilter(new FontFollower(inner, painted, font, colourOnly));
 }
 
 QFont ToQFont(const TFont& f) {
@@ -180,6 +217,7 @@ TEdit::TEdit(TComponent* AOwner)
   SetColor(clWindow);
   SetBounds(0, 0, 121, 21);
   vcl::HostWidget(this, edit_, [this](QKeyEvent* e) { return FilterKey(e); });
+  vcl::FollowFont(edit_, edit_, Font, true);
   QObject::connect(edit_, &QLineEdit::textChanged, [this](const QString& text) {
     const AnsiString gbk = vcl::FromQString(text);
     vcl::RunHandler([this, gbk] { TextEdited(gbk); });

@@ -144,7 +144,7 @@ class TEdit : public TWinControl {
   std::unique_ptr<TFont> font_;
 
  public:
-  // Font->Color is the text colour.
+  // Font->Color is the colour the text is drawn in; the face stays the widget's own.
   TFont* const Font;
 };
 

@@ -88,11 +88,14 @@ TEST_F(SelectionToolTest, MoveTakesOneUndoStepThatRestoresTheDrawing) {
   const std::string before = SavedBytes();
   Doc().Modified = 0;
   Hover(150, 125);
+  EXPECT_EQ(HintText(), "鼠标位置 X: -25.000 Y: 30.000");
   Press(150, 125);
-  // The handler itself: after a real move the status line shows the mouse position.
-  MainForm->pboxLayerMouseMove(Box(), TShiftState{ssLeft}, 170, 125);
+  // The drag's text wins over the mouse position the same move brings.
+  Move(170, 125);
   EXPECT_EQ(HintText(), "范围: (-31.00,35.00),(-11.00,25.00) mm");
   Release(170, 125);
+  Hover(171, 125);
+  EXPECT_EQ(HintText(), "鼠标位置 X: -20.800 Y: 30.000");
   EXPECT_DOUBLE_EQ(BoxOf(0).x0, 24000);
   EXPECT_TRUE(Doc().IsModified());
   ExpectUndoRestores(before);
@@ -102,7 +105,7 @@ TEST_F(SelectionToolTest, ResizeShowsTheNewSizeAndUndoRestoresTheDrawing) {
   const std::string before = SavedBytes();
   Hover(198, 125);
   Press(198, 125);
-  MainForm->pboxLayerMouseMove(Box(), TShiftState{ssLeft}, 248, 125);
+  Move(248, 125);
   EXPECT_EQ(HintText(), "区域范围:(30.00,10.00) mm");
   Release(248, 125);
   EXPECT_DOUBLE_EQ(BoxOf(0).x1, 50000);

@@ -256,6 +256,25 @@ TEST_F(ObjectsTest, LongGbkTextIsCutOnACharacterBoundaryAndTheUserTold) {
   EXPECT_EQ(Last()->Text.str(), text.substr(0, 99));  // "a" and 49 whole characters
 }
 
+// The question offers only OK and its answer changes nothing: the number keeps its length.
+TEST_F(ObjectsTest, ANumberLongerThanItsWidthAsksAndKeepsItsLength) {
+  testsupport::UiScript ui;
+  ExpectDialogOk(ui, [](TfrmObjects& f) {
+    Set(f, "StartNum", "12345");
+    Set(f, "SigNum", "2");
+  });
+  ui.Expect(vcl::UiKind::MessageBox, "警告", "自动增量已经超越了定义的长度范围,要继续码?",
+            [](vcl::UiRequest& request) {
+              EXPECT_EQ(request.flags, static_cast<UINT>(MB_OK | MB_ICONQUESTION));
+              return IDOK;
+            });
+  MainForm->MenuItem("mmuAuto")->Click();
+  ui.Finish();
+  ASSERT_EQ(Doc().ObjectCount, 1);
+  EXPECT_EQ(Last()->SerialNumberText.str(), "12345");
+  EXPECT_GT(Last()->SegmentCount, 0);
+}
+
 class ItemFileTest : public ObjectsTest {
  protected:
   void InsertFileItem(const AnsiString& path, int start, int current) {
@@ -499,7 +518,7 @@ TEST_F(EditTest, FileModeEditReadsItemStartPlusCurrent) {
   EXPECT_EQ(edited->ItemStart(), 1);
   EXPECT_EQ(edited->ItemCurrent(), 2);
   EXPECT_NEAR(edited->Box.x1 - edited->Box.x0, wide, 1);
-  EXPECT_EQ(edited->ItemText(), "i");  // the edit shows the item, the insert stored it
+  EXPECT_EQ(edited->ItemText(), "WWWWWWWWWWWW");  // the item the edit read
 }
 
 TEST_F(EditTest, CanvasDoubleClickEditsTheFirstSelectedObject) {
