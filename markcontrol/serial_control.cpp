@@ -5,6 +5,7 @@
 
 #include "mainwindow/form_building.h"
 #include "mainwindow/main_form.h"
+#include "markcontrol/data_items_tab.h"
 #include "marking/window_messages.h"
 #include "platform/win/winsocket.h"
 
@@ -53,6 +54,7 @@ void AttachSerialControl(TMainForm& form) {
                                                     4 + (bit / 4) * 22, 58, 18);
     lamp->SetColor(clLime);
   }
+  AttachDataItemTab(form);
   form.OnHardwareNotify = [&form](TMessage& m) { OnMarkRequest(form, m); };
   // The byte itself is used by nothing; the prompt is shown again.
   form.OnSerialChar = [&form](TMessage&) { form.stPrompt->SetCaption(form.PromptText); };
