@@ -14,6 +14,7 @@
 #include "mainwindow/main_form.h"
 #include "marking/serial_port.h"
 #include "platform/win/winencoding.h"
+#include "platform/win/winserial.h"
 
 SerialLineSettings SerialSettings;
 
@@ -31,6 +32,16 @@ AnsiString Formatted(const char* format, int value) {
 }
 
 AnsiString SettingsFile() { return ExePath + "INI\\SETTINGS.INI"; }
+
+// The machine's device of each port, from [SerialDevices] ("COM1=/dev/ttyUSB0"); a port
+// not named there keeps /dev/ttyS<n-1>.
+void MapSerialDevices() {
+  TIniFile ini(SettingsFile());
+  for (int port = 1; port <= 4; ++port) {
+    const AnsiString device = ini.ReadString("SerialDevices", "COM" + IntToStr(port), "");
+    if (!device.empty()) win::SetSerialDevicePath(port, device);
+  }
+}
 
 // The text of a serial object from its prefix, number and suffix, rebuilt in place of its
 // old curves. False when the new text gives no curve.
@@ -195,12 +206,14 @@ int DataItemTab::CurrentItem() const {
   return row >= 0 && row < static_cast<int>(Items.size()) ? row : -1;
 }
 
-void DataItemTab::ShowItems() {
-  const int row = vleItems->ItemIndex();
-  vleItems->Items->Clear();
-  for (const DataItem& item : Items) vleItems->Items->Add(item.Name + "=" + item.Value);
-  vleItems->SetItemIndex(std::min(row, static_cast<int>(Items.size()) - 1));
+void ShowRows(TListBox* list, const std::vector<DataItem>& rows) {
+  const int row = list->ItemIndex();
+  list->Items->Clear();
+  for (const DataItem& item : rows) list->Items->Add(item.Name + "=" + item.Value);
+  list->SetItemIndex(std::min(row, static_cast<int>(rows.size()) - 1));
 }
+
+void DataItemTab::ShowItems() { ShowRows(vleItems, Items); }
 
 void DataItemTab::ApplyClick() {
   if (!form_.tsDolmera->TabVisible() || !ActiveDocument) return;
@@ -335,6 +348,7 @@ void DataItemTab::SetClick() {
 // makes one, so the port can still be opened.
 void DataItemTab::OpenClick() {
   if (!form_.CommPort) form_.CommPort = new TSerialPort;
+  MapSerialDevices();
   const SerialLineSettings& s = SerialSettings;
   if (form_.CommPort->Open(&form_, s.Port, static_cast<DWORD>(s.Baud), s.Parity, s.DataBits,
                            s.StopBits, EV_RXCHAR | EV_CTS, 512)) {

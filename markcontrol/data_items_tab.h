@@ -34,6 +34,9 @@ struct DataItem {
   AnsiString Value;
 };
 
+// Shows the rows as "name=value" lines, keeping the current line where it can.
+void ShowRows(TListBox* list, const std::vector<DataItem>& rows);
+
 // Writes the item values into the serial-text objects named like them (letter case aside)
 // and rebuilds their text in place; an object whose new text has no curve is deleted. True
 // when every item matched an object and, with noEmpty, no value was blank.

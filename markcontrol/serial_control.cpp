@@ -6,6 +6,7 @@
 #include "mainwindow/form_building.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/data_items_tab.h"
+#include "markcontrol/trimming_tab.h"
 #include "marking/window_messages.h"
 #include "platform/win/winsocket.h"
 
@@ -55,6 +56,7 @@ void AttachSerialControl(TMainForm& form) {
     lamp->SetColor(clLime);
   }
   AttachDataItemTab(form);
+  AttachTrimmingTab(form);
   form.OnHardwareNotify = [&form](TMessage& m) { OnMarkRequest(form, m); };
   // The byte itself is used by nothing; the prompt is shown again.
   form.OnSerialChar = [&form](TMessage&) { form.stPrompt->SetCaption(form.PromptText); };

@@ -1,5 +1,9 @@
 // The data-item tab: item values into the linked serial texts, the link dialog's lines,
 // the serial settings as the settings button takes them, and the port buttons.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "document/regeneration.h"
 #include "editing/obj_sel_form.h"
 #include "markcontrol/data_items_tab.h"
@@ -81,6 +85,32 @@ TEST_F(DataItemTest, SettingsButtonWritesComAndReopens) {
   tab_->CloseClick();
   EXPECT_EQ(MainForm->stPrompt->Caption(), "串口未打开");
   win::SetSerialDevicePath(1, "/dev/ttyS0");
+}
+
+// The device of a port comes from [SerialDevices]; the open port is closed by its button
+// and by the shutdown.
+TEST_F(DataItemTest, OpensTheNamedDeviceAndShutdownClosesIt) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  TIniFile(ExePath + "INI\\SETTINGS.INI").WriteString("SerialDevices", "COM2", ptsname(master));
+  tab_->editPort->SetText("2");
+  tab_->SetClick();
+  EXPECT_EQ(MainForm->stPrompt->Caption(), "打开串口2");
+  ASSERT_NE(MainForm->CommPort, nullptr);
+  EXPECT_TRUE(MainForm->CommPort->Running());
+  tab_->CloseClick();
+  EXPECT_EQ(MainForm->stPrompt->Caption(), "串口关闭");
+  EXPECT_FALSE(MainForm->CommPort->IsOpen());
+  tab_->OpenClick();
+  EXPECT_TRUE(MainForm->CommPort->IsOpen());
+  bool canClose = false;
+  MainForm->FormCloseQuery(MainForm, canClose);
+  EXPECT_TRUE(canClose);
+  EXPECT_EQ(MainForm->CommPort, nullptr);
+  close(master);
+  win::SetSerialDevicePath(2, "/dev/ttyS1");
 }
 
 TEST_F(DataItemTest, ApplyFillsLinkedSerialTextsAndReportsTheStatus) {
