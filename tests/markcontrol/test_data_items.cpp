@@ -113,6 +113,28 @@ TEST_F(DataItemTest, OpensTheNamedDeviceAndShutdownClosesIt) {
   win::SetSerialDevicePath(2, "/dev/ttyS1");
 }
 
+// The start-up's set-up reads [COM]: a port outside 1 to 4 is 1, a parity it does not know
+// leaves the value as it was, a number that is not one stops it with the conversion error.
+TEST_F(DataItemTest, SetUpReadsComAndOpens) {
+  TIniFile ini(ExePath + "INI\\SETTINGS.INI");
+  ini.WriteString("COM", "portnr", "9");
+  ini.WriteString("COM", "parity", "q");
+  ini.WriteString("COM", "baud", "4800");
+  win::SetSerialDevicePath(1, "/nonexistent/tty");
+  testsupport::UiScript script;
+  script.ExpectMessageBox(Application->Title(), "打开串口1 时出错", IDOK);
+  tab_->SetUpPort();
+  EXPECT_EQ(tab_->editPort->Text(), "1");
+  EXPECT_EQ(tab_->editBaud->Text(), "4800");
+  EXPECT_EQ(SerialSettings.Parity, 'N');
+  EXPECT_NE(MainForm->CommPort, nullptr);
+  ini.WriteString("COM", "parity", "o");
+  ini.WriteString("COM", "databits", "eight");
+  EXPECT_THROW(tab_->SetUpPort(), EConvertError);
+  EXPECT_EQ(SerialSettings.Parity, 'N') << "nothing taken from a broken section";
+  win::SetSerialDevicePath(1, "/dev/ttyS0");
+}
+
 TEST_F(DataItemTest, ApplyFillsLinkedSerialTextsAndReportsTheStatus) {
   CObjectData& first = AddSerial("Lot", "A", 10000, 20000);
   CObjectData& second = AddSerial("lot", "B", 30000, 20000);
