@@ -2,6 +2,9 @@
 // commands bound to it, the forms kept for the whole run, and the message loop.
 #include "app/program.h"
 
+#include <cstdio>
+#include <string>
+
 #include "editing/clipboard_handlers.h"
 #include "editing/obj_sel_form.h"
 #include "editing/object_commands.h"
@@ -9,6 +12,7 @@
 #include "mainwindow/main_form.h"
 #include "markcontrol/mark_commands.h"
 #include "markcontrol/mark_form.h"
+#include "markcontrol/serial_control.h"
 #include "markcontrol/settings_commands.h"
 #include "platform/win/winencoding.h"
 #include "textgeom/datamatrix_geometry.h"
@@ -32,12 +36,16 @@ int RunProgram(int argc, char** argv) {
     AttachClipboardCommands(*MainForm);
     AttachSettingsCommands(*MainForm);
     AttachMarkCommands(*MainForm);
+    std::string listenError;
+    if (!StartRequestListener(*MainForm, &listenError))
+      std::fprintf(stderr, "brevix: no mark requests from other programs: %s\n", listenError.c_str());
     Application->CreateForm(frmObjSel);
     Application->CreateForm(mark_Form1);
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);
   }
+  StopRequestListener();
   delete mark_Form1;
   mark_Form1 = nullptr;
   delete frmObjSel;

@@ -13,6 +13,7 @@
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/moni_port.h"
+#include "marking/serial_port.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 #include "platform/win/winlib.h"
@@ -278,6 +279,11 @@ AnsiString TMainForm::WriteSettingsBack() {
 
 void TMainForm::ReleaseHardware() {
   FreePenEngines();
+  if (CommPort) {
+    CommPort->Close();
+    delete CommPort;
+    CommPort = nullptr;
+  }
   if (PortMonitor) {
     PortMonitor->Stop();
     delete PortMonitor;

@@ -7,6 +7,7 @@
 #include "markcontrol/hardware_tab.h"
 #include "markcontrol/mark_form.h"
 #include "markcontrol/mark_run.h"
+#include "markcontrol/serial_control.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
@@ -282,6 +283,7 @@ void TMainForm::menuShowLoopMarkClick(TObject* Sender) {
 }
 
 void AttachMarkCommands(TMainForm& form) {
+  AttachSerialControl(form);
   TWinControl* right = form.pnlRight;
   SpeedButton(form, "spbnMarkTest", "标记", right, 92)->SetHint("F5 为快捷键");
   SpeedButton(form, "spbtnRedPreview", "预览", form.pnlToolTop, 0)->SetBounds(42 * 12, 2, 40, 26);

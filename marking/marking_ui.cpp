@@ -11,15 +11,16 @@ namespace {
 struct BoxRequest {
   const char* text;
   const char* caption;  // null: the plain message
+  unsigned flags;
 };
 
 HWND boxWindow = nullptr;
 DWORD boxThread = 0;
 
 // True when the box was handed to the window thread (and shown there).
-bool SentToWindowThread(const char* text, const char* caption) {
+bool SentToWindowThread(const char* text, const char* caption, unsigned flags) {
   if (!boxWindow || GetCurrentThreadId() == boxThread) return false;
-  BoxRequest request{text, caption};
+  BoxRequest request{text, caption, flags};
   SendMessage(boxWindow, WM_USER, 0, reinterpret_cast<LPARAM>(&request));
   return true;
 }
@@ -31,27 +32,27 @@ void SetWindowThread() {
   boxThread = GetCurrentThreadId();
   boxWindow = win::CreateMessageWindow([](UINT, WPARAM, LPARAM lParam) -> LRESULT {
     const auto* request = reinterpret_cast<const BoxRequest*>(lParam);
-    if (request->caption) ShowMessageBox(request->text, request->caption);
+    if (request->caption) ShowMessageBox(request->text, request->caption, request->flags);
     else ShowPlainMessage(request->text);
     return 0;
   });
 }
 
 void ShowPlainMessage(const char* text) {
-  if (!SentToWindowThread(text, nullptr)) ShowMessage(text);
+  if (!SentToWindowThread(text, nullptr, 0)) ShowMessage(text);
 }
 
-void ShowMessageBox(const char* text, const char* caption) {
-  if (SentToWindowThread(text, caption)) return;
+void ShowMessageBox(const char* text, const char* caption, unsigned flags) {
+  if (SentToWindowThread(text, caption, flags)) return;
   if (Application) {
-    Application->MessageBox(text, caption, MB_OK);
+    Application->MessageBox(text, caption, MB_OK | flags);
     return;
   }
   vcl::UiRequest request;
   request.kind = vcl::UiKind::MessageBox;
   request.caption = caption;
   request.text = text;
-  request.flags = MB_OK;
+  request.flags = MB_OK | flags;
   vcl::ShowUi(request);
 }
 

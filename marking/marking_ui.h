@@ -10,8 +10,8 @@ namespace marking_ui {
 void SetWindowThread();
 // A box with the program's caption and an OK button.
 void ShowPlainMessage(const char* text);
-// A box with the given caption and an OK button.
-void ShowMessageBox(const char* text, const char* caption);
+// A box with the given caption and an OK button; flags may add an icon (MB_ICONERROR).
+void ShowMessageBox(const char* text, const char* caption, unsigned flags = 0);
 // Handles every pending window message (the stop button works during a move).
 void ProcessPendingMessages();
 // Removes one pending message of the thread's queue without handling it; true when it

@@ -12,3 +12,10 @@ inline constexpr UINT WM_SERIAL_CHAR = WM_USER + 7;
 
 inline constexpr WPARAM kNotifyMarkRequest = 1;
 inline constexpr WPARAM kNotifyInputStatus = 333;
+
+// The serial port's line notices, each with the port number in lParam; the main window
+// leaves them to the default handling.
+inline constexpr UINT WM_SERIAL_CLEARTOSEND = WM_USER + 2;
+inline constexpr UINT WM_SERIAL_ERROR = WM_USER + 4;
+inline constexpr UINT WM_SERIAL_RING = WM_USER + 5;
+inline constexpr UINT WM_SERIAL_RXFLAG = WM_USER + 8;
