@@ -10,7 +10,7 @@
 #include "document/regeneration.h"
 #include "document/variable_content.h"
 #include "editing/obj_sel_form.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 #include "marking/serial_port.h"
 #include "platform/win/winencoding.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/data_items_tab.h"
 #include "markcontrol/trimming_tab.h"

@@ -7,7 +7,7 @@
 #include "document/lay_data.h"
 #include "document/object_data.h"
 #include "document/regeneration.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 #include "marking/hardware_state.h"
 
