@@ -86,7 +86,7 @@ bool CParameterArray::SaveToIni(const AnsiString& fileName, std::int32_t pathMod
 bool CParameterArray::LoadFromIni(const AnsiString& fileName) {
   const TIniFile ini(IniPath(fileName));
   bool complete = true;
-  int i = 0;
+  int i = 0;  // line i holds the name, so it is set in place, not searched for by name
   while (i < Count()) {
     const AnsiString name = Names(i);
     if (name.empty()) {
@@ -95,13 +95,13 @@ bool CParameterArray::LoadFromIni(const AnsiString& fileName) {
     }
     const AnsiString text = ini.ReadString(SectionName, name, "None");
     if (text == "None") {
-      SetValues(name, "0");
+      SetStrings(i, name + "=0");
       complete = false;
     } else if (text.empty()) {
       SetValues(name, "");  // the line goes; the next one takes its index
       continue;
     } else {
-      SetValues(name, text);
+      SetStrings(i, name + "=" + text);
     }
     ++i;
   }

@@ -202,11 +202,17 @@ struct ParsedIni {
 
 namespace {
 
+constexpr std::int64_t kTrustNs = 1000000;
+
 class IniCache {
  public:
-  std::shared_ptr<const ParsedIni> Get(const AnsiString& fileName) {
+  // A look at the file stands for a millisecond for every reader: a pen change reads its
+  // keys through a new object each time. Writes through the layer drop the copy at once.
+  std::shared_ptr<const ParsedIni> Get(const AnsiString& fileName, std::int64_t nowNs) {
     std::lock_guard lock(mutex_);
     Entry& entry = entries_[fileName];
+    if (entry.parsed && !entry.recent && nowNs - entry.checkedNs < kTrustNs) return entry.parsed;
+    entry.checkedNs = nowNs;
     FileStamp stamp;
     if (!entry.resolved.empty()) stamp = FileStamp::Of(entry.resolved);
     if (!stamp.exists) {  // never read, or gone: the name may resolve elsewhere now
@@ -234,6 +240,7 @@ class IniCache {
     std::string resolved;
     FileStamp stamp;
     bool recent = false;
+    std::int64_t checkedNs = 0;
     std::shared_ptr<const ParsedIni> parsed;
   };
   std::mutex mutex_;
@@ -254,15 +261,15 @@ void SaveThrough(const AnsiString& fileName, const IniLines& ini) {
 
 TIniFile::TIniFile(const AnsiString& fileName) : fileName_(fileName) {}
 
-// A file system call costs more than a look-up, so one object's check stands for a
-// millisecond: the keys of one pen are read together.
+// A file system call costs more than a look-up, so a check stands for a millisecond: the
+// keys of one pen are read together.
 std::shared_ptr<const ParsedIni> TIniFile::Parsed() const {
   const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                std::chrono::steady_clock::now().time_since_epoch())
                                .count();
   const std::uint64_t writes = Cache().writes.load();
-  if (parsed_ && writes == checkedWrites_ && now - checkedNs_ < 1000000) return parsed_;
-  parsed_ = Cache().Get(fileName_);
+  if (parsed_ && writes == checkedWrites_ && now - checkedNs_ < kTrustNs) return parsed_;
+  parsed_ = Cache().Get(fileName_, now);
   checkedNs_ = now;
   checkedWrites_ = writes;
   return parsed_;

@@ -15,7 +15,7 @@ namespace vcl {
 // The "C" locale, for conversions that must not follow the process locale.
 locale_t CLocale();
 // True for a byte that starts a two-byte GBK character.
-bool IsGbkLead(unsigned char c);
+inline bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // |value| as decimal digits d1 d2 ... (no trailing zeros) and the exponent e of
 // 0.d1d2... x 10^e, rounded to 15 significant digits, the class library's precision for

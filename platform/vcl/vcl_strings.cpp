@@ -14,8 +14,6 @@ locale_t CLocale() {
   return c;
 }
 
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
 namespace {
 
 AnsiString MapCase(const AnsiString& text, bool upper) {
