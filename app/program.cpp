@@ -2,6 +2,8 @@
 // commands bound to it, the forms kept for the whole run, and the message loop.
 #include "app/program.h"
 
+#include "editing/align_handlers.h"
+#include "editing/size_pos_form.h"
 #include "editing/clipboard_handlers.h"
 #include "editing/obj_sel_form.h"
 #include "editing/object_commands.h"
@@ -30,6 +32,8 @@ int RunProgram(int argc, char** argv) {
     AttachSelectionCommands(*MainForm);
     AttachObjectCommands(*MainForm);
     AttachClipboardCommands(*MainForm);
+    AttachAlignCommands(*MainForm);
+    AttachSizePosCommands(*MainForm);
     AttachSettingsCommands(*MainForm);
     AttachMarkCommands(*MainForm);
     Application->CreateForm(frmObjSel);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "document/segment.h"
+#include "editing/align_handlers.h"
+#include "editing/size_pos_form.h"
 #include "editing/clipboard_handlers.h"
 #include "editing/obj_sel_form.h"
 #include "editing/selection_handlers.h"
@@ -22,6 +24,8 @@ class EditingTest : public mainwindow_test::MainWindowTest {
     ASSERT_NE(MainForm, nullptr);
     AttachSelectionCommands(*MainForm);
     AttachClipboardCommands(*MainForm);
+    AttachAlignCommands(*MainForm);
+    AttachSizePosCommands(*MainForm);
     Application->CreateForm(frmObjSel);
   }
   // The drawings of these tests are scratch: closing the window asks nothing.
