@@ -5,6 +5,7 @@
 #include "editing/align_handlers.h"
 #include "editing/size_pos_form.h"
 #include "editing/clipboard_handlers.h"
+#include "editing/distribute_form.h"
 #include "editing/obj_sel_form.h"
 #include "editing/object_commands.h"
 #include "editing/selection_handlers.h"
@@ -34,6 +35,7 @@ int RunProgram(int argc, char** argv) {
     AttachClipboardCommands(*MainForm);
     AttachAlignCommands(*MainForm);
     AttachSizePosCommands(*MainForm);
+    AttachDistributeCommands(*MainForm);
     AttachSettingsCommands(*MainForm);
     AttachMarkCommands(*MainForm);
     Application->CreateForm(frmObjSel);

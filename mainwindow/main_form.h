@@ -160,6 +160,7 @@ class TMainForm : public TForm {
   void toolbtnPosVCenterClick(TObject* Sender);
   // Size and position, object properties and distribute (bound by the editing commands).
   void popSizePosClick(TObject* Sender);
+  void mnuDistrabuteClick(TObject* Sender);
   // Settings dialogs and the about box (bound by the marking-control commands).
   void mnuMarkParaAdjustClick(TObject* Sender);
   void mnuLaserTypeClick(TObject* Sender);

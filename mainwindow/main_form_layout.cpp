@@ -174,6 +174,7 @@ const ButtonEntry kTopButtons[] = {
     {"spbnPaste", "粘贴", "粘贴"},
     {"spbnRotateObj", "旋转", "旋转"},
     {"spbnSizePos", "尺寸", "调整对象大小和位置"},
+    {"spbnDistribute", "分布", "分布"},
 };
 const ButtonEntry kLeftButtons[] = {
     {"spbnToolArrow", "选择", "选择对象", 1},

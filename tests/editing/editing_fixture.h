@@ -10,6 +10,7 @@
 #include "editing/align_handlers.h"
 #include "editing/size_pos_form.h"
 #include "editing/clipboard_handlers.h"
+#include "editing/distribute_form.h"
 #include "editing/obj_sel_form.h"
 #include "editing/selection_handlers.h"
 #include "tests/mainwindow/main_window_fixture.h"
@@ -26,6 +27,7 @@ class EditingTest : public mainwindow_test::MainWindowTest {
     AttachClipboardCommands(*MainForm);
     AttachAlignCommands(*MainForm);
     AttachSizePosCommands(*MainForm);
+    AttachDistributeCommands(*MainForm);
     Application->CreateForm(frmObjSel);
   }
   // The drawings of these tests are scratch: closing the window asks nothing.
