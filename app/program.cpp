@@ -7,6 +7,7 @@
 #include "editing/clipboard_handlers.h"
 #include "editing/distribute_form.h"
 #include "editing/obj_sel_form.h"
+#include "editing/property_form.h"
 #include "editing/object_commands.h"
 #include "editing/selection_handlers.h"
 #include "mainwindow/main_form.h"
@@ -36,6 +37,7 @@ int RunProgram(int argc, char** argv) {
     AttachAlignCommands(*MainForm);
     AttachSizePosCommands(*MainForm);
     AttachDistributeCommands(*MainForm);
+    AttachPropertyCommands(*MainForm);
     AttachSettingsCommands(*MainForm);
     AttachMarkCommands(*MainForm);
     Application->CreateForm(frmObjSel);

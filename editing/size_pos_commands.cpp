@@ -1,6 +1,7 @@
 #include "editing/size_pos_commands.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "document/lay_data.h"
 #include "mainwindow/canvas_selection.h"
@@ -27,30 +28,30 @@ DBOX RequestedBox(const SizePosFields& t, double fieldMmX, double fieldMmY) {
   return {l * kUmPerMm, top * kUmPerMm, (l + t.width) * kUmPerMm, (top + t.height) * kUmPerMm};
 }
 
+namespace {
+
+// The typed size held to the field (0.01 for a negative one), the other derived from the
+// selection's extents; a selection without extent along the typed size gives no ratio, and
+// the other size then stays as typed.
+void DeriveOther(double& typed, double& other, double extTyped, double extOther,
+                 double fieldTyped, double fieldOther) {
+  constexpr double kTiny = 0.00001;
+  typed = std::min(typed < 0 ? 0.01 : typed, fieldTyped);
+  if (std::abs(extTyped) <= kTiny) return;
+  other = typed * extOther / extTyped;
+  if (other > fieldOther) {
+    other = fieldOther;
+    typed = fieldOther * extTyped / extOther;
+  }
+}
+
+}  // namespace
+
 SizePosFields SameRatio(const SizePosFields& t, bool widthLast, double w, double h,
                         double fieldMmX, double fieldMmY) {
-  constexpr double kTiny = 0.00001;
   double width = t.width, height = t.height;
-  // A selection without extent along the typed size gives no ratio: the other size stays.
-  if (widthLast) {
-    width = std::min(width < 0 ? 0.01 : width, fieldMmX);
-    if (std::abs(w) > kTiny) {
-      height = width * h / w;
-      if (height > fieldMmY) {
-        height = fieldMmY;
-        width = fieldMmY * w / h;
-      }
-    }
-  } else {
-    height = std::min(height < 0 ? 0.01 : height, fieldMmY);
-    if (std::abs(h) > kTiny) {
-      width = height * w / h;
-      if (width > fieldMmX) {
-        width = fieldMmX;
-        height = fieldMmX * h / w;
-      }
-    }
-  }
+  if (widthLast) DeriveOther(width, height, w, h, fieldMmX, fieldMmY);
+  else DeriveOther(height, width, h, w, fieldMmY, fieldMmX);
   const double l = KeepInside(std::max(t.x + fieldMmX / 2, 0.0), width, fieldMmX);
   const double top = KeepInside(std::max(fieldMmY / 2 - t.y, 0.0), height, fieldMmY);
   return {width, height, l - fieldMmX / 2, fieldMmY / 2 - top};

@@ -161,6 +161,7 @@ class TMainForm : public TForm {
   // Size and position, object properties and distribute (bound by the editing commands).
   void popSizePosClick(TObject* Sender);
   void mnuDistrabuteClick(TObject* Sender);
+  void popPropertiesClick(TObject* Sender);
   // Settings dialogs and the about box (bound by the marking-control commands).
   void mnuMarkParaAdjustClick(TObject* Sender);
   void mnuLaserTypeClick(TObject* Sender);

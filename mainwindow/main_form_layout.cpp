@@ -175,6 +175,7 @@ const ButtonEntry kTopButtons[] = {
     {"spbnRotateObj", "旋转", "旋转"},
     {"spbnSizePos", "尺寸", "调整对象大小和位置"},
     {"spbnDistribute", "分布", "分布"},
+    {"spbnProperty", "属性", "对象属性"},
 };
 const ButtonEntry kLeftButtons[] = {
     {"spbnToolArrow", "选择", "选择对象", 1},

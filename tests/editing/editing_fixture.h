@@ -12,6 +12,7 @@
 #include "editing/clipboard_handlers.h"
 #include "editing/distribute_form.h"
 #include "editing/obj_sel_form.h"
+#include "editing/property_form.h"
 #include "editing/selection_handlers.h"
 #include "tests/mainwindow/main_window_fixture.h"
 
@@ -28,6 +29,7 @@ class EditingTest : public mainwindow_test::MainWindowTest {
     AttachAlignCommands(*MainForm);
     AttachSizePosCommands(*MainForm);
     AttachDistributeCommands(*MainForm);
+    AttachPropertyCommands(*MainForm);
     Application->CreateForm(frmObjSel);
   }
   // The drawings of these tests are scratch: closing the window asks nothing.
