@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "editing/align_handlers.h"
+#include "editing/size_pos_form.h"
 #include "editing/clipboard_handlers.h"
+#include "editing/distribute_form.h"
 #include "editing/obj_sel_form.h"
+#include "editing/property_form.h"
 #include "editing/object_commands.h"
 #include "editing/selection_handlers.h"
 #include "mainwindow/main_form.h"
@@ -34,6 +38,10 @@ int RunProgram(int argc, char** argv) {
     AttachSelectionCommands(*MainForm);
     AttachObjectCommands(*MainForm);
     AttachClipboardCommands(*MainForm);
+    AttachAlignCommands(*MainForm);
+    AttachSizePosCommands(*MainForm);
+    AttachDistributeCommands(*MainForm);
+    AttachPropertyCommands(*MainForm);
     AttachSettingsCommands(*MainForm);
     AttachMarkCommands(*MainForm);
     std::string listenError;

@@ -126,6 +126,42 @@ class TMainForm : public TForm {
   void mnuEditCutClick(TObject* Sender);
   void mnuEditPasteClick(TObject* Sender);
   void popRotateClick(TObject* Sender);
+  // Align and auto-centre, from the menu and the flyout buttons (bound by the editing
+  // commands). CenterSelection moves the selection's centre onto the field's, to within a
+  // canvas pixel, without an undo snapshot.
+  void CenterSelection();
+  void mnuAlignHorLeftClick(TObject* Sender);
+  void mnuAlignHorCenterClick(TObject* Sender);
+  void mnuAlignHorRightClick(TObject* Sender);
+  void mnuAlignVerUpClick(TObject* Sender);
+  void mnuAlignVerCenterClick(TObject* Sender);
+  void mnuAlignVerDownClick(TObject* Sender);
+  void mnuSetSenterClick(TObject* Sender);
+  void mnuHorCenterClick(TObject* Sender);
+  void mnuVerCenterClick(TObject* Sender);
+  void spbnToolAlignHClick(TObject* Sender);
+  void spbnToolAlignVClick(TObject* Sender);
+  void spbnToolPositionClick(TObject* Sender);
+  void spbnToolAlignHMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void spbnToolAlignHMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void spbnToolAlignVMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void spbnToolAlignVMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void spbnToolPositionMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void spbnToolPositionMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void timProcessTimer(TObject* Sender);
+  void toolbtnAlignHLeftClick(TObject* Sender);
+  void toolbtnAlignHCenterClick(TObject* Sender);
+  void toolbtnAlignHRightClick(TObject* Sender);
+  void toolbtnAlignVTopClick(TObject* Sender);
+  void toolbtnAlignVCenterClick(TObject* Sender);
+  void toolbtnAlignVBottomClick(TObject* Sender);
+  void toolbtnPosCenterClick(TObject* Sender);
+  void toolbtnPosHCenterClick(TObject* Sender);
+  void toolbtnPosVCenterClick(TObject* Sender);
+  // Size and position, object properties and distribute (bound by the editing commands).
+  void popSizePosClick(TObject* Sender);
+  void mnuDistrabuteClick(TObject* Sender);
+  void popPropertiesClick(TObject* Sender);
   // Settings dialogs and the about box (bound by the marking-control commands).
   void mnuMarkParaAdjustClick(TObject* Sender);
   void mnuLaserTypeClick(TObject* Sender);

@@ -173,6 +173,9 @@ const ButtonEntry kTopButtons[] = {
     {"spbnCopy", "复制", "复制"},
     {"spbnPaste", "粘贴", "粘贴"},
     {"spbnRotateObj", "旋转", "旋转"},
+    {"spbnSizePos", "尺寸", "调整对象大小和位置"},
+    {"spbnDistribute", "分布", "分布"},
+    {"spbnProperty", "属性", "对象属性"},
 };
 const ButtonEntry kLeftButtons[] = {
     {"spbnToolArrow", "选择", "选择对象", 1},
@@ -185,6 +188,9 @@ const ButtonEntry kLeftButtons[] = {
     {"spbtnTextt", "文本", "文本"},
     {"spbnAddText", "自动增量", "自动增量"},
     {"spbnArcBran", "弧排", "弧排"},
+    {"spbnToolAlignH", "横向", "垂直方向中对齐"},
+    {"spbnToolAlignV", "纵向", "水平方向中对齐"},
+    {"spbnToolPosition", "居中", "自动居中"},
 };
 
 TPanel* MakePanel(TComponent* owner, TWinControl* parent, const char* name, TAlign align,

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "document/segment.h"
+#include "editing/align_handlers.h"
+#include "editing/size_pos_form.h"
 #include "editing/clipboard_handlers.h"
+#include "editing/distribute_form.h"
 #include "editing/obj_sel_form.h"
+#include "editing/property_form.h"
 #include "editing/selection_handlers.h"
 #include "tests/mainwindow/main_window_fixture.h"
 
@@ -22,6 +26,10 @@ class EditingTest : public mainwindow_test::MainWindowTest {
     ASSERT_NE(MainForm, nullptr);
     AttachSelectionCommands(*MainForm);
     AttachClipboardCommands(*MainForm);
+    AttachAlignCommands(*MainForm);
+    AttachSizePosCommands(*MainForm);
+    AttachDistributeCommands(*MainForm);
+    AttachPropertyCommands(*MainForm);
     Application->CreateForm(frmObjSel);
   }
   // The drawings of these tests are scratch: closing the window asks nothing.

@@ -1,0 +1,271 @@
+// The window's side of aligning and centring: the undo step, the selection frame erased
+// and drawn again around the move, and the flyout buttons whose option a long press picks.
+#include "editing/align_handlers.h"
+
+#include "document/globals.h"
+#include "document/lay_data.h"
+#include "editing/align_commands.h"
+#include "mainwindow/main_form.h"
+
+namespace {
+
+constexpr const char* kTooFewObjects =
+    "本项操作只针对两个以上选中的对象，当前没有足够的对象被选中\n请先选择操作对象再试！";
+
+using Alignment = bool (CLayData::*)();
+
+struct FlyoutOption {
+  const char* name;
+  int image;
+  const char* hint;
+  TMainForm::Handler handler;
+};
+struct Flyout {
+  const char* button;
+  const char* bar;
+  BYTE flyoutTag;
+  int startOption;
+  FlyoutOption options[3];
+};
+
+const Flyout kFlyouts[] = {
+    {"spbnToolAlignH", "toolbarAlignH", 1, 1,
+     {{"toolbtnAlignHLeft", 3, "左对齐", &TMainForm::toolbtnAlignHLeftClick},
+      {"toolbtnAlignHCenter", 4, "垂直方向中对齐", &TMainForm::toolbtnAlignHCenterClick},
+      {"toolbtnAlignHRight", 5, "右对齐", &TMainForm::toolbtnAlignHRightClick}}},
+    {"spbnToolAlignV", "toolbarAlignV", 2, 1,
+     {{"toolbtnAlignVTop", 6, "上对齐", &TMainForm::toolbtnAlignVTopClick},
+      {"toolbtnAlignVCenter", 7, "水平方向中对齐", &TMainForm::toolbtnAlignVCenterClick},
+      {"toolbtnAlignVBottom", 8, "下对齐", &TMainForm::toolbtnAlignVBottomClick}}},
+    {"spbnToolPosition", "toolbarPosition", 3, 0,
+     {{"toolbtnPosCenter", 0, "自动居中", &TMainForm::toolbtnPosCenterClick},
+      {"toolbtnPosHCenter", 1, "水平自动居中", &TMainForm::toolbtnPosHCenterClick},
+      {"toolbtnPosVCenter", 2, "垂直自动居中", &TMainForm::toolbtnPosVCenterClick}}},
+};
+enum FlyoutIndex { kAlignH = 0, kAlignV = 1, kPosition = 2 };
+
+constexpr Alignment kHorizontal[] = {&CLayData::AlignHorLeft, &CLayData::AlignHorCenter,
+                                     &CLayData::AlignHorRight};
+constexpr Alignment kVertical[] = {&CLayData::AlignVerTop, &CLayData::AlignVerCenter,
+                                   &CLayData::AlignVerBottom};
+constexpr CentreAxes kCentrings[] = {CentreAxes::Both, CentreAxes::XOnly, CentreAxes::YOnly};
+
+TPanel* Bar(const TMainForm& form, FlyoutIndex f) {
+  return dynamic_cast<TPanel*>(form.FindComponent(kFlyouts[f].bar));
+}
+TSpeedButton* MainButton(const TMainForm& form, FlyoutIndex f) {
+  return form.Button(kFlyouts[f].button);
+}
+// The main button's option, held to the three there are.
+int OptionOf(const TMainForm& form, FlyoutIndex f) {
+  const TSpeedButton* b = MainButton(form, f);
+  const int tag = b ? b->Tag() : 0;
+  return tag >= 0 && tag < 3 ? tag : 0;
+}
+// A release that ends a long press opened the bar: the click runs nothing.
+bool EndsLongPress(TMainForm& form, FlyoutIndex f) {
+  form.timProcess->SetEnabled(false);
+  const TPanel* bar = Bar(form, f);
+  return bar && bar->Visible();
+}
+
+// Every alignment needs a reference object and one to move.
+bool EnoughToAlign() {
+  if (ActiveDocument->SelectedCount >= 2) return true;
+  Application->MessageBox(kTooFewObjects, "操作不当", MB_OK);
+  return false;
+}
+
+void TakeUndoStep(TMainForm& form) {
+  ActiveDocument->SaveHistory(1);
+  form.UpdateUndoRedoButtons();
+}
+
+void RunAlignment(TMainForm& form, Alignment align) {
+  if (!ActiveDocument || !EnoughToAlign()) return;
+  TakeUndoStep(form);
+  TCanvas* canvas = form.pboxLayer->Canvas;
+  form.DrawSelectionFrame(canvas);  // erases the old frame
+  if ((ActiveDocument->*align)()) form.RefreshSelBoxPx();
+  form.DrawSelectionFrame(canvas);
+  ActiveDocument->UpdateBounds();
+  form.pboxLayer->Invalidate();
+}
+
+void CentreOn(TMainForm& form, CentreAxes axes) {
+  if (!ActiveDocument || !CenterSelection(*ActiveDocument, axes)) return;
+  form.RefreshSelBoxPx();
+  form.pboxLayer->Invalidate();
+}
+
+void RunCentring(TMainForm& form, CentreAxes axes) {
+  if (!ActiveDocument || ActiveDocument->SelectedCount <= 0) return;
+  TakeUndoStep(form);
+  CentreOn(form, axes);
+}
+
+void PressMain(TMainForm& form, FlyoutIndex f) {
+  form.FlyoutTag = kFlyouts[f].flyoutTag;
+  form.timProcess->SetInterval(1000);
+  form.timProcess->SetEnabled(true);
+}
+void ReleaseMain(TMainForm& form) {
+  form.timProcess->SetEnabled(false);
+  form.FlyoutTag = 255;
+}
+
+// The option becomes the main button's, with its picture and hint; nothing runs.
+void ChooseOption(TMainForm& form, FlyoutIndex f, int option) {
+  TSpeedButton* main = MainButton(form, f);
+  if (!main) return;
+  main->SetTag(option);
+  if (TPanel* bar = Bar(form, f)) bar->SetVisible(false);
+  const FlyoutOption& o = kFlyouts[f].options[option];
+  main->Glyph->SetSize(0, 0);
+  form.ImglstPaintDown->GetBitmap(o.image, main->Glyph);
+  main->SetHint(o.hint);
+  main->Invalidate();
+}
+
+void MakeFlyout(TMainForm& form, FlyoutIndex f) {
+  const Flyout& fly = kFlyouts[f];
+  TSpeedButton* main = MainButton(form, f);
+  if (!main) return;
+  main->SetTag(fly.startOption);
+  auto* bar = new TPanel(&form);
+  bar->SetName(fly.bar);
+  bar->SetParent(&form);
+  const TPanel* left = form.pnlToolLeft;
+  bar->SetBounds(left->Left() + left->Width(), left->Top() + main->Top(), 3 * 28 + 4, 28);
+  for (int i = 0; i < 3; ++i) {
+    const FlyoutOption& o = fly.options[i];
+    auto* option = new TSpeedButton(&form);
+    option->SetName(o.name);
+    option->SetParent(bar);
+    option->SetBounds(2 + 28 * i, 2, 26, 24);
+    option->SetCaption(IntToStr(i + 1));
+    option->SetHint(o.hint);
+    option->SetShowHint(true);
+    option->SetGroupIndex(20 + f);
+    option->SetTag(i);
+    option->SetDown(i == fly.startOption);
+  }
+  bar->SetVisible(false);
+}
+
+}  // namespace
+
+void TMainForm::CenterSelection() { CentreOn(*this, CentreAxes::Both); }
+
+void TMainForm::mnuAlignHorLeftClick(TObject*) { RunAlignment(*this, &CLayData::AlignHorLeft); }
+void TMainForm::mnuAlignHorCenterClick(TObject*) {
+  RunAlignment(*this, &CLayData::AlignHorCenter);
+}
+void TMainForm::mnuAlignHorRightClick(TObject*) {
+  RunAlignment(*this, &CLayData::AlignHorRight);
+}
+void TMainForm::mnuAlignVerUpClick(TObject*) { RunAlignment(*this, &CLayData::AlignVerTop); }
+void TMainForm::mnuAlignVerCenterClick(TObject*) {
+  RunAlignment(*this, &CLayData::AlignVerCenter);
+}
+void TMainForm::mnuAlignVerDownClick(TObject*) {
+  RunAlignment(*this, &CLayData::AlignVerBottom);
+}
+void TMainForm::mnuSetSenterClick(TObject*) { RunCentring(*this, CentreAxes::Both); }
+void TMainForm::mnuHorCenterClick(TObject*) { RunCentring(*this, CentreAxes::XOnly); }
+void TMainForm::mnuVerCenterClick(TObject*) { RunCentring(*this, CentreAxes::YOnly); }
+
+void TMainForm::spbnToolAlignHClick(TObject*) {
+  if (EndsLongPress(*this, kAlignH)) return;
+  RunAlignment(*this, kHorizontal[OptionOf(*this, kAlignH)]);
+}
+void TMainForm::spbnToolAlignVClick(TObject*) {
+  if (EndsLongPress(*this, kAlignV)) return;
+  RunAlignment(*this, kVertical[OptionOf(*this, kAlignV)]);
+}
+void TMainForm::spbnToolPositionClick(TObject*) {
+  if (EndsLongPress(*this, kPosition)) return;
+  RunCentring(*this, kCentrings[OptionOf(*this, kPosition)]);
+}
+
+void TMainForm::spbnToolAlignHMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+  PressMain(*this, kAlignH);
+}
+void TMainForm::spbnToolAlignHMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  ReleaseMain(*this);
+}
+void TMainForm::spbnToolAlignVMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+  PressMain(*this, kAlignV);
+}
+void TMainForm::spbnToolAlignVMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  ReleaseMain(*this);
+}
+void TMainForm::spbnToolPositionMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+  PressMain(*this, kPosition);
+}
+void TMainForm::spbnToolPositionMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  ReleaseMain(*this);
+}
+
+void TMainForm::timProcessTimer(TObject*) {
+  const auto tag = static_cast<signed char>(FlyoutTag);
+  if (tag > 0 && tag <= 3) {
+    timProcess->SetEnabled(false);
+    const auto f = static_cast<FlyoutIndex>(tag - 1);
+    if (TSpeedButton* option = Button(kFlyouts[f].options[OptionOf(*this, f)].name))
+      option->SetDown(true);
+    if (TPanel* bar = Bar(*this, f)) bar->SetVisible(true);
+  }
+  FlyoutTag = 255;
+}
+
+void TMainForm::toolbtnAlignHLeftClick(TObject*) { ChooseOption(*this, kAlignH, 0); }
+void TMainForm::toolbtnAlignHCenterClick(TObject*) { ChooseOption(*this, kAlignH, 1); }
+void TMainForm::toolbtnAlignHRightClick(TObject*) { ChooseOption(*this, kAlignH, 2); }
+void TMainForm::toolbtnAlignVTopClick(TObject*) { ChooseOption(*this, kAlignV, 0); }
+void TMainForm::toolbtnAlignVCenterClick(TObject*) { ChooseOption(*this, kAlignV, 1); }
+void TMainForm::toolbtnAlignVBottomClick(TObject*) { ChooseOption(*this, kAlignV, 2); }
+void TMainForm::toolbtnPosCenterClick(TObject*) { ChooseOption(*this, kPosition, 0); }
+void TMainForm::toolbtnPosHCenterClick(TObject*) { ChooseOption(*this, kPosition, 1); }
+void TMainForm::toolbtnPosVCenterClick(TObject*) { ChooseOption(*this, kPosition, 2); }
+
+void AttachAlignCommands(TMainForm& form) {
+  for (FlyoutIndex f : {kAlignH, kAlignV, kPosition}) MakeFlyout(form, f);
+  form.BindClicks({{"mnuAlignHorLeft", &TMainForm::mnuAlignHorLeftClick},
+                   {"mnuAlignHorCenter", &TMainForm::mnuAlignHorCenterClick},
+                   {"mnuAlignHorRight", &TMainForm::mnuAlignHorRightClick},
+                   {"mnuAlignVerUp", &TMainForm::mnuAlignVerUpClick},
+                   {"mnuAlignVerCenter", &TMainForm::mnuAlignVerCenterClick},
+                   {"mnuAlignVerDown", &TMainForm::mnuAlignVerDownClick},
+                   {"N7", &TMainForm::mnuSetSenterClick},
+                   {"mnuHorCenter", &TMainForm::mnuHorCenterClick},
+                   {"mnuVerCenter", &TMainForm::mnuVerCenterClick},
+                   {"spbnToolAlignH", &TMainForm::spbnToolAlignHClick},
+                   {"spbnToolAlignV", &TMainForm::spbnToolAlignVClick},
+                   {"spbnToolPosition", &TMainForm::spbnToolPositionClick}});
+  for (const Flyout& fly : kFlyouts)
+    for (const FlyoutOption& o : fly.options) form.BindClicks({{o.name, o.handler}});
+  using Mouse = void (TMainForm::*)(TObject*, TMouseButton, TShiftState, int, int);
+  const struct { const char* name; Mouse down, up; } presses[] = {
+      {"spbnToolAlignH", &TMainForm::spbnToolAlignHMouseDown,
+       &TMainForm::spbnToolAlignHMouseUp},
+      {"spbnToolAlignV", &TMainForm::spbnToolAlignVMouseDown,
+       &TMainForm::spbnToolAlignVMouseUp},
+      {"spbnToolPosition", &TMainForm::spbnToolPositionMouseDown,
+       &TMainForm::spbnToolPositionMouseUp},
+  };
+  TMainForm* w = &form;
+  for (const auto& p : presses) {
+    TSpeedButton* b = form.Button(p.name);
+    if (!b) continue;
+    const Mouse down = p.down, up = p.up;
+    b->OnMouseDown = [w, down](TObject* s, TMouseButton m, TShiftState sh, int x, int y) {
+      (w->*down)(s, m, sh, x, y);
+    };
+    b->OnMouseUp = [w, up](TObject* s, TMouseButton m, TShiftState sh, int x, int y) {
+      (w->*up)(s, m, sh, x, y);
+    };
+  }
+  form.timProcess->SetEnabled(false);
+  form.Bind(form.timProcess->OnTimer, &TMainForm::timProcessTimer);
+}
