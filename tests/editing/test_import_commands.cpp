@@ -1,0 +1,136 @@
+#include "editing/import_commands.h"
+
+#include "document/dxf_import.h"
+#include "document/field_size.h"
+#include "editing/progress_form.h"
+#include "marking/hardware_libraries.h"
+#include "platform/win/winpath.h"
+#include "tests/document/wmf_writer.h"
+#include "tests/editing/editing_fixture.h"
+
+namespace {
+
+using vcl::UiKind;
+using vcl::UiScript;
+
+class ImportCommands : public editing_test::EditingTest {
+ protected:
+  void SetUp() override {
+    EditingTest::SetUp();
+    AttachImportCommands(*MainForm);
+  }
+  void TearDown() override {
+    TraluxReadAll = nullptr;
+    EditingTest::TearDown();
+  }
+  AnsiString Write(const std::string& name, const std::string& bytes) {
+    const AnsiString path = ExePath + name;
+    EXPECT_TRUE(win::WriteFileAtomic(path, bytes));
+    return path;
+  }
+  static void Choose(testsupport::UiScript& ui, const AnsiString& path) {
+    ui.Expect(UiKind::OpenDialog, "导入", UiScript::kAny, [path](vcl::UiRequest& r) {
+      r.value = path;
+      return 1;
+    });
+  }
+  void Import(const AnsiString& path) {
+    testsupport::UiScript ui;
+    Choose(ui, path);
+    MainForm->MenuItem("mnuFileImport")->Click();
+  }
+  static DPOINT Centre(const DBOX& b) { return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}; }
+};
+
+std::string Wmf(std::initializer_list<std::int16_t> xy) {
+  return wmftest::WmfWriter().Points(0x0325, xy).End();
+}
+
+TEST_F(ImportCommands, MetafileIsScaledIntoTheFieldAndCentred) {
+  const int before = Doc().HistoryTop;
+  Import(Write("plan.wmf", Wmf({0, 0, 20000, 10000})));
+  ASSERT_EQ(Doc().ObjectCount, 1);
+  const CObjectData& o = *Doc().ObjectAt(0);
+  EXPECT_NEAR(o.Box.x1 - o.Box.x0, 55000, 1e-6);  // 20 mm × 2.75
+  EXPECT_NEAR(o.Box.y1 - o.Box.y0, 27500, 1e-6);
+  EXPECT_NEAR(Centre(o.Box).x, 55000, ViewScale);
+  EXPECT_NEAR(Centre(o.Box).y, 55000, ViewScale);
+  EXPECT_EQ(Selection(), (std::vector<int>{0}));
+  EXPECT_EQ(Doc().HistoryTop, before + 1);
+  EXPECT_EQ(frmProgress, nullptr);
+  EXPECT_EQ(o.CreationBox().x0, o.Box.x0 - (Centre(o.Box).x - Centre(o.CreationBox()).x));
+
+  Import(Write("line.wmf", Wmf({0, 0, 0, 10000})));  // no width: not scaled
+  const CObjectData& line = *Doc().ObjectAt(1);
+  EXPECT_NEAR(line.Box.y1 - line.Box.y0, 10000, 1e-6);
+}
+
+TEST_F(ImportCommands, OtherExtensionsAndRefusedDrawingsLeaveNoUndoStep) {
+  const int before = Doc().HistoryTop;
+  Import(Write("notes.txt", "0\nLINE\n"));
+  EXPECT_EQ(Doc().ObjectCount, 0);
+  EXPECT_EQ(Doc().HistoryTop, before);
+  {
+    testsupport::UiScript ui;
+    Choose(ui, Write("big.DXF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n500\n21\n0\n0\nEOF\n"));
+    ui.ExpectMessageBox("Read Dxf file warning", UiScript::kAny, IDYES);
+    ui.ExpectModal("DXF图形大小调整", [](vcl::UiRequest&) { return mrCancel; });
+    MainForm->MenuItem("mnuFileImport")->Click();
+  }
+  EXPECT_EQ(Doc().ObjectCount, 0);
+  EXPECT_EQ(Doc().HistoryTop, before);
+  {
+    testsupport::UiScript ui;  // capitals are a DXF too; the dialog's ratio applies
+    Choose(ui, ExePath + "big.DXF");
+    ui.ExpectMessageBox("Read Dxf file warning", UiScript::kAny, IDYES);
+    ui.ExpectModal("DXF图形大小调整", [](vcl::UiRequest&) { return mrOk; });
+    MainForm->MenuItem("mnuFileImport")->Click();
+  }
+  ASSERT_EQ(Doc().ObjectCount, 1);
+  EXPECT_NEAR(Doc().ObjectAt(0)->Box.x1 - Doc().ObjectAt(0)->Box.x0, 110000, 1e-6);
+  EXPECT_EQ(Doc().HistoryTop, before + 1);
+  EXPECT_TRUE(Doc().ObjectAt(0)->Selected);
+}
+
+TEST_F(ImportCommands, PlotFiles) {
+  Import(Write("pens.plt", "\x1b.SP1;PU0,0;PD100,0;SP3;PU500,500;PD600,600;SP0;"));
+  ASSERT_EQ(Doc().ObjectCount, 2);
+  EXPECT_EQ(Selection(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(Doc().ObjectAt(0)->PenIndex, 1);
+  EXPECT_EQ(Doc().ObjectAt(1)->PenIndex, 3);
+  DBOX both = Doc().ObjectAt(0)->Box;
+  both.x1 = std::max(both.x1, Doc().ObjectAt(1)->Box.x1);
+  both.y0 = std::min(both.y0, Doc().ObjectAt(1)->Box.y0);
+  EXPECT_NEAR(Centre(both).x, FieldWidthUm / 2, ViewScale);
+
+  Import(Write("in.plt", "IN;PU0 0;PD100 0;"));
+  ASSERT_EQ(Doc().ObjectCount, 3);
+  EXPECT_FALSE(Doc().ObjectAt(2)->Selected);
+  EXPECT_EQ(Doc().ObjectAt(2)->Box.x0, 0);  // where the reader put it
+}
+
+int StandInReadAll() {
+  const std::string folder = win::ProgramFolder();
+  win::WriteFileAtomic(folder + "temp.get", "P 100 100 0 0 3\n");
+  win::WriteFileAtomic(folder + "temp.bin", "layer 2\nnext\n0 0\n100 100\nnext\n0 0\nend\n");
+  return 1;
+}
+
+TEST_F(ImportCommands, PlotLibraryImport) {
+  TraluxReadAll = nullptr;  // as when Tralux.so or its readall could not be bound
+  {
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("错误", UiScript::kAny, IDOK);
+    MainForm->MenuItem("plt1")->Click();
+  }
+  TraluxReadAll = &StandInReadAll;
+  const int before = Doc().HistoryTop;
+  MainForm->MenuItem("plt1")->Click();
+  ASSERT_EQ(Doc().ObjectCount, 1);
+  EXPECT_EQ(Doc().ObjectAt(0)->PenIndex, 2);
+  EXPECT_EQ(Selection(), (std::vector<int>{0}));
+  EXPECT_NEAR(Centre(Doc().ObjectAt(0)->Box).x, FieldWidthUm / 2, ViewScale);
+  EXPECT_EQ(Doc().HistoryTop, before + 1);
+}
+
+}  // namespace
