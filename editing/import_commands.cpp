@@ -188,4 +188,5 @@ void AttachImportCommands(TMainForm& form) {
   form.BindClicks({{"mnuFileImport", &TMainForm::mnuFileImportClick},
                    {"spbnImport", &TMainForm::mnuFileImportClick},
                    {"plt1", &TMainForm::plt1Click}});
+  // The re-import is published without a control of its own.
 }

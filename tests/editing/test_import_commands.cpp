@@ -1,5 +1,8 @@
 #include "editing/import_commands.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "document/dxf_import.h"
 #include "document/field_size.h"
 #include "editing/progress_form.h"
@@ -131,6 +134,90 @@ TEST_F(ImportCommands, PlotLibraryImport) {
   EXPECT_EQ(Selection(), (std::vector<int>{0}));
   EXPECT_NEAR(Centre(Doc().ObjectAt(0)->Box).x, FieldWidthUm / 2, ViewScale);
   EXPECT_EQ(Doc().HistoryTop, before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+class Reimport : public ImportCommands {
+ protected:
+  void Run(const AnsiString& path, std::initializer_list<int> select) {
+    Select(select);
+    testsupport::UiScript ui;
+    if (!path.empty()) Choose(ui, path);
+    MainForm->popUpdateClick(MainForm);
+    EXPECT_EQ(frmProgress, nullptr);
+  }
+  // A horizontal line 20 mm long and a vertical one 10 mm high, 5 mm apart.
+  AnsiString Drawing() {
+    return Write("lines.dxf",
+                 "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n20\n21\n0\n"
+                 "0\nLINE\n10\n0\n20\n-5\n11\n0\n21\n-15\n0\nEOF\n");
+  }
+};
+
+TEST_F(Reimport, EachObjectGetsTheDrawingInItsOldBox) {
+  AddRect(1000, 1000, 11000, 11000);   // 10 mm square
+  AddRect(30000, 30000, 34000, 32000);  // 4 by 2 mm
+  const int before = Doc().HistoryTop;
+  Run(Drawing(), {0, 1});
+  EXPECT_EQ(Doc().HistoryTop, before + 2);
+  const CObjectData& a = *Doc().ObjectAt(0);
+  const CObjectData& b = *Doc().ObjectAt(1);
+  EXPECT_EQ(a.SegmentCount, 2);
+  EXPECT_EQ(b.SegmentCount, 2);
+  // The drawing is 20 by 15 mm: factor 0.5 into the square, 0.133 into the 4 by 2 box.
+  EXPECT_NEAR(a.Box.x1 - a.Box.x0, 10000, 1e-6);
+  EXPECT_NEAR(a.Box.y1 - a.Box.y0, 7500, 1e-6);
+  EXPECT_NEAR(a.Box.x0, 1000, 1e-6);
+  EXPECT_NEAR(a.Box.y0, 1000, 1e-6);
+  EXPECT_NEAR(b.Box.y1 - b.Box.y0, 2000, 1e-6);
+  EXPECT_NEAR(b.Box.x0, 30000, 1e-6);
+  EXPECT_EQ(a.Name, ExePath + "lines.dxf");
+  EXPECT_EQ(Selection(), (std::vector<int>{0, 1}));
+}
+
+TEST_F(Reimport, RotationIsAppliedAgain) {
+  CObjectData* o = AddRect(1000, 1000, 11000, 11000);
+  o->Angle = 30;
+  o->Centre = {6000, 6000};
+  Run(Write("h.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n20\n21\n0\n0\nEOF\n"), {0});
+  const SSegmentVector& line = *o->FirstSegment;
+  const DPOINT p = line.Point(0), q = line.Point(1);
+  EXPECT_NEAR(std::atan2(q.y - p.y, q.x - p.x) * 180 / std::numbers::pi, 30, 1e-6);
+}
+
+TEST_F(Reimport, TextObjectsOnlyAndFailedReads) {
+  CObjectData* text = AddRect(0, 0, 1000, 1000);
+  text->Kind = okText;
+  const int before = Doc().HistoryTop;
+  Run("", {0});  // no dialog, no snapshot
+  EXPECT_EQ(Doc().HistoryTop, before);
+
+  // A refused drawing counts as no file: the second object keeps its curves.
+  Doc().DeleteObject(0);
+  Doc().ClearSelection();
+  AddRect(1000, 1000, 2000, 2000);
+  AddRect(3000, 3000, 4000, 4000);
+  Write("big.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n500\n21\n0\n0\nEOF\n");
+  Select({0, 1});
+  {
+    testsupport::UiScript ui;
+    Choose(ui, ExePath + "big.dxf");
+    ui.ExpectMessageBox("Read Dxf file warning", UiScript::kAny, IDNO);
+    MainForm->popUpdateClick(MainForm);
+  }
+  EXPECT_EQ(Doc().ObjectAt(1)->SegmentCount, 1);
+  EXPECT_EQ(Doc().HistoryTop, before + 1);
+}
+
+TEST_F(Reimport, NewBoxWithoutWidth) {
+  CObjectData* o = AddRect(1000, 1000, 11000, 11000);
+  Run(Write("v.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n20\n0\nEOF\n"), {0});
+  EXPECT_NEAR(o->Box.y1 - o->Box.y0, 10000, 1e-6);
+  EXPECT_TRUE(std::isfinite(o->Box.x0));
+  EXPECT_NEAR(o->Box.x0, 1000, 1e-6);
 }
 
 }  // namespace
