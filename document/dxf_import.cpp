@@ -12,22 +12,13 @@
 #include "document/field_size.h"
 #include "document/geometry.h"
 #include "document/import_hooks.h"
+#include "document/messages.h"
 #include "document/object_data.h"
 #include "document/segment.h"
 #include "platform/vcl/vcl_system.h"
-#include "platform/vcl/vcl_ui_hook.h"
 #include "platform/win/winpath.h"
 
 namespace {
-
-int Ask(const AnsiString& caption, const AnsiString& text, UINT flags) {
-  vcl::UiRequest request;
-  request.kind = vcl::UiKind::MessageBox;
-  request.caption = caption;
-  request.text = text;
-  request.flags = flags;
-  return vcl::ShowUi(request);
-}
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -493,7 +484,7 @@ std::int64_t ScanDxfExtents(std::FILE* stream, double& minX, double& minY, doubl
 std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
   FileHandle file(std::fopen(win::ResolvePath(path).c_str(), "rb"));
   if (!file) {
-    Ask("", "Load DXF File Error(2)", MB_OK);
+    AskUser("", "Load DXF File Error(2)", MB_OK);
     return 0;
   }
   try {
@@ -503,12 +494,12 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
     minY = -maxY;
     maxY = -negMinY;
     if (minX > maxX || minY > maxY) {
-      Ask("Error", "Read Dxf file Error!", MB_OK);
+      AskUser("Error", "Read Dxf file Error!", MB_OK);
       return 0;
     }
     const double w = maxX - minX, h = maxY - minY;
     if (std::fabs(w) < 0.00001 && std::fabs(h) < 0.00001 &&
-        Ask("Read Dxf file warning",
+        AskUser("Read Dxf file warning",
             "The graph is too small to convert.\n Please redraw it in it's original editor.",
             MB_YESNO) == IDYES)
       return kDxfRefused;
@@ -516,7 +507,7 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
     double fieldX = 0, fieldY = 0;
     ImportFieldLimitsMm(fieldX, fieldY);
     if (fieldX < w / u || fieldY < h / u) {
-      if (Ask("Read Dxf file warning",
+      if (AskUser("Read Dxf file warning",
               "The graph is too larger than the system is able to cover.\n Do you want to "
               "convert it within the valid size?",
               MB_YESNO) != IDYES)
@@ -541,7 +532,7 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(sink.count, INT32_MAX));
   } catch (const std::bad_alloc&) {
-    Ask("Error", "Malloc memory Error!", MB_OK);
+    AskUser("Error", "Malloc memory Error!", MB_OK);
     return 0;
   }
 }

@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "document/gauge_progress.h"
+#include "document/messages.h"
 #include "document/object_data.h"
 #include "document/segment.h"
 #include "platform/vcl/vcl_controls.h"
-#include "platform/vcl/vcl_ui_hook.h"
 #include "platform/win/winpath.h"
 
 namespace {
@@ -17,14 +16,7 @@ constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kPlaceableSize = 22;
 constexpr std::size_t kStandardHeaderSize = 18;
 
-void Tell(const AnsiString& caption, const AnsiString& text) {
-  vcl::UiRequest request;
-  request.kind = vcl::UiKind::MessageBox;
-  request.caption = caption;
-  request.text = text;
-  request.flags = MB_OK;
-  vcl::ShowUi(request);
-}
+void Tell(const AnsiString& caption, const AnsiString& text) { AskUser(caption, text, MB_OK); }
 
 // The records after the headers, each checked against the file before it is used.
 class RecordWalk {

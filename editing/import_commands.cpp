@@ -77,6 +77,13 @@ void RegisterImportHooksOfTheSystem() {
   RegisterImportHooks(hooks);
 }
 
+// The whole field in view, the arrow tool's cursor, nothing selected.
+void ReadyCanvasForImport(TMainForm& form, CLayData& doc) {
+  form.FitView();
+  form.pboxLayer->SetCursor(crArrow);
+  if (doc.SelectedCount > 0) form.DeselectAll();
+}
+
 // The end of every import that selected what it read: centred in the field.
 void CentreImportedSelection(TMainForm& form, CLayData& doc) {
   doc.SelectionBounds();
@@ -99,9 +106,7 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
     pboxLayer->Repaint();
     return;
   }
-  FitView();
-  pboxLayer->SetCursor(crArrow);
-  if (doc.SelectedCount > 0) DeselectAll();
+  ReadyCanvasForImport(*this, doc);
   const AnsiString path = OpenDialog->FileName();
   DataPath = ExtractFilePath(path);
   const AnsiString ext = LowerCase(ExtractFileExt(path));
@@ -167,9 +172,7 @@ void TMainForm::plt1Click(TObject* Sender) {
     pboxLayer->Repaint();
     return;
   }
-  FitView();
-  pboxLayer->SetCursor(crArrow);
-  if (doc.SelectedCount > 0) DeselectAll();
+  ReadyCanvasForImport(*this, doc);
   HourGlass hourGlass;
   doc.SaveHistory(1);
   UpdateUndoRedoButtons();
