@@ -7,6 +7,7 @@
 #include "document/field_size.h"
 #include "editing/progress_form.h"
 #include "marking/hardware_libraries.h"
+#include "platform/win/winlib.h"
 #include "platform/win/winpath.h"
 #include "tests/document/wmf_writer.h"
 #include "tests/editing/editing_fixture.h"
@@ -112,13 +113,6 @@ TEST_F(ImportCommands, PlotFiles) {
   EXPECT_EQ(Doc().ObjectAt(2)->Box.x0, 0);  // where the reader put it
 }
 
-int StandInReadAll() {
-  const std::string folder = win::ProgramFolder();
-  win::WriteFileAtomic(folder + "temp.get", "P 100 100 0 0 3\n");
-  win::WriteFileAtomic(folder + "temp.bin", "layer 2\nnext\n0 0\n100 100\nnext\n0 0\nend\n");
-  return 1;
-}
-
 TEST_F(ImportCommands, PlotLibraryImport) {
   TraluxReadAll = nullptr;  // as when Tralux.so or its readall could not be bound
   {
@@ -126,7 +120,10 @@ TEST_F(ImportCommands, PlotLibraryImport) {
     ui.ExpectMessageBox("错误", UiScript::kAny, IDOK);
     MainForm->MenuItem("plt1")->Click();
   }
-  TraluxReadAll = &StandInReadAll;
+  HMODULE standIn = LoadLibrary("StandInTralux.dll");
+  ASSERT_NE(standIn, nullptr);
+  TraluxReadAll = reinterpret_cast<TraluxProc>(GetProcAddress(standIn, "readall"));
+  ASSERT_NE(TraluxReadAll, nullptr);
   const int before = Doc().HistoryTop;
   MainForm->MenuItem("plt1")->Click();
   ASSERT_EQ(Doc().ObjectCount, 1);
@@ -134,6 +131,8 @@ TEST_F(ImportCommands, PlotLibraryImport) {
   EXPECT_EQ(Selection(), (std::vector<int>{0}));
   EXPECT_NEAR(Centre(Doc().ObjectAt(0)->Box).x, FieldWidthUm / 2, ViewScale);
   EXPECT_EQ(Doc().HistoryTop, before + 1);
+  TraluxReadAll = nullptr;
+  FreeLibrary(standIn);
 }
 
 }  // namespace
