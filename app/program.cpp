@@ -9,6 +9,7 @@
 #include "editing/size_pos_form.h"
 #include "editing/clipboard_handlers.h"
 #include "editing/distribute_form.h"
+#include "editing/import_commands.h"
 #include "editing/obj_sel_form.h"
 #include "editing/property_form.h"
 #include "editing/object_commands.h"
@@ -42,6 +43,7 @@ int RunProgram(int argc, char** argv) {
     AttachSizePosCommands(*MainForm);
     AttachDistributeCommands(*MainForm);
     AttachPropertyCommands(*MainForm);
+    AttachImportCommands(*MainForm);
     AttachSettingsCommands(*MainForm);
     AttachMarkCommands(*MainForm);
     std::string listenError;

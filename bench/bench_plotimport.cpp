@@ -11,32 +11,14 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_temp_folder.h"
 #include "plotimport/quellon/quellon.h"
 
 namespace {
 
 constexpr std::size_t kInputBytes = 10 * 1024 * 1024;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brevix-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-const TempFolder& Folder() {
-  static const TempFolder folder;
-  return folder;
-}
+using benchfiles::Folder;
 
 void Write(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

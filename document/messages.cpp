@@ -3,16 +3,18 @@
 #include "document/alloc_failure.h"
 #include "platform/vcl/vcl_ui_hook.h"
 
-namespace {
-
-void Ask(const AnsiString& caption, const AnsiString& text, UINT flags) {
+int AskUser(const AnsiString& caption, const AnsiString& text, UINT flags) {
   vcl::UiRequest request;
   request.kind = vcl::UiKind::MessageBox;
   request.caption = caption;
   request.text = text;
   request.flags = flags;
-  vcl::ShowUi(request);
+  return vcl::ShowUi(request);
 }
+
+namespace {
+
+void Ask(const AnsiString& caption, const AnsiString& text, UINT flags) { AskUser(caption, text, flags); }
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 
 #include "platform/win/wintypes.h"
 
+// A message box of the document model through the UI hook; the answer (ID*).
+int AskUser(const AnsiString& caption, const AnsiString& text, UINT flags);
 // "自动增量已经超越了定义的长度范围,要继续码?" titled "警告", question icon, OK.
 void ShowSerialOverflowWarning();
 // The readers' box when the points of a curve cannot be allocated ("Serious Error", OK).

@@ -63,6 +63,10 @@ class TMainForm : public TForm {
   void menuInitProjClick(TObject* Sender);
   // The font manager "字体".
   void mnuCHPointClick(TObject* Sender);
+  // Import, plot import and re-import of the selection (bound by the editing commands).
+  void mnuFileImportClick(TObject* Sender);
+  void plt1Click(TObject* Sender);
+  void popUpdateClick(TObject* Sender);
 
   // Canvas view: the paint box stands for the whole field; zooming resizes it, panning
   // moves it inside the scroll box.

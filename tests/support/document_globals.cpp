@@ -4,6 +4,7 @@
 #include "document/field_size.h"
 #include "document/generators.h"
 #include "document/globals.h"
+#include "document/import_hooks.h"
 #include "document/lay_data.h"
 #include "document/object_record.h"
 #include "platform/vcl/vcl_classes.h"
@@ -31,6 +32,7 @@ void ResetDocumentGlobals() {
   kDocumentStart.Restore();
   RegisterTextGenerators(TextGenerators{});
   RegisterEngineHooks(EngineHooks{});
+  RegisterImportHooks(ImportHooks{});
 }
 
 }  // namespace testsupport

@@ -1,0 +1,121 @@
+// The importers: a 50 MB DXF file of 500,000 LINE and POLYLINE entities read through both
+// passes into one object, and 10 MB HPGL files of both dialects. The inputs are generated
+// into a temporary folder, removed at exit.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/bench_temp_folder.h"
+#include "document/dxf_import.h"
+#include "document/lay_data.h"
+#include "document/object_data.h"
+#include "document/plot_import.h"
+
+namespace {
+
+using benchfiles::Folder;
+
+// 400,000 LINEs and 100,000 closed POLYLINEs of four vertices inside the 110 mm field.
+const std::string& DxfFile() {
+  static const std::string path = [] {
+    const std::string file = Folder().File("big.dxf");
+    std::ofstream out(file, std::ios::binary);
+    out << "  0\nSECTION\n  2\nENTITIES\n";
+    char buffer[512];
+    for (int i = 0; i < 500000; ++i) {
+      const double x = (i % 1000) * 0.1, y = (i / 1000) * 0.2;
+      if (i % 5 != 4) {
+        std::snprintf(buffer, sizeof buffer,
+                      "  0\nLINE\n  5\n%X\n  8\nCONTOUR\n 10\n%.6f\n 20\n%.6f\n 30\n0.0\n 11\n"
+                      "%.6f\n 21\n%.6f\n 31\n0.0\n",
+                      i + 0x100, x, y, x + 0.05, y + 0.1);
+      } else {
+        std::snprintf(buffer, sizeof buffer,
+                      "  0\nPOLYLINE\n  8\n0\n 66\n1\n 70\n1\n  0\nVERTEX\n 10\n%.4f\n 20\n%.4f\n"
+                      "  0\nVERTEX\n 10\n%.4f\n 20\n%.4f\n  0\nVERTEX\n 10\n%.4f\n"
+                      " 20\n%.4f\n  0\nVERTEX\n 10\n%.4f\n 20\n%.4f\n  0\nSEQEND\n",
+                      x, y, x + 0.05, y, x + 0.05, y + 0.1, x, y + 0.1);
+      }
+      out << buffer;
+    }
+    out << "  0\nENDSEC\n  0\nEOF\n";
+    return file;
+  }();
+  return path;
+}
+
+long PeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::size_t CurveBytes(const CObjectData& object) {
+  std::size_t bytes = 0;
+  for (const SSegmentVector* c = object.FirstSegment; c; c = c->Next)
+    bytes += sizeof(SSegmentVector) + c->Points.capacity() * sizeof(double);
+  return bytes;
+}
+
+void BM_ReadDxfFile(benchmark::State& state) {
+  const std::string& path = DxfFile();
+  const long rssBefore = PeakRssKb();
+  std::size_t curves = 0;
+  std::int32_t count = 0;
+  for (auto _ : state) {
+    CObjectData object;
+    count = ReadDxfFile(&object, path);
+    curves = CurveBytes(object);
+  }
+  state.counters["curves"] = count;
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  state.counters["curve_MB"] = curves / 1e6;
+  state.counters["peak_rss_growth_MB"] = (PeakRssKb() - rssBefore) / 1024.0;
+}
+BENCHMARK(BM_ReadDxfFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const std::string& PlotFile(bool escape) {
+  static std::string paths[2];
+  std::string& path = paths[escape];
+  if (!path.empty()) return path;
+  path = Folder().File(escape ? "esc.plt" : "in.plt");
+  std::string text = escape ? "\x1b.IN;SP1;" : "IN;\n";
+  char buffer[128];
+  for (int i = 0; text.size() < 10 * 1024 * 1024; ++i) {
+    const int x = i % 4000, y = (i / 4000) % 4000;
+    if (escape)
+      std::snprintf(buffer, sizeof buffer, "PU%d,%d;PD%d,%d,%d,%d;%s", x, y, x + 5, y, x + 5, y + 5,
+                    i % 1000 == 999 ? "SP2;" : "");
+    else
+      std::snprintf(buffer, sizeof buffer, "PU%d %d;\nPD%d %d;\nPD%d %d;\n", x, y, x + 5, y, x + 5,
+                    y + 5);
+    text += buffer;
+  }
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+void BM_ReadPlotFile(benchmark::State& state) {
+  const bool escape = state.range(0) != 0;
+  const std::string& path = PlotFile(escape);
+  for (auto _ : state) {
+    ActiveDocument = new CLayData;
+    ActiveDocument->AddObject(0, 0, 0, nullptr);
+    ReadPlotFile(ActiveDocument->ObjectAt(0), path);
+    state.PauseTiming();
+    delete ActiveDocument;
+    ActiveDocument = nullptr;
+    state.ResumeTiming();
+  }
+  state.SetLabel(escape ? "ESC dialect" : "IN dialect");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_ReadPlotFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace

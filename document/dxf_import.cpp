@@ -1,0 +1,538 @@
+#include "document/dxf_import.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/field_size.h"
+#include "document/geometry.h"
+#include "document/import_hooks.h"
+#include "document/messages.h"
+#include "document/object_data.h"
+#include "document/segment.h"
+#include "platform/vcl/vcl_system.h"
+#include "platform/win/winpath.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != b[i]) return false;
+  }
+  return true;
+}
+
+// A DXF value as a decimal number, whatever the locale; anything else is the class
+// library's conversion error.
+double DxfNumber(std::string_view text) {
+  std::string_view s = TrimBlanks(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  double value = 0.0;
+  if (!s.empty() && (s.front() == '-' || s.front() == '.' || (s.front() >= '0' && s.front() <= '9'))) {
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (error == std::errc() && end == s.data() + s.size() && std::isfinite(value)) return value;
+  }
+  throw EConvertError("'" + std::string(TrimBlanks(text)) + "' is not a valid floating point value");
+}
+
+// The file as pairs of lines: a group code and its value. Lines of any length are read
+// whole; a carriage return before the line feed is dropped.
+class DxfPairs {
+ public:
+  explicit DxfPairs(std::FILE* stream) : stream_(stream), buffer_(1 << 16) {}
+
+  // The next pair; false at the end of the stream.
+  bool Next() {
+    std::string_view codeLine;
+    if (!ReadLine(codeLine)) return false;
+    const std::string_view raw = StripCr(codeLine);
+    // Inside a vertex, code 70 written in four characters drops the vertex.
+    wideSeventy = raw == "  70";
+    const std::string_view digits = TrimBlanks(raw);
+    code = -1;
+    if (digits.empty() ||
+        std::from_chars(digits.data(), digits.data() + digits.size(), code).ptr !=
+            digits.data() + digits.size())
+      code = -1;
+    std::string_view valueLine;
+    if (!ReadLine(valueLine, true)) return false;
+    value = StripCr(valueLine);
+    return true;
+  }
+
+  bool NameIs(const char* name) const { return code == 0 && SameText(TrimBlanks(value), name); }
+  double Number() const { return DxfNumber(value); }
+
+  void Rewind() {
+    std::rewind(stream_);
+    begin_ = end_ = 0;
+    eof_ = false;
+  }
+
+  int code = -1;
+  bool wideSeventy = false;
+  std::string_view value;
+
+ private:
+  static std::string_view StripCr(std::string_view s) {
+    if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+    return s;
+  }
+
+  // The code line is parsed before the value line is read, so a line only needs copying
+  // when it runs across a refill of the buffer; each of the two keeps its own copy.
+  bool ReadLine(std::string_view& line, bool second = false) {
+    std::string& carry = second ? valueCarry_ : codeCarry_;
+    bool carried = false;
+    for (;;) {
+      if (begin_ < end_) {
+        const char* start = buffer_.data() + begin_;
+        const void* nl = std::memchr(start, '\n', end_ - begin_);
+        if (nl) {
+          const std::size_t n = static_cast<const char*>(nl) - start;
+          begin_ += n + 1;
+          if (!carried) {
+            line = std::string_view(start, n);
+          } else {
+            carry.append(start, n);
+            line = carry;
+          }
+          return true;
+        }
+        if (!carried) carry.clear();
+        carry.append(start, end_ - begin_);
+        carried = true;
+        begin_ = end_;
+      }
+      if (eof_ || !Fill()) {
+        if (carried) {
+          line = carry;
+          return true;
+        }
+        return false;
+      }
+    }
+  }
+
+  bool Fill() {
+    begin_ = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), stream_);
+    if (end_ == 0) eof_ = true;
+    return end_ > 0;
+  }
+
+  std::FILE* stream_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  std::string codeCarry_;
+  std::string valueCarry_;
+};
+
+struct RawPoint {
+  double x, y;
+};
+
+// The values an entity's pairs give, each taken at its first appearance.
+struct EntityValues {
+  double v[8] = {};
+  unsigned seen = 0;
+  // Slots: 10, 20, 11, 21, 40, 50, 51, 42.
+  static int Slot(int code) {
+    switch (code) {
+      case 10: return 0;
+      case 20: return 1;
+      case 11: return 2;
+      case 21: return 3;
+      case 40: return 4;
+      case 50: return 5;
+      case 51: return 6;
+      case 42: return 7;
+      default: return -1;
+    }
+  }
+  bool Has(int slot) const { return seen & (1u << slot); }
+};
+
+// Reads the pairs of one entity up to the next group code 0 (which stays current). False
+// when the stream ends first.
+bool ReadEntity(DxfPairs& pairs, EntityValues& values, bool* wideSeventy = nullptr,
+                bool* flagSet = nullptr) {
+  while (pairs.Next()) {
+    if (pairs.code == 0) return true;
+    if (wideSeventy && pairs.wideSeventy) *wideSeventy = true;
+    if (flagSet && pairs.code == 70) *flagSet = HexTextToInt(std::string(TrimBlanks(pairs.value))) != 0;
+    const int slot = EntityValues::Slot(pairs.code);
+    if (slot < 0 || values.Has(slot)) continue;
+    values.v[slot] = pairs.Number();
+    values.seen |= 1u << slot;
+  }
+  return false;
+}
+
+// The vertices of a POLYLINE as straight runs and bulge segments, in file coordinates.
+template <typename Sink>
+class PolylineWalk {
+ public:
+  PolylineWalk(Sink& sink, bool closed) : sink_(sink), closed_(closed) {}
+
+  void Vertex(RawPoint p, bool hasBulge, double bulge) {
+    sink_.Vertex(p);
+    if (!any_) first_ = p;
+    any_ = true;
+    run_.push_back(p);
+    if (hasBulge && !bulgeMode_) {
+      if (run_.size() >= 2) sink_.Run(run_, false);
+      bulgeMode_ = true;
+      Restart(p);
+      prev_ = p;
+      prevBulge_ = bulge;
+    } else if (hasBulge) {
+      sink_.Bulge(prev_, p, prevBulge_);
+      prev_ = p;
+      prevBulge_ = bulge;
+      Restart(p);
+    } else if (bulgeMode_) {
+      sink_.Bulge(prev_, p, prevBulge_);
+      Restart(p);
+      bulgeMode_ = false;
+    }
+  }
+
+  void Finish() {
+    if (closed_ && any_) run_.push_back(first_);
+    if (run_.size() < 2) return;
+    if (bulgeMode_)
+      sink_.Bulge(prev_, first_, prevBulge_);
+    else
+      sink_.Run(run_, closed_);
+  }
+
+ private:
+  void Restart(RawPoint p) {
+    run_.clear();
+    run_.push_back(p);
+  }
+
+  Sink& sink_;
+  bool closed_;
+  std::vector<RawPoint> run_;
+  bool bulgeMode_ = false;
+  bool any_ = false;
+  RawPoint prev_{0, 0};
+  RawPoint first_{0, 0};
+  double prevBulge_ = 0.0;
+};
+
+// A POLYLINE from its header to its SEQEND (or to the next entity when that is missing).
+// False when the stream ends.
+template <typename Sink>
+bool ReadPolyline(DxfPairs& pairs, Sink& sink) {
+  EntityValues header;
+  bool closed = false;
+  if (!ReadEntity(pairs, header, nullptr, &closed)) return false;
+  PolylineWalk<Sink> walk(sink, closed);
+  bool more = true;
+  while (more && pairs.NameIs("VERTEX")) {
+    EntityValues vertex;
+    bool dropped = false;
+    more = ReadEntity(pairs, vertex, &dropped);
+    if (!dropped) walk.Vertex({vertex.v[0], vertex.v[1]}, vertex.Has(7), vertex.v[7]);
+  }
+  walk.Finish();
+  if (more && pairs.NameIs("SEQEND")) more = pairs.Next();
+  return more;
+}
+
+// Walks the entities of the ENTITIES section into the sink. False when there is none.
+template <typename Sink>
+bool WalkEntities(DxfPairs& pairs, Sink& sink) {
+  for (;;) {
+    if (!pairs.Next()) return false;
+    if (pairs.NameIs("EOF")) return false;
+    if (pairs.code == 2 && SameText(TrimBlanks(pairs.value), "ENTITIES")) break;
+  }
+  bool more = pairs.Next();
+  while (more) {
+    if (pairs.code != 0) {
+      more = pairs.Next();
+      continue;
+    }
+    if (pairs.NameIs("EOF")) break;
+    EntityValues e;
+    if (pairs.NameIs("LINE")) {
+      more = ReadEntity(pairs, e);
+      sink.Line(e.v[0], e.v[1], e.v[2], e.v[3]);
+    } else if (pairs.NameIs("CIRCLE")) {
+      more = ReadEntity(pairs, e);
+      sink.Circle(e.v[0], e.v[1], e.v[4]);
+    } else if (pairs.NameIs("ARC")) {
+      more = ReadEntity(pairs, e);
+      sink.Arc(e.v[0], e.v[1], e.v[4], e.v[5], e.v[6]);
+    } else if (pairs.NameIs("POLYLINE")) {
+      more = ReadPolyline(pairs, sink);
+    } else {
+      more = pairs.Next();
+    }
+  }
+  return true;
+}
+
+double Normalise360(double a) {
+  if (a < 0.0) a += 360.0;
+  if (a >= 360.0) a -= 360.0;
+  return a;
+}
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+// Pass 1: the box in x and negated y.
+class ExtentSink {
+ public:
+  void Line(double x1, double y1, double x2, double y2) {
+    Take(x1, -y1, x1, -y1);
+    Take(x2, -y2, x2, -y2);
+  }
+  void Circle(double cx, double cy, double r) { Take(cx - r, -cy - r, cx + r, -cy + r); }
+  void Arc(double cx, double cy, double r, double start, double end) {
+    const double s = Normalise360(360.0 - start) * kDegree;
+    const double e = Normalise360(360.0 - end) * kDegree;
+    double x0, y0, x1, y1;
+    ArcBounds(cx - r, -cy - r, cx + r, -cy + r, cx + r * std::cos(s), -cy + r * std::sin(s),
+              cx + r * std::cos(e), -cy + r * std::sin(e), x0, y0, x1, y1);
+    Take(x0, y0, x1, y1);
+  }
+  void Vertex(RawPoint p) { Take(p.x, -p.y, p.x, -p.y); }
+  void Run(const std::vector<RawPoint>&, bool) {}
+  void Bulge(RawPoint a, RawPoint b, double bulge) {
+    DxfArcRecord arc;
+    if (BulgeArc(a.x, a.y, b.x, b.y, bulge, arc) != 1) return;
+    double x0, y0, x1, y1;
+    ArcBounds(arc.x0, -arc.y1, arc.x1, -arc.y0, arc.sx, -arc.sy, arc.ex, -arc.ey, x0, y0, x1,
+              y1);
+    Take(x0, y0, x1, y1);
+  }
+
+  std::int64_t count = 0;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+
+ private:
+  void Take(double x0, double y0, double x1, double y1) {
+    if (count++ == 0) {
+      minX = x0, minY = y0, maxX = x1, maxY = y1;
+      return;
+    }
+    minX = std::min(minX, x0);
+    minY = std::min(minY, y0);
+    maxX = std::max(maxX, x1);
+    maxY = std::max(maxY, y1);
+  }
+};
+
+// Pass 2: the curves, in document micrometres.
+class CurveSink {
+ public:
+  CurveSink(CObjectData& object, double minX, double minY, double unitsPerMm)
+      : object_(object), minX_(minX), minY_(minY), scale_(1000.0 / unitsPerMm) {}
+
+  void Line(double x1, double y1, double x2, double y2) {
+    const double p[4] = {X(x1), Y(y1), X(x2), Y(y2)};
+    Add(SEG_LINE, 2, p);
+  }
+  void Circle(double cx, double cy, double r) {
+    const double x = X(cx), y = Y(cy), rr = r * scale_;
+    points_.resize(2 * 361);
+    points_[0] = x + rr;
+    points_[1] = y;
+    for (int k = 1; k < 360; ++k) {
+      points_[2 * k] = x + rr * std::cos(k * kDegree);
+      points_[2 * k + 1] = y + rr * std::sin(k * kDegree);
+    }
+    points_[720] = points_[0];
+    points_[721] = points_[1];
+    Add(META_POLYLINE, 361, points_.data());
+  }
+  void Arc(double cx, double cy, double r, double start, double end) {
+    const double x = X(cx), y = Y(cy), rr = r * scale_;
+    const double s = Normalise360(360.0 - start) * kDegree;
+    const double e = Normalise360(360.0 - end) * kDegree;
+    Trace(x, y, rr, rr, {x + rr * std::cos(e), y + rr * std::sin(e)},
+          {x + rr * std::cos(s), y + rr * std::sin(s)});
+  }
+  void Vertex(RawPoint) {}
+  void Run(const std::vector<RawPoint>& run, bool closing) {
+    points_.resize(2 * run.size());
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      points_[2 * i] = X(run[i].x);
+      points_[2 * i + 1] = Y(run[i].y);
+    }
+    if (closing) {
+      double& lx = points_[points_.size() - 2];
+      double& ly = points_[points_.size() - 1];
+      lx = RoundHalfUp(lx);
+      ly = RoundHalfUp(ly);
+    }
+    Add(META_POLYLINE, static_cast<std::int32_t>(run.size()), points_.data());
+  }
+  void Bulge(RawPoint a, RawPoint b, double bulge) {
+    DxfArcRecord arc;
+    if (BulgeArc(a.x, a.y, b.x, b.y, bulge, arc) != 1) {
+      const double p[4] = {X(a.x), Y(a.y), X(b.x), Y(b.y)};
+      Add(META_POLYLINE, 2, p);
+      return;
+    }
+    // The box's y values trade places so that the smaller stays first after the negation.
+    const double x0 = X(arc.x0), x1 = X(arc.x1), y0 = Y(arc.y1), y1 = Y(arc.y0);
+    Trace((x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2, {X(arc.ex), Y(arc.ey)},
+          {X(arc.sx), Y(arc.sy)});
+  }
+
+  std::int64_t count = 0;
+
+ private:
+  double X(double x) const { return (x - minX_) * scale_; }
+  double Y(double y) const { return (-y - minY_) * scale_; }
+
+  // From first to last toward increasing angle, a point every degree.
+  void Trace(double cx, double cy, double a, double b, RawPoint first, RawPoint last) {
+    double t0 = std::atan2(first.y - cy, first.x - cx);
+    double t1 = std::atan2(last.y - cy, last.x - cx);
+    if (t0 < 0) t0 += 2 * std::numbers::pi;
+    if (t1 < 0) t1 += 2 * std::numbers::pi;
+    if (t0 > t1) t1 += 2 * std::numbers::pi;
+    points_.clear();
+    for (int k = 0; k <= 361; ++k) {
+      const double t = t0 + k * kDegree;
+      if (!(t < t1 - 1e-9)) break;
+      points_.push_back(cx + a * std::cos(t));
+      points_.push_back(cy + b * std::sin(t));
+    }
+    points_.push_back(last.x);
+    points_.push_back(last.y);
+    Add(META_POLYLINE, static_cast<std::int32_t>(points_.size() / 2), points_.data());
+  }
+
+  void Add(std::int32_t code, std::int32_t n, const double* p) {
+    ++count;
+    object_.AddSegment(code, n, p, 1);
+  }
+
+  CObjectData& object_;
+  double minX_, minY_, scale_;
+  std::vector<double> points_;
+};
+
+}  // namespace
+
+std::int32_t BulgeArc(double ax, double ay, double bx, double by, double bulge,
+                      DxfArcRecord& arc) {
+  if (!(std::fabs(bulge) >= 0.00001)) return kBulgeStraight;
+  double direction = 1.0;
+  if (bulge < 0) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+    bulge = -bulge;
+    direction = -1.0;
+  }
+  const double c = std::hypot(bx - ax, by - ay);
+  if (!(c > 0.0)) return kBulgeStraight;
+  const double h = c / 2;
+  const double r = std::fabs((1 / bulge + bulge) * h / 2);
+  const double d = std::fabs(r - h * bulge);
+  // Left of the chord seen from a toward b for less than a half circle, right for more.
+  const double side = bulge < 1 ? 1.0 : -1.0;
+  const double nx = -(by - ay) / c, ny = (bx - ax) / c;
+  const double cx = (ax + bx) / 2 + side * d * nx;
+  const double cy = (ay + by) / 2 + side * d * ny;
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r)) return kBulgeStraight;
+  arc = {cx - r, cy - r, cx + r, cy + r, ax, ay, bx, by, direction};
+  return 1;
+}
+
+std::int64_t ScanDxfExtents(std::FILE* stream, double& minX, double& minY, double& maxX,
+                            double& maxY) {
+  DxfPairs pairs(stream);
+  ExtentSink sink;
+  if (!WalkEntities(pairs, sink)) return 0;
+  if (sink.count > 0) {
+    minX = sink.minX, minY = sink.minY, maxX = sink.maxX, maxY = sink.maxY;
+  }
+  return sink.count;
+}
+
+std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
+  FileHandle file(std::fopen(win::ResolvePath(path).c_str(), "rb"));
+  if (!file) {
+    AskUser("", "Load DXF File Error(2)", MB_OK);
+    return 0;
+  }
+  try {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (ScanDxfExtents(file.get(), minX, minY, maxX, maxY) == 0) return 0;
+    const double negMinY = minY;
+    minY = -maxY;
+    maxY = -negMinY;
+    if (minX > maxX || minY > maxY) {
+      AskUser("Error", "Read Dxf file Error!", MB_OK);
+      return 0;
+    }
+    const double w = maxX - minX, h = maxY - minY;
+    if (std::fabs(w) < 0.00001 && std::fabs(h) < 0.00001 &&
+        AskUser("Read Dxf file warning",
+            "The graph is too small to convert.\n Please redraw it in it's original editor.",
+            MB_YESNO) == IDYES)
+      return kDxfRefused;
+    double u = ImportDxfUnitsPerMm();
+    double fieldX = 0, fieldY = 0;
+    ImportFieldLimitsMm(fieldX, fieldY);
+    if (fieldX < w / u || fieldY < h / u) {
+      if (AskUser("Read Dxf file warning",
+              "The graph is too larger than the system is able to cover.\n Do you want to "
+              "convert it within the valid size?",
+              MB_YESNO) != IDYES)
+        return kDxfRefused;
+      double chosen = 0;
+      if (!AskDxfScale(w, h, chosen) || !(chosen > 0.0)) return kDxfRefused;
+      u = chosen;
+    }
+    // Pass 2; the box of pass 1 is in negated y, whose smallest value maps to 0.
+    std::rewind(file.get());
+    DxfPairs pairs(file.get());
+    CurveSink sink(*object, minX, -maxY, u);
+    if (!WalkEntities(pairs, sink)) return 0;
+    file.reset();
+    object->UpdateBounds();
+    if (object->SegmentCount > 0) {
+      double width = object->Box.x1 - object->Box.x0;
+      double height = object->Box.y1 - object->Box.y0;
+      if (!(width > 1e-10)) width = 1.0;
+      if (!(height > 1e-10)) height = 1.0;
+      object->MoveBy((FieldWidthUm - width) / 2, (FieldHeightUm - height) / 2, true);
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(sink.count, INT32_MAX));
+  } catch (const std::bad_alloc&) {
+    AskUser("Error", "Malloc memory Error!", MB_OK);
+    return 0;
+  }
+}

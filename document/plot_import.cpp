@@ -1,0 +1,220 @@
+#include "document/plot_import.h"
+
+#include <cctype>
+#include <charconv>
+#include <vector>
+
+#include "document/object_data.h"
+#include "document/pen_objects.h"
+#include "document/segment.h"
+#include "platform/vcl/vcl_system.h"
+#include "platform/win/winpath.h"
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+struct SFNode {
+  double x, y;
+  bool down;
+};
+
+// Adds the strokes of the list: each run of pen-down points with the point the pen came
+// down at (a run at the head of the list starts at its first pen-down point).
+void FlushStrokes(const std::vector<SFNode>& list, CObjectData& object) {
+  std::vector<double> points;
+  std::size_t run = 1;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const bool last = i + 1 == list.size();
+    if (list[i].down && !last) {
+      ++run;
+      continue;
+    }
+    if (last && list[i].down) ++run;
+    const std::size_t end = list[i].down ? i : i - 1;  // i > 0 here unless i is pen-down
+    if (run > 1) {
+      const std::size_t first = run > end + 1 ? 0 : end + 1 - run;
+      const std::size_t n = end + 1 - first;
+      if (n > 1) {
+        points.clear();
+        for (std::size_t k = first; k <= end; ++k) {
+          points.push_back(10.0 * list[k].x);
+          points.push_back(-10.0 * list[k].y);
+        }
+        object.AddSegment(n == 2 ? SEG_LINE : META_POLYLINE, static_cast<std::int32_t>(n),
+                          points.data(), 1);
+      }
+    }
+    run = 1;
+  }
+}
+
+// Coordinate pairs of PA, PD and PU with the pen-down flag in force.
+void ReadPairs(PlotStream& stream, bool down, std::vector<SFNode>& list) {
+  std::string x, y;
+  for (;;) {
+    x.clear();
+    const bool xMore = ReadPlotParameter(stream, x);
+    int xi = 0, yi = 0;
+    if (x.empty() || !TryStrToInt(x, xi) || !xMore) return;
+    y.clear();
+    const bool yMore = ReadPlotParameter(stream, y);
+    if (y.empty()) return;
+    const bool yOk = TryStrToInt(y, yi);
+    list.push_back({static_cast<double>(xi), yOk ? static_cast<double>(yi) : 0.0, down});
+    if (!yOk || !yMore) return;
+  }
+}
+
+void SkipParameters(PlotStream& stream) {
+  std::string text;
+  while (ReadPlotParameter(stream, text)) text.clear();
+}
+
+bool ReadFile(const AnsiString& path, std::string& data) {
+  return win::ReadWholeFile(win::ResolvePath(path), data);
+}
+
+}  // namespace
+
+bool ReadPlotCommand(PlotStream& stream, std::string& command) {
+  const std::string& d = stream.data;
+  while (stream.at < d.size()) {
+    const char c = d[stream.at++];
+    if (!IsLetter(c)) continue;
+    if (stream.at >= d.size()) return false;
+    const char next = d[stream.at++];
+    if (IsLetter(next)) {
+      command.assign({c, next});
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReadPlotParameter(PlotStream& stream, std::string& text) {
+  const std::string& d = stream.data;
+  const std::size_t start = stream.at;
+  for (std::size_t i = start; i < d.size(); ++i) {
+    if (d[i] != ',' && d[i] != ';') continue;
+    text.assign(d, start, i - start);
+    stream.at = i + 1;
+    return d[i] == ',';
+  }
+  stream.at = d.size();
+  return false;
+}
+
+namespace {
+
+void ReadEsc(const std::string& data) {
+  PlotStream stream{data};
+  PenObjects pens;
+  std::int32_t pen = 0;
+  bool down = false;
+  std::vector<SFNode> list;
+  std::string command, text;
+  // Strokes go to the current pen at each pen change and at the end of the file.
+  auto flush = [&] {
+    if (list.empty()) return true;
+    CObjectData* object = pens.Get(pen);
+    if (!object) return false;
+    FlushStrokes(list, *object);
+    list.clear();
+    down = false;
+    return true;
+  };
+  bool reading = true;
+  while (reading && ReadPlotCommand(stream, command)) {
+    const char a = Upper(command[0]), b = Upper(command[1]);
+    if (a == 'P' && (b == 'A' || b == 'D' || b == 'U')) {
+      if (b != 'A') down = b == 'D';
+      ReadPairs(stream, down, list);
+    } else if (a == 'S' && b == 'P') {
+      reading = flush();
+      text.clear();
+      ReadPlotParameter(stream, text);
+      int value = 0;
+      pen = text.empty() || !TryStrToInt(text, value) ? 0 : ImportPen(value);
+    } else {
+      SkipParameters(stream);
+    }
+  }
+  if (reading) flush();
+  pens.Finish();
+}
+
+void ReadIn(CObjectData* object, const std::string& data) {
+  std::vector<double> list;  // file units, y negated
+  auto flush = [&] {
+    const std::size_t n = list.size() / 2;
+    if (n > 1) {
+      std::vector<double> points(list.size());
+      for (std::size_t i = 0; i < list.size(); ++i) points[i] = list[i] * 2.8;
+      object->AddSegment(META_POLYLINE, static_cast<std::int32_t>(n), points.data(), 1);
+    }
+  };
+  // Commands one after the other, several to a line or one per line, with or without a
+  // terminator; the numbers after PU and PD are x y pairs.
+  std::size_t at = 0;
+  std::vector<double> numbers;
+  while (at < data.size()) {
+    if (!IsLetter(data[at]) || at + 1 >= data.size() || !IsLetter(data[at + 1])) {
+      ++at;
+      continue;
+    }
+    const char a = Upper(data[at]), b = Upper(data[at + 1]);
+    at += 2;
+    numbers.clear();
+    for (;;) {
+      while (at < data.size() && (data[at] == ' ' || data[at] == ',' || data[at] == '\t')) ++at;
+      if (at < data.size() && data[at] == '+') ++at;
+      double v = 0.0;
+      const char* begin = data.data() + at;
+      const auto [end, error] = std::from_chars(begin, data.data() + data.size(), v);
+      if (end == begin || error != std::errc()) break;
+      at += static_cast<std::size_t>(end - begin);
+      numbers.push_back(v);
+    }
+    if (a != 'P' || (b != 'U' && b != 'D')) continue;
+    for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+      const double x = numbers[i], y = -numbers[i + 1];
+      if (b == 'U') {
+        flush();
+        list.assign({x, y});
+      } else if (!list.empty() && (list[list.size() - 2] != x || list.back() != y)) {
+        list.push_back(x);
+        list.push_back(y);
+      }
+    }
+    // A pen-up without coordinates lifts the pen where it is.
+    if (b == 'U' && numbers.size() < 2 && !list.empty()) {
+      flush();
+      list.erase(list.begin(), list.end() - 2);
+    }
+  }
+  flush();
+}
+
+}  // namespace
+
+void ReadPlotFileEsc(const AnsiString& path) {
+  std::string data;
+  if (ReadFile(path, data)) ReadEsc(data);
+}
+
+void ReadPlotFileIn(CObjectData* object, const AnsiString& path) {
+  std::string data;
+  if (ReadFile(path, data)) ReadIn(object, data);
+}
+
+std::int32_t ReadPlotFile(CObjectData* object, const AnsiString& path) {
+  std::string data;
+  if (!ReadFile(path, data) || data.size() < 2) return 0;
+  if (data[0] == 'I' && data[1] == 'N')
+    ReadIn(object, data);
+  else if (data[0] == 0x1B && data[1] == '.')
+    ReadEsc(data);
+  return object->SegmentCount;
+}

@@ -1,0 +1,195 @@
+#include "editing/import_commands.h"
+
+#include <memory>
+
+#include "document/dxf_import.h"
+#include "document/field_size.h"
+#include "document/globals.h"
+#include "document/import_hooks.h"
+#include "document/lay_data.h"
+#include "document/parameter_array.h"
+#include "document/plot_handover.h"
+#include "document/plot_import.h"
+#include "document/wmf_import.h"
+#include "editing/align_commands.h"
+#include "editing/dxf_convert_form.h"
+#include "editing/progress_form.h"
+#include "mainwindow/main_form.h"
+#include "marking/hardware_libraries.h"
+#include "marking/system_parameters.h"
+
+namespace {
+
+const char* const kImportFilter =
+    "Windows metal files(*.wmf) |*.wmf|AutoCAD DXF files(*.dxf)|*.dxf|Plot files(*.plt)|*.plt";
+const char* const kWmfMessage = "导入文件 -- 重新计算图形单元大小。\r\n这项进程可能需要一些时间，请等待。";
+
+// The screen cursor goes back to the default however the command ends.
+struct HourGlass {
+  HourGlass() { Screen->SetCursor(crHourGlass); }
+  ~HourGlass() { Screen->SetCursor(crDefault); }
+};
+
+// Deleting the object at index moves every later object down one place.
+void DropSelectionIndexesAfter(CLayData& doc, std::int32_t index) {
+  for (std::int32_t& i : doc.SelectedIndexes)
+    if (i > index) --i;
+}
+
+// The metafile's logical units scaled so that the drawing fills half the field, centred.
+void FitMetafile(CObjectData& object, CLayData& doc, std::int32_t count) {
+  const DBOX box = object.Box;
+  const double w = box.x1 - box.x0, h = box.y1 - box.y0;
+  const double fx = w >= 1e-10 ? FieldWidthUm / w * 0.5 : 1.0;
+  const double fy = h >= 1e-10 ? FieldHeightUm / h * 0.5 : 1.0;
+  const double f = std::min(fx, fy);
+  frmProgress->statxtCap->SetCaption(kWmfMessage + AnsiString("\r\n它由 ") + IntToStr(count) + "个图形单元组成!");
+  frmProgress->cgaugProgress->SetMaxValue(count);
+  object.ScaleBy(0, 0, f, f);
+  doc.SelectionBox = object.Box;
+  const double dx = FieldWidthUm * 0.5 - (object.Box.x0 + object.Box.x1) * 0.5;
+  const double dy = FieldHeightUm * 0.5 - (object.Box.y0 + object.Box.y1) * 0.5;
+  frmProgress->statxtCap->SetCaption(kWmfMessage + AnsiString("\r\n它由") + IntToStr(count) + "个图形单元组成!");
+  object.MoveBy(dx, dy, false, frmProgress->cgaugProgress);
+}
+
+// The size dialog for a DXF drawing larger than the field.
+bool AskDxfScaleDialog(double width, double height, double& unitsPerMm) {
+  std::unique_ptr<TdlgReadDxfConvert> dialog(new TdlgReadDxfConvert(Application));
+  dlgReadDxfConvert = dialog.get();
+  dialog->SourceWidth = width;
+  dialog->SourceHeight = height;
+  const bool confirmed = dialog->ShowModal() == mrOk;
+  unitsPerMm = dialog->UnitsPerMm;
+  dlgReadDxfConvert = nullptr;
+  return confirmed;
+}
+
+void RegisterImportHooksOfTheSystem() {
+  ImportHooks hooks;
+  hooks.FieldLimitsMm = [](double& x, double& y) {
+    x = SystemParameters ? SystemParameters->GetFloat("MarkMaxX") : FieldWidthUm / 1000.0;
+    y = SystemParameters ? SystemParameters->GetFloat("MarkMaxY") : FieldHeightUm / 1000.0;
+  };
+  hooks.DxfUnitsPerMm = [] { return DxfUnitsPerMm; };
+  hooks.PenColor = [](std::int32_t pen) { return LayerColors[pen >= 0 && pen < 7 ? pen : 0]; };
+  hooks.AskDxfScale = &AskDxfScaleDialog;
+  RegisterImportHooks(hooks);
+}
+
+// The whole field in view, the arrow tool's cursor, nothing selected.
+void ReadyCanvasForImport(TMainForm& form, CLayData& doc) {
+  form.FitView();
+  form.pboxLayer->SetCursor(crArrow);
+  if (doc.SelectedCount > 0) form.DeselectAll();
+}
+
+// The end of every import that selected what it read: centred in the field.
+void CentreImportedSelection(TMainForm& form, CLayData& doc) {
+  doc.SelectionBounds();
+  form.RefreshSelBoxPx();
+  CenterSelection(doc);
+  form.RefreshSelBoxPx();
+}
+
+}  // namespace
+
+void TMainForm::mnuFileImportClick(TObject* Sender) {
+  if (!Sender || !ActiveDocument) return;
+  CLayData& doc = *ActiveDocument;
+  OpenDialog->SetTitle("导入");
+  OpenDialog->SetInitialDir(DataPath);
+  OpenDialog->SetDefaultExt(".wmf");
+  OpenDialog->SetFilter(kImportFilter);
+  if (!OpenDialog->Execute()) {
+    doc.UpdateBounds();
+    pboxLayer->Repaint();
+    return;
+  }
+  ReadyCanvasForImport(*this, doc);
+  const AnsiString path = OpenDialog->FileName();
+  DataPath = ExtractFilePath(path);
+  const AnsiString ext = LowerCase(ExtractFileExt(path));
+  if (ext != ".wmf" && ext != ".dxf" && ext != ".plt") return;
+  HourGlass hourGlass;
+  std::int32_t idx = -1;
+  if (ext == ".dxf") {
+    // Read before the snapshot: a refused or failed drawing leaves no undo step.
+    CObjectData drawing;
+    const std::int32_t r = ReadDxfFile(&drawing, path);
+    if (r == kDxfRefused || r == 0) return;
+    doc.SaveHistory(1);
+    UpdateUndoRedoButtons();
+    idx = doc.AddObjectCopy(drawing);
+    if (idx < 0) return;
+    doc.View = pboxLayer;
+  } else {
+    doc.SaveHistory(1);
+    UpdateUndoRedoButtons();
+    idx = doc.AddObject(0, 0, 0, nullptr);
+    doc.View = pboxLayer;
+    CObjectData* object = doc.ObjectAt(idx);
+    if (!object) return;
+    if (ext == ".plt") {
+      if (ReadPlotFile(object, path) == 0) {
+        doc.DeleteObject(idx);
+        DropSelectionIndexesAfter(doc, idx);
+      } else {
+        object->CreationBox() = object->Box;
+      }
+      CentreImportedSelection(*this, doc);
+      spbnRefreshClick(this);
+      pboxLayer->Repaint();
+      return;
+    }
+    ProgressWindow progress(this);
+    progress->statxtCap->SetCaption(kWmfMessage);
+    const std::int32_t n = ReadWmfFile(object, path, progress->cgaugProgress);
+    if (n == 0) {
+      doc.DeleteObject(idx);
+      return;
+    }
+    FitMetafile(*object, doc, n);
+  }
+  doc.ToggleSelect(idx);
+  doc.SelectionBounds();
+  if (CObjectData* object = doc.ObjectAt(idx)) object->CreationBox() = object->Box;
+  CentreImportedSelection(*this, doc);
+  pboxLayer->Repaint();
+  doc.UpdateBounds();
+  pboxLayer->Repaint();
+}
+
+void TMainForm::plt1Click(TObject* Sender) {
+  if (!Sender || !ActiveDocument) return;
+  CLayData& doc = *ActiveDocument;
+  if (!TraluxReadAll) {
+    Application->MessageBox("Tralux.dll 或其 readall 未能加载，无法引入plt文件。", "错误", MB_OK);
+    return;
+  }
+  if ((TraluxReadAll() & 0xFF) == 0) {
+    doc.UpdateBounds();
+    pboxLayer->Repaint();
+    return;
+  }
+  ReadyCanvasForImport(*this, doc);
+  HourGlass hourGlass;
+  doc.SaveHistory(1);
+  UpdateUndoRedoButtons();
+  const std::int32_t idx = doc.AddObject(0, 0, 0, nullptr);
+  doc.View = pboxLayer;
+  ImportPlotLibraryOutput(doc.ObjectAt(idx));
+  doc.DeleteObject(idx);
+  DropSelectionIndexesAfter(doc, idx);
+  CentreImportedSelection(*this, doc);
+  spbnRefreshClick(this);
+  pboxLayer->Repaint();
+}
+
+void AttachImportCommands(TMainForm& form) {
+  RegisterImportHooksOfTheSystem();
+  form.BindClicks({{"mnuFileImport", &TMainForm::mnuFileImportClick},
+                   {"spbnImport", &TMainForm::mnuFileImportClick},
+                   {"plt1", &TMainForm::plt1Click}});
+  // The re-import is published without a control of its own.
+}

@@ -1,0 +1,105 @@
+// Re-import of the selected vector objects: one chosen WMF, DXF or plot file is read again
+// into each of them in selection order and fitted into the object's old box, with the
+// rotation the object had. Each read takes its own undo snapshot.
+#include <cmath>
+#include <vector>
+
+#include "document/dxf_import.h"
+#include "document/lay_data.h"
+#include "document/plot_import.h"
+#include "document/wmf_import.h"
+#include "editing/progress_form.h"
+#include "mainwindow/main_form.h"
+
+namespace {
+
+// The file's drawing in place of the object's curves; the reader's result, where 0 and a
+// refused drawing mean nothing usable was read.
+std::int32_t ReadInto(TMainForm& form, CLayData& doc, CObjectData& object, const AnsiString& path,
+                      const AnsiString& ext) {
+  doc.SaveHistory(1);
+  form.UpdateUndoRedoButtons();
+  object.ClearSegments();
+  if (ext == ".wmf") return ReadWmfFile(&object, path, nullptr);
+  if (ext == ".dxf") return ReadDxfFile(&object, path);
+  return ReadPlotFile(&object, path);
+}
+
+bool ReadSucceeded(std::int32_t result) { return result != 0 && result != kDxfRefused; }
+
+// The one factor that fits the new box into the old; a side the new box lacks does not
+// count, and with neither the drawing keeps its size.
+double FitFactor(const DBOX& old, const DBOX& now) {
+  const double w = now.x1 - now.x0, h = now.y1 - now.y0;
+  const bool hasW = w > 1e-10, hasH = h > 1e-10;
+  const double kx = (old.x1 - old.x0) / w, ky = (old.y1 - old.y0) / h;
+  if (hasW && hasH) return std::min(kx, ky);
+  if (hasW) return kx;
+  if (hasH) return ky;
+  return 1.0;
+}
+
+void FitIntoOldBox(CObjectData& object, const DBOX& old, const AnsiString& path) {
+  object.Name = path;
+  const double k = FitFactor(old, object.Box);
+  object.RotateBy(object.Centre.x, object.Centre.y, object.Angle);
+  object.ScaleBy(object.Box.x0, object.Box.y0, k, k);
+  object.MoveBy(old.x0, old.y0, true);
+}
+
+}  // namespace
+
+void TMainForm::popUpdateClick(TObject* Sender) {
+  if (!Sender || !ActiveDocument || ActiveDocument->SelectedCount <= 0) return;
+  CLayData& doc = *ActiveDocument;
+  OpenDialog->SetTitle("导入");
+  OpenDialog->SetInitialDir(DataPath);
+  OpenDialog->SetDefaultExt(".wmf");
+  OpenDialog->SetFilter(
+      "Windows metal files(*.wmf)|*.wmf|AutoCAD DXF files(*.dxf)|*.dxf|Plot files(*.plt)|*.plt");
+  enum : std::uint8_t { kNotAsked = 0, kNoFile = 255, kFileRead = 2 } mode = kNotAsked;
+  FitView();
+  auto* owner = dynamic_cast<TComponent*>(Sender);
+  ProgressWindow progress(owner ? owner : this, doc.SelectedCount);
+  progress->SetMouseCapture(true);
+  Screen->SetCursor(crHourGlass);
+  doc.View = pboxLayer;
+  AnsiString path, ext;
+  const std::vector<std::int32_t> indexes = doc.SelectedIndexes;
+  for (std::size_t k = 0; k < indexes.size(); ++k) {
+    progress->statxtCap->SetCaption("更新对象日期。\r\n这项进程可能需要几分钟时间,请等待。\r\n在" +
+                                    IntToStr(doc.SelectedCount) + "中第" + IntToStr(k + 1) +
+                                    "个对象正在加载……");
+    CObjectData* object = doc.ObjectAt(indexes[k]);
+    if (!object) continue;
+    if (object->Kind == okVector) {
+      const DBOX old = object->Box;
+      bool read = false;
+      if (mode == kNotAsked) {
+        mode = kNoFile;
+        if (OpenDialog->Execute()) {
+          path = OpenDialog->FileName();
+          ext = LowerCase(ExtractFileExt(path));
+          DataPath = ExtractFilePath(path);
+          if (doc.SelectedCount > 0) DeselectAll();
+          if (!ReadSucceeded(ReadInto(*this, doc, *object, path, ext))) continue;
+          mode = kFileRead;
+          read = true;
+        }
+      } else if (mode == kFileRead) {
+        // A later read that gives nothing leaves the object empty; there is nothing to fit.
+        read = ReadSucceeded(ReadInto(*this, doc, *object, path, ext)) && object->SegmentCount > 0;
+      } else {
+        continue;
+      }
+      if (read) FitIntoOldBox(*object, old, path);
+      doc.ToggleSelect(object->Index);
+    }
+    doc.SelectionBounds();
+    ShowSelectionRange();
+    RefreshSelBoxPx();
+    pboxLayer->Invalidate();
+  }
+  Screen->SetCursor(crDefault);
+  doc.UpdateBounds();
+}

@@ -1,0 +1,229 @@
+#include "document/dxf_import.h"
+
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "tests/document/import_fixture.h"
+
+namespace {
+
+using importtest::Curves;
+using importtest::ImportTest;
+
+// Group codes right-aligned in three characters, as most writers of R12 files put them.
+std::string P(int code, const std::string& value) {
+  std::string c = std::to_string(code);
+  while (c.size() < 3) c = " " + c;
+  return c + "\n" + value + "\n";
+}
+std::string Entities(const std::string& body) {
+  return P(0, "SECTION") + P(2, "ENTITIES") + body + P(0, "ENDSEC") + P(0, "EOF");
+}
+std::string Line(double x1, double y1, double x2, double y2) {
+  return P(0, "LINE") + P(8, "0") + P(10, std::to_string(x1)) + P(20, std::to_string(y1)) +
+         P(11, std::to_string(x2)) + P(21, std::to_string(y2));
+}
+std::string Vertex(double x, double y, const std::string& extra = "") {
+  return P(0, "VERTEX") + P(10, std::to_string(x)) + P(20, std::to_string(y)) + extra;
+}
+std::string Polyline(const std::string& vertices, bool closed = false) {
+  return P(0, "POLYLINE") + P(66, "1") + P(70, closed ? "1" : "0") + vertices + P(0, "SEQEND");
+}
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(BREVIX_DOCUMENT_TEST_DATA) + "/dxf/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class DxfImport : public ImportTest {
+ protected:
+  std::int32_t Read(const std::string& text) { return ReadDxfFile(&object, Write("d.dxf", text)); }
+  CObjectData object;
+};
+
+// Files the reader must take whatever their writer's habits: each row gives the result and
+// the curves left in the object.
+TEST_F(DxfImport, WritersHabits) {
+  const std::string line = Line(0, 0, 10, 0);
+  std::string crlf;
+  for (char c : Entities(line)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string bare = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n0\nEOF\n";
+  const std::string left = "0  \nSECTION\n2  \nENTITIES\n0  \nLINE\n10 \n0\n20 \n0\n11 \n10\n21 \n0\n0  \nEOF\n";
+  struct Row {
+    const char* name;
+    std::string text;
+    std::int32_t result;
+    std::int32_t curves;
+  } rows[] = {
+      {"ezdxf R12", Fixture("ezdxf_r12.dxf"), 7, 7},
+      {"ezdxf R2000, LWPOLYLINE and ELLIPSE passed over", Fixture("ezdxf_r2000.dxf"), 7, 7},
+      {"codes without leading blanks", bare, 1, 1},
+      {"left-aligned codes", left, 1, 1},
+      {"CR LF line ends", crlf, 1, 1},
+      {"no EOF line", P(0, "SECTION") + P(2, "ENTITIES") + line, 1, 1},
+      {"no line end after EOF", Entities(line).substr(0, Entities(line).size() - 1), 1, 1},
+      {"a layer named LINE starts nothing",
+       Entities(P(0, "CIRCLE") + P(8, "LINE") + P(10, "0") + P(20, "0") + P(40, "5")), 1, 1},
+      {"entities of a block come before ENTITIES",
+       P(0, "SECTION") + P(2, "BLOCKS") + Line(0, 0, 500, 0) + P(0, "ENDSEC") + Entities(line), 1, 1},
+      {"no ENTITIES section", P(0, "SECTION") + P(2, "HEADER") + P(0, "ENDSEC") + P(0, "EOF"), 0, 0},
+      {"empty file", "", 0, 0},
+      {"a line of no length counts but adds nothing", Entities(line + Line(0, 0, 0, 0)), 2, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObjectData o;
+    EXPECT_EQ(ReadDxfFile(&o, Write("w.dxf", row.text)), row.result);
+    EXPECT_EQ(o.SegmentCount, row.curves);
+  }
+}
+
+TEST_F(DxfImport, LineIsCentredInTheField) {
+  ASSERT_EQ(Read(Entities(Line(0, 0, 10, 0))), 1);
+  const auto curves = Curves(object);
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_EQ(curves[0]->Code, SEG_LINE);
+  EXPECT_DOUBLE_EQ(curves[0]->Points[2] - curves[0]->Points[0], 10000.0);
+  EXPECT_DOUBLE_EQ(object.Box.x0, 50000.0);
+  EXPECT_DOUBLE_EQ(object.Box.y0, (110000.0 - 1.0) / 2);  // no height: counted as 1
+}
+
+TEST_F(DxfImport, CircleAndArcs) {
+  const std::string circle = P(0, "CIRCLE") + P(10, "0") + P(20, "0") + P(40, "5");
+  const std::string arc = P(0, "ARC") + P(10, "0") + P(20, "0") + P(40, "5") + P(50, "0") + P(51, "90");
+  const std::string full = P(0, "ARC") + P(10, "0") + P(20, "0") + P(40, "5") + P(50, "0") + P(51, "360");
+  ASSERT_EQ(Read(Entities(circle + arc + full)), 3);  // the full arc counts but adds nothing
+  const auto curves = Curves(object);
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[0]->PointCount, 361);
+  EXPECT_EQ(curves[0]->Point(0).x, curves[0]->Point(360).x);
+  EXPECT_EQ(curves[0]->Point(0).y, curves[0]->Point(360).y);
+  // From the 90-degree end (up in the file, so smaller y here) back to the 0-degree end.
+  const SSegmentVector& a = *curves[1];
+  ASSERT_EQ(a.PointCount, 91);
+  const DPOINT centre{curves[0]->Point(0).x - 5000, curves[0]->Point(0).y};
+  EXPECT_NEAR(a.Point(0).x, centre.x, 1e-6);
+  EXPECT_NEAR(a.Point(0).y, centre.y - 5000, 1e-6);
+  EXPECT_DOUBLE_EQ(a.Point(90).x, centre.x + 5000);
+  EXPECT_DOUBLE_EQ(a.Point(90).y, centre.y);
+}
+
+TEST_F(DxfImport, Polylines) {
+  const std::string closed = Polyline(Vertex(0, 0) + Vertex(10, 0) + Vertex(10, 10) + Vertex(0, 10), true);
+  // Bulge 1 on the second vertex: a half circle from it to the third.
+  const std::string bulged = Polyline(Vertex(20, 0) + Vertex(30, 0, P(42, "1")) + Vertex(40, 0));
+  const std::string zero = Polyline(Vertex(50, 0, P(42, "0")) + Vertex(60, 0));
+  ASSERT_EQ(Read(Entities(closed + bulged + zero)), 4);
+  const auto curves = Curves(object);
+  ASSERT_EQ(curves.size(), 4u);
+  const SSegmentVector& ring = *curves[0];
+  ASSERT_EQ(ring.PointCount, 5);
+  EXPECT_NEAR(ring.Point(4).x, ring.Point(0).x, 1.0);
+  EXPECT_NEAR(ring.Point(4).y, ring.Point(0).y, 1.0);
+  EXPECT_EQ(curves[1]->PointCount, 2);
+  const SSegmentVector& half = *curves[2];
+  EXPECT_EQ(half.PointCount, 181);
+  const double x0 = ring.Point(0).x;  // the file's x = 0
+  EXPECT_NEAR(half.Point(0).x - x0, 40000, 1e-6);  // from the third vertex back to the second
+  EXPECT_NEAR(half.Point(180).x - x0, 30000, 1e-6);
+  EXPECT_EQ(curves[3]->PointCount, 2);  // bulge 0: straight
+}
+
+TEST_F(DxfImport, DamagedVertices) {
+  // Code 70 in four characters drops its vertex; coincident vertices with a bulge give no
+  // arc (and no point that is not a number); a long run keeps every vertex.
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += Vertex(i * 0.01, (i % 2) * 0.01);
+  const std::string wide = Polyline(Vertex(0, 0) + Vertex(5, 0, "  70\n16\n") + Vertex(10, 0) + Vertex(10, 10), true);
+  const std::string same = Polyline(Vertex(0, 20, P(42, "1")) + Vertex(0, 20, P(42, "-1")) + Vertex(10, 20));
+  ASSERT_EQ(Read(Entities(wide + same + Polyline(many))), 4);
+  const auto curves = Curves(object);
+  ASSERT_EQ(curves.size(), 3u);
+  EXPECT_EQ(curves[0]->PointCount, 4);
+  EXPECT_EQ(curves[1]->PointCount, 181);  // the half circle after the coincident pair
+  EXPECT_EQ(curves[2]->PointCount, 3000);
+  EXPECT_TRUE(importtest::AllFinite(object));
+}
+
+TEST_F(DxfImport, ValueThatIsNotANumberAddsNothing) {
+  const std::string text = Entities(Line(0, 0, 10, 0) + P(0, "LINE") + P(10, "1,5"));
+  EXPECT_THROW(Read(text), EConvertError);
+  EXPECT_EQ(object.SegmentCount, 0);
+  EXPECT_THROW(Read(Entities(P(0, "CIRCLE") + P(40, "nan"))), EConvertError);
+}
+
+TEST_F(DxfImport, CurveCountIsNotCutTo16Bits) {
+  std::string body;
+  for (int i = 0; i < 65536; ++i) body += "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
+  EXPECT_EQ(Read(Entities(body)), 65536);
+}
+
+TEST_F(DxfImport, DrawingLargerThanTheField) {
+  const std::string wide = Entities(Line(0, 0, 200, 0) + Line(0, 0, 0, 50));
+  const char* question =
+      "The graph is too larger than the system is able to cover.\n Do you want to convert it "
+      "within the valid size?";
+  {
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("Read Dxf file warning", question, IDNO);
+    EXPECT_EQ(Read(wide), kDxfRefused);
+    EXPECT_EQ(object.SegmentCount, 0);
+    EXPECT_TRUE(importtest::DialogSizes.empty());
+  }
+  {
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("Read Dxf file warning", question, IDYES);
+    importtest::DialogConfirms = false;
+    EXPECT_EQ(Read(wide), kDxfRefused);
+    EXPECT_EQ(object.SegmentCount, 0);
+  }
+  {
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("Read Dxf file warning", question, IDYES);
+    importtest::DialogConfirms = true;
+    importtest::DialogUnitsPerMm = 2.0;
+    EXPECT_EQ(Read(wide), 2);
+    ASSERT_EQ(importtest::DialogSizes.size(), 2u);
+    EXPECT_DOUBLE_EQ(importtest::DialogSizes[1].first, 200.0);
+    EXPECT_DOUBLE_EQ(importtest::DialogSizes[1].second, 50.0);
+    EXPECT_DOUBLE_EQ(object.Box.x1 - object.Box.x0, 100000.0);
+  }
+}
+
+TEST_F(DxfImport, DrawingTooSmall) {
+  const char* question =
+      "The graph is too small to convert.\n Please redraw it in it's original editor.";
+  const std::string dot = Entities(Line(1, 1, 1, 1));
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("Read Dxf file warning", question, IDYES);
+  EXPECT_EQ(Read(dot), kDxfRefused);
+  ui.ExpectMessageBox("Read Dxf file warning", question, IDNO);
+  EXPECT_EQ(Read(dot), 1);  // counted, though its one point is no curve
+  EXPECT_EQ(object.SegmentCount, 0);
+}
+
+TEST_F(DxfImport, MissingFileIsReported) {
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("", "Load DXF File Error(2)", IDOK);
+  EXPECT_EQ(ReadDxfFile(&object, PathOf("none.dxf")), 0);
+}
+
+TEST(BulgeArcTest, HalfCircleAndStraightCases) {
+  DxfArcRecord arc;
+  ASSERT_EQ(BulgeArc(0, 0, 10, 0, 1.0, arc), 1);
+  EXPECT_NEAR((arc.x0 + arc.x1) / 2, 5.0, 1e-9);
+  EXPECT_NEAR((arc.y0 + arc.y1) / 2, 0.0, 1e-9);
+  EXPECT_NEAR(arc.x1 - arc.x0, 10.0, 1e-9);
+  // A quarter circle (bulge tan 22.5°) runs counterclockwise about a centre left of the chord.
+  ASSERT_EQ(BulgeArc(0, 0, 10, 0, std::tan(std::numbers::pi / 8), arc), 1);
+  EXPECT_NEAR((arc.y0 + arc.y1) / 2, 5.0, 1e-9);
+  ASSERT_EQ(BulgeArc(0, 0, 10, 0, -2.0, arc), 1);
+  EXPECT_EQ(arc.direction, -1.0);
+  EXPECT_EQ(arc.sx, 10.0);  // the ends trade places
+  EXPECT_EQ(BulgeArc(0, 0, 10, 0, 0.000001, arc), kBulgeStraight);
+  EXPECT_EQ(BulgeArc(3, 3, 3, 3, 1.0, arc), kBulgeStraight);
+}
+
+}  // namespace

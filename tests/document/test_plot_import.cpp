@@ -1,0 +1,125 @@
+#include "document/plot_import.h"
+
+#include "tests/document/import_fixture.h"
+
+namespace {
+
+using importtest::Curves;
+using importtest::ImportTest;
+
+class PlotImport : public ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    ActiveDocument = new CLayData;
+    ActiveDocument->AddObject(0, 0, 0, nullptr);
+    target = ActiveDocument->ObjectAt(0);
+  }
+  std::int32_t Read(const std::string& text) { return ReadPlotFile(target, Write("p.plt", text)); }
+  // The pen objects after the target, as (pen, curve count, selected).
+  std::vector<std::tuple<int, int, int>> Pens() const {
+    std::vector<std::tuple<int, int, int>> pens;
+    for (int i = 1; i < ActiveDocument->ObjectCount; ++i) {
+      const CObjectData* o = ActiveDocument->ObjectAt(i);
+      pens.emplace_back(o->PenIndex, o->SegmentCount, o->Selected);
+    }
+    return pens;
+  }
+  CObjectData* target = nullptr;
+};
+
+using PenList = std::vector<std::tuple<int, int, int>>;
+
+TEST_F(PlotImport, EscapeDialectPens) {
+  const std::string esc = "\x1b.";
+  struct Row {
+    const char* name;
+    std::string text;
+    PenList pens;
+  } rows[] = {
+      {"pen 1 only, no object for pen 0", esc + "SP1;PU0,0;PD100,0,100,100;PU;SP0;", {{1, 1, 1}}},
+      {"strokes after the last SP are kept", esc + "SP1;PU0,0;PD10,10;", {{1, 1, 1}}},
+      {"no SP at all: pen 0", esc + "PU0,0;PD10,10;PD20,0;", {{0, 1, 1}}},
+      {"SP9 selects pen 0", esc + "SP9;PU0,0;PD10,10;", {{0, 1, 1}}},
+      {"PD10.5,3 adds no point", esc + "SP2;PU0,0;PD10.5,3;", {}},
+      {"pens 1 and 3; an empty pen 2 is deleted between them",
+       esc + "SP1;PU0,0;PD5,5;SP2;PU1,1;SP3;PU0,0;PD9,9;PD0,9;", {{1, 1, 1}, {3, 1, 1}}},
+      {"PR, AA and CI are passed over with their numbers",
+       esc + "SP1;PU0,0;PR5,5;AA0,0,90;CI5;PD10,0;", {{1, 1, 1}}},
+      {"a stroke at the head of the list", esc + "SP1;PD0,0,10,0,10,10;", {{1, 1, 1}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    EXPECT_EQ(Read(row.text), 0);
+    EXPECT_EQ(Pens(), row.pens);
+    EXPECT_EQ(ActiveDocument->SelectedCount, static_cast<int>(row.pens.size()));
+  }
+}
+
+TEST_F(PlotImport, EscapeDialectGeometry) {
+  Read("\x1b.SP1;PU0,0;PD100,0,100,100;PU;PU0,0;PD100,0;SP0;");
+  const CObjectData* pen1 = ActiveDocument->ObjectAt(1);
+  ASSERT_NE(pen1, nullptr);
+  const auto curves = Curves(*pen1);
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[0]->Code, META_POLYLINE);
+  EXPECT_EQ(curves[0]->Points, (std::vector<double>{0, 0, 1000, 0, 1000, -1000}));
+  EXPECT_EQ(curves[1]->Code, SEG_LINE);
+  EXPECT_EQ(pen1->PenColor, 0x101);
+}
+
+TEST_F(PlotImport, InDialect) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::vector<std::vector<double>> curves;
+  } rows[] = {
+      {"one command a line", "IN;\nPU0 0;\nPD100 0;\nPD100 0;\nPD100 100;\n",
+       {{0, 0, 280, 0, 280, -280}}},
+      // PU alone lifts the pen where it is; the next PD draws on from there.
+      {"several commands on one line", "IN;PU0 0;PD100 0;PD100 100;PU;PD0 0;",
+       {{0, 0, 280, 0, 280, -280}, {280, -280, 0, 0}}},
+      {"no semicolons", "IN\r\nPU0 0\r\nPD100 0\r\nPU10 10\r\nPD10 20\r\n",
+       {{0, 0, 280, 0}, {28, -28, 28, -56}}},
+      {"PD: and PU; are no errors", "IN;PU0 0:PD100 0:PU;PD5 5:", {{0, 0, 280, 0}, {280, 0, 14, -14}}},
+      {"PR, AA and CI ignored", "IN;PU0 0;PR5 5;AA0 0 90;CI5;PD10 0;", {{0, 0, 28, 0}}},
+      {"pairs after one command", "IN;PU0 0;PD10 0 10 10;", {{0, 0, 28, 0, 28, -28}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    EXPECT_EQ(Read(row.text), static_cast<int>(row.curves.size()));
+    std::vector<std::vector<double>> got;
+    for (const SSegmentVector* c : Curves(*target)) got.push_back(c->Points);
+    EXPECT_EQ(got, row.curves);
+    EXPECT_EQ(ActiveDocument->ObjectCount, 1);
+  }
+}
+
+TEST_F(PlotImport, OtherFilesAreNotRead) {
+  for (const char* text : {"SP1;PU0,0;PD10,10;", " IN;PU0 0;PD10 0;", "I", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Read(text), 0);
+    EXPECT_EQ(ActiveDocument->ObjectCount, 1);
+  }
+  EXPECT_EQ(ReadPlotFile(target, PathOf("missing.plt")), 0);
+}
+
+TEST(PlotStreamTest, CommandsAndParameters) {
+  const std::string text = "1;PA 5,-3;X2Q";
+  PlotStream s{text};
+  std::string command, p = "kept";
+  ASSERT_TRUE(ReadPlotCommand(s, command));
+  EXPECT_EQ(command, "PA");
+  EXPECT_TRUE(ReadPlotParameter(s, p));
+  EXPECT_EQ(p, " 5");
+  EXPECT_FALSE(ReadPlotParameter(s, p));
+  EXPECT_EQ(p, "-3");
+  EXPECT_FALSE(ReadPlotCommand(s, command));  // X2 and a lone Q are no commands
+  p = "kept";
+  EXPECT_FALSE(ReadPlotParameter(s, p));
+  EXPECT_EQ(p, "kept");
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "editing/import_commands.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "document/dxf_import.h"
+#include "document/field_size.h"
+#include "editing/progress_form.h"
+#include "marking/hardware_libraries.h"
+#include "platform/win/winlib.h"
+#include "platform/win/winpath.h"
+#include "tests/document/wmf_writer.h"
+#include "tests/editing/editing_fixture.h"
+
+namespace {
+
+using vcl::UiKind;
+using vcl::UiScript;
+
+class ImportCommands : public editing_test::EditingTest {
+ protected:
+  void SetUp() override {
+    EditingTest::SetUp();
+    AttachImportCommands(*MainForm);
+  }
+  void TearDown() override {
+    TraluxReadAll = nullptr;
+    EditingTest::TearDown();
+  }
+  AnsiString Write(const std::string& name, const std::string& bytes) {
+    const AnsiString path = ExePath + name;
+    EXPECT_TRUE(win::WriteFileAtomic(path, bytes));
+    return path;
+  }
+  static void Choose(testsupport::UiScript& ui, const AnsiString& path) {
+    ui.Expect(UiKind::OpenDialog, "导入", UiScript::kAny, [path](vcl::UiRequest& r) {
+      r.value = path;
+      return 1;
+    });
+  }
+  void Import(const AnsiString& path) {
+    testsupport::UiScript ui;
+    Choose(ui, path);
+    MainForm->MenuItem("mnuFileImport")->Click();
+  }
+  static DPOINT Centre(const DBOX& b) { return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}; }
+};
+
+std::string Wmf(std::initializer_list<std::int16_t> xy) {
+  return wmftest::WmfWriter().Points(0x0325, xy).End();
+}
+
+TEST_F(ImportCommands, MetafileIsScaledIntoTheFieldAndCentred) {
+  const int before = Doc().HistoryTop;
+  Import(Write("plan.wmf", Wmf({0, 0, 20000, 10000})));
+  ASSERT_EQ(Doc().ObjectCount, 1);
+  const CObjectData& o = *Doc().ObjectAt(0);
+  EXPECT_NEAR(o.Box.x1 - o.Box.x0, 55000, 1e-6);  // 20 mm × 2.75
+  EXPECT_NEAR(o.Box.y1 - o.Box.y0, 27500, 1e-6);
+  EXPECT_NEAR(Centre(o.Box).x, 55000, ViewScale);
+  EXPECT_NEAR(Centre(o.Box).y, 55000, ViewScale);
+  EXPECT_EQ(Selection(), (std::vector<int>{0}));
+  EXPECT_EQ(Doc().HistoryTop, before + 1);
+  EXPECT_EQ(frmProgress, nullptr);
+  EXPECT_EQ(o.CreationBox().x0, o.Box.x0 - (Centre(o.Box).x - Centre(o.CreationBox()).x));
+
+  Import(Write("line.wmf", Wmf({0, 0, 0, 10000})));  // no width: not scaled
+  const CObjectData& line = *Doc().ObjectAt(1);
+  EXPECT_NEAR(line.Box.y1 - line.Box.y0, 10000, 1e-6);
+}
+
+TEST_F(ImportCommands, OtherExtensionsAndRefusedDrawingsLeaveNoUndoStep) {
+  const int before = Doc().HistoryTop;
+  Import(Write("notes.txt", "0\nLINE\n"));
+  EXPECT_EQ(Doc().ObjectCount, 0);
+  EXPECT_EQ(Doc().HistoryTop, before);
+  {
+    testsupport::UiScript ui;
+    Choose(ui, Write("big.DXF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n500\n21\n0\n0\nEOF\n"));
+    ui.ExpectMessageBox("Read Dxf file warning", UiScript::kAny, IDYES);
+    ui.ExpectModal("DXF图形大小调整", [](vcl::UiRequest&) { return mrCancel; });
+    MainForm->MenuItem("mnuFileImport")->Click();
+  }
+  EXPECT_EQ(Doc().ObjectCount, 0);
+  EXPECT_EQ(Doc().HistoryTop, before);
+  {
+    testsupport::UiScript ui;  // capitals are a DXF too; the dialog's ratio applies
+    Choose(ui, ExePath + "big.DXF");
+    ui.ExpectMessageBox("Read Dxf file warning", UiScript::kAny, IDYES);
+    ui.ExpectModal("DXF图形大小调整", [](vcl::UiRequest&) { return mrOk; });
+    MainForm->MenuItem("mnuFileImport")->Click();
+  }
+  ASSERT_EQ(Doc().ObjectCount, 1);
+  EXPECT_NEAR(Doc().ObjectAt(0)->Box.x1 - Doc().ObjectAt(0)->Box.x0, 110000, 1e-6);
+  EXPECT_EQ(Doc().HistoryTop, before + 1);
+  EXPECT_TRUE(Doc().ObjectAt(0)->Selected);
+}
+
+TEST_F(ImportCommands, PlotFiles) {
+  Import(Write("pens.plt", "\x1b.SP1;PU0,0;PD100,0;SP3;PU500,500;PD600,600;SP0;"));
+  ASSERT_EQ(Doc().ObjectCount, 2);
+  EXPECT_EQ(Selection(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(Doc().ObjectAt(0)->PenIndex, 1);
+  EXPECT_EQ(Doc().ObjectAt(1)->PenIndex, 3);
+  DBOX both = Doc().ObjectAt(0)->Box;
+  both.x1 = std::max(both.x1, Doc().ObjectAt(1)->Box.x1);
+  both.y0 = std::min(both.y0, Doc().ObjectAt(1)->Box.y0);
+  EXPECT_NEAR(Centre(both).x, FieldWidthUm / 2, ViewScale);
+
+  Import(Write("in.plt", "IN;PU0 0;PD100 0;"));
+  ASSERT_EQ(Doc().ObjectCount, 3);
+  EXPECT_FALSE(Doc().ObjectAt(2)->Selected);
+  EXPECT_EQ(Doc().ObjectAt(2)->Box.x0, 0);  // where the reader put it
+}
+
+TEST_F(ImportCommands, PlotLibraryImport) {
+  TraluxReadAll = nullptr;  // as when Tralux.so or its readall could not be bound
+  {
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("错误", UiScript::kAny, IDOK);
+    MainForm->MenuItem("plt1")->Click();
+  }
+  HMODULE standIn = LoadLibrary("StandInTralux.dll");
+  ASSERT_NE(standIn, nullptr);
+  TraluxReadAll = reinterpret_cast<TraluxProc>(GetProcAddress(standIn, "readall"));
+  ASSERT_NE(TraluxReadAll, nullptr);
+  const int before = Doc().HistoryTop;
+  MainForm->MenuItem("plt1")->Click();
+  ASSERT_EQ(Doc().ObjectCount, 1);
+  EXPECT_EQ(Doc().ObjectAt(0)->PenIndex, 2);
+  EXPECT_EQ(Selection(), (std::vector<int>{0}));
+  EXPECT_NEAR(Centre(Doc().ObjectAt(0)->Box).x, FieldWidthUm / 2, ViewScale);
+  EXPECT_EQ(Doc().HistoryTop, before + 1);
+  TraluxReadAll = nullptr;
+  FreeLibrary(standIn);
+}
+
+}  // namespace
+
+namespace {
+
+class Reimport : public ImportCommands {
+ protected:
+  void Run(const AnsiString& path, std::initializer_list<int> select) {
+    Select(select);
+    testsupport::UiScript ui;
+    if (!path.empty()) Choose(ui, path);
+    MainForm->popUpdateClick(MainForm);
+    EXPECT_EQ(frmProgress, nullptr);
+  }
+  // A horizontal line 20 mm long and a vertical one 10 mm high, 5 mm apart.
+  AnsiString Drawing() {
+    return Write("lines.dxf",
+                 "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n20\n21\n0\n"
+                 "0\nLINE\n10\n0\n20\n-5\n11\n0\n21\n-15\n0\nEOF\n");
+  }
+};
+
+TEST_F(Reimport, EachObjectGetsTheDrawingInItsOldBox) {
+  AddRect(1000, 1000, 11000, 11000);   // 10 mm square
+  AddRect(30000, 30000, 34000, 32000);  // 4 by 2 mm
+  const int before = Doc().HistoryTop;
+  Run(Drawing(), {0, 1});
+  EXPECT_EQ(Doc().HistoryTop, before + 2);
+  const CObjectData& a = *Doc().ObjectAt(0);
+  const CObjectData& b = *Doc().ObjectAt(1);
+  EXPECT_EQ(a.SegmentCount, 2);
+  EXPECT_EQ(b.SegmentCount, 2);
+  // The drawing is 20 by 15 mm: factor 0.5 into the square, 0.133 into the 4 by 2 box.
+  EXPECT_NEAR(a.Box.x1 - a.Box.x0, 10000, 1e-6);
+  EXPECT_NEAR(a.Box.y1 - a.Box.y0, 7500, 1e-6);
+  EXPECT_NEAR(a.Box.x0, 1000, 1e-6);
+  EXPECT_NEAR(a.Box.y0, 1000, 1e-6);
+  EXPECT_NEAR(b.Box.y1 - b.Box.y0, 2000, 1e-6);
+  EXPECT_NEAR(b.Box.x0, 30000, 1e-6);
+  EXPECT_EQ(a.Name, ExePath + "lines.dxf");
+  EXPECT_EQ(Selection(), (std::vector<int>{0, 1}));
+}
+
+TEST_F(Reimport, RotationIsAppliedAgain) {
+  CObjectData* o = AddRect(1000, 1000, 11000, 11000);
+  o->Angle = 30;
+  o->Centre = {6000, 6000};
+  Run(Write("h.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n20\n21\n0\n0\nEOF\n"), {0});
+  const SSegmentVector& line = *o->FirstSegment;
+  const DPOINT p = line.Point(0), q = line.Point(1);
+  EXPECT_NEAR(std::atan2(q.y - p.y, q.x - p.x) * 180 / std::numbers::pi, 30, 1e-6);
+}
+
+TEST_F(Reimport, TextObjectsOnlyAndFailedReads) {
+  CObjectData* text = AddRect(0, 0, 1000, 1000);
+  text->Kind = okText;
+  const int before = Doc().HistoryTop;
+  Run("", {0});  // no dialog, no snapshot
+  EXPECT_EQ(Doc().HistoryTop, before);
+
+  // A refused drawing counts as no file: the second object keeps its curves.
+  Doc().DeleteObject(0);
+  Doc().ClearSelection();
+  AddRect(1000, 1000, 2000, 2000);
+  AddRect(3000, 3000, 4000, 4000);
+  Write("big.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n500\n21\n0\n0\nEOF\n");
+  Select({0, 1});
+  {
+    testsupport::UiScript ui;
+    Choose(ui, ExePath + "big.dxf");
+    ui.ExpectMessageBox("Read Dxf file warning", UiScript::kAny, IDNO);
+    MainForm->popUpdateClick(MainForm);
+  }
+  EXPECT_EQ(Doc().ObjectAt(1)->SegmentCount, 1);
+  EXPECT_EQ(Doc().HistoryTop, before + 1);
+}
+
+TEST_F(Reimport, NewBoxWithoutWidth) {
+  CObjectData* o = AddRect(1000, 1000, 11000, 11000);
+  Run(Write("v.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n20\n0\nEOF\n"), {0});
+  EXPECT_NEAR(o->Box.y1 - o->Box.y0, 10000, 1e-6);
+  EXPECT_TRUE(std::isfinite(o->Box.x0));
+  EXPECT_NEAR(o->Box.x0, 1000, 1e-6);
+}
+
+}  // namespace
