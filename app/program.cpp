@@ -3,6 +3,7 @@
 #include "app/program.h"
 
 #include "editing/clipboard_handlers.h"
+#include "editing/curve_handlers.h"
 #include "editing/obj_sel_form.h"
 #include "editing/object_commands.h"
 #include "editing/selection_handlers.h"
@@ -30,6 +31,7 @@ int RunProgram(int argc, char** argv) {
     AttachSelectionCommands(*MainForm);
     AttachObjectCommands(*MainForm);
     AttachClipboardCommands(*MainForm);
+    AttachCurveCommands(*MainForm);
     AttachSettingsCommands(*MainForm);
     AttachMarkCommands(*MainForm);
     Application->CreateForm(frmObjSel);

@@ -173,6 +173,8 @@ const ButtonEntry kTopButtons[] = {
     {"spbnCopy", "复制", "复制"},
     {"spbnPaste", "粘贴", "粘贴"},
     {"spbnRotateObj", "旋转", "旋转"},
+    {"spbnArray", "阵列", "阵列"},
+    {"SpbnDuplicate", "偏移复制", "偏移复制"},
 };
 const ButtonEntry kLeftButtons[] = {
     {"spbnToolArrow", "选择", "选择对象", 1},
