@@ -248,6 +248,25 @@ std::int32_t CLayData::OrderNearest() {
   return 0;
 }
 
+bool CLayData::ReorderObjects(const std::vector<std::int32_t>& order) {
+  if (order.size() != objects_.size()) return false;
+  std::vector<bool> seen(order.size(), false);
+  std::vector<CObjectData*> table;
+  table.reserve(kMaxObjects);
+  for (std::int32_t index : order) {
+    if (index < 0 || static_cast<std::size_t>(index) >= order.size() || seen[index]) return false;
+    seen[index] = true;
+    table.push_back(objects_[index]);
+  }
+  std::vector<CObjectData*> selected;
+  for (std::int32_t index : SelectedIndexes) selected.push_back(ObjectAt(index));
+  objects_.swap(table);
+  Relink();
+  for (std::size_t i = 0; i < selected.size(); ++i)
+    if (selected[i]) SelectedIndexes[i] = selected[i]->Index;
+  return true;
+}
+
 std::int32_t CLayData::PaintAll() {
   if (!View) return -2;
   for (CObjectData* object = Head; object; object = object->Next) object->Paint(View, 0);

@@ -12,6 +12,7 @@
 #include "editing/command_line_form.h"
 #include "editing/curve_commands.h"
 #include "editing/fill_commands.h"
+#include "editing/order_form.h"
 #include "document/text_fill_flags.h"
 #include "mainwindow/canvas_selection.h"
 #include "mainwindow/main_form.h"
@@ -247,6 +248,13 @@ void TMainForm::RectCopyClick(TObject*) {
   pboxLayer->Invalidate();
 }
 
+void TMainForm::mlJHSXClick(TObject*) {
+  frmChangeArr = new TfrmChangeArr(this);
+  frmChangeArr->ShowModal();
+  delete frmChangeArr;
+  frmChangeArr = nullptr;
+}
+
 void AttachCurveCommands(TMainForm& form) {
   form.BindClicks({{"mnuArray", &TMainForm::mnuArrayClick},
                    {"spbnArray", &TMainForm::mnuArrayClick},
@@ -258,5 +266,6 @@ void AttachCurveCommands(TMainForm& form) {
                    {"UnionRect", &TMainForm::UnionRectClick},
                    {"FillBlocks", &TMainForm::FillBlocksClick},
                    {"ClearFillSeg", &TMainForm::ClearFillSegClick},
-                   {"RectCopy", &TMainForm::RectCopyClick}});
+                   {"RectCopy", &TMainForm::RectCopyClick},
+                   {"mlJHSX", &TMainForm::mlJHSXClick}});
 }
