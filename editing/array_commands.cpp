@@ -6,6 +6,7 @@
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
+#include "editing/clipboard_commands.h"
 #include "mainwindow/canvas_selection.h"
 
 std::int32_t ArrayRowCount = 2;
@@ -91,19 +92,10 @@ void BuildArray(CLayData& doc, const std::vector<CObjectData*>& sources, const A
   doc.UpdateBounds();
 }
 
-int OffsetCopy(CLayData& doc, const std::vector<CObjectData*>& sources, bool absolute, double x,
-               double y) {
-  doc.SaveHistory(1);
+int OffsetCopy(CLayData& doc, ObjectClipboard clip, bool absolute, double x, double y) {
   DeselectObjects(doc);
-  int copies = 0;
-  for (const CObjectData* source : sources) {
-    const std::int32_t index = doc.AddObjectCopy(*source);
-    if (index < 0) continue;
-    doc.ToggleSelect(index);
-    ++copies;
-  }
-  if (copies == 0) return 0;
-  doc.SelectionBounds();
+  const int copies = PasteClipboard(doc, clip);
+  if (copies <= 0) return 0;
   const DBOX s = doc.SelectionBox;
   double dx = x, dy = -y;
   if (absolute) {

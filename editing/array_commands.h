@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/geometry.h"
+#include "editing/clipboard_commands.h"
 #include "platform/win/wintypes.h"
 
 class CLayData;
@@ -43,8 +44,7 @@ bool ArrayFitsObjectLimit(const CLayData& doc, std::int32_t rows, std::int32_t c
 // order; every object of the grid ends selected and records the grid's settings.
 void BuildArray(CLayData& doc, const std::vector<CObjectData*>& sources, const ArrayPlan& plan);
 
-// Takes an undo snapshot and appends a copy of each source, the copies selected, moved by
-// (x, y) micrometres (right and up) or, absolute, with their box's top-left corner that far
-// from the field centre; kept inside the field. The number of copies.
-int OffsetCopy(CLayData& doc, const std::vector<CObjectData*>& sources, bool absolute, double x,
-               double y);
+// Takes an undo snapshot and appends a copy of each clipboard object, the copies selected,
+// moved by (x, y) micrometres (right and up) or, absolute, with their box's top-left corner
+// that far from the field centre; kept inside the field. The number of copies.
+int OffsetCopy(CLayData& doc, ObjectClipboard clip, bool absolute, double x, double y);

@@ -46,6 +46,17 @@ struct BusyCursor {
   ~BusyCursor() { Screen->SetCursor(crDefault); }
 };
 
+// Runs a busy command on the document; when it changed it, the undo buttons and a repaint.
+template <typename Command>
+bool RunBusy(TMainForm& form, Command command) {
+  if (!ActiveDocument) return false;
+  BusyCursor busy;
+  if (!command(*ActiveDocument)) return false;
+  form.UpdateUndoRedoButtons();
+  form.pboxLayer->Invalidate();
+  return true;
+}
+
 }  // namespace
 
 void TMainForm::mnuArrayClick(TObject* Sender) {
@@ -98,7 +109,6 @@ void TMainForm::mnuDuplicateClick(TObject* Sender) {
   const auto heldCopies = ClipHeld;
   mnuEditCopyClick(Sender);
   if (ClipCount <= 0) return;
-  const std::vector<CObjectData*> sources = SelectedObjects(doc);
   DeselectAll();
   double x = 0, y = 0;
   {
@@ -115,7 +125,8 @@ void TMainForm::mnuDuplicateClick(TObject* Sender) {
     x = dialog->XPos * UmPerMm;
     y = dialog->YPos * UmPerMm;
   }
-  if (OffsetCopy(doc, sources, DuplicateAbsolute == 1, x, y) <= 0) {
+  const ObjectClipboard clip{ClipCount, ClipIndices, ClipSerials, ClipHeld};
+  if (OffsetCopy(doc, clip, DuplicateAbsolute == 1, x, y) <= 0) {
     UpdateUndoRedoButtons();
     pboxLayer->Invalidate();
     return;
@@ -124,45 +135,17 @@ void TMainForm::mnuDuplicateClick(TObject* Sender) {
   ShowNewSelection(*this);
 }
 
-void TMainForm::DeRectClick(TObject*) {
-  if (!ActiveDocument) return;
-  BusyCursor busy;
-  if (!ExplodeSelected(*ActiveDocument)) return;
-  UpdateUndoRedoButtons();
-  pboxLayer->Invalidate();
-}
+void TMainForm::DeRectClick(TObject*) { RunBusy(*this, ExplodeSelected); }
 
 void TMainForm::UnionRectClick(TObject*) {
-  if (!ActiveDocument) return;
-  BusyCursor busy;
-  if (CombineSelected(*ActiveDocument) < 0) return;
-  UpdateUndoRedoButtons();
-  DragState = 0;
-  pboxLayer->Invalidate();
+  if (RunBusy(*this, [](CLayData& doc) { return CombineSelected(doc) >= 0; })) DragState = 0;
 }
 
-void TMainForm::WeldGphyClick(TObject*) {
-  if (!ActiveDocument) return;
-  BusyCursor busy;
-  if (!WeldSelected(*ActiveDocument)) return;
-  UpdateUndoRedoButtons();
-  pboxLayer->Invalidate();
-}
-
-void TMainForm::RoundRectClick(TObject*) {
-  if (!ActiveDocument) return;
-  BusyCursor busy;
-  if (!CloseSelected(*ActiveDocument)) return;
-  UpdateUndoRedoButtons();
-  pboxLayer->Invalidate();
-}
+void TMainForm::WeldGphyClick(TObject*) { RunBusy(*this, WeldSelected); }
+void TMainForm::RoundRectClick(TObject*) { RunBusy(*this, CloseSelected); }
 
 void TMainForm::mnuOptimizeObjClick(TObject* Sender) {
-  if (!Sender || !ActiveDocument) return;
-  BusyCursor busy;
-  if (!OptimiseOrder(*ActiveDocument)) return;
-  UpdateUndoRedoButtons();
-  pboxLayer->Invalidate();
+  if (Sender) RunBusy(*this, OptimiseOrder);
 }
 
 void TMainForm::FillBlocksClick(TObject* Sender) {
@@ -214,13 +197,7 @@ void TMainForm::FillBlocksClick(TObject* Sender) {
   pboxLayer->Invalidate();
 }
 
-void TMainForm::ClearFillSegClick(TObject*) {
-  if (!ActiveDocument) return;
-  BusyCursor busy;
-  if (!ClearFill(*ActiveDocument)) return;
-  UpdateUndoRedoButtons();
-  pboxLayer->Invalidate();
-}
+void TMainForm::ClearFillSegClick(TObject*) { RunBusy(*this, ClearFill); }
 
 void TMainForm::RectCopyClick(TObject*) {
   if (!ActiveDocument || ActiveDocument->SelectedCount <= 0 ||

@@ -46,6 +46,12 @@ bool HatchWithinBound(const CObjectData& object, const HatchSettings& settings) 
   return WithinFillBound(lines);
 }
 
+void AddHatchLines(CObjectData& lines, const CObjectData& outlines, const HatchSettings& s) {
+  const PolylineArray array = OutlinesOf(outlines);
+  if (s.spacing1 > 0) AddHatchFill(lines, array, s.angle1, s.spacing1, s.angle1 != 90);
+  if (s.spacing2 > 0) AddHatchFill(lines, array, s.angle2, s.spacing2, s.angle2 != 90);
+}
+
 HatchOutcome HatchFill(CLayData& doc, HatchSettings s) {
   CObjectData* object = doc.ObjectAt(doc.SelectedIndexes.back());
   doc.SaveHistory(1);
@@ -64,9 +70,7 @@ HatchOutcome HatchFill(CLayData& doc, HatchSettings s) {
   object->FillSpacing2() = s.spacing2;
   object->FillAngle2() = s.angle2;
   if (!lines) return HatchOutcome::NoLines;
-  const PolylineArray outlines = OutlinesOf(*object);
-  if (s.spacing1 > 0) AddHatchFill(*lines, outlines, s.angle1, s.spacing1, s.angle1 != 90);
-  if (s.spacing2 > 0) AddHatchFill(*lines, outlines, s.angle2, s.spacing2, s.angle2 != 90);
+  AddHatchLines(*lines, *object, s);
   if (lines->SegmentCount <= 0) {
     doc.DeleteObject(lines->Index);
     return HatchOutcome::NoLines;

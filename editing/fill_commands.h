@@ -18,6 +18,10 @@ struct HatchSettings {
 // the object.
 bool HatchWithinBound(const CObjectData& object, const HatchSettings& settings);
 
+// The hatch lines of both fills of outlines' curves added to lines (the first fill's angle
+// as given).
+void AddHatchLines(CObjectData& lines, const CObjectData& outlines, const HatchSettings& s);
+
 enum class HatchOutcome {
   Cleared,  // both spacings 0: the old lines removed, no new ones
   NoLines,  // the lines missed the outlines; the object keeps its new settings
