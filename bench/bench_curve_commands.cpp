@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -50,8 +51,25 @@ double Travel(const CLayData& doc) {
   return total / 1000;
 }
 
-// 10,000 short lines scattered over a 110 mm field, one object each.
+// The same within one object's curves.
+double CurveTravel(const CObjectData& object) {
+  double total = 0;
+  DPOINT lastEnd{0, 0};
+  bool first = true;
+  for (const SSegmentVector* c = object.FirstSegment; c; c = c->Next) {
+    DPOINT start, end;
+    if (!c->GetEndPoints(start, end)) continue;
+    if (!first) total += std::hypot(start.x - lastEnd.x, start.y - lastEnd.y);
+    first = false;
+    lastEnd = end;
+  }
+  return total / 1000;
+}
+
+// 10,000 short lines scattered over a 110 mm field, one object each (0) or all in one
+// object (1).
 void BM_OrderNearest10000(benchmark::State& state) {
+  const bool oneObject = state.range(0) == 1;
   double before = 0, after = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -61,13 +79,16 @@ void BM_OrderNearest10000(benchmark::State& state) {
     for (int i = 0; i < 10000; ++i) {
       const double x = at(random), y = at(random);
       const double p[] = {x, y, x + step(random), y + step(random)};
-      doc->AddObject(META_POLYLINE, 2, 1, p);
+      if (!oneObject || i == 0)
+        doc->AddObject(META_POLYLINE, 2, 1, p);
+      else
+        doc->Head->AddSegment(META_POLYLINE, 2, p, 1);
     }
-    before = Travel(*doc);
+    before = oneObject ? CurveTravel(*doc->Head) : Travel(*doc);
     state.ResumeTiming();
     doc->OrderNearest();
     state.PauseTiming();
-    after = Travel(*doc);
+    after = oneObject ? CurveTravel(*doc->Head) : Travel(*doc);
     doc.reset();
     state.ResumeTiming();
   }
@@ -75,6 +96,6 @@ void BM_OrderNearest10000(benchmark::State& state) {
   state.counters["travel_ordered_mm"] = after;
   state.counters["saved_pct"] = before > 0 ? 100 * (before - after) / before : 0;
 }
-BENCHMARK(BM_OrderNearest10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderNearest10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

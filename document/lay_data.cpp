@@ -5,6 +5,7 @@
 #include <new>
 
 #include "document/globals.h"
+#include "document/nearest_grid.h"
 
 CLayData* ActiveDocument = nullptr;
 
@@ -196,107 +197,10 @@ std::int32_t CLayData::MarkableBounds(DBOX& box) const {
 
 namespace {
 
-double SquaredDistance(const DPOINT& a, const DPOINT& b) {
-  const double dx = a.x - b.x, dy = a.y - b.y;
-  return dx * dx + dy * dy;
-}
-
 struct Stop {
   CObjectData* object;
   bool hasEnds;
   DPOINT start, end;
-};
-
-// The start points of the stops on a grid, for the nearest unplaced start to a point: the
-// same answer as a scan of every stop in order (the smallest distance, on equal distances
-// the earliest stop), found by searching rings of cells outward.
-class StartGrid {
- public:
-  StartGrid(const std::vector<Stop>& stops, std::size_t from) : stops_(stops) {
-    bool any = false;
-    for (std::size_t i = from; i < stops.size(); ++i) {
-      if (!stops[i].hasEnds) continue;
-      const DPOINT& p = stops[i].start;
-      if (!any) {
-        x0_ = x1_ = p.x;
-        y0_ = y1_ = p.y;
-        any = true;
-      }
-      x0_ = std::min(x0_, p.x);
-      x1_ = std::max(x1_, p.x);
-      y0_ = std::min(y0_, p.y);
-      y1_ = std::max(y1_, p.y);
-      ++count_;
-    }
-    const double side = std::max(std::max(x1_ - x0_, y1_ - y0_), 1.0);
-    columns_ = std::max<std::size_t>(1, static_cast<std::size_t>(std::sqrt(double(count_))));
-    columns_ = std::min<std::size_t>(columns_, 1024);
-    cell_ = side / static_cast<double>(columns_) * (1 + 1e-9);
-    if (!std::isfinite(cell_) || !(cell_ > 0)) {
-      columns_ = 1;
-      cell_ = 1;
-    }
-    cells_.resize(columns_ * columns_);
-    for (std::size_t i = from; i < stops.size(); ++i)
-      if (stops[i].hasEnds) cells_[CellOf(stops[i].start)].push_back(i);
-  }
-
-  // The nearest remaining start to e, taken out; stops.size() when none is left.
-  std::size_t TakeNearest(const DPOINT& e) {
-    std::size_t best = stops_.size();
-    if (count_ == 0) return best;
-    double bestDistance = 0;
-    const long cx = Clamp((e.x - x0_) / cell_), cy = Clamp((e.y - y0_) / cell_);
-    const long last = static_cast<long>(columns_) - 1;
-    // Distance from e to the grid: rings nearer than that hold nothing closer.
-    for (long r = 0;; ++r) {
-      if (best != stops_.size()) {
-        const double reach = (static_cast<double>(r) - 1) * cell_;
-        if (reach > 0 && bestDistance < reach * reach) break;
-      }
-      if (cx - r < 0 && cy - r < 0 && cx + r > last && cy + r > last) break;
-      for (long gy = cy - r; gy <= cy + r; ++gy) {
-        if (gy < 0 || gy > last) continue;
-        const bool edgeRow = gy == cy - r || gy == cy + r;
-        for (long gx = cx - r; gx <= cx + r; gx += edgeRow ? 1 : 2 * r) {
-          if (gx >= 0 && gx <= last) Visit(cells_[gy * columns_ + gx], e, best, bestDistance);
-          if (r == 0) break;
-        }
-      }
-    }
-    if (best != stops_.size()) {
-      std::vector<std::size_t>& cell = cells_[CellOf(stops_[best].start)];
-      cell.erase(std::find(cell.begin(), cell.end(), best));
-      --count_;
-    }
-    return best;
-  }
-
- private:
-  long Clamp(double v) const {
-    if (!(v > 0)) return 0;
-    const double last = static_cast<double>(columns_ - 1);
-    return static_cast<long>(v >= last ? last : v);
-  }
-  std::size_t CellOf(const DPOINT& p) const {
-    return static_cast<std::size_t>(Clamp((p.y - y0_) / cell_)) * columns_ +
-           static_cast<std::size_t>(Clamp((p.x - x0_) / cell_));
-  }
-  void Visit(const std::vector<std::size_t>& cell, const DPOINT& e, std::size_t& best,
-             double& bestDistance) const {
-    for (std::size_t i : cell) {
-      const double d = SquaredDistance(e, stops_[i].start);
-      if (best == stops_.size() || d < bestDistance || (d == bestDistance && i < best)) {
-        best = i;
-        bestDistance = d;
-      }
-    }
-  }
-
-  const std::vector<Stop>& stops_;
-  double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, cell_ = 1;
-  std::size_t columns_ = 1, count_ = 0;
-  std::vector<std::vector<std::size_t>> cells_;
 };
 
 }  // namespace
@@ -316,11 +220,18 @@ std::int32_t CLayData::OrderNearest() {
 
   std::vector<CObjectData*> order;
   for (std::size_t i = 0; i <= first; ++i) order.push_back(stops[i].object);
-  StartGrid grid(stops, first + 1);
+  std::vector<DPOINT> starts;
+  std::vector<std::size_t> ids;
+  for (std::size_t i = first + 1; i < stops.size(); ++i)
+    if (stops[i].hasEnds) {
+      starts.push_back(stops[i].start);
+      ids.push_back(i);
+    }
+  NearestGrid grid(std::move(starts), std::move(ids), stops.size());
   DPOINT e = stops[first].end;
   for (std::size_t place = first + 1; place < stops.size(); ++place) {
     const std::size_t best = grid.TakeNearest(e);
-    if (best == stops.size()) return -1;
+    if (best == grid.none()) return -1;
     e = stops[best].end;
     order.push_back(stops[best].object);
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "document/field_size.h"
@@ -326,6 +327,55 @@ TEST_F(BoxDocument, OrderNearestMatchesAFullScan) {
   for (CObjectData* o = doc.Head; o; o = o->Next, ++at)
     ASSERT_EQ(o, objects[expected[at]]) << "at " << at;
   ExpectTableMatchesList(doc);
+}
+
+// Within one object either end of a curve may come first: the nearest end wins, the curve
+// turned when that is its end, ties to the earlier curve.
+TEST_F(BoxDocument, CurveOrderMatchesAFullScan) {
+  std::uint32_t seed = 777;
+  auto next = [&seed] { return double((seed = seed * 1664525u + 1013904223u) >> 8); };
+  struct Line { double x0, y0, x1, y1; };
+  std::vector<Line> lines;
+  for (int i = 0; i < 1200; ++i) {
+    const double x = std::fmod(next(), 3000), y = std::fmod(next(), 3000);
+    lines.push_back({x, y, x + std::fmod(next(), 400) - 200, y + std::fmod(next(), 400) - 200});
+    if (i % 17 == 0) lines.push_back({lines.back().x1, lines.back().y1, x, y});  // reversed twin
+  }
+  CObjectData object;
+  for (const Line& l : lines) {
+    const double p[] = {l.x0, l.y0, l.x1, l.y1};
+    object.AddSegment(META_POLYLINE, 2, p, 1);
+  }
+  std::vector<Line> expected{lines[0]};
+  std::vector<bool> placed(lines.size(), false);
+  placed[0] = true;
+  for (std::size_t n = 1; n < lines.size(); ++n) {
+    const Line& e = expected.back();
+    std::size_t best = lines.size();
+    double bestDistance = 0;
+    bool reverse = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (placed[i]) continue;
+      auto sq = [](double dx, double dy) { return dx * dx + dy * dy; };
+      const double ds = sq(lines[i].x0 - e.x1, lines[i].y0 - e.y1);
+      const double de = sq(lines[i].x1 - e.x1, lines[i].y1 - e.y1);
+      if (best == lines.size() || std::min(ds, de) < bestDistance) {
+        best = i;
+        bestDistance = std::min(ds, de);
+        reverse = de < ds;
+      }
+    }
+    placed[best] = true;
+    const Line& l = lines[best];
+    expected.push_back(reverse ? Line{l.x1, l.y1, l.x0, l.y0} : l);
+  }
+  ASSERT_EQ(object.OrderSegmentsNearest(), 0);
+  std::size_t at = 0;
+  for (const SSegmentVector* c = object.FirstSegment; c; c = c->Next, ++at) {
+    ASSERT_EQ(c->Points[0], expected[at].x0) << "at " << at;
+    ASSERT_EQ(c->Points[1], expected[at].y0) << "at " << at;
+  }
+  EXPECT_EQ(at, lines.size());
 }
 
 TEST_F(BoxDocument, ReorderObjectsKeepsTheSelectionOnItsObjects) {
