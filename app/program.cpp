@@ -10,6 +10,7 @@
 #include "editing/clipboard_handlers.h"
 #include "editing/distribute_form.h"
 #include "editing/import_commands.h"
+#include "editing/curve_handlers.h"
 #include "editing/obj_sel_form.h"
 #include "editing/property_form.h"
 #include "editing/object_commands.h"
@@ -44,6 +45,7 @@ int RunProgram(int argc, char** argv) {
     AttachDistributeCommands(*MainForm);
     AttachPropertyCommands(*MainForm);
     AttachImportCommands(*MainForm);
+    AttachCurveCommands(*MainForm);
     AttachSettingsCommands(*MainForm);
     AttachMarkCommands(*MainForm);
     std::string listenError;

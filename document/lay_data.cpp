@@ -5,6 +5,7 @@
 #include <new>
 
 #include "document/globals.h"
+#include "document/nearest_grid.h"
 
 CLayData* ActiveDocument = nullptr;
 
@@ -196,11 +197,6 @@ std::int32_t CLayData::MarkableBounds(DBOX& box) const {
 
 namespace {
 
-double SquaredDistance(const DPOINT& a, const DPOINT& b) {
-  const double dx = a.x - b.x, dy = a.y - b.y;
-  return dx * dx + dy * dy;
-}
-
 struct Stop {
   CObjectData* object;
   bool hasEnds;
@@ -224,21 +220,18 @@ std::int32_t CLayData::OrderNearest() {
 
   std::vector<CObjectData*> order;
   for (std::size_t i = 0; i <= first; ++i) order.push_back(stops[i].object);
-  std::vector<bool> placed(stops.size(), false);
+  std::vector<DPOINT> starts;
+  std::vector<std::size_t> ids;
+  for (std::size_t i = first + 1; i < stops.size(); ++i)
+    if (stops[i].hasEnds) {
+      starts.push_back(stops[i].start);
+      ids.push_back(i);
+    }
+  NearestGrid grid(std::move(starts), std::move(ids), stops.size());
   DPOINT e = stops[first].end;
   for (std::size_t place = first + 1; place < stops.size(); ++place) {
-    std::size_t best = stops.size();
-    double bestDistance = 0.0;
-    for (std::size_t i = first + 1; i < stops.size(); ++i) {
-      if (placed[i] || !stops[i].hasEnds) continue;
-      const double distance = SquaredDistance(e, stops[i].start);
-      if (best == stops.size() || distance < bestDistance) {
-        best = i;
-        bestDistance = distance;
-      }
-    }
-    if (best == stops.size()) return -1;
-    placed[best] = true;
+    const std::size_t best = grid.TakeNearest(e);
+    if (best == grid.none()) return -1;
     e = stops[best].end;
     order.push_back(stops[best].object);
   }
@@ -246,6 +239,25 @@ std::int32_t CLayData::OrderNearest() {
   objects_ = std::move(order);
   Relink();
   return 0;
+}
+
+bool CLayData::ReorderObjects(const std::vector<std::int32_t>& order) {
+  if (order.size() != objects_.size()) return false;
+  std::vector<bool> seen(order.size(), false);
+  std::vector<CObjectData*> table;
+  table.reserve(kMaxObjects);
+  for (std::int32_t index : order) {
+    if (index < 0 || static_cast<std::size_t>(index) >= order.size() || seen[index]) return false;
+    seen[index] = true;
+    table.push_back(objects_[index]);
+  }
+  std::vector<CObjectData*> selected;
+  for (std::int32_t index : SelectedIndexes) selected.push_back(ObjectAt(index));
+  objects_.swap(table);
+  Relink();
+  for (std::size_t i = 0; i < selected.size(); ++i)
+    if (selected[i]) SelectedIndexes[i] = selected[i]->Index;
+  return true;
 }
 
 std::int32_t CLayData::PaintAll() {

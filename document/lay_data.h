@@ -54,6 +54,9 @@ class CLayData {
   std::int32_t UpdateBounds();
   std::int32_t MarkableBounds(DBOX& box) const;
   std::int32_t OrderNearest();
+  // Puts the objects in the order of the given present indexes (each index once); the
+  // selection keeps naming the same objects. False, nothing changed, for anything else.
+  bool ReorderObjects(const std::vector<std::int32_t>& order);
 
   // Alignment of the selection to its first entry, kept inside the field.
   bool AlignHorLeft();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/gauge_progress.h"
+#include "document/nearest_grid.h"
 #include "document/object_data.h"
 
 namespace {
@@ -175,25 +176,6 @@ struct Candidate {
   DPOINT start, end;
 };
 
-// The nearest unplaced candidate to e; ties keep the earlier one. -1 when none is left.
-int NearestSegment(const std::vector<Candidate>& candidates, const std::vector<bool>& placed,
-                   std::size_t from, const DPOINT& e, bool& reverse) {
-  int best = -1;
-  double bestDistance = 0.0;
-  for (std::size_t i = from; i < candidates.size(); ++i) {
-    if (placed[i] || !candidates[i].hasEnds) continue;
-    const double toStart = SquaredDistance(e, candidates[i].start);
-    const double toEnd = SquaredDistance(e, candidates[i].end);
-    const double distance = std::min(toStart, toEnd);
-    if (best < 0 || distance < bestDistance) {
-      best = static_cast<int>(i);
-      bestDistance = distance;
-      reverse = toEnd < toStart;
-    }
-  }
-  return best;
-}
-
 }  // namespace
 
 std::int32_t CObjectData::OrderSegmentsNearest() {
@@ -211,17 +193,24 @@ std::int32_t CObjectData::OrderSegmentsNearest() {
   if (first + 1 >= candidates.size()) return -1;
 
   std::vector<SSegmentVector*> order;
-  std::vector<bool> placed(candidates.size(), false);
   for (std::size_t i = 0; i <= first; ++i) order.push_back(candidates[i].curve);
+  // Either end of a curve may come first.
+  std::vector<DPOINT> ends;
+  std::vector<std::size_t> ids;
+  for (std::size_t i = first + 1; i < candidates.size(); ++i)
+    if (candidates[i].hasEnds) {
+      ends.insert(ends.end(), {candidates[i].start, candidates[i].end});
+      ids.insert(ids.end(), {i, i});
+    }
+  NearestGrid grid(std::move(ends), std::move(ids), candidates.size());
   DPOINT e = candidates[first].end;
   for (std::size_t place = first + 1; place < candidates.size(); ++place) {
-    bool reverse = false;
-    const int best = NearestSegment(candidates, placed, first + 1, e, reverse);
-    if (best < 0) return -1;
+    const std::size_t best = grid.TakeNearest(e);
+    if (best == grid.none()) return -1;
     Candidate& winner = candidates[best];
+    const bool reverse = SquaredDistance(e, winner.end) < SquaredDistance(e, winner.start);
     if (reverse) winner.curve->Reverse();
     e = reverse ? winner.start : winner.end;
-    placed[best] = true;
     order.push_back(winner.curve);
   }
   FirstSegment = order.front();

@@ -166,6 +166,19 @@ class TMainForm : public TForm {
   void popSizePosClick(TObject* Sender);
   void mnuDistrabuteClick(TObject* Sender);
   void popPropertiesClick(TObject* Sender);
+  // Array, offset copy, explode, combine, weld, close, nearest order, hatch fill, clear
+  // fill, approximate copy and the object order dialog (bound by the editing commands).
+  void mnuArrayClick(TObject* Sender);
+  void mnuDuplicateClick(TObject* Sender);
+  void DeRectClick(TObject* Sender);
+  void UnionRectClick(TObject* Sender);
+  void WeldGphyClick(TObject* Sender);
+  void RoundRectClick(TObject* Sender);
+  void mnuOptimizeObjClick(TObject* Sender);
+  void FillBlocksClick(TObject* Sender);
+  void ClearFillSegClick(TObject* Sender);
+  void RectCopyClick(TObject* Sender);
+  void mlJHSXClick(TObject* Sender);
   // Settings dialogs and the about box (bound by the marking-control commands).
   void mnuMarkParaAdjustClick(TObject* Sender);
   void mnuLaserTypeClick(TObject* Sender);

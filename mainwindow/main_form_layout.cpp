@@ -176,6 +176,8 @@ const ButtonEntry kTopButtons[] = {
     {"spbnSizePos", "尺寸", "调整对象大小和位置"},
     {"spbnDistribute", "分布", "分布"},
     {"spbnProperty", "属性", "对象属性"},
+    {"spbnArray", "阵列", "阵列"},
+    {"SpbnDuplicate", "偏移复制", "偏移复制"},
 };
 const ButtonEntry kLeftButtons[] = {
     {"spbnToolArrow", "选择", "选择对象", 1},

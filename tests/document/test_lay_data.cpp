@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "document/field_size.h"
@@ -285,6 +286,109 @@ TEST_F(BoxDocument, OrderNearestRenumbersAndKeepsTies) {
   blocked.AddObject(META_POLYLINE, 2, 1, p);
   EXPECT_EQ(blocked.OrderNearest(), -1);
   EXPECT_EQ(CLayData().OrderNearest(), -1);
+}
+
+// The order found on the grid is the one of a scan of every start, ties to the earliest:
+// clustered, repeated and far-off points, with starts on the cells' edges.
+TEST_F(BoxDocument, OrderNearestMatchesAFullScan) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  struct Line { double x0, y0, x1, y1; };
+  std::vector<Line> lines;
+  for (int i = 0; i < 1500; ++i) {
+    const double x = double(next() % 2000) * (i % 7 == 0 ? 50.0 : 1.0);
+    const double y = double(next() % 2000) * (i % 11 == 0 ? 50.0 : 1.0);
+    lines.push_back({x, y, x + double(next() % 300), y + double(next() % 300)});
+    if (i % 13 == 0) lines.push_back(lines.back());  // equal starts: the earlier first
+  }
+  for (const Line& l : lines) AddLine(l.x0, l.y0, l.x1, l.y1);
+  std::vector<std::size_t> expected{0};
+  std::vector<bool> placed(lines.size(), false);
+  placed[0] = true;
+  for (std::size_t n = 1; n < lines.size(); ++n) {
+    const Line& e = lines[expected.back()];
+    std::size_t best = lines.size();
+    double bestDistance = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (placed[i]) continue;
+      const double dx = lines[i].x0 - e.x1, dy = lines[i].y0 - e.y1;
+      if (best == lines.size() || dx * dx + dy * dy < bestDistance) {
+        best = i;
+        bestDistance = dx * dx + dy * dy;
+      }
+    }
+    placed[best] = true;
+    expected.push_back(best);
+  }
+  std::vector<CObjectData*> objects;
+  for (CObjectData* o = doc.Head; o; o = o->Next) objects.push_back(o);
+  ASSERT_EQ(doc.OrderNearest(), 0);
+  std::size_t at = 0;
+  for (CObjectData* o = doc.Head; o; o = o->Next, ++at)
+    ASSERT_EQ(o, objects[expected[at]]) << "at " << at;
+  ExpectTableMatchesList(doc);
+}
+
+// Within one object either end of a curve may come first: the nearest end wins, the curve
+// turned when that is its end, ties to the earlier curve.
+TEST_F(BoxDocument, CurveOrderMatchesAFullScan) {
+  std::uint32_t seed = 777;
+  auto next = [&seed] { return double((seed = seed * 1664525u + 1013904223u) >> 8); };
+  struct Line { double x0, y0, x1, y1; };
+  std::vector<Line> lines;
+  for (int i = 0; i < 1200; ++i) {
+    const double x = std::fmod(next(), 3000), y = std::fmod(next(), 3000);
+    lines.push_back({x, y, x + std::fmod(next(), 400) - 200, y + std::fmod(next(), 400) - 200});
+    if (i % 17 == 0) lines.push_back({lines.back().x1, lines.back().y1, x, y});  // reversed twin
+  }
+  CObjectData object;
+  for (const Line& l : lines) {
+    const double p[] = {l.x0, l.y0, l.x1, l.y1};
+    object.AddSegment(META_POLYLINE, 2, p, 1);
+  }
+  std::vector<Line> expected{lines[0]};
+  std::vector<bool> placed(lines.size(), false);
+  placed[0] = true;
+  for (std::size_t n = 1; n < lines.size(); ++n) {
+    const Line& e = expected.back();
+    std::size_t best = lines.size();
+    double bestDistance = 0;
+    bool reverse = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (placed[i]) continue;
+      auto sq = [](double dx, double dy) { return dx * dx + dy * dy; };
+      const double ds = sq(lines[i].x0 - e.x1, lines[i].y0 - e.y1);
+      const double de = sq(lines[i].x1 - e.x1, lines[i].y1 - e.y1);
+      if (best == lines.size() || std::min(ds, de) < bestDistance) {
+        best = i;
+        bestDistance = std::min(ds, de);
+        reverse = de < ds;
+      }
+    }
+    placed[best] = true;
+    const Line& l = lines[best];
+    expected.push_back(reverse ? Line{l.x1, l.y1, l.x0, l.y0} : l);
+  }
+  ASSERT_EQ(object.OrderSegmentsNearest(), 0);
+  std::size_t at = 0;
+  for (const SSegmentVector* c = object.FirstSegment; c; c = c->Next, ++at) {
+    ASSERT_EQ(c->Points[0], expected[at].x0) << "at " << at;
+    ASSERT_EQ(c->Points[1], expected[at].y0) << "at " << at;
+  }
+  EXPECT_EQ(at, lines.size());
+}
+
+TEST_F(BoxDocument, ReorderObjectsKeepsTheSelectionOnItsObjects) {
+  for (int i = 0; i < 4; ++i) AddBox(i * 10.0, 0, i * 10.0 + 5, 5);
+  Select({3, 1});
+  CObjectData* third = doc.ObjectAt(3);
+  EXPECT_FALSE(doc.ReorderObjects({0, 1, 2}));
+  EXPECT_FALSE(doc.ReorderObjects({0, 1, 1, 3}));
+  ASSERT_TRUE(doc.ReorderObjects({3, 2, 0, 1}));
+  EXPECT_EQ(doc.Head, third);
+  EXPECT_EQ(doc.SelectedIndexes, (std::vector<std::int32_t>{0, 3}));
+  EXPECT_EQ(doc.Tail->Index, 3);
+  ExpectTableMatchesList(doc);
 }
 
 }  // namespace
