@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 
 using forms::Make;
 using forms::MakeLabel;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 
 using forms::Make;
 using forms::MakeLabel;

@@ -5,7 +5,7 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "editing/distribute_commands.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 
 using forms::Make;

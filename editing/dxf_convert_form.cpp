@@ -4,7 +4,7 @@
 
 #include "document/import_hooks.h"
 #include "editing/import_colors.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 
 using forms::Make;
 using forms::MakeLabel;

@@ -6,7 +6,7 @@
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 
 using forms::Make;

@@ -1,7 +1,7 @@
 #include "editing/progress_form.h"
 
 #include "editing/import_colors.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 
 using forms::Make;
 

@@ -8,7 +8,7 @@
 #include "marking/hardware_state.h"
 #include "marking/system_parameters.h"
 #include "mainwindow/canvas_selection.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 
 using forms::Make;

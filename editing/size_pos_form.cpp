@@ -6,7 +6,7 @@
 #include "document/lay_data.h"
 #include "marking/hardware_state.h"
 #include "mainwindow/canvas_selection.h"
-#include "mainwindow/form_building.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 
 using forms::Make;
