@@ -123,7 +123,10 @@ DataItemTab::DataItemTab(TMainForm& form) : form_(form) {
     status->SetEnabled(false);
     status->SetVisible(false);
   }
-  vleItems = Make<TListBox>(&form, page, "vleItems", 4, 4, 250, 150);
+  vleItems = Make<TValueListEditor>(&form, page, "vleItems", 4, 4, 250, 150);
+  vleItems->TitleCaptions->Clear();
+  vleItems->TitleCaptions->Add("项目名");
+  vleItems->TitleCaptions->Add("值");
   vleItems->SetHint("使用右键来编辑项目!!!");
   vleItems->SetEnabled(false);
   vleItems->OnDblClick = [this](TObject*) { LinkClick(); };
@@ -171,6 +174,8 @@ DataItemTab::DataItemTab(TMainForm& form) : form_(form) {
                                           150, 4 + i * 28, 90, 24);
     button->OnClick = [this, click = buttons[i].click](TObject*) { (this->*click)(); };
   }
+  vlComm = Make<TValueListEditor>(&form, page, "vlComm", 4, 404, 250, 110);
+  ShowRows(vlComm, {{"旋转角度", "0"}, {"长度(mm)", "5"}, {"间隔(mm)", "1"}, {"步长", "5"}, {"延时(us)", "100"}});
 }
 
 void DataItemTab::BuildPopupMenu() {
@@ -202,22 +207,26 @@ void DataItemTab::BuildPopupMenu() {
 }
 
 int DataItemTab::CurrentItem() const {
-  const int row = vleItems->ItemIndex();
-  return row >= 0 && row < static_cast<int>(Items.size()) ? row : -1;
+  const int row = vleItems->Row() - 1;
+  return row < vleItems->Strings->Count() ? row : -1;
 }
 
-void ShowRows(TListBox* list, const std::vector<DataItem>& rows) {
-  const int row = list->ItemIndex();
-  list->Items->Clear();
-  for (const DataItem& item : rows) list->Items->Add(item.Name + "=" + item.Value);
-  list->SetItemIndex(std::min(row, static_cast<int>(rows.size()) - 1));
+void ShowRows(TValueListEditor* grid, const std::vector<DataItem>& rows) {
+  TStringList lines;
+  for (const DataItem& item : rows) lines.Add(item.Name + "=" + item.Value);
+  grid->Strings->Assign(lines);
 }
 
-void DataItemTab::ShowItems() { ShowRows(vleItems, Items); }
+std::vector<DataItem> RowsOf(const TValueListEditor* grid) {
+  std::vector<DataItem> rows;
+  for (int row = 1; row <= grid->Strings->Count(); ++row)
+    rows.push_back({grid->Keys(row), grid->Cells(1, row)});
+  return rows;
+}
 
 void DataItemTab::ApplyClick() {
   if (!form_.tsDolmera->TabVisible() || !ActiveDocument) return;
-  const bool ok = ApplyDataItems(*ActiveDocument, Items, chkNoEmpty->Checked());
+  const bool ok = ApplyDataItems(*ActiveDocument, Items(), chkNoEmpty->Checked());
   if (TSpeedButton* status = form_.Button("btDataStatus")) {
     status->SetCaption(ok ? "数据正确" : "数据错误");
     status->Font->Color = ok ? clLime : clRed;
@@ -228,10 +237,10 @@ void DataItemTab::ApplyClick() {
 
 void DataItemTab::LinkClick() {
   const int row = CurrentItem();
-  if (!ActiveDocument || ActiveDocument->ObjectCount <= 0 || row < 0 || Items[row].Name.empty())
+  if (!ActiveDocument || ActiveDocument->ObjectCount <= 0 || row < 0 || vleItems->Keys(row + 1).empty())
     return;
   CLayData& document = *ActiveDocument;
-  const AnsiString name = Items[row].Name;
+  const AnsiString name = vleItems->Keys(row + 1);
   std::vector<CObjectData*> offered;
   if (document.SelectedCount <= 0) {
     for (std::int32_t i = 0; i < document.ObjectCount; ++i) offered.push_back(document.ObjectAt(i));
@@ -259,30 +268,28 @@ void DataItemTab::LinkClick() {
 }
 
 void DataItemTab::NewItemClick() {
-  Items.push_back({Formatted("项目%d", static_cast<int>(Items.size()) + 1), "默认值"});
-  ShowItems();
+  vleItems->Strings->Add(Formatted("项目%d", vleItems->Strings->Count() + 1) + "=默认值");
 }
 
 void DataItemTab::DeleteItemClick() {
   const int row = CurrentItem();
   if (row < 0) return;
-  Items.erase(Items.begin() + row);
-  ShowItems();
+  vleItems->Strings->Delete(row);
 }
 
 void DataItemTab::RenameItemClick() {
   const int row = CurrentItem();
   if (row < 0) return;
-  AnsiString name = Items[row].Name;
+  AnsiString name = vleItems->Keys(row + 1);
   if (!InputQuery("改变项目的名称", "请输入新的项目名称", name)) return;
-  Items[row].Name = name;
-  ShowItems();
+  vleItems->SetKeys(row + 1, name);
 }
 
 void DataItemTab::DefaultLinkClick() {
   if (!ActiveDocument || ActiveDocument->ObjectCount < 1) return;
-  for (std::size_t i = 0; i < Items.size(); ++i) {
-    const AnsiString name = Trim(Items[i].Name);
+  const std::vector<DataItem> items = Items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const AnsiString name = Trim(items[i].Name);
     if (name.empty() || static_cast<std::int32_t>(i + 1) > ActiveDocument->ObjectCount) continue;
     if (CObjectData* object = ActiveDocument->ObjectAt(static_cast<std::int32_t>(i))) object->Name = name;
   }

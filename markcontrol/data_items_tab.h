@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/vcl/vcl.h"
+#include "platform/vcl/vcl_valuelist.h"
 
 class TMainForm;
 class CLayData;
@@ -34,8 +35,11 @@ struct DataItem {
   AnsiString Value;
 };
 
-// Shows the rows as "name=value" lines, keeping the current line where it can.
-void ShowRows(TListBox* list, const std::vector<DataItem>& rows);
+// Puts the rows into the grid as its "name=value" lines; the grid keeps its current row
+// where it can.
+void ShowRows(TValueListEditor* grid, const std::vector<DataItem>& rows);
+// The grid's lines as typed (the title row not counted).
+std::vector<DataItem> RowsOf(const TValueListEditor* grid);
 
 // Writes the item values into the serial-text objects named like them (letter case aside)
 // and rebuilds their text in place; an object whose new text has no curve is deleted. True
@@ -46,10 +50,10 @@ class DataItemTab {
  public:
   explicit DataItemTab(TMainForm& form);
 
-  // The item rows (the grid's title row not counted) and the current one, -1 for none.
-  std::vector<DataItem> Items;
+  // The item rows of the grid, values as typed, and the current one, -1 for none.
+  std::vector<DataItem> Items() const { return RowsOf(vleItems); }
+  void SetItems(const std::vector<DataItem>& items) { ShowRows(vleItems, items); }
   int CurrentItem() const;
-  void ShowItems();
 
   void ApplyClick();
   void LinkClick();
@@ -68,7 +72,7 @@ class DataItemTab {
   // Reads [COM] into the edits and SerialSettings, makes the port and opens it.
   void SetUpPort();
 
-  TListBox* vleItems;
+  TValueListEditor* vleItems;
   TCheckBox* chkSerialMark;
   TCheckBox* chkAutoMark;
   TCheckBox* chkNoEmpty;
@@ -80,6 +84,7 @@ class DataItemTab {
   TEdit* editParity;
   TEdit* editDatabit;
   TEdit* editStopbit;
+  TValueListEditor* vlComm;
 
  private:
   void BuildPopupMenu();

@@ -18,6 +18,15 @@ std::unique_ptr<TrimmingTab>& TabSlot() {
   return *tab;
 }
 
+TValueListEditor* MakeGrid(TMainForm& form, TWinControl* parent, const char* name, const char* keyTitle,
+                           int left, int top, int width, int height) {
+  auto* grid = forms::Make<TValueListEditor>(&form, parent, name, left, top, width, height);
+  grid->TitleCaptions->Clear();
+  grid->TitleCaptions->Add(keyTitle);
+  grid->TitleCaptions->Add("值");
+  return grid;
+}
+
 }  // namespace
 
 std::vector<DataItem> SerialTextRows(const CLayData& document) {
@@ -69,8 +78,8 @@ TrimmingTab::TrimmingTab(TMainForm& form) : form_(form) {
   speed->Items->Add("速度1");
   speed->Items->Add("速度2");
   speed->SetItemIndex(0);
-  leSpeeds = Make<TListBox>(&form, adjust, "leSpeeds", 4, 64, 120, 76);
-  ShowRows(leSpeeds, Speeds);
+  leSpeeds = MakeGrid(form, adjust, "leSpeeds", "项目", 4, 64, 120, 76);
+  ShowRows(leSpeeds, {{"速度1步长", "1"}, {"速度1延时", "100"}, {"速度2步长", "5"}, {"速度2延时", "200"}});
   for (auto [name, caption, tag, left, top] :
        {std::tuple{"btRight", "右", 1, 212, 170}, {"btDown", "下", 2, 170, 170},
         {"btLeft", "左", 3, 128, 170}, {"btUp", "上", 4, 170, 144}}) {
@@ -85,15 +94,15 @@ TrimmingTab::TrimmingTab(TMainForm& form) : form_(form) {
   MakeCaptioned<TBitBtn>(&form, adjust, "btHome", "回原点", 128, 116, 120, 24);
 
   auto* cut = MakeCaptioned<TGroupBox>(&form, page, "gbCutLine", "断点", 4, 208, 254, 120);
-  vlCom = Make<TListBox>(&form, cut, "vlCom", 4, 16, 150, 96);
-  ShowRows(vlCom, CutLine);
+  vlCom = MakeGrid(form, cut, "vlCom", "项目", 4, 16, 150, 96);
+  ShowRows(vlCom, {{"旋转角度", "0"}, {"长度(mm)", "5"}, {"间隔(mm)", "1"}, {"步长", "5"}, {"延时(us)", "100"}});
   MakeCaptioned<TSpeedButton>(&form, cut, "sbCutLine", "断点", 160, 16, 60, 24);
   MakeCaptioned<TSpeedButton>(&form, cut, "spbtnStopHT", "停止", 160, 44, 60, 24)->SetEnabled(false);
   MakeCaptioned<TCheckBox>(&form, cut, "chbBackToStart", "是否返回起点", 160, 72, 90, 20);
 
   auto* mark = MakeCaptioned<TGroupBox>(&form, page, "gbMark", "打标", 4, 332, 254, 120);
   mark->SetVisible(false);
-  vlAutoObjs = Make<TListBox>(&form, mark, "vlAutoObjs", 4, 16, 150, 96);
+  vlAutoObjs = MakeGrid(form, mark, "vlAutoObjs", "对象", 4, 16, 150, 96);
   auto* apply = MakeCaptioned<TSpeedButton>(&form, mark, "sbpApply", "应用", 160, 16, 60, 24);
   apply->OnClick = [this](TObject*) { ApplyClick(); };
   auto* list = MakeCaptioned<TSpeedButton>(&form, mark, "spbUpdateObjList", "更新列表", 160, 44, 60, 24);
@@ -104,17 +113,16 @@ TrimmingTab::TrimmingTab(TMainForm& form) : form_(form) {
 
 void TrimmingTab::SaveClick() {
   TIniFile ini(ExePath + "INI\\SETTINGS.INI");
-  for (const DataItem& row : Speeds) ini.WriteString("速度参数", row.Name, row.Value);
-  for (const DataItem& row : CutLine) ini.WriteString("断点线", row.Name, row.Value);
+  for (const DataItem& row : Speeds()) ini.WriteString("速度参数", row.Name, row.Value);
+  for (const DataItem& row : CutLine()) ini.WriteString("断点线", row.Name, row.Value);
 }
 
 void TrimmingTab::UpdateListClick() {
-  Objects = ActiveDocument ? SerialTextRows(*ActiveDocument) : std::vector<DataItem>();
-  ShowRows(vlAutoObjs, Objects);
+  ShowRows(vlAutoObjs, ActiveDocument ? SerialTextRows(*ActiveDocument) : std::vector<DataItem>());
 }
 
 void TrimmingTab::ApplyClick() {
-  if (ActiveDocument) ApplyTrimmingRows(*ActiveDocument, Objects);
+  if (ActiveDocument) ApplyTrimmingRows(*ActiveDocument, Objects());
   form_.pboxLayer->Repaint();
 }
 

@@ -21,20 +21,19 @@ class TrimmingTab {
  public:
   explicit TrimmingTab(TMainForm& form);
 
-  // Rows of the grids "速度参数" (speeds), "断点线" (cut line) and the object list.
-  std::vector<DataItem> Speeds{{"速度1步长", "1"}, {"速度1延时", "100"},
-                               {"速度2步长", "5"}, {"速度2延时", "200"}};
-  std::vector<DataItem> CutLine{{"旋转角度", "0"}, {"长度(mm)", "5"}, {"间隔(mm)", "1"},
-                                {"步长", "5"},     {"延时(us)", "100"}};
-  std::vector<DataItem> Objects;
+  // Rows of the grids "速度参数" (speeds), "断点线" (cut line) and the object list, values
+  // as typed.
+  std::vector<DataItem> Speeds() const { return RowsOf(leSpeeds); }
+  std::vector<DataItem> CutLine() const { return RowsOf(vlCom); }
+  std::vector<DataItem> Objects() const { return RowsOf(vlAutoObjs); }
 
   void SaveClick();
   void UpdateListClick();
   void ApplyClick();
 
-  TListBox* leSpeeds;
-  TListBox* vlCom;
-  TListBox* vlAutoObjs;
+  TValueListEditor* leSpeeds;
+  TValueListEditor* vlCom;
+  TValueListEditor* vlAutoObjs;
 
  private:
   TMainForm& form_;

@@ -10,6 +10,7 @@
 #include "marking/serial_port.h"
 #include "platform/win/winserial.h"
 #include "tests/markcontrol/device_fixture.h"
+#include "tests/support/ui_script.h"
 
 namespace markcontrol_test {
 namespace {
@@ -140,7 +141,10 @@ TEST_F(DataItemTest, ApplyFillsLinkedSerialTextsAndReportsTheStatus) {
   CObjectData& second = AddSerial("lot", "B", 30000, 20000);
   AddSerial("Other", "C", 50000, 20000);
   const DBOX before = first.Box;
-  tab_->Items = {{"LOT", "WIDER TEXT"}};
+  tab_->SetItems({{"LOT", "A"}});
+  tab_->chkAutoMark->SetChecked(false);
+  tab_->AutoMarkClick();  // the grid takes typing only then
+  ASSERT_TRUE(testsupport::TypeGridValue(tab_->vleItems, 1, "WIDER TEXT"));
   tab_->ApplyClick();
   EXPECT_EQ(first.SerialPrefix.str(), "WIDER TEXT");
   EXPECT_EQ(second.SerialPrefix.str(), "WIDER TEXT");
@@ -158,14 +162,14 @@ TEST_F(DataItemTest, ApplyFillsLinkedSerialTextsAndReportsTheStatus) {
                         {{{"lot", "   "}}, false, "数据正确"},
                         {{{"lot", "X"}, {"missing", "Y"}}, true, "数据错误"}};
   for (const Case& c : cases) {
-    tab_->Items = c.items;
+    tab_->SetItems(c.items);
     tab_->chkNoEmpty->SetChecked(c.noEmpty);
     tab_->ApplyClick();
     EXPECT_EQ(Status()->Caption(), c.status);
     EXPECT_EQ(Status()->Enabled(), AnsiString(c.status) == "数据正确");
     EXPECT_EQ(first.Markable, c.items[0].Value == "X");
   }
-  tab_->Items = {{"lot", std::string(58, 'x') + "错误"}};
+  tab_->SetItems({{"lot", std::string(58, 'x') + "错误"}});
   tab_->chkNoEmpty->SetChecked(true);
   tab_->ApplyClick();
   EXPECT_EQ(first.SerialPrefix.str(), std::string(58, 'x'));
@@ -175,7 +179,7 @@ TEST_F(DataItemTest, AnEmptyTextDeletesTheObjectAndNothingAppliesWhileHidden) {
   CObjectData& only = AddSerial("Lot", "A", 10000, 20000);
   only.SerialNumberText = "";
   only.SerialPrefix = "";  // a blank value keeps the prefix: the text is empty
-  tab_->Items = {{"lot", ""}};
+  tab_->SetItems({{"lot", ""}});
   tab_->chkNoEmpty->SetChecked(false);
   MainForm->tsDolmera->SetTabVisible(false);
   tab_->ApplyClick();
@@ -191,11 +195,11 @@ TEST_F(DataItemTest, LinkNamesTheChosenObjectsAndItemsEditInPlace) {
   AddSerial("Third", "C", 50000, 20000);
   tab_->NewItemClick();
   tab_->NewItemClick();
-  ASSERT_EQ(tab_->Items.size(), 2u);
-  EXPECT_EQ(tab_->Items[1].Name, "项目2");
-  EXPECT_EQ(tab_->Items[1].Value, "默认值");
-  tab_->vleItems->SetItemIndex(0);
-  tab_->Items[0].Name = "lot";
+  ASSERT_EQ(tab_->Items().size(), 2u);
+  EXPECT_EQ(tab_->Items()[1].Name, "项目2");
+  EXPECT_EQ(tab_->Items()[1].Value, "默认值");
+  tab_->vleItems->SetRow(1);
+  tab_->vleItems->SetKeys(1, "lot");
   testsupport::UiScript script;
   std::vector<AnsiString> lines;
   std::vector<bool> preselected;
@@ -215,10 +219,10 @@ TEST_F(DataItemTest, LinkNamesTheChosenObjectsAndItemsEditInPlace) {
   EXPECT_EQ(Doc().ObjectAt(2)->Name, "lot");
   EXPECT_EQ(Doc().ObjectAt(1)->Name, "a b");
 
-  tab_->vleItems->SetItemIndex(1);
+  tab_->vleItems->SetRow(2);
   tab_->DeleteItemClick();
-  ASSERT_EQ(tab_->Items.size(), 1u);
-  tab_->Items[0].Name = "  first ";
+  ASSERT_EQ(tab_->Items().size(), 1u);
+  tab_->vleItems->SetKeys(1, "  first ");
   tab_->DefaultLinkClick();
   EXPECT_EQ(Doc().ObjectAt(0)->Name, "first");
   tab_->AddTemplateClick();

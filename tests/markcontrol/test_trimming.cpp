@@ -5,6 +5,7 @@
 #include "document/regeneration.h"
 #include "markcontrol/trimming_tab.h"
 #include "tests/markcontrol/device_fixture.h"
+#include "tests/support/ui_script.h"
 
 namespace markcontrol_test {
 namespace {
@@ -36,7 +37,7 @@ class TrimmingTest : public DeviceTest {
 };
 
 TEST_F(TrimmingTest, SavesNineKeysInTwoSections) {
-  tab_->Speeds[0].Value = "3";
+  ASSERT_TRUE(testsupport::TypeGridValue(tab_->leSpeeds, 1, "3"));
   tab_->SaveClick();
   TIniFile ini(ExePath + "INI\\SETTINGS.INI");
   TStringList speeds, cut;
@@ -52,8 +53,8 @@ TEST_F(TrimmingTest, SavesNineKeysInTwoSections) {
 
 TEST_F(TrimmingTest, ListsSerialTextsAndFitsLongerValuesIntoTheirBoxes) {
   tab_->UpdateListClick();
-  EXPECT_TRUE(tab_->Objects.empty());
-  EXPECT_EQ(tab_->vlAutoObjs->Items->Count(), 0);
+  EXPECT_TRUE(tab_->Objects().empty());
+  EXPECT_EQ(tab_->vlAutoObjs->Strings->Count(), 0);
   struct Case { double angle; };
   std::vector<double> aspects;
   for (const Case c : {Case{0}, Case{30}}) {
@@ -64,9 +65,12 @@ TEST_F(TrimmingTest, ListsSerialTextsAndFitsLongerValuesIntoTheirBoxes) {
     AddSerial("r1", "30");
     const DBOX before = first.Box;
     tab_->UpdateListClick();
-    ASSERT_EQ(tab_->Objects.size(), 3u);
-    EXPECT_EQ(tab_->vlAutoObjs->Items->Strings(0), "R1=10");
-    tab_->Objects = {{"R1", "10.25K"}, {"nobody", "1"}};
+    ASSERT_EQ(tab_->Objects().size(), 3u);
+    EXPECT_EQ(tab_->vlAutoObjs->Strings->Strings(0), "R1=10");
+    ASSERT_TRUE(testsupport::TypeGridValue(tab_->vlAutoObjs, 1, "10.25K"));
+    tab_->vlAutoObjs->Strings->Delete(2);  // every row of a name goes to its first object
+    tab_->vlAutoObjs->Strings->Delete(1);
+    tab_->vlAutoObjs->Strings->Add("nobody=1");
     tab_->ApplyClick();
     EXPECT_EQ(first.SerialPrefix.str(), "10.25K");
     EXPECT_EQ(twin.SerialPrefix.str(), "20") << "only the first of two names";
@@ -87,12 +91,13 @@ TEST_F(TrimmingTest, ListsSerialTextsAndFitsLongerValuesIntoTheirBoxes) {
 TEST_F(TrimmingTest, BlankValuesAndEmptyTextsAndTheDirectionButtons) {
   CObjectData& object = AddSerial("R1", "10");
   const DBOX before = object.Box;
-  tab_->Objects = {{"R1", ""}};
+  tab_->UpdateListClick();
+  ASSERT_TRUE(testsupport::TypeGridValue(tab_->vlAutoObjs, 1, ""));
   tab_->ApplyClick();
   EXPECT_EQ(object.Markable, 0);
   EXPECT_EQ(object.SerialPrefix.str(), "10");
   EXPECT_EQ(object.Box.x1, before.x1);
-  tab_->Objects = {{"R1", " "}};
+  ASSERT_TRUE(testsupport::TypeGridValue(tab_->vlAutoObjs, 1, " "));
   tab_->ApplyClick();
   EXPECT_EQ(object.Markable, 1);
   for (const auto& row : object.Matrix)
