@@ -37,7 +37,8 @@ struct Binding {
   Scale scale = Scale::None;
 };
 
-// The Part 1.103 names hold; the dialog's names are the controls'.
+// Each control's value goes to the object's stored setting of that meaning; the names are
+// the stored settings', not the controls'.
 const Binding kBindings[] = {
     {"FontName", Conv::Text, &A_::FontName, kAll, kAll, 0},
     {"FontSize", Conv::Decimal, &A_::TextHeight, kAll, kAll, 0, Scale::Vertical},
