@@ -37,8 +37,8 @@ struct Binding {
   Scale scale = Scale::None;
 };
 
-// Each control's value goes to the object's stored setting of that meaning; the names are
-// the stored settings', not the controls'.
+// The strings are the dialog's names for its fields; each maps to the object's stored
+// setting of that meaning, whose name and meaning are the ones files keep.
 const Binding kBindings[] = {
     {"FontName", Conv::Text, &A_::FontName, kAll, kAll, 0},
     {"FontSize", Conv::Decimal, &A_::TextHeight, kAll, kAll, 0, Scale::Vertical},
