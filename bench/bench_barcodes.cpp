@@ -64,10 +64,12 @@ void Make(CObjectData& object, Symbol symbol) {
   }
 }
 
+// Second argument 0: no fill, the like-for-like case for libzint, whose output has none.
 void BM_BarcodeSymbol(benchmark::State& state) {
   ProgramFolder();
   const auto symbol = static_cast<Symbol>(state.range(0));
   CObjectData object = DialogDefaults(symbol);
+  if (state.range(1) == 0) object.BarFillSpacing = 0;
   for (auto _ : state) {
     object.ClearSegments();
     Make(object, symbol);
@@ -77,10 +79,8 @@ void BM_BarcodeSymbol(benchmark::State& state) {
   state.counters["curves"] = object.SegmentCount;
 }
 BENCHMARK(BM_BarcodeSymbol)
-    ->ArgName("dm0_pdf1_c128_2")
-    ->Arg(kDataMatrix)
-    ->Arg(kPdf417)
-    ->Arg(kCode128)
+    ->ArgNames({"dm0_pdf1_c128_2", "filled"})
+    ->ArgsProduct({{kDataMatrix, kPdf417, kCode128}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 
 // The same symbol, encoded and laid out as rectangles by libzint.

@@ -20,32 +20,36 @@ namespace {
 
 using benchfiles::Folder;
 
-// 400,000 LINEs and 100,000 closed POLYLINEs of four vertices inside the 110 mm field.
-const std::string& DxfFile() {
-  static const std::string path = [] {
-    const std::string file = Folder().File("big.dxf");
-    std::ofstream out(file, std::ios::binary);
-    out << "  0\nSECTION\n  2\nENTITIES\n";
-    char buffer[512];
-    for (int i = 0; i < 500000; ++i) {
-      const double x = (i % 1000) * 0.1, y = (i / 1000) * 0.2;
-      if (i % 5 != 4) {
-        std::snprintf(buffer, sizeof buffer,
-                      "  0\nLINE\n  5\n%X\n  8\nCONTOUR\n 10\n%.6f\n 20\n%.6f\n 30\n0.0\n 11\n"
-                      "%.6f\n 21\n%.6f\n 31\n0.0\n",
-                      i + 0x100, x, y, x + 0.05, y + 0.1);
-      } else {
-        std::snprintf(buffer, sizeof buffer,
-                      "  0\nPOLYLINE\n  8\n0\n 66\n1\n 70\n1\n  0\nVERTEX\n 10\n%.4f\n 20\n%.4f\n"
-                      "  0\nVERTEX\n 10\n%.4f\n 20\n%.4f\n  0\nVERTEX\n 10\n%.4f\n"
-                      " 20\n%.4f\n  0\nVERTEX\n 10\n%.4f\n 20\n%.4f\n  0\nSEQEND\n",
-                      x, y, x + 0.05, y, x + 0.05, y + 0.1, x, y + 0.1);
-      }
-      out << buffer;
+// 400,000 LINEs and 100,000 closed POLYLINEs of four vertices inside the 110 mm field;
+// bulged, every polyline vertex carries a bulge, so each polyline is four arcs.
+const std::string& DxfFile(bool bulged) {
+  static std::string paths[2];
+  std::string& path = paths[bulged ? 1 : 0];
+  if (!path.empty()) return path;
+  const std::string file = Folder().File(bulged ? "bulged.dxf" : "big.dxf");
+  std::ofstream out(file, std::ios::binary);
+  out << "  0\nSECTION\n  2\nENTITIES\n";
+  const char* bulge = bulged ? " 42\n0.4142\n" : "";
+  char buffer[640];
+  for (int i = 0; i < 500000; ++i) {
+    const double x = (i % 1000) * 0.1, y = (i / 1000) * 0.2;
+    if (i % 5 != 4) {
+      std::snprintf(buffer, sizeof buffer,
+                    "  0\nLINE\n  5\n%X\n  8\nCONTOUR\n 10\n%.6f\n 20\n%.6f\n 30\n0.0\n 11\n"
+                    "%.6f\n 21\n%.6f\n 31\n0.0\n",
+                    i + 0x100, x, y, x + 0.05, y + 0.1);
+    } else {
+      std::snprintf(buffer, sizeof buffer,
+                    "  0\nPOLYLINE\n  8\n0\n 66\n1\n 70\n1\n  0\nVERTEX\n 10\n%.4f\n 20\n%.4f\n%s"
+                    "  0\nVERTEX\n 10\n%.4f\n 20\n%.4f\n%s  0\nVERTEX\n 10\n%.4f\n"
+                    " 20\n%.4f\n%s  0\nVERTEX\n 10\n%.4f\n 20\n%.4f\n%s  0\nSEQEND\n",
+                    x, y, bulge, x + 0.05, y, bulge, x + 0.05, y + 0.1, bulge, x, y + 0.1,
+                    bulge);
     }
-    out << "  0\nENDSEC\n  0\nEOF\n";
-    return file;
-  }();
+    out << buffer;
+  }
+  out << "  0\nENDSEC\n  0\nEOF\n";
+  path = file;
   return path;
 }
 
@@ -58,12 +62,13 @@ long PeakRssKb() {
 std::size_t CurveBytes(const CObjectData& object) {
   std::size_t bytes = 0;
   for (const SSegmentVector* c = object.FirstSegment; c; c = c->Next)
-    bytes += sizeof(SSegmentVector) + c->Points.capacity() * sizeof(double);
+    bytes += sizeof(SSegmentVector) +
+             (c->Points.capacity() > CurvePoints::kInline ? c->Points.capacity() * sizeof(double) : 0);
   return bytes;
 }
 
 void BM_ReadDxfFile(benchmark::State& state) {
-  const std::string& path = DxfFile();
+  const std::string& path = DxfFile(state.range(0) != 0);
   const long rssBefore = PeakRssKb();
   std::size_t curves = 0;
   std::int32_t count = 0;
@@ -77,7 +82,12 @@ void BM_ReadDxfFile(benchmark::State& state) {
   state.counters["curve_MB"] = curves / 1e6;
   state.counters["peak_rss_growth_MB"] = (PeakRssKb() - rssBefore) / 1024.0;
 }
-BENCHMARK(BM_ReadDxfFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadDxfFile)
+    ->ArgName("bulged")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 const std::string& PlotFile(bool escape) {
   static std::string paths[2];

@@ -19,13 +19,6 @@ bool Near(double a, double b) { return std::fabs(a - b) < 0.01; }
 
 }  // namespace
 
-void DBOX::Include(const DBOX& other) {
-  x0 = std::min(x0, other.x0);
-  y0 = std::min(y0, other.y0);
-  x1 = std::max(x1, other.x1);
-  y1 = std::max(y1, other.y1);
-}
-
 DBOX UnionBox(const DBOX& a, const DBOX& b) {
   DBOX box = a;
   box.Include(b);

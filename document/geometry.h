@@ -2,6 +2,7 @@
 // numeric helpers the whole system shares: rounding, direction angles, circles, lines.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -22,7 +23,12 @@ struct DBOX {
   DBOX(double left, double top, double right, double bottom)
       : x0(left), y0(top), x1(right), y1(bottom) {}
   // Grows this box to cover other (an empty box, min above max, adds nothing).
-  void Include(const DBOX& other);
+  void Include(const DBOX& other) {
+    x0 = std::min(x0, other.x0);
+    y0 = std::min(y0, other.y0);
+    x1 = std::max(x1, other.x1);
+    y1 = std::max(y1, other.y1);
+  }
   bool IsEmpty() const { return x0 > x1 || y1 < y0; }
 };
 

@@ -1,5 +1,6 @@
 #include "document/object_data.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -27,7 +28,7 @@ CObjectData::CObjectData(const CObjectData& source) : ObjectAttributes(source) {
   std::int32_t copied = 0;
   for (const SSegmentVector* curve = source.FirstSegment;
        curve && copied < source.SegmentCount; curve = curve->Next) {
-    AppendSegment(new SSegmentVector(*curve));
+    AppendSegment(CloneSegment(*curve));
     ++copied;
   }
   SegmentCount = copied;
@@ -42,11 +43,60 @@ void CObjectData::FreeSegments() {
   SSegmentVector* curve = FirstSegment;
   while (curve) {
     SSegmentVector* next = curve->Next;
-    delete curve;
+    curve->~SSegmentVector();
     curve = next;
   }
   FirstSegment = LastSegment = nullptr;
   SegmentCount = 0;
+  freeCurves_ = nullptr;
+  curveArena_.Reset();
+}
+
+SSegmentVector* CObjectData::NewSegment(std::int16_t code, std::int32_t count,
+                                        std::uint8_t penWidth, std::size_t doubles) {
+  void* place = freeCurves_;
+  if (place)
+    freeCurves_ = freeCurves_->Next;
+  else
+    place = curveArena_.Allocate(sizeof(SSegmentVector));
+  auto* curve = new (place) SSegmentVector;
+  curve->Code = code;
+  curve->PointCount = count;
+  curve->PenWidth = penWidth;
+  curve->Index = SegmentCount;
+  if (doubles > CurvePoints::kInline) GiveRoom(*curve, doubles);
+  return curve;
+}
+
+void CObjectData::GiveRoom(SSegmentVector& curve, std::size_t doubles) {
+  try {
+    if (doubles * sizeof(double) <= CurveArena::kLargest)
+      curve.Points.LendStorage(
+          static_cast<double*>(curveArena_.Allocate(doubles * sizeof(double))), doubles);
+    else
+      curve.Points.reserve(doubles);
+  } catch (...) {
+    DestroySegment(&curve);
+    throw;
+  }
+}
+
+SSegmentVector* CObjectData::CloneSegment(const SSegmentVector& source) {
+  SSegmentVector* curve =
+      NewSegment(source.Code, source.PointCount, source.PenWidth, source.Points.size());
+  curve->Index = source.Index;
+  curve->Box = source.Box;
+  curve->Points = source.Points;
+  return curve;
+}
+
+void CObjectData::DestroySegment(SSegmentVector* curve) noexcept {
+  curve->~SSegmentVector();
+  // The place is reused by the next curve; its lent points stay with the arena.
+  auto* slot = reinterpret_cast<SSegmentVector*>(curve);
+  new (slot) SSegmentVector;
+  slot->Next = freeCurves_;
+  freeCurves_ = slot;
 }
 
 void CObjectData::AppendSegment(SSegmentVector* curve) {
@@ -75,40 +125,51 @@ void RepairBox(DBOX& box) {
   if (box.y0 - 0.001 > box.y1) box.y1 = box.y0 + 1;
 }
 
-SSegmentVector* NewSegment(std::int16_t code, std::int32_t count, std::uint8_t penWidth,
-                           std::int32_t index) {
-  auto* curve = new SSegmentVector;
-  curve->Code = code;
-  curve->PointCount = count;
-  curve->PenWidth = penWidth;
-  curve->Index = index;
-  return curve;
-}
-
 }  // namespace
 
 std::int32_t CObjectData::AddPolyline(std::int16_t code, std::int32_t count,
                                       const double* points, std::uint8_t penWidth,
                                       bool closeRing) {
+  if (count == 2 && !closeRing) return AddTwoPointLine(code, points, penWidth);
   const std::int32_t room = count > 0 ? count : 0;
-  SSegmentVector* curve = NewSegment(code, 0, penWidth, SegmentCount);
-  curve->Points.reserve(2 * static_cast<std::size_t>(room + (closeRing ? 1 : 0)));
+  SSegmentVector* curve =
+      NewSegment(code, 0, penWidth, 2 * static_cast<std::size_t>(room + (closeRing ? 1 : 0)));
+  // Repeated points are dropped as they are copied.
+  curve->Points.ResizeForOverwrite(2 * static_cast<std::size_t>(room));
+  double* out = curve->Points.data();
+  std::size_t n = 0;
   for (std::int32_t i = 0; i < room; ++i) {
     const double x = points[2 * i], y = points[2 * i + 1];
-    const std::size_t n = curve->Points.size();
-    if (n >= 2 && curve->Points[n - 2] == x && curve->Points[n - 1] == y) continue;
-    curve->Points.push_back(x);
-    curve->Points.push_back(y);
+    if (n >= 2 && out[n - 2] == x && out[n - 1] == y) continue;
+    out[n] = x;
+    out[n + 1] = y;
+    n += 2;
   }
-  curve->PointCount = static_cast<std::int32_t>(curve->Points.size() / 2);
+  curve->Points.resize(n);
+  curve->PointCount = static_cast<std::int32_t>(n / 2);
   Changed = 1;
   if (curve->PointCount < 2) {
-    delete curve;  // never kept: as if added and removed again
+    DestroySegment(curve);  // never kept: as if added and removed again
     return SegmentCount - 1;
   }
   if (closeRing) curve->Close();
   curve->BoxFromPoints();
   RepairBox(curve->Box);
+  AppendSegment(curve);
+  TakeSegmentBox(*curve);
+  return SegmentCount - 1;
+}
+
+// The general path's result for two points, without its loop: fills add these by the
+// hundred thousand.
+std::int32_t CObjectData::AddTwoPointLine(std::int16_t code, const double* p,
+                                          std::uint8_t penWidth) {
+  Changed = 1;
+  if (p[0] == p[2] && p[1] == p[3]) return SegmentCount - 1;  // one point: never kept
+  SSegmentVector* curve = NewSegment(code, 2, penWidth, 4);
+  curve->Points.assign(p, p + 4);
+  curve->Box = DBOX(std::min(p[0], p[2]), std::min(p[1], p[3]), std::max(p[0], p[2]),
+                    std::max(p[1], p[3]));
   AppendSegment(curve);
   TakeSegmentBox(*curve);
   return SegmentCount - 1;
@@ -132,18 +193,18 @@ std::int32_t CObjectData::AddShape(std::int16_t code, const double* points,
   SSegmentVector* curve = nullptr;
   if (code == SEG_LINE) {
     if (x0 == x1 && y0 == y1) return 0;
-    curve = NewSegment(SEG_LINE, 2, penWidth, SegmentCount);
+    curve = NewSegment(SEG_LINE, 2, penWidth, 4);
     curve->Points.assign(points, points + 4);
     curve->BoxFromPoints();
   } else {
     if (!(x0 < x1 && y0 < y1)) return kSegmentRefused;
     if (code == META_ELLIPSE) {
-      curve = NewSegment(META_ELLIPSE, 4, penWidth, SegmentCount);
+      curve = NewSegment(META_ELLIPSE, 4, penWidth, 8);
       const double my = (y0 + y1) / 2;
       curve->Points = {x0, y0, x1, y1, x1, my, x1, my};
       curve->Box = DBOX(x0, y0, x1, y1);
     } else {
-      curve = NewSegment(META_ARC, 5, penWidth, SegmentCount);
+      curve = NewSegment(META_ARC, 5, penWidth, kArcDoubles);
       curve->Points.assign(points, points + 9);
       curve->Points.push_back(0.0);
       curve->Points.push_back(0.0);
@@ -196,7 +257,7 @@ std::int32_t CObjectData::DeleteSegment(std::int32_t index) {
   else
     FirstSegment = curve->Next;
   if (curve == LastSegment) LastSegment = previous;
-  delete curve;
+  DestroySegment(curve);
   --SegmentCount;
   return index;
 }

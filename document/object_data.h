@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "document/curve_arena.h"
 #include "document/fixed_text.h"
 #include "document/geometry.h"
 #include "document/segment.h"
@@ -341,9 +342,22 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   void TakeSegmentBox(const SSegmentVector& curve);
   std::int32_t AddPolyline(std::int16_t code, std::int32_t count, const double* points,
                            std::uint8_t penWidth, bool closeRing);
+  std::int32_t AddTwoPointLine(std::int16_t code, const double* points, std::uint8_t penWidth);
   std::int32_t AddShape(std::int16_t code, const double* points, std::uint8_t penWidth);
   std::int32_t AddPolyPolygon(std::int32_t rings, const double* data, std::uint8_t penWidth);
+  // A curve made in this object's arena, with room for doubles points; freed only by
+  // DestroySegment.
+  SSegmentVector* NewSegment(std::int16_t code, std::int32_t count, std::uint8_t penWidth,
+                             std::size_t doubles);
+  // Room for doubles points from the arena, or the heap for a long curve; a failure
+  // destroys the curve.
+  void GiveRoom(SSegmentVector& curve, std::size_t doubles);
+  SSegmentVector* CloneSegment(const SSegmentVector& source);
+  void DestroySegment(SSegmentVector* curve) noexcept;
   void FreeSegments();
   void FollowStoredBox();
   void TransformCurvePoints(SSegmentVector& curve, int pointsToMove);
+
+  CurveArena curveArena_;
+  SSegmentVector* freeCurves_ = nullptr;  // destroyed curves' places, linked by Next
 };

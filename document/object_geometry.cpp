@@ -235,7 +235,7 @@ void CObjectData::WeldPolylines() {
       if (a->Join(*b)) {
         previous->Next = following;
         if (LastSegment == b) LastSegment = previous;
-        delete b;
+        DestroySegment(b);
         --SegmentCount;
         Changed = 1;
       } else {
@@ -257,7 +257,7 @@ void CObjectData::RemoveFillLines() {
       else
         FirstSegment = following;
       if (LastSegment == curve) LastSegment = previous;
-      delete curve;
+      DestroySegment(curve);
       --SegmentCount;
       Changed = 1;
     } else {

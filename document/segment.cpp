@@ -140,14 +140,17 @@ bool SSegmentVector::Join(const SSegmentVector& other) {
 
 void SSegmentVector::BoxFromPoints() {
   if (PointCount < 1) return;
-  Box = DBOX(Points[0], Points[1], Points[0], Points[1]);
+  // Locals: stores into Box could alias the points and would keep the loop in memory.
+  const double* p = Points.data();
+  double x0 = p[0], y0 = p[1], x1 = p[0], y1 = p[1];
   for (std::int32_t i = 1; i < PointCount; ++i) {
-    const double x = Points[2 * i], y = Points[2 * i + 1];
-    Box.x0 = std::min(Box.x0, x);
-    Box.x1 = std::max(Box.x1, x);
-    Box.y0 = std::min(Box.y0, y);
-    Box.y1 = std::max(Box.y1, y);
+    const double x = p[2 * i], y = p[2 * i + 1];
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
   }
+  Box = DBOX(x0, y0, x1, y1);
 }
 
 namespace {
@@ -258,7 +261,7 @@ void ArcSegmentBounds(double bx0, double by0, double bx1, double by1, double sx,
   maxY = RoundHalfUp(maxY);
 }
 
-DBOX ArcSegmentBox(const std::vector<double>& p) {
+DBOX ArcSegmentBox(std::span<const double> p) {
   DBOX box;
   ArcSegmentBounds(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], box.x0, box.y0, box.x1,
                    box.y1);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "document/curve_points.h"
 #include "document/geometry.h"
 
 // Curve codes: the Windows-metafile record numbers, plus the system's own two-point line.
@@ -45,7 +47,7 @@ class SSegmentVector {
   std::int32_t Index = 0;
   std::uint8_t PenWidth = 0;
   DBOX Box = kSegmentEmptyBox;
-  std::vector<double> Points;
+  CurvePoints Points;
   SSegmentVector* Next = nullptr;
 };
 
@@ -64,4 +66,4 @@ void ArcSegmentBounds(double bx0, double by0, double bx1, double by1, double sx,
                       double ex, double ey, double& minX, double& minY, double& maxX,
                       double& maxY);
 // The box of a META_ARC curve's point array.
-DBOX ArcSegmentBox(const std::vector<double>& points);
+DBOX ArcSegmentBox(std::span<const double> points);

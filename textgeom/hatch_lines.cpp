@@ -52,11 +52,20 @@ void CrossEdge(const Edge& e, double angle, double t, double k, Points& points) 
 
 // Sorted along the line, then coincident neighbours removed in pairs. Equal keys are equal
 // points of one line, so the order among them does not matter. A single point stays.
-void SortAndClean(Points& p, bool vertical) {
-  if (p.size() < 2) return;
-  std::sort(p.begin(), p.end(), [vertical](const Pt& a, const Pt& b) {
-    return vertical ? a.y < b.y : a.x < b.x;
-  });
+template <bool vertical>
+void SortAndCleanAlong(Points& p) {
+  const auto less = [](const Pt& a, const Pt& b) { return vertical ? a.y < b.y : a.x < b.x; };
+  if (p.size() <= 16) {
+    // A line of a character crosses a handful of edges: insertion sort wins there.
+    for (std::size_t i = 1; i < p.size(); ++i) {
+      const Pt v = p[i];
+      std::size_t j = i;
+      for (; j > 0 && less(v, p[j - 1]); --j) p[j] = p[j - 1];
+      p[j] = v;
+    }
+  } else {
+    std::sort(p.begin(), p.end(), less);
+  }
   std::size_t kept = 0;
   for (std::size_t i = 0; i < p.size();) {
     if (i + 1 < p.size() && std::fabs(p[i].x - p[i + 1].x) < kTolerance &&
@@ -69,6 +78,14 @@ void SortAndClean(Points& p, bool vertical) {
   p.resize(kept);
 }
 
+void SortAndClean(Points& p, bool vertical) {
+  if (p.size() < 2) return;
+  if (vertical)
+    SortAndCleanAlong<true>(p);
+  else
+    SortAndCleanAlong<false>(p);
+}
+
 template <typename Fn>
 void ForEachEdge(const PolylineArray& outlines, Fn fn) {
   ForEachPolyline(outlines, [&](const double* p, std::size_t count) {
@@ -78,11 +95,16 @@ void ForEachEdge(const PolylineArray& outlines, Fn fn) {
 }
 
 // The edges of the outlines sorted into the lines of one fill that may meet them, each
-// line's edges in outline order, so every line finds what a scan of all edges finds.
+// line's edges in outline order, so every line finds what a scan of all edges finds. The
+// buffers are kept between fills: a text fills each character apart.
 class EdgeBins {
  public:
-  EdgeBins(const PolylineArray& outlines, double angle, double t, const std::vector<double>& ks)
-      : ks_(ks), starts_(ks.size() + 1, 0) {
+  void Reset(const PolylineArray& outlines, double angle, double t, const std::vector<double>& ks) {
+    ks_ = &ks;
+    invStep_ = ks.size() > 1 ? 1.0 / (ks[1] - ks[0]) : 1.0;
+    edges_.clear();
+    spans_.clear();
+    entryCount_ = 0;
     ForEachEdge(outlines, [&](const Edge& e) {
       std::size_t from = 0, to = 0;
       if (!Span(e, angle, t, from, to)) return;
@@ -95,22 +117,33 @@ class EdgeBins {
   // The edges the lines may cross, counted once for each line: a piece takes two crossings.
   std::size_t EntryCount() const { return entryCount_; }
 
-  // Sorts the edges into their lines; once, after the count was found fit.
+  // Sorts copies of the edges into their lines; once, after the count was found fit.
   void Build() {
+    starts_.assign(ks_->size() + 1, 0);
     for (const auto& [from, to] : spans_)
       for (std::size_t i = from; i < to; ++i) ++starts_[i + 1];
     for (std::size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
     entries_.resize(starts_.back());
-    std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
-    for (std::uint32_t index = 0; index < spans_.size(); ++index) {
+    fill_.assign(starts_.begin(), starts_.end() - 1);
+    for (std::size_t index = 0; index < spans_.size(); ++index) {
       for (std::size_t i = spans_[index].first; i < spans_[index].second; ++i)
-        entries_[fill[i]++] = index;
+        entries_[fill_[i]++] = edges_[index];
     }
+  }
+
+  // Gives back what a very large fill left behind; a character's fill stays well below.
+  void Trim() {
+    constexpr std::size_t kKeep = 1 << 16;
+    if (edges_.capacity() > kKeep) std::vector<Edge>().swap(edges_);
+    if (spans_.capacity() > kKeep) decltype(spans_)().swap(spans_);
+    if (starts_.capacity() > kKeep) std::vector<std::uint32_t>().swap(starts_);
+    if (fill_.capacity() > kKeep) std::vector<std::uint32_t>().swap(fill_);
+    if (entries_.capacity() > kKeep) std::vector<Edge>().swap(entries_);
   }
 
   template <typename Fn>
   void ForLine(std::size_t line, Fn fn) const {
-    for (auto i = starts_[line]; i < starts_[line + 1]; ++i) fn(edges_[entries_[i]]);
+    for (auto i = starts_[line]; i < starts_[line + 1]; ++i) fn(entries_[i]);
   }
 
  private:
@@ -129,34 +162,50 @@ class EdgeBins {
   // The first line whose intercept is at least k (above k when after), found from the
   // evenly spaced intercepts' arithmetic guess and corrected for their rounding.
   std::size_t FirstAtLeast(double k, bool after = false) const {
-    const std::size_t n = ks_.size();
-    const double step = n > 1 ? ks_[1] - ks_[0] : 1.0;
-    const double guess = std::floor((k - ks_[0]) / step);
+    const std::vector<double>& ks = *ks_;
+    const std::size_t n = ks.size();
+    const double guess = std::floor((k - ks[0]) * invStep_);
     std::size_t i = guess <= 0 ? 0 : guess >= double(n) ? n : static_cast<std::size_t>(guess);
-    auto below = [&](std::size_t j) { return after ? ks_[j] <= k : ks_[j] < k; };
+    auto below = [&](std::size_t j) { return after ? ks[j] <= k : ks[j] < k; };
     while (i < n && below(i)) ++i;
     while (i > 0 && !below(i - 1)) --i;
     return i;
   }
 
-  const std::vector<double>& ks_;
+  const std::vector<double>* ks_ = nullptr;
+  double invStep_ = 1.0;
   std::vector<Edge> edges_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
   std::size_t entryCount_ = 0;
   std::vector<std::uint32_t> starts_;
-  std::vector<std::uint32_t> entries_;
+  std::vector<std::uint32_t> fill_;
+  std::vector<Edge> entries_;
+};
+
+// What one fill works in, kept per thread so characters after the first allocate nothing.
+struct FillScratch {
+  std::vector<double> ks;
+  EdgeBins bins;
+  Points points;
+};
+
+struct TrimOnExit {
+  FillScratch& scratch;
+  ~TrimOnExit() {
+    scratch.bins.Trim();
+    if (scratch.ks.capacity() > (1 << 16)) std::vector<double>().swap(scratch.ks);
+  }
 };
 
 // The intercepts of a fill's lines, from one step above kMin while below kMax; none when
 // there would be more than a fill may have.
-std::vector<double> Intercepts(double kMin, double kMax, double step) {
-  std::vector<double> ks;
-  if (!(step > 0) || !WithinFillBound((kMax - kMin) / step)) return ks;
+void Intercepts(double kMin, double kMax, double step, std::vector<double>& ks) {
+  ks.clear();
+  if (!(step > 0) || !WithinFillBound((kMax - kMin) / step)) return;
   for (double k = kMin + step; k < kMax; k += step) {
     ks.push_back(k);
     if (k + step == k) break;
   }
-  return ks;
 }
 
 }  // namespace
@@ -214,16 +263,20 @@ void AddHatchFill(CObjectData& object, const PolylineArray& outlines, double ang
       divideByCosine ? std::fabs(spacing / std::cos(angle * M_PI / 180.0)) : spacing;
   double kMin = 0, kMax = 0;
   HatchInterceptRange(angle, minX, minY, maxX, maxY, kMin, kMax);
-  const std::vector<double> ks = Intercepts(kMin, kMax, step);
+  thread_local FillScratch scratch;
+  const TrimOnExit trim{scratch};
+  const std::vector<double>& ks = scratch.ks;
+  Intercepts(kMin, kMax, step, scratch.ks);
   if (ks.empty()) return;
   const double t = angle == 90 ? 0.0 : Tangent(angle);
-  EdgeBins bins(outlines, angle, t, ks);
+  EdgeBins& bins = scratch.bins;
+  bins.Reset(outlines, angle, t, ks);
   // The object's earlier fills count too: a text fills each of its characters apart.
   const double pieces = static_cast<double>(bins.EntryCount()) / 2 + object.SegmentCount;
   if (!WithinFillBound(pieces)) return;
   bins.Build();
   bool state = true;
-  Points points;
+  Points& points = scratch.points;
   for (std::size_t line = 0; line < ks.size(); ++line) {
     points.clear();
     bins.ForLine(line, [&](const Edge& e) { CrossEdge(e, angle, t, ks[line], points); });

@@ -215,8 +215,8 @@ TEST_F(FileTest, ConvertedOldDrawingReopensAsItWasShown) {
     EXPECT_NEAR(b.Box.y1, a.Box.y1, 1e-6);
     ASSERT_EQ(b.SegmentCount, a.SegmentCount);
     for (std::int32_t k = 0; k < a.SegmentCount; ++k) {
-      const std::vector<double>& p = a.SegmentAt(k)->Points;
-      const std::vector<double>& q = b.SegmentAt(k)->Points;
+      const CurvePoints& p = a.SegmentAt(k)->Points;
+      const CurvePoints& q = b.SegmentAt(k)->Points;
       ASSERT_EQ(q.size(), p.size());
       for (std::size_t j = 0; j < p.size(); ++j) EXPECT_NEAR(q[j], p[j], 1e-6) << k << "/" << j;
     }

@@ -91,7 +91,7 @@ TEST_F(PlotImport, InDialect) {
     SetUp();
     EXPECT_EQ(Read(row.text), static_cast<int>(row.curves.size()));
     std::vector<std::vector<double>> got;
-    for (const SSegmentVector* c : Curves(*target)) got.push_back(c->Points);
+    for (const SSegmentVector* c : Curves(*target)) got.push_back(c->Points.ToVector());
     EXPECT_EQ(got, row.curves);
     EXPECT_EQ(ActiveDocument->ObjectCount, 1);
   }

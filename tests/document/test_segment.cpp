@@ -47,7 +47,7 @@ TEST(SSegmentVector, ReverseByCode) {
   ASSERT_TRUE(line.Reverse());
   EXPECT_EQ(line.Points, (std::vector<double>{3, 3, 2, 2, 1, 1}));
   SSegmentVector ellipse = Curve(META_ELLIPSE, {0, 0, 4, 2, 4, 1, 4, 1});
-  const std::vector<double> before = ellipse.Points;
+  const std::vector<double> before = ellipse.Points.ToVector();
   EXPECT_FALSE(ellipse.Reverse());
   EXPECT_EQ(ellipse.Points, before);
   SSegmentVector arc = Arc(1);

@@ -64,7 +64,7 @@ class CanvasTest : public EditingTest {
     MainForm->RefreshSelBoxPx();
   }
   static DBOX BoxOf(int index) { return Doc().ObjectAt(index)->Box; }
-  static std::vector<DPOINT> CurvePoints(int index, int curve = 0) {
+  static std::vector<DPOINT> PointsOfCurve(int index, int curve = 0) {
     const SSegmentVector* s = Doc().ObjectAt(index)->SegmentAt(curve);
     std::vector<DPOINT> points;
     for (int i = 0; s && i < s->PointCount; ++i) points.emplace_back(s->Points[2 * i], s->Points[2 * i + 1]);

@@ -21,7 +21,7 @@ TEST_F(CanvasTest, RectangleTakesItsCornersInDragOrder) {
   EXPECT_EQ(Box()->Cursor(), crCross);
   Drag({200, 150}, {{150, 120}, {100, 100}});
   ASSERT_EQ(Doc().ObjectCount, 1);
-  EXPECT_EQ(CurvePoints(0), Scaled({{200, 150}, {100, 150}, {100, 100}, {200, 100}, {200, 150}}));
+  EXPECT_EQ(PointsOfCurve(0), Scaled({{200, 150}, {100, 150}, {100, 100}, {200, 100}, {200, 150}}));
   EXPECT_FALSE(Doc().ObjectAt(0)->Selected);
   EXPECT_EQ(DragState, 0);
   ExpectUndoRestores(before);
@@ -32,14 +32,14 @@ TEST_F(CanvasTest, CtrlMakesTheBandASquare) {
   Drag({100, 100}, {{103, 100}, {140, 75}}, TShiftState{ssCtrl});
   EXPECT_EQ(MainForm->RubberRect, Rect(100, 100, 125, 75));
   ASSERT_EQ(Doc().ObjectCount, 1);
-  EXPECT_EQ(CurvePoints(0), Scaled({{100, 100}, {125, 100}, {125, 75}, {100, 75}, {100, 100}}));
+  EXPECT_EQ(PointsOfCurve(0), Scaled({{100, 100}, {125, 100}, {125, 75}, {100, 75}, {100, 100}}));
 }
 
 TEST_F(CanvasTest, EllipseIsAClosedPolylineOf361Points) {
   MainForm->Button("spbnCircle")->Click();
   Drag({200, 150}, {{150, 120}, {100, 100}});
   ASSERT_EQ(Doc().ObjectCount, 1);
-  const std::vector<DPOINT> points = CurvePoints(0);
+  const std::vector<DPOINT> points = PointsOfCurve(0);
   ASSERT_EQ(points.size(), 361u);
   EXPECT_EQ(points.front(), points.back());
   const DBOX b = BoxOf(0);
@@ -88,7 +88,7 @@ TEST_F(CanvasTest, LinesWithCtrlRunHorizontallyOrVertically) {
   RightClick(52, 80);
   ASSERT_EQ(Doc().ObjectCount, 1);
   EXPECT_EQ(Doc().ObjectAt(0)->SegmentCount, 1);
-  EXPECT_EQ(CurvePoints(0), Scaled({{10, 10}, {50, 10}, {50, 80}}));
+  EXPECT_EQ(PointsOfCurve(0), Scaled({{10, 10}, {50, 10}, {50, 80}}));
   EXPECT_EQ(MainForm->PolyCount, 0);
   EXPECT_EQ(DragState, 0);
   ExpectUndoRestores(before);
@@ -130,7 +130,7 @@ TEST_F(CanvasTest, ArcRunsThroughItsThirdPoint) {
   EXPECT_NEAR(MainForm->ArcCircle[1], -80.0 / 3, 1e-9);
   EXPECT_NEAR(MainForm->ArcCircle[2], 170.0 / 3, 1e-9);
   ASSERT_EQ(Doc().ObjectCount, 1);
-  const std::vector<DPOINT> points = CurvePoints(0);
+  const std::vector<DPOINT> points = PointsOfCurve(0);
   ASSERT_GT(points.size(), 2u);
   EXPECT_NEAR(points.front().x, 20000, 1e-6);  // from (100, 0) ...
   EXPECT_NEAR(points.front().y, 0, 1e-6);

@@ -165,14 +165,14 @@ TEST_F(RotateTest, FullTurnAndNegativeAngles) {
   Answer(ui, "360");
   Answer(ui, "-45");
   MainForm->MenuItem("popRotate")->Click();
-  EXPECT_NEAR(CurvePoints(0)[1].x, 10000, 1e-6);
-  EXPECT_NEAR(CurvePoints(0)[1].y, 0, 1e-6);
+  EXPECT_NEAR(PointsOfCurve(0)[1].x, 10000, 1e-6);
+  EXPECT_NEAR(PointsOfCurve(0)[1].y, 0, 1e-6);
   EXPECT_DOUBLE_EQ(Doc().ObjectAt(0)->Angle, 360);
   MainForm->MenuItem("popRotate")->Click();
   // About (5000, 0): the right end goes up on the canvas, counter-clockwise.
   const double r = 5000 / std::sqrt(2.0);
-  EXPECT_NEAR(CurvePoints(0)[1].x, 5000 + r, 1e-6);
-  EXPECT_NEAR(CurvePoints(0)[1].y, -r, 1e-6);
+  EXPECT_NEAR(PointsOfCurve(0)[1].x, 5000 + r, 1e-6);
+  EXPECT_NEAR(PointsOfCurve(0)[1].y, -r, 1e-6);
   EXPECT_DOUBLE_EQ(Doc().ObjectAt(0)->Angle, 315);
 }
 

@@ -22,7 +22,7 @@ class CurveTest : public CanvasTest {
     const double p[] = {x0, y0, x1, y1};
     o->AddSegment(META_POLYLINE, 2, p, 1);
   }
-  static double FirstX(int index, int curve = 0) { return CurvePoints(index, curve)[0].x; }
+  static double FirstX(int index, int curve = 0) { return PointsOfCurve(index, curve)[0].x; }
 };
 
 TEST_F(CurveTest, ExplodeGivesOneObjectPerCurveWithThePen) {

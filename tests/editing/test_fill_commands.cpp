@@ -188,7 +188,7 @@ TEST_F(FillTest, ApproximateCopyOutsideAndInside) {
     AnswerOffset(ui, c.distance);
     MainForm->MenuItem("RectCopy")->Click();
     ASSERT_EQ(Doc().ObjectCount, 2);
-    const std::vector<DPOINT> p = CurvePoints(1);
+    const std::vector<DPOINT> p = PointsOfCurve(1);
     ASSERT_EQ(p.size(), 5u);
     EXPECT_NEAR(p[0].x, c.x0, 1e-6);  // square corners
     EXPECT_NEAR(p[0].y, c.x0, 1e-6);

@@ -22,8 +22,8 @@ struct Shape {
 };
 
 // Over the distinct points of a closed outline (its repeated first point left out).
-Shape ShapeOf(const CurvePoints& all) {
-  CurvePoints c = all;
+Shape ShapeOf(const CurveCopy& all) {
+  CurveCopy c = all;
   if (c.Count() > 1 && c.X(0) == c.X(c.Count() - 1) && c.Y(0) == c.Y(c.Count() - 1))
     c.xy.resize(c.xy.size() - 2);
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, mx = 0, my = 0;

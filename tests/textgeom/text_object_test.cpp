@@ -18,7 +18,7 @@ namespace {
 
 struct Box {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  void Add(const CurvePoints& c) {
+  void Add(const CurveCopy& c) {
     for (std::size_t i = 0; i < c.Count(); ++i) {
       x0 = std::min(x0, c.X(i));
       x1 = std::max(x1, c.X(i));
@@ -28,7 +28,7 @@ struct Box {
   }
 };
 
-Box BoxOf(const std::vector<CurvePoints>& curves, std::size_t from = 0,
+Box BoxOf(const std::vector<CurveCopy>& curves, std::size_t from = 0,
           std::size_t to = SIZE_MAX) {
   Box b;
   for (std::size_t i = from; i < std::min(to, curves.size()); ++i) b.Add(curves[i]);
@@ -109,8 +109,8 @@ TEST_F(TextObjectTest, CharSpacingAddsAfterEveryCharacter) {
 }
 
 // Hatch lines of one fill: the two-point curves before the first outline.
-std::vector<CurvePoints> HatchLines(const std::vector<CurvePoints>& curves) {
-  std::vector<CurvePoints> lines;
+std::vector<CurveCopy> HatchLines(const std::vector<CurveCopy>& curves) {
+  std::vector<CurveCopy> lines;
   for (const auto& c : curves) {
     if (c.Count() != 2) break;
     lines.push_back(c);
@@ -135,7 +135,7 @@ TEST_F(TextObjectTest, FillLinesComeFirstAndLieSpacingApart) {
     ASSERT_GT(lines.size(), 5u);
     ASSERT_LT(lines.size(), curves.size());  // the outline follows
     const Box outline = BoxOf(curves, lines.size());
-    auto intercept = [&](const CurvePoints& l) {
+    auto intercept = [&](const CurveCopy& l) {
       return c.angle == 90 ? l.X(0) : l.Y(0) - std::tan(c.angle * M_PI / 180) * l.X(0);
     };
     for (std::size_t i = 1; i < lines.size(); ++i)

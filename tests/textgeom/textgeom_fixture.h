@@ -14,7 +14,7 @@
 #include "platform/win/winpath.h"
 #include "tests/support/document_globals.h"
 
-struct CurvePoints {
+struct CurveCopy {
   std::int16_t code;
   std::vector<double> xy;
   double X(std::size_t i) const { return xy[2 * i]; }
@@ -22,8 +22,8 @@ struct CurvePoints {
   std::size_t Count() const { return xy.size() / 2; }
 };
 
-inline std::vector<CurvePoints> CurvesOf(const CObjectData& object) {
-  std::vector<CurvePoints> curves;
+inline std::vector<CurveCopy> CurvesOf(const CObjectData& object) {
+  std::vector<CurveCopy> curves;
   for (const SSegmentVector* c = object.FirstSegment; c; c = c->Next) {
     curves.push_back({c->Code, std::vector<double>(c->Points.begin(),
                                                    c->Points.begin() + 2 * c->PointCount)});

@@ -1,0 +1,39 @@
+// Blocks of memory one object's curves are carved from: adding a hatch line is a pointer
+// bump, and freeing an object's curves frees a few blocks instead of one piece per curve.
+#pragma once
+
+#include <cstddef>
+
+class CurveArena {
+ public:
+  CurveArena() = default;
+  CurveArena(const CurveArena&) = delete;
+  CurveArena& operator=(const CurveArena&) = delete;
+  ~CurveArena() { Release(); }
+
+  // bytes of storage aligned for doubles and pointers, valid until Reset or Release.
+  void* Allocate(std::size_t bytes) {
+    bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+    if (static_cast<std::size_t>(limit_ - cursor_) < bytes) NextBlock(bytes);
+    void* p = cursor_;
+    cursor_ += bytes;
+    return p;
+  }
+  // Forgets every allocation, keeping the blocks for the next ones.
+  void Reset() noexcept;
+  void Release() noexcept;
+
+  // Requests above this go to the heap: a block should not grow for one huge curve.
+  static constexpr std::size_t kLargest = 4096;
+  static constexpr std::size_t kAlign = alignof(std::max_align_t);
+
+ private:
+  struct Block;
+  void NextBlock(std::size_t bytes);
+  void Enter(Block* block) noexcept;
+
+  Block* first_ = nullptr;
+  Block* current_ = nullptr;  // allocations come from here; blocks after it are unused
+  char* cursor_ = nullptr;    // the free part of the current block
+  char* limit_ = nullptr;
+};

@@ -1,0 +1,117 @@
+// The curve store: a curve's points inside the curve, in its object's arena or on the heap,
+// and the object's curves made, removed, copied and rebuilt through it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "document/curve_points.h"
+#include "document/object_data.h"
+
+namespace {
+
+std::vector<double> Ramp(std::size_t n, double from = 0) {
+  std::vector<double> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = from + static_cast<double>(i);
+  return v;
+}
+
+TEST(CurvePoints, GrowsFromInsideTheCurveThroughLentStorageToTheHeap) {
+  std::vector<double> expected;
+  CurvePoints p;
+  double lent[12];
+  p.LendStorage(lent, 12);
+  for (int i = 0; i < 40; ++i) {
+    p.push_back(i * 0.5);
+    expected.push_back(i * 0.5);
+    ASSERT_EQ(p, expected) << "after " << i + 1;
+    if (i < 12) {
+      EXPECT_EQ(p.data(), lent);
+    }
+  }
+  EXPECT_NE(p.data(), lent);  // outgrown: the lent block is left to its owner
+  p.resize(3);
+  p.resize(5, 7.0);
+  EXPECT_EQ(p, (std::vector<double>{0, 0.5, 1, 7, 7}));
+}
+
+TEST(CurvePoints, AssignInsertEraseAndCopyKeepTheirValues) {
+  CurvePoints p{1, 2, 3, 4};
+  const std::vector<double> tail = Ramp(6, 10);
+  p.insert(p.begin() + 2, tail.data(), tail.data() + tail.size());
+  EXPECT_EQ(p, (std::vector<double>{1, 2, 10, 11, 12, 13, 14, 15, 3, 4}));
+  p.erase(p.begin() + 1, p.begin() + 3);
+  EXPECT_EQ(p, (std::vector<double>{1, 11, 12, 13, 14, 15, 3, 4}));
+  // Assigning a run of its own points (a shift down) is a move within the buffer.
+  p.assign(p.data() + 2, p.data() + 6);
+  EXPECT_EQ(p, (std::vector<double>{12, 13, 14, 15}));
+  CurvePoints copy = p;
+  copy[0] = -1;
+  EXPECT_EQ(p[0], 12);
+  p = p;
+  EXPECT_EQ(p, (std::vector<double>{12, 13, 14, 15}));
+  p = Ramp(100);
+  EXPECT_EQ(p.ToVector(), Ramp(100));
+  p.assign(3, 2.5);
+  EXPECT_EQ(p, (std::vector<double>{2.5, 2.5, 2.5}));
+}
+
+// Curves of every size, removed, welded and closed between adds, leave every other curve's
+// points as added; ASan sees any overlap of arena pieces or a lost heap block.
+TEST(CurveStore, CurvesKeepTheirPointsThroughRemovalsAndRebuilds) {
+  CObjectData object;
+  std::vector<std::vector<double>> expected;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 300; ++i) {
+      // 2 to 700 points: inside the curve, from the arena and (over 4 KB) from the heap.
+      const std::size_t points = 2 + static_cast<std::size_t>((i * 37) % 700);
+      const std::vector<double> p = Ramp(2 * points, 1000.0 * i);
+      ASSERT_EQ(object.AddSegment(META_POLYLINE, static_cast<std::int32_t>(points), p.data(), 1),
+                static_cast<std::int32_t>(expected.size()));
+      expected.push_back(p);
+      if (i % 7 == 3) {  // a removed curve's place is used again by a later one
+        object.DeleteSegment(static_cast<std::int32_t>(expected.size()) - 2);
+        expected.erase(expected.end() - 2);
+      }
+    }
+    ASSERT_EQ(object.SegmentCount, static_cast<std::int32_t>(expected.size()));
+    std::size_t k = 0;
+    for (const SSegmentVector* c = object.FirstSegment; c; c = c->Next, ++k) {
+      ASSERT_EQ(c->Points, expected[k]) << "curve " << k << " of round " << round;
+      ASSERT_EQ(c->PointCount, static_cast<std::int32_t>(expected[k].size() / 2));
+    }
+    const CObjectData copy(object);
+    object.ClearSegments();
+    EXPECT_EQ(object.FirstSegment, nullptr);
+    k = 0;
+    for (const SSegmentVector* c = copy.FirstSegment; c; c = c->Next, ++k)
+      ASSERT_EQ(c->Points, expected[k]) << "copy, curve " << k;
+    EXPECT_EQ(k, expected.size());
+    expected.clear();
+  }
+}
+
+TEST(CurveStore, GrowingALentCurveAndWeldingKeepPoints) {
+  CObjectData object;
+  const double a[6] = {0, 0, 10, 0, 10, 10};
+  const double b[6] = {10, 10, 0, 10, 0, 5};
+  object.AddSegment(META_POLYLINE, 3, a, 1);
+  object.AddSegment(META_POLYLINE, 3, b, 1);
+  object.WeldPolylines();
+  ASSERT_EQ(object.SegmentCount, 1);
+  EXPECT_EQ(object.FirstSegment->Points, (std::vector<double>{0, 0, 10, 0, 10, 10, 0, 10, 0, 5}));
+  EXPECT_EQ(object.FirstSegment->PointCount, 5);
+  // A third curve after the weld uses the freed place; the welded one is untouched.
+  const double c[4] = {5, 5, 6, 6};
+  object.AddSegment(META_POLYLINE, 2, c, 1);
+  EXPECT_EQ(object.FirstSegment->Points, (std::vector<double>{0, 0, 10, 0, 10, 10, 0, 10, 0, 5}));
+  EXPECT_EQ(object.LastSegment->Points, (std::vector<double>{5, 5, 6, 6}));
+  const double d[6] = {1, 1, 1, 1, 3, 1};  // one repeated point is dropped
+  object.AddSegment(META_POLYLINE, 3, d, 1);
+  EXPECT_EQ(object.LastSegment->Points, (std::vector<double>{1, 1, 3, 1}));
+  const double single[4] = {2, 2, 2, 2};  // one point: never kept
+  EXPECT_EQ(object.AddSegment(META_POLYLINE, 2, single, 1), 2);
+  EXPECT_EQ(object.SegmentCount, 3);
+}
+
+}  // namespace
