@@ -24,9 +24,10 @@ struct Edge {
 
 // The crossing of one edge with the line, by the side values of its ends. A vertex on the
 // line counts for each edge that leaves it towards the larger side value.
-void CrossEdge(const Edge& e, double angle, double t, double k, Points& points) {
+template <bool vertical>
+void CrossEdgeOf(const Edge& e, double t, double k, Points& points) {
   const double x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2;
-  if (angle == 90) {
+  if constexpr (vertical) {
     const double u1 = x1 - k, u2 = x2 - k;
     if (std::fabs(u1) < kTolerance && x1 < x2) points.push_back({x1, y1});
     if (std::fabs(u2) < kTolerance && x1 > x2) points.push_back({x2, y2});
@@ -48,6 +49,13 @@ void CrossEdge(const Edge& e, double angle, double t, double k, Points& points) 
       points.push_back({x1, k + t * x1});
     }
   }
+}
+
+void CrossEdge(const Edge& e, double angle, double t, double k, Points& points) {
+  if (angle == 90)
+    CrossEdgeOf<true>(e, t, k, points);
+  else
+    CrossEdgeOf<false>(e, t, k, points);
 }
 
 // Sorted along the line, then coincident neighbours removed in pairs. Equal keys are equal
@@ -208,6 +216,29 @@ void Intercepts(double kMin, double kMax, double step, std::vector<double>& ks) 
   }
 }
 
+// Each line's pieces as two-point curves, every other line reversed when the fill runs
+// back and forth.
+template <bool vertical>
+void AddFillLines(CObjectData& object, const EdgeBins& bins, const std::vector<double>& ks,
+                  double t, Points& points) {
+  const bool zigzag = FillTypeFlag == 1;
+  bool state = true;
+  for (std::size_t line = 0; line < ks.size(); ++line) {
+    points.clear();
+    const double k = ks[line];
+    bins.ForLine(line, [&](const Edge& e) { CrossEdgeOf<vertical>(e, t, k, points); });
+    if (points.size() >= 2) SortAndCleanAlong<vertical>(points);
+    if (zigzag) {
+      state = !state;
+      if (state) std::reverse(points.begin(), points.end());
+    }
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+      const double pair[4] = {points[i].x, points[i].y, points[i + 1].x, points[i + 1].y};
+      object.AddSegment(META_POLYLINE, 2, pair, 1);
+    }
+  }
+}
+
 }  // namespace
 
 bool PolylineBounds(const PolylineArray& outlines, double& minX, double& minY, double& maxX,
@@ -275,19 +306,8 @@ void AddHatchFill(CObjectData& object, const PolylineArray& outlines, double ang
   const double pieces = static_cast<double>(bins.EntryCount()) / 2 + object.SegmentCount;
   if (!WithinFillBound(pieces)) return;
   bins.Build();
-  bool state = true;
-  Points& points = scratch.points;
-  for (std::size_t line = 0; line < ks.size(); ++line) {
-    points.clear();
-    bins.ForLine(line, [&](const Edge& e) { CrossEdge(e, angle, t, ks[line], points); });
-    SortAndClean(points, angle == 90);
-    if (FillTypeFlag == 1) {
-      state = !state;
-      if (state) std::reverse(points.begin(), points.end());
-    }
-    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
-      const double pair[4] = {points[i].x, points[i].y, points[i + 1].x, points[i + 1].y};
-      object.AddSegment(META_POLYLINE, 2, pair, 1);
-    }
-  }
+  if (angle == 90)
+    AddFillLines<true>(object, bins, ks, t, scratch.points);
+  else
+    AddFillLines<false>(object, bins, ks, t, scratch.points);
 }
