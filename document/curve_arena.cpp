@@ -10,7 +10,9 @@ struct CurveArena::Block {
 };
 
 namespace {
-constexpr std::size_t kFirstBlock = 256;
+// The first block is just the first request: most objects hold one curve.
+constexpr std::size_t kFirstBlock = 0;
+constexpr std::size_t kSecondBlock = 256;
 constexpr std::size_t kMaxBlock = 64 * 1024;
 static_assert(CurveArena::kLargest <= kMaxBlock);
 
@@ -34,8 +36,8 @@ void CurveArena::NextBlock(std::size_t bytes) {
     return;
   }
   // Each new block doubles the last, so an object of n curves holds about log n blocks.
-  const std::size_t size =
-      std::max(bytes, current_ ? std::min(2 * current_->size, kMaxBlock) : kFirstBlock);
+  const std::size_t size = std::max(
+      bytes, current_ ? std::clamp(2 * current_->size, kSecondBlock, kMaxBlock) : kFirstBlock);
   auto* block = static_cast<Block*>(::operator new(Aligned(sizeof(Block)) + size));
   block->size = size;
   if (current_) {

@@ -54,17 +54,27 @@ void CObjectData::FreeSegments() {
 
 SSegmentVector* CObjectData::NewSegment(std::int16_t code, std::int32_t count,
                                         std::uint8_t penWidth, std::size_t doubles) {
+  // Points that fit the arena are placed right after their curve when the curve is new.
+  const bool lend = doubles > CurvePoints::kInline && doubles * sizeof(double) <= CurveArena::kLargest;
+  constexpr std::size_t kNodeBytes =
+      (sizeof(SSegmentVector) + CurveArena::kAlign - 1) & ~(CurveArena::kAlign - 1);
+  double* points = nullptr;
   void* place = freeCurves_;
-  if (place)
+  if (place) {
     freeCurves_ = freeCurves_->Next;
-  else
-    place = curveArena_.Allocate(sizeof(SSegmentVector));
+  } else {
+    place = curveArena_.Allocate(kNodeBytes + (lend ? doubles * sizeof(double) : 0));
+    if (lend) points = reinterpret_cast<double*>(static_cast<char*>(place) + kNodeBytes);
+  }
   auto* curve = new (place) SSegmentVector;
   curve->Code = code;
   curve->PointCount = count;
   curve->PenWidth = penWidth;
   curve->Index = SegmentCount;
-  if (doubles > CurvePoints::kInline) GiveRoom(*curve, doubles);
+  if (points)
+    curve->Points.LendStorage(points, doubles);
+  else if (doubles > CurvePoints::kInline)
+    GiveRoom(*curve, doubles);
   return curve;
 }
 
