@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/win/winencoding.h"
 #include "textgeom/font_files.h"
@@ -39,6 +43,92 @@ class SelectedFont {
  private:
   HFONT font_;
   HGDIOBJ old_;
+};
+
+// Outlines and widths of characters already asked for: a serial number or a date is built
+// again for every part marked, from the same few characters. What a face gives depends only
+// on the request and the set of faces, so the store is emptied when that set changes, and
+// when it grows past its budget.
+class GlyphStore {
+ public:
+  struct Key {
+    std::string face;
+    std::int32_t code, height, weight, escapement;
+    std::uint8_t charSet, italic;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Key& k) const {
+      std::size_t h = std::hash<std::string>()(k.face);
+      for (const std::int64_t v : {std::int64_t{k.code}, std::int64_t{k.height},
+                                   std::int64_t{k.weight}, std::int64_t{k.escapement},
+                                   std::int64_t{k.charSet} << 8 | k.italic})
+        h = h * 1000003u ^ std::hash<std::int64_t>()(v);
+      return h;
+    }
+  };
+  struct Widths {
+    double a, b, c;
+  };
+
+  static GlyphStore& Instance() {
+    static GlyphStore store;
+    return store;
+  }
+
+  // generation: gdi::FontSetGeneration() from before the faces were asked; what was read
+  // while the set changed is not kept.
+  bool FindOutline(const Key& key, PolylineArray& outline) {
+    return Find(outlines_, key, outline);
+  }
+  void KeepOutline(const Key& key, const PolylineArray& outline, std::uint64_t generation) {
+    Keep(outlines_, key, outline, outline.size() * sizeof(double), generation);
+  }
+  bool FindWidths(const Key& key, Widths& widths) { return Find(widths_, key, widths); }
+  void KeepWidths(const Key& key, const Widths& widths, std::uint64_t generation) {
+    Keep(widths_, key, widths, 0, generation);
+  }
+
+ private:
+  static constexpr std::size_t kBudget = 16u << 20;
+  static constexpr std::size_t kEntryBytes = 128;
+
+  template <typename Map, typename Value>
+  bool Find(const Map& map, const Key& key, Value& value) {
+    std::lock_guard lock(mutex_);
+    Follow();
+    const auto it = map.find(key);
+    if (it == map.end()) return false;
+    value = it->second;
+    return true;
+  }
+  template <typename Map, typename Value>
+  void Keep(Map& map, const Key& key, const Value& value, std::size_t valueBytes,
+            std::uint64_t generation) {
+    std::lock_guard lock(mutex_);
+    Follow();
+    if (generation != generation_) return;
+    const std::size_t bytes = valueBytes + key.face.size() + kEntryBytes;
+    if (bytes_ + bytes > kBudget) Clear(generation_);
+    if (map.emplace(key, value).second) bytes_ += bytes;
+  }
+
+  void Follow() {
+    const std::uint64_t now = gdi::FontSetGeneration();
+    if (now != generation_) Clear(now);
+  }
+  void Clear(std::uint64_t generation) {
+    outlines_.clear();
+    widths_.clear();
+    bytes_ = 0;
+    generation_ = generation;
+  }
+
+  std::mutex mutex_;
+  std::uint64_t generation_ = 0;
+  std::size_t bytes_ = 0;
+  std::unordered_map<Key, PolylineArray, Hash> outlines_;
+  std::unordered_map<Key, Widths, Hash> widths_;
 };
 
 GlyphPoint Mid(GlyphPoint a, GlyphPoint b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
@@ -161,18 +251,28 @@ void SubdivideQuadSpline(GlyphPoint p0, GlyphPoint p1, GlyphPoint p2, int depth,
 void CharAbcWidths(const AnsiString& faceName, std::int32_t code, std::uint8_t charSet,
                    std::int32_t height, std::int32_t weight, std::uint8_t italic,
                    std::int32_t escapement, double& a, double& b, double& c) {
-  SelectedFont font(faceName, height, weight, italic, escapement, charSet);
-  ABC abc{0, 0, 0};
-  GetCharABCWidthsA(TextDeviceContext(), static_cast<UINT>(code), static_cast<UINT>(code), &abc);
-  a = abc.abcA * 100.0;
-  b = abc.abcB * 100.0;
-  c = abc.abcC * 100.0;
+  GlyphStore& store = GlyphStore::Instance();
+  const GlyphStore::Key key{faceName, code, height, weight, escapement, charSet, italic};
+  GlyphStore::Widths widths{};
+  if (!store.FindWidths(key, widths)) {
+    const std::uint64_t generation = gdi::FontSetGeneration();
+    SelectedFont font(faceName, height, weight, italic, escapement, charSet);
+    ABC abc{0, 0, 0};
+    GetCharABCWidthsA(TextDeviceContext(), static_cast<UINT>(code), static_cast<UINT>(code),
+                      &abc);
+    widths = {abc.abcA * 100.0, abc.abcB * 100.0, abc.abcC * 100.0};
+    store.KeepWidths(key, widths, generation);
+  }
+  a = widths.a;
+  b = widths.b;
+  c = widths.c;
 }
 
-void GlyphOutlineToPolylines(const AnsiString& faceName, std::int32_t code, std::uint8_t charSet,
-                             std::int32_t weight, std::uint8_t italic, std::int32_t escapement,
-                             PolylineArray& outline) {
-  outline.clear();
+namespace {
+
+void ReadGlyphOutline(const AnsiString& faceName, std::int32_t code, std::uint8_t charSet,
+                      std::int32_t weight, std::uint8_t italic, std::int32_t escapement,
+                      PolylineArray& outline) {
   SelectedFont font(faceName, kOutlineEmHeight, weight, italic, escapement, charSet);
   MAT2 identity{};
   identity.eM11.value = 1;
@@ -192,6 +292,20 @@ void GlyphOutlineToPolylines(const AnsiString& faceName, std::int32_t code, std:
     if (!ReadContour(buffer.data() + at, buffer.size() - at, used, outline)) break;
     at += used;
   }
+}
+
+}  // namespace
+
+void GlyphOutlineToPolylines(const AnsiString& faceName, std::int32_t code, std::uint8_t charSet,
+                             std::int32_t weight, std::uint8_t italic, std::int32_t escapement,
+                             PolylineArray& outline) {
+  outline.clear();
+  GlyphStore& store = GlyphStore::Instance();
+  const GlyphStore::Key key{faceName, code, kOutlineEmHeight, weight, escapement, charSet, italic};
+  if (store.FindOutline(key, outline)) return;
+  const std::uint64_t generation = gdi::FontSetGeneration();
+  ReadGlyphOutline(faceName, code, charSet, weight, italic, escapement, outline);
+  store.KeepOutline(key, outline, generation);
 }
 
 void PlaceGlyph(PolylineArray& outline, double size, double penX, double lineY) {

@@ -5,6 +5,7 @@
 #include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <tuple>
 
@@ -16,6 +17,8 @@ const char* DefaultFaceName() { return "WenQuanYi Zen Hei"; }
 
 namespace detail {
 namespace {
+
+std::atomic<std::uint64_t> fontSetGeneration{0};
 
 bool SameNameNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -86,6 +89,7 @@ FontLibrary::~FontLibrary() {
 void FontLibrary::LoadSystemFaces() {
   if (systemLoaded_) return;
   systemLoaded_ = true;
+  ++fontSetGeneration;
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT,
                                           FC_WIDTH, FC_OUTLINE, nullptr);
@@ -192,8 +196,10 @@ int FontLibrary::Register(const std::string& utf8Path) {
   }
   registered_.insert(registered_.end(), added.begin(), added.end());
   // fontconfig's own lists of the running program know the file too.
-  if (!added.empty())
+  if (!added.empty()) {
     FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(utf8Path.c_str()));
+    ++fontSetGeneration;
+  }
   return static_cast<int>(added.size());
 }
 
@@ -204,8 +210,11 @@ bool FontLibrary::Unregister(const std::string& utf8Path) {
   if (registered_.size() == before) return false;
   // fontconfig cannot forget one application font; a list read after it was added holds it.
   std::erase_if(system_, [&](const FacePtr& e) { return e->file == utf8Path; });
+  ++fontSetGeneration;
   return true;
 }
 
 }  // namespace detail
+
+std::uint64_t FontSetGeneration() { return detail::fontSetGeneration.load(); }
 }  // namespace gdi

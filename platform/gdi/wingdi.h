@@ -177,6 +177,9 @@ namespace gdi {
 
 // The face used for names nobody knows; the setup script installs it.
 const char* DefaultFaceName();
+// Moves on whenever the set of faces changes (a font file added or removed), so that what
+// was measured from the faces can be kept until then.
+std::uint64_t FontSetGeneration();
 
 inline constexpr std::size_t kPolygonHeaderSize = 16;
 inline constexpr std::size_t kPolyCurveHeaderSize = 4;

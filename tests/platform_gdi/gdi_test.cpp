@@ -392,27 +392,8 @@ TEST(GdiEnum, ListsEveryFamilyOnceInNameOrder) {
   EXPECT_EQ(calls, 1);
 }
 
-// A copy of DejaVu Sans Mono whose family is renamed, so no configured font has its name.
-std::string WriteRenamedFont(const std::string& relative) {
-  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto replaceAll = [&](const std::string& from, const std::string& to) {
-    for (auto at = data.find(from); at != std::string::npos; at = data.find(from, at))
-      data.replace(at, from.size(), to);
-  };
-  replaceAll("DejaVu Sans Mono", "Brevix Test Face");
-  auto wide = [](const std::string& s) {
-    std::string w;
-    for (char c : s) w += std::string{'\0', c};
-    return w;
-  };
-  replaceAll(wide("DejaVu Sans Mono"), wide("Brevix Test Face"));
-  testsupport::WriteProgramFile(win::GbkToUtf8(relative), data);
-  return data;
-}
-
 TEST(GdiRegister, RegisteredFileIsFoundEnumeratedAndRemoved) {
-  WriteRenamedFont("Fonts/测试.ttf");
+  testsupport::WriteRenamedFont("Fonts/测试.ttf", "Brevix Test Face");
   const std::string path = testsupport::ProgramFolder() + "FONTS\\测试.ttf";
   EXPECT_EQ(FontContext("Brevix Test Face", -1000).Face(), gdi::DefaultFaceName());
   EXPECT_EQ(AddFontResourceA(path.c_str()), 1);

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/win/winencoding.h"
 #include "platform/win/winpath.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +67,28 @@ void ResetProgramFolder() {
 }
 
 std::string BuildBinFolder() { return BREVIX_BIN_DIR; }
+
+std::string WriteRenamedFont(const std::string& relative, const std::string& family) {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto replaceAll = [&](const std::string& from, const std::string& to) {
+    for (auto at = data.find(from); at != std::string::npos; at = data.find(from, at))
+      data.replace(at, from.size(), to);
+  };
+  const std::string original = "DejaVu Sans Mono";
+  // The name tables keep their lengths, so the new name must have the old one's.
+  if (family.size() != original.size()) throw std::invalid_argument("family: 16 characters");
+  const std::string& name = family;
+  replaceAll(original, name);
+  auto wide = [](const std::string& s) {
+    std::string w;
+    for (char c : s) w += std::string{'\0', c};
+    return w;
+  };
+  replaceAll(wide(original), wide(name));
+  WriteProgramFile(win::GbkToUtf8(relative), data);
+  return data;
+}
 
 void WriteProgramFile(const std::string& relative, const std::string& data) {
   const fs::path path = fs::path(ProgramFolder()) / relative;

@@ -21,5 +21,9 @@ std::string BuildBinFolder();
 void WriteProgramFile(const std::string& relative, const std::string& data);
 // Reads a file below the program folder; empty when missing.
 std::string ReadProgramFile(const std::string& relative);
+// Writes a copy of DejaVu Sans Mono whose family is renamed to family (ASCII, exactly as
+// long as "DejaVu Sans Mono"), so no configured font has its name; relative is GBK.
+// Returns the file's bytes.
+std::string WriteRenamedFont(const std::string& relative, const std::string& family);
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "tests/support/program_folder.h"
 #include "tests/textgeom/textgeom_fixture.h"
 #include "textgeom/glyph_outline.h"
 #include "textgeom/hatch_lines.h"
@@ -125,6 +126,35 @@ TEST_F(GlyphCharTest, UnknownFacesUseTheDefaultFace) {
   GlyphOutlineToPolylines(gdi::DefaultFaceName(), 0xD6D0, 1, 0, 0, 0, fallback);
   EXPECT_FALSE(unknown.empty());
   EXPECT_EQ(unknown, fallback);
+}
+
+// Outlines and widths are kept between requests; a font file added or removed must still
+// change what its name gives at once.
+TEST_F(GlyphCharTest, KeptOutlinesFollowFontFilesAddedAndRemoved) {
+  const std::string name = "Brevix Glyph Set";
+  PolylineArray fallback, mono, first, second;
+  GlyphOutlineToPolylines(gdi::DefaultFaceName(), 'A', 1, 0, 0, 0, fallback);
+  GlyphOutlineToPolylines("DejaVu Sans Mono", 'A', 1, 0, 0, 0, mono);
+  ASSERT_NE(fallback, mono);
+  double a0 = 0, b0 = 0, c0 = 0, a1 = 0, b1 = 0, c1 = 0;
+  CharAbcWidths(name, 'i', 1, 1000, 0, 0, 0, a0, b0, c0);
+
+  GlyphOutlineToPolylines(name, 'A', 1, 0, 0, 0, first);
+  GlyphOutlineToPolylines(name, 'A', 1, 0, 0, 0, second);
+  EXPECT_EQ(first, fallback);
+  EXPECT_EQ(second, first);
+
+  testsupport::WriteRenamedFont("Fonts/glyphs.ttf", name);
+  const std::string path = testsupport::ProgramFolder() + "Fonts\\glyphs.ttf";
+  ASSERT_EQ(AddFontResourceA(path.c_str()), 1);
+  GlyphOutlineToPolylines(name, 'A', 1, 0, 0, 0, second);
+  EXPECT_EQ(second, mono);
+  CharAbcWidths(name, 'i', 1, 1000, 0, 0, 0, a1, b1, c1);
+  EXPECT_NE(b1, b0);  // a monospaced 'i' is wider than the default face's
+
+  ASSERT_TRUE(RemoveFontResourceA(path.c_str()));
+  GlyphOutlineToPolylines(name, 'A', 1, 0, 0, 0, second);
+  EXPECT_EQ(second, fallback);
 }
 
 TEST_F(GlyphCharTest, NominalHeightIsTheEmAtTheSize) {
