@@ -25,7 +25,9 @@ class CurveArena {
 
   // Requests above this go to the heap: a block should not grow for one huge curve.
   static constexpr std::size_t kLargest = 4096;
-  static constexpr std::size_t kAlign = alignof(std::max_align_t);
+  // Curves hold doubles and pointers; nothing in them needs more.
+  static constexpr std::size_t kAlign = alignof(double);
+  static_assert(alignof(void*) <= kAlign);
 
  private:
   struct Block;

@@ -52,6 +52,8 @@ void CObjectData::FreeSegments() {
   curveArena_.Reset();
 }
 
+static_assert(alignof(SSegmentVector) <= CurveArena::kAlign);
+
 SSegmentVector* CObjectData::NewSegment(std::int16_t code, std::int32_t count,
                                         std::uint8_t penWidth, std::size_t doubles) {
   // Points that fit the arena are placed right after their curve when the curve is new.
