@@ -1,9 +1,18 @@
 #include "document/curve_points.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+namespace {
+std::atomic<std::uint64_t> heapGrowths{0};
+}  // namespace
+
+std::uint64_t CurvePoints::HeapGrowths() noexcept {
+  return heapGrowths.load(std::memory_order_relaxed);
+}
 
 CurvePoints& CurvePoints::operator=(const CurvePoints& source) {
   if (this != &source) assign(source.begin(), source.end());
@@ -67,6 +76,7 @@ void CurvePoints::Grow(std::size_t n) {
   const std::size_t capacity =
       std::min(kMaxSize, std::max(n, size_ + 1 == n ? 2 * std::size_t{capacity_} : n));
   auto* storage = static_cast<double*>(::operator new(capacity * sizeof(double)));
+  heapGrowths.fetch_add(1, std::memory_order_relaxed);
   if (size_) std::memcpy(storage, data_, std::size_t{size_} * sizeof(double));
   ReleaseHeap();
   data_ = storage;

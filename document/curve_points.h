@@ -81,6 +81,9 @@ class CurvePoints {
   iterator erase(const_iterator first, const_iterator last) noexcept;
 
   std::vector<double> ToVector() const { return {begin(), end()}; }
+
+  // How many times points anywhere took heap storage; unchanged, no points have since.
+  static std::uint64_t HeapGrowths() noexcept;
   operator std::span<const double>() const noexcept { return {data_, size_}; }
 
   friend bool operator==(const CurvePoints& a, const CurvePoints& b) noexcept {

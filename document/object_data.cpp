@@ -40,12 +40,19 @@ CObjectData::~CObjectData() {
 }
 
 void CObjectData::FreeSegments() {
-  SSegmentVector* curve = FirstSegment;
-  while (curve) {
-    SSegmentVector* next = curve->Next;
-    curve->~SSegmentVector();
-    curve = next;
+  // Curves whose points lie inside them or in the arena need nothing done: the walk over
+  // a large fill is skipped then.
+  const std::uint64_t growths = CurvePoints::HeapGrowths();
+  if (heapCurves_ || growths != heapGrowthsSeen_) {
+    SSegmentVector* curve = FirstSegment;
+    while (curve) {
+      SSegmentVector* next = curve->Next;
+      curve->~SSegmentVector();
+      curve = next;
+    }
   }
+  heapCurves_ = false;
+  heapGrowthsSeen_ = growths;
   FirstSegment = LastSegment = nullptr;
   SegmentCount = 0;
   freeCurves_ = nullptr;
@@ -82,11 +89,13 @@ SSegmentVector* CObjectData::NewSegment(std::int16_t code, std::int32_t count,
 
 void CObjectData::GiveRoom(SSegmentVector& curve, std::size_t doubles) {
   try {
-    if (doubles * sizeof(double) <= CurveArena::kLargest)
+    if (doubles * sizeof(double) <= CurveArena::kLargest) {
       curve.Points.LendStorage(
           static_cast<double*>(curveArena_.Allocate(doubles * sizeof(double))), doubles);
-    else
+    } else {
+      heapCurves_ = true;
       curve.Points.reserve(doubles);
+    }
   } catch (...) {
     DestroySegment(&curve);
     throw;
@@ -142,7 +151,11 @@ void RepairBox(DBOX& box) {
 std::int32_t CObjectData::AddPolyline(std::int16_t code, std::int32_t count,
                                       const double* points, std::uint8_t penWidth,
                                       bool closeRing) {
-  if (count == 2 && !closeRing) return AddTwoPointLine(code, points, penWidth);
+  if (count == 2 && !closeRing) {
+    const std::int32_t last = AddTwoPointLine(code, points, penWidth);
+    NoteObjectBoxChanged();
+    return last;
+  }
   const std::int32_t room = count > 0 ? count : 0;
   SSegmentVector* curve =
       NewSegment(code, 0, penWidth, 2 * static_cast<std::size_t>(room + (closeRing ? 1 : 0)));
@@ -183,8 +196,27 @@ std::int32_t CObjectData::AddTwoPointLine(std::int16_t code, const double* p,
   curve->Box = DBOX(std::min(p[0], p[2]), std::min(p[1], p[3]), std::max(p[0], p[2]),
                     std::max(p[1], p[3]));
   AppendSegment(curve);
-  TakeSegmentBox(*curve);
+  if (SegmentCount < 2)
+    Box = curve->Box;
+  else
+    Box.Include(curve->Box);
   return SegmentCount - 1;
+}
+
+std::int32_t CObjectData::AddTwoPointLines(const double* lines, std::size_t count,
+                                           std::uint8_t penWidth) {
+  if (count == 0) return SegmentCount - 1;
+  std::int32_t last = SegmentCount - 1;
+  try {
+    for (std::size_t i = 0; i < count; ++i)
+      last = AddTwoPointLine(META_POLYLINE, lines + 4 * i, penWidth);
+  } catch (const std::bad_alloc&) {
+    NoteObjectBoxChanged();
+    ReportAllocationFailure();
+    return kSegmentNoMemory;
+  }
+  NoteObjectBoxChanged();
+  return last;
 }
 
 std::int32_t CObjectData::AddPolyPolygon(std::int32_t rings, const double* data,

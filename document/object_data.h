@@ -218,6 +218,9 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   // Curve list.
   std::int32_t AddSegment(std::int32_t code, std::int32_t count, const double* points,
                           std::uint8_t penWidth);
+  // count two-point polylines, lines[4 i .. 4 i + 3] each, as AddSegment(META_POLYLINE, 2,
+  // ...) would add them one by one; the index of the last curve, or kSegmentNoMemory.
+  std::int32_t AddTwoPointLines(const double* lines, std::size_t count, std::uint8_t penWidth);
   std::int32_t DeleteSegment(std::int32_t index);
   std::int32_t ClearSegments();
   CObjectData* UpdateBounds();
@@ -342,6 +345,7 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   void TakeSegmentBox(const SSegmentVector& curve);
   std::int32_t AddPolyline(std::int16_t code, std::int32_t count, const double* points,
                            std::uint8_t penWidth, bool closeRing);
+  // The box is taken, not yet announced: the caller calls NoteObjectBoxChanged.
   std::int32_t AddTwoPointLine(std::int16_t code, const double* points, std::uint8_t penWidth);
   std::int32_t AddShape(std::int16_t code, const double* points, std::uint8_t penWidth);
   std::int32_t AddPolyPolygon(std::int32_t rings, const double* data, std::uint8_t penWidth);
@@ -360,4 +364,8 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
 
   CurveArena curveArena_;
   SSegmentVector* freeCurves_ = nullptr;  // destroyed curves' places, linked by Next
+  // Whether a curve may hold heap storage, which FreeSegments must then give back: one was
+  // given it here, or points somewhere grew onto the heap since the last check.
+  bool heapCurves_ = false;
+  std::uint64_t heapGrowthsSeen_ = CurvePoints::HeapGrowths();
 };

@@ -131,7 +131,8 @@ class EdgeBins {
     for (const auto& [from, to] : spans_)
       for (std::size_t i = from; i < to; ++i) ++starts_[i + 1];
     for (std::size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
-    entries_.resize(starts_.back());
+    // Only grown: every entry up to starts_.back() is written below, so none is cleared.
+    if (entries_.size() < starts_.back()) entries_.resize(starts_.back());
     fill_.assign(starts_.begin(), starts_.end() - 1);
     for (std::size_t index = 0; index < spans_.size(); ++index) {
       for (std::size_t i = spans_[index].first; i < spans_[index].second; ++i)
@@ -195,6 +196,7 @@ struct FillScratch {
   std::vector<double> ks;
   EdgeBins bins;
   Points points;
+  std::vector<double> lines;  // a batch of pieces, four doubles each
 };
 
 struct TrimOnExit {
@@ -220,7 +222,14 @@ void Intercepts(double kMin, double kMax, double step, std::vector<double>& ks) 
 // back and forth.
 template <bool vertical>
 void AddFillLines(CObjectData& object, const EdgeBins& bins, const std::vector<double>& ks,
-                  double t, Points& points) {
+                  double t, Points& points, std::vector<double>& lines) {
+  // Pieces go to the object in batches; the batch stays small whatever the fill.
+  constexpr std::size_t kBatch = 1024;
+  const auto Flush = [&] {
+    object.AddTwoPointLines(lines.data(), lines.size() / 4, 1);
+    lines.clear();
+  };
+  lines.clear();
   const bool zigzag = FillTypeFlag == 1;
   bool state = true;
   for (std::size_t line = 0; line < ks.size(); ++line) {
@@ -233,10 +242,11 @@ void AddFillLines(CObjectData& object, const EdgeBins& bins, const std::vector<d
       if (state) std::reverse(points.begin(), points.end());
     }
     for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
-      const double pair[4] = {points[i].x, points[i].y, points[i + 1].x, points[i + 1].y};
-      object.AddSegment(META_POLYLINE, 2, pair, 1);
+      lines.insert(lines.end(), {points[i].x, points[i].y, points[i + 1].x, points[i + 1].y});
+      if (lines.size() >= 4 * kBatch) Flush();
     }
   }
+  Flush();
 }
 
 }  // namespace
@@ -307,7 +317,7 @@ void AddHatchFill(CObjectData& object, const PolylineArray& outlines, double ang
   if (!WithinFillBound(pieces)) return;
   bins.Build();
   if (angle == 90)
-    AddFillLines<true>(object, bins, ks, t, scratch.points);
+    AddFillLines<true>(object, bins, ks, t, scratch.points, scratch.lines);
   else
-    AddFillLines<false>(object, bins, ks, t, scratch.points);
+    AddFillLines<false>(object, bins, ks, t, scratch.points, scratch.lines);
 }

@@ -112,6 +112,13 @@ TEST(CurveStore, GrowingALentCurveAndWeldingKeepPoints) {
   const double single[4] = {2, 2, 2, 2};  // one point: never kept
   EXPECT_EQ(object.AddSegment(META_POLYLINE, 2, single, 1), 2);
   EXPECT_EQ(object.SegmentCount, 3);
+  // Closing grows curves whose points fill their room; clearing then gives that back (the
+  // leak check at exit sees it otherwise), and the object is used again.
+  object.ClosePolylines();
+  EXPECT_EQ(object.LastSegment->Points, (std::vector<double>{1, 1, 3, 1, 1, 1}));
+  object.ClearSegments();
+  object.AddSegment(META_POLYLINE, 3, a, 1);
+  EXPECT_EQ(object.FirstSegment->Points, (std::vector<double>{0, 0, 10, 0, 10, 10}));
 }
 
 }  // namespace
