@@ -64,12 +64,16 @@ void Make(CObjectData& object, Symbol symbol) {
   }
 }
 
-// Second argument 0: no fill, the like-for-like case for libzint, whose output has none.
+// Second argument 0: no fill, the like-for-like case for libzint, whose output has none;
+// -1: no fill and no human-readable text (libzint gives its text as strings, not outlines).
+// Data Matrix and PDF417 symbols are made of their fill lines only, so they have no
+// unfilled form.
 void BM_BarcodeSymbol(benchmark::State& state) {
   ProgramFolder();
   const auto symbol = static_cast<Symbol>(state.range(0));
   CObjectData object = DialogDefaults(symbol);
-  if (state.range(1) == 0) object.BarFillSpacing = 0;
+  if (state.range(1) <= 0) object.BarFillSpacing = 0;
+  if (state.range(1) < 0) object.FontName.clear();
   for (auto _ : state) {
     object.ClearSegments();
     Make(object, symbol);
@@ -80,7 +84,11 @@ void BM_BarcodeSymbol(benchmark::State& state) {
 }
 BENCHMARK(BM_BarcodeSymbol)
     ->ArgNames({"dm0_pdf1_c128_2", "filled"})
-    ->ArgsProduct({{kDataMatrix, kPdf417, kCode128}, {1, 0}})
+    ->Args({kDataMatrix, 1})
+    ->Args({kPdf417, 1})
+    ->Args({kCode128, 1})
+    ->Args({kCode128, 0})
+    ->Args({kCode128, -1})
     ->Unit(benchmark::kMicrosecond);
 
 // The same symbol, encoded and laid out as rectangles by libzint.
