@@ -61,9 +61,12 @@ long PeakRssKb() {
 
 std::size_t CurveBytes(const CObjectData& object) {
   std::size_t bytes = 0;
-  for (const SSegmentVector* c = object.FirstSegment; c; c = c->Next)
-    bytes += sizeof(SSegmentVector) +
-             (c->Points.capacity() > CurvePoints::kInline ? c->Points.capacity() * sizeof(double) : 0);
+  for (const SSegmentVector* c = object.FirstSegment; c; c = c->Next) {
+    // Points inside the curve are counted with it.
+    const std::size_t capacity = c->Points.capacity();
+    const std::size_t outside = capacity > CurvePoints::kInline ? capacity : 0;
+    bytes += sizeof(SSegmentVector) + outside * sizeof(double);
+  }
   return bytes;
 }
 

@@ -64,7 +64,8 @@ static_assert(alignof(SSegmentVector) <= CurveArena::kAlign);
 SSegmentVector* CObjectData::NewSegment(std::int16_t code, std::int32_t count,
                                         std::uint8_t penWidth, std::size_t doubles) {
   // Points that fit the arena are placed right after their curve when the curve is new.
-  const bool lend = doubles > CurvePoints::kInline && doubles * sizeof(double) <= CurveArena::kLargest;
+  const bool lend =
+      doubles > CurvePoints::kInline && doubles * sizeof(double) <= CurveArena::kLargest;
   constexpr std::size_t kNodeBytes =
       (sizeof(SSegmentVector) + CurveArena::kAlign - 1) & ~(CurveArena::kAlign - 1);
   double* points = nullptr;
