@@ -51,6 +51,22 @@ void CurveArena::NextBlock(std::size_t bytes) {
 }
 
 void CurveArena::Reset() noexcept {
+  // Blocks are kept for a rebuild of about the same size (a serial number, a filled text),
+  // but not the memory of a huge drawing the object no longer holds.
+  constexpr std::size_t kKeep = 16u << 20;
+  std::size_t kept = 0;
+  for (Block* block = first_; block; block = block->next) {
+    kept += block->size;
+    if (kept < kKeep) continue;
+    Block* rest = block->next;
+    block->next = nullptr;
+    while (rest) {
+      Block* next = rest->next;
+      ::operator delete(rest);
+      rest = next;
+    }
+    break;
+  }
   if (first_)
     Enter(first_);
   else

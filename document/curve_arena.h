@@ -19,7 +19,7 @@ class CurveArena {
     cursor_ += bytes;
     return p;
   }
-  // Forgets every allocation, keeping the blocks for the next ones.
+  // Forgets every allocation, keeping the first 16 MB of blocks for the next ones.
   void Reset() noexcept;
   void Release() noexcept;
 

@@ -91,6 +91,20 @@ TEST(CurveStore, CurvesKeepTheirPointsThroughRemovalsAndRebuilds) {
   }
 }
 
+// Clearing a very large object keeps only part of its blocks; the object is built again
+// in what is kept and in new ones.
+TEST(CurveStore, ClearingALargeObjectAndBuildingAgain) {
+  CObjectData object;
+  const std::vector<double> p = Ramp(24);
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 120000; ++i) object.AddSegment(META_POLYLINE, 12, p.data(), 1);
+    ASSERT_EQ(object.SegmentCount, 120000);
+    EXPECT_EQ(object.FirstSegment->Points, p);
+    EXPECT_EQ(object.LastSegment->Points, p);
+    object.ClearSegments();
+  }
+}
+
 TEST(CurveStore, GrowingALentCurveAndWeldingKeepPoints) {
   CObjectData object;
   const double a[6] = {0, 0, 10, 0, 10, 10};
