@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_temp_folder.h"
 #include "document/object_data.h"
 #include "platform/win/winpath.h"
 #include "textgeom/barcode_geometry.h"
@@ -20,27 +21,13 @@ namespace {
 
 const char kText[] = "Brevix serial 000123 lot 42";
 
-std::filesystem::path benchFolder;
-
-void RemoveProgramFolder() {
-  ReleaseDataMatrixKit();
-  std::error_code ignored;
-  std::filesystem::remove_all(benchFolder, ignored);
-}
-
 // A program folder of the benchmark's own, holding a link to the Data Matrix kit beside
 // this program.
 void ProgramFolder() {
   static const bool made = [] {
-    char name[] = "/tmp/brevix-bench-XXXXXX";
-    if (!mkdtemp(name)) return false;
-    benchFolder = name;
-    const auto bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    std::error_code ec;
-    std::filesystem::create_symlink(bin / "dmbcd.so", benchFolder / "dmbcd.so", ec);
-    setenv("BREVIX_PROGRAM_DIR", (benchFolder.string() + "/").c_str(), 1);
+    benchfiles::LinkBesideProgram("dmbcd.so");
     win::ResetProgramFolder();
-    std::atexit(RemoveProgramFolder);
+    std::atexit(ReleaseDataMatrixKit);  // before the folder goes
     return true;
   }();
   (void)made;

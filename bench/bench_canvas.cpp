@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_temp_folder.h"
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
@@ -62,13 +63,7 @@ struct MoveDrag {
   TMainForm* form = nullptr;
   int cx = 0, cy = 0;
   MoveDrag(int count, int vertices) {
-    static const bool folder = [] {
-      char name[] = "/tmp/brevix-bench-XXXXXX";
-      const char* made = mkdtemp(name);
-      if (made) ExePath = std::string(made) + "/";  // the undo snapshots go there
-      return made != nullptr;
-    }();
-    (void)folder;
+    ExePath = benchfiles::ProgramFolder();  // the undo snapshots go there
     vcl::EnsureQtApplication();
     form = new TMainForm(nullptr);
     form->scrboxLayerPaint->SetAlign(alNone);

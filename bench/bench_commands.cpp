@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_temp_folder.h"
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
@@ -18,9 +19,7 @@ constexpr double kField = 110000.0;
 
 TMainForm& Form() {
   static TMainForm* form = [] {
-    char name[] = "/tmp/brevix-bench-XXXXXX";
-    setenv("BREVIX_PROGRAM_DIR", mkdtemp(name), 1);
-    ExePath = std::string(name) + "/";  // the undo snapshots go there
+    ExePath = benchfiles::ProgramFolder();  // the undo snapshots go there
     vcl::EnsureQtApplication();
     auto* f = new TMainForm(nullptr);
     f->scrboxLayerPaint->SetAlign(alNone);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/bench_temp_folder.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/segment.h"
@@ -28,8 +29,7 @@ struct Job {
   CLayerMark engine;
   std::int64_t steps = 0;
   Job() {
-    char name[] = "/tmp/brevix-bench-XXXXXX";
-    setenv("BREVIX_PROGRAM_DIR", mkdtemp(name), 1);
+    benchfiles::ProgramFolder();
     Application->Initialize();
     win::UseVirtualClock(1);
     ActiveDeviceType = 0;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_temp_folder.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/parameter_array.h"
@@ -53,26 +54,14 @@ const Board& SimulatedBoard() {
 
 // A program folder of the benchmark's own (the pen file is written there), holding a link
 // to the simulated board beside this program.
-std::filesystem::path benchFolder;
-
-void RemoveProgramFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(benchFolder, ignored);
-}
-
-const std::filesystem::path& ProgramFolder() {
-  static const std::filesystem::path folder = [] {
-    char name[] = "/tmp/brevix-bench-XXXXXX";
-    const std::filesystem::path dir = mkdtemp(name);
-    const auto bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    std::filesystem::create_symlink(bin / "winio.so", dir / "winio.so");
-    std::filesystem::create_directory(dir / "INI");
-    setenv("BREVIX_PROGRAM_DIR", dir.c_str(), 1);
-    benchFolder = dir;
-    std::atexit(RemoveProgramFolder);
-    return dir;
+std::filesystem::path ProgramFolder() {
+  static const bool made = [] {
+    benchfiles::LinkBesideProgram("winio.so");
+    std::filesystem::create_directory(benchfiles::ProgramFolder() + "INI");
+    return true;
   }();
-  return folder;
+  (void)made;
+  return benchfiles::ProgramFolder();
 }
 
 // Every pen at mark step markStep and jump step 100, the mark wait waitUs, other waits 0.
