@@ -81,12 +81,12 @@ struct MoveDrag {
     cx = static_cast<int>(form->SelBoxPx[0] + form->SelBoxPx[2]) / 2;
     cy = static_cast<int>(form->SelBoxPx[1] + form->SelBoxPx[3]) / 2;
     CurrentTool = tcArrow;
-    DragState = 0;
+    DragState = dsIdle;
     form->pboxLayer->MouseMove(TShiftState(), cx, cy);
     form->pboxLayer->MouseDown(mbLeft, TShiftState{ssLeft}, cx, cy);
   }
   ~MoveDrag() {
-    DragState = 0;
+    DragState = dsIdle;
     delete ActiveDocument;
     ActiveDocument = nullptr;
     delete form;
@@ -96,14 +96,14 @@ struct MoveDrag {
 // One mouse move of the drag: the frame erased and drawn again in XOR, the status text.
 void BM_MoveDragStep(benchmark::State& state) {
   MoveDrag drag(static_cast<int>(state.range(0)), 100);
-  if (DragState != 10) state.SkipWithError("the press missed the centre mark");
+  if (DragState != dsMovePressed) state.SkipWithError("the press missed the centre mark");
   int step = 0;
   for (auto _ : state) {
     const int d = 1 + step++ % 40;
     drag.form->pboxLayer->MouseMove(TShiftState{ssLeft}, drag.cx + d, drag.cy - d);
   }
   state.SetItemsProcessed(state.iterations());
-  if (DragState != 11) state.SkipWithError("the selection frame did not move");
+  if (DragState != dsMoving) state.SkipWithError("the selection frame did not move");
 }
 BENCHMARK(BM_MoveDragStep)->Arg(10000)->Unit(benchmark::kMillisecond);
 

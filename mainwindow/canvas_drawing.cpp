@@ -87,14 +87,14 @@ void DropPolyline(TMainForm& form) {
 
 void DragBoxMove(TMainForm& form, TShiftState shift, int X, int Y) {
   TRect& r = form.RubberRect;
-  if (DragState == 1) {
+  if (DragState == dsPressed) {
     if (std::abs(r.Left - X) > 2 || std::abs(r.Top - Y) > 2) {
-      DragState = 2;
+      DragState = dsDragging;
       form.DrawRubberBand();
     }
     return;
   }
-  if (DragState != 2) return;
+  if (DragState != dsDragging) return;
   form.DrawRubberBand();
   if (!shift.Contains(ssCtrl)) {
     r.Right = X;
@@ -110,17 +110,17 @@ void DragBoxMove(TMainForm& form, TShiftState shift, int X, int Y) {
 }
 
 void ArcMove(TMainForm& form, int X, int Y) {
-  if (DragState == 1) {
+  if (DragState == dsArcFirst) {
     RubberLine(form, form.LastPointPx, form.RubberEndPx);
     form.RubberEndPx = DPOINT(X, Y);
     RubberLine(form, form.LastPointPx, form.RubberEndPx);
     return;
   }
-  if (DragState != 2 && DragState != 3) return;
+  if (DragState != dsArcSecond && DragState != dsArcThird) return;
   TCanvas* canvas = form.pboxLayer->Canvas;
   RubberPen(canvas);
-  if (DragState == 3) DrawShownArc(form, canvas);
-  DragState = 3;
+  if (DragState == dsArcThird) DrawShownArc(form, canvas);
+  DragState = dsArcThird;
   const DPOINT& p1 = form.LastPointPx;
   const DPOINT& p2 = form.RubberEndPx;
   const DPOINT mouse(X, Y);
@@ -144,7 +144,7 @@ void ArcMove(TMainForm& form, int X, int Y) {
 }
 
 void ArcFinish(TMainForm& form) {
-  DragState = 0;
+  DragState = dsIdle;
   TCanvas* canvas = form.pboxLayer->Canvas;
   SolidPen(canvas, clBlack);
   canvas->Brush->Style = bsClear;
@@ -195,7 +195,7 @@ void DragBoxRelease(TMainForm& form) {
   const TRect r = form.RubberRect;
   const BYTE state = DragState;
   if (CurrentTool == tcZoom) {
-    DragState = 0;
+    DragState = dsIdle;
     const int cw = form.scrboxLayerPaint->ClientWidth(), ch = form.scrboxLayerPaint->ClientHeight();
     const double w = std::abs(r.Right - r.Left) + 1, h = std::abs(r.Bottom - r.Top) + 1;
     const double f = std::min(cw / w, ch / h);
@@ -209,9 +209,9 @@ void DragBoxRelease(TMainForm& form) {
     return;
   }
   form.DrawRubberBand();
-  DragState = 0;
+  DragState = dsIdle;
   // A band that never grew, or came back within the abandon distance, draws nothing.
-  if (state != 2 ||
+  if (state != dsDragging ||
       (std::abs(r.Right - r.Left) < kAbandonPixels && std::abs(r.Bottom - r.Top) < kAbandonPixels))
     return;
   const double s = ViewScale;
@@ -247,7 +247,7 @@ void LinesClick(TMainForm& form, TShiftState shift, int x, int y) {
         form.PolyPoints.resize(static_cast<std::size_t>(form.PolyCapacity + 20) / 2);
       } catch (const std::bad_alloc&) {
         DropPolyline(form);
-        DragState = 0;
+        DragState = dsIdle;
         form.pboxLayer->Invalidate();
         return;
       }
@@ -259,7 +259,7 @@ void LinesClick(TMainForm& form, TShiftState shift, int x, int y) {
     SolidPen(canvas, clBlue);
     Line(canvas, form.LastPointPx, DPOINT(x, y));
   }
-  DragState = 1;
+  DragState = dsPolyline;
   form.LastPointPx = form.RubberEndPx = DPOINT(x, y);
   RubberLine(form, form.LastPointPx, form.RubberEndPx);
 }
@@ -282,30 +282,30 @@ void LinesFinish(TMainForm& form) {
     canvas->Polyline(shown);
     AddFigure(form, META_POLYLINE, form.PolyCount, points.data());
   }
-  DragState = 0;
+  DragState = dsIdle;
   DropPolyline(form);
 }
 
 void ArcClick(TMainForm& form, int x, int y) {
   switch (DragState) {
-    case 0:
+    case dsIdle:
       form.LastPointPx = form.RubberEndPx = DPOINT(x, y);
-      DragState = 1;
+      DragState = dsArcFirst;
       RubberLine(form, form.LastPointPx, form.RubberEndPx);
       break;
-    case 1:
+    case dsArcFirst:
       RubberLine(form, form.LastPointPx, form.RubberEndPx);
       form.RubberEndPx = DPOINT(x, y);
-      DragState = 2;
+      DragState = dsArcSecond;
       if (std::abs(TruncToInt(x - form.LastPointPx.x)) < kAbandonPixels &&
           std::abs(TruncToInt(y - form.LastPointPx.y)) < kAbandonPixels)
-        DragState = 0;
+        DragState = dsIdle;
       break;
-    case 3:
+    case dsArcThird:
       ArcFinish(form);
       break;
     default:
-      DragState = 0;  // a click without a move since the second point
+      DragState = dsIdle;  // a click without a move since the second point
       break;
   }
 }
@@ -316,7 +316,7 @@ void ChooseDrawingTool(TMainForm& form, TObject* sender, const char* button, BYT
                        bool dropsPolyline) {
   form.Button(button)->SetDown(true);
   if (!sender) return;
-  DragState = 0;
+  DragState = dsIdle;
   CurrentTool = tool;
   form.pboxLayer->SetCursor(crCross);
   if (dropsPolyline) DropPolyline(form);

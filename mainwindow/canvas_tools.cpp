@@ -22,7 +22,7 @@ constexpr int kToCorner = 0x01;
 // The release ends in the idle state however it ends (an exception of the chooser, a
 // refused allocation).
 struct EndDrag {
-  ~EndDrag() { DragState = 0; }
+  ~EndDrag() { DragState = dsIdle; }
 };
 
 bool InRange(int v, int lo, int hi) { return lo <= v && v <= hi; }
@@ -31,8 +31,16 @@ bool InRange(int v, int lo, int hi) { return lo <= v && v <= hi; }
 int Gap(double edge, int mouse) { return std::abs(TruncToInt(edge - mouse)); }
 
 bool PressedResizeState(BYTE s) {
-  return s == 20 || s == 21 || s == 30 || s == 31 || s == 40 || s == 41 || s == 50 || s == 51;
+  switch (s) {
+    case dsTopPressed: case dsBottomPressed: case dsTopRightPressed: case dsBottomLeftPressed:
+    case dsRightPressed: case dsLeftPressed: case dsBottomRightPressed: case dsTopLeftPressed:
+      return true;
+    default:
+      return false;
+  }
 }
+
+bool DraggingResizeState(BYTE s) { return s >= kPressToDrag && PressedResizeState(s - kPressToDrag); }
 
 // A moving minimum (x0 or y0) keeps the box inside the paint box and more than 2 pixels wide.
 double ClampMinimum(double min, double max, double d) {
@@ -121,7 +129,7 @@ TCursor HandleCursor(const double* sel, int X, int Y) {
 
 void StartBand(TMainForm& form, int X, int Y) {
   form.RubberRect = Rect(X, Y, X, Y);
-  DragState = 100;
+  DragState = dsBandPressed;
 }
 
 void ArrowPress(TMainForm& form, TShiftState shift, int X, int Y) {
@@ -132,25 +140,27 @@ void ArrowPress(TMainForm& form, TShiftState shift, int X, int Y) {
   const double* s = form.SelBoxPx;
   switch (form.pboxLayer->Cursor()) {
     case crHandPoint:
-      DragState = 10;
+      DragState = dsMovePressed;
       break;
     case crSizeNS:
-      DragState = Gap(s[1], Y) > Gap(s[3], Y) ? 21 : 20;
+      DragState = Gap(s[1], Y) > Gap(s[3], Y) ? dsBottomPressed : dsTopPressed;
       break;
     case crSizeWE:
-      DragState = Gap(s[0], X) < Gap(s[2], X) ? 41 : 40;
+      DragState = Gap(s[0], X) < Gap(s[2], X) ? dsLeftPressed : dsRightPressed;
       break;
     case crSizeNESW:
-      DragState = Gap(s[1], Y) + Gap(s[2], X) > Gap(s[3], Y) + Gap(s[0], X) ? 31 : 30;
+      DragState = Gap(s[1], Y) + Gap(s[2], X) > Gap(s[3], Y) + Gap(s[0], X) ? dsBottomLeftPressed
+                                                                            : dsTopRightPressed;
       break;
     case crSizeNWSE:
-      DragState = Gap(s[1], Y) + Gap(s[0], X) < Gap(s[3], Y) + Gap(s[2], X) ? 51 : 50;
+      DragState = Gap(s[1], Y) + Gap(s[0], X) < Gap(s[3], Y) + Gap(s[2], X) ? dsTopLeftPressed
+                                                                            : dsBottomRightPressed;
       break;
     default:
       if (shift.Contains(ssShift)) {
         StartBand(form, X, Y);
       } else {
-        DragState = 0;
+        DragState = dsIdle;
         form.DeselectAll();
         form.Panel(StatusPanelHint)->SetText(FieldSizeText("标刻范围: (宽：", "， 高："));
       }
@@ -162,9 +172,9 @@ void ArrowPress(TMainForm& form, TShiftState shift, int X, int Y) {
 void TakeDragReference(TMainForm& form) { form.SelBoxAtDrag = SelBoxOf(form); }
 
 void MoveFrame(TMainForm& form, int X, int Y) {
-  if (DragState == 10) {
+  if (DragState == dsMovePressed) {
     TakeDragReference(form);
-    DragState = 11;
+    DragState = dsMoving;
   }
   const DBOX& a = form.SelBoxAtDrag;
   const double dx = ClampShift(a.x0, a.x1, X - form.DragStart.x, form.pboxLayer->Width());
@@ -190,7 +200,7 @@ void KeepAspect(BYTE s, double& dx, double& dy) {
     return;
   }
   const double a = std::abs(TruncToInt(dx)) * H, b = std::abs(TruncToInt(dy)) * W;
-  if (s == 35 || s == 36) {
+  if (s == dsTopRightDragging || s == dsBottomLeftDragging) {
     if (a >= b) dx = -dy * W / H;
     else dy = -dx * H / W;
   } else {
@@ -202,20 +212,23 @@ void KeepAspect(BYTE s, double& dx, double& dy) {
 void ResizeFrame(TMainForm& form, int X, int Y) {
   if (PressedResizeState(DragState)) {
     TakeDragReference(form);
-    DragState += 5;
+    DragState += kPressToDrag;
   }
   const BYTE s = DragState;
   const DBOX& a = form.SelBoxAtDrag;
   const int width = form.pboxLayer->Width(), height = form.pboxLayer->Height();
   double dx = X - form.DragStart.x, dy = Y - form.DragStart.y;
-  if (s == 25 || s == 26) dx = 0;
-  if (s == 45 || s == 46) dy = 0;
-  const bool rising = s == 35 || s == 36, falling = s == 55 || s == 56;
+  if (s == dsTopDragging || s == dsBottomDragging) dx = 0;
+  if (s == dsRightDragging || s == dsLeftDragging) dy = 0;
+  const bool rising = s == dsTopRightDragging || s == dsBottomLeftDragging;
+  const bool falling = s == dsBottomRightDragging || s == dsTopLeftDragging;
   if (rising && dx * dy >= 0) return;
   if (falling && dx * dy < 0) return;
   // Which edges move: x0 or x1, y0 or y1.
-  const bool movesX0 = s == 36 || s == 46 || s == 56, movesX1 = s == 35 || s == 45 || s == 55;
-  const bool movesY0 = s == 25 || s == 35 || s == 56, movesY1 = s == 26 || s == 36 || s == 55;
+  const bool movesX0 = s == dsBottomLeftDragging || s == dsLeftDragging || s == dsTopLeftDragging;
+  const bool movesX1 = s == dsTopRightDragging || s == dsRightDragging || s == dsBottomRightDragging;
+  const bool movesY0 = s == dsTopDragging || s == dsTopRightDragging || s == dsTopLeftDragging;
+  const bool movesY1 = s == dsBottomDragging || s == dsBottomLeftDragging || s == dsBottomRightDragging;
   if (movesX0) dx = ClampMinimum(a.x0, a.x1, dx);
   if (movesX1) dx = ClampMaximum(a.x0, a.x1, dx, width);
   if (movesY0) dy = ClampMinimum(a.y0, a.y1, dy);
@@ -234,10 +247,10 @@ void ResizeFrame(TMainForm& form, int X, int Y) {
 }
 
 void BandMove(TMainForm& form, int X, int Y) {
-  if (DragState == 100) {
+  if (DragState == dsBandPressed) {
     form.pboxLayer->SetCursor(crArrow);
     if (std::abs(form.RubberRect.Left - X) > 2 || std::abs(form.RubberRect.Top - Y) > 2)
-      DragState = 101;
+      DragState = dsBanding;
     return;
   }
   form.DrawRubberBand();
@@ -247,16 +260,16 @@ void BandMove(TMainForm& form, int X, int Y) {
 }
 
 void ArrowMove(TMainForm& form, int X, int Y) {
-  if (DragState == 100 || DragState == 101) {
+  if (DragState == dsBandPressed || DragState == dsBanding) {
     BandMove(form, X, Y);
     return;
   }
   if (ActiveDocument->SelectedCount <= 0) return;
-  if (DragState == 0) {
+  if (DragState == dsIdle) {
     form.pboxLayer->SetCursor(HandleCursor(form.SelBoxPx, X, Y));
-  } else if (DragState == 10 || DragState == 11) {
+  } else if (DragState == dsMovePressed || DragState == dsMoving) {
     MoveFrame(form, X, Y);
-  } else if (DragState >= 20 && DragState <= 56) {
+  } else if (DragState >= dsTopPressed && DragState <= dsTopLeftDragging) {
     ResizeFrame(form, X, Y);
   }
 }
@@ -289,21 +302,21 @@ void ReleaseResize(TMainForm& form, BYTE s) {
   const DBOX now = SelBoxOf(form);
   double fx = 1.0, fy = 1.0, ax = a.x0, ay = a.y0;
   switch (s) {
-    case 25: case 26:
+    case dsTopDragging: case dsBottomDragging:
       if (!(a.y1 - a.y0 > 0)) return;
       fy = Factor(now.y1 - now.y0, a.y1 - a.y0);
-      ay = s == 25 ? a.y1 : a.y0;
+      ay = s == dsTopDragging ? a.y1 : a.y0;
       break;
-    case 45: case 46:
+    case dsRightDragging: case dsLeftDragging:
       if (!(a.x1 - a.x0 > 0)) return;
       fx = Factor(now.x1 - now.x0, a.x1 - a.x0);
-      ax = s == 45 ? a.x0 : a.x1;
+      ax = s == dsRightDragging ? a.x0 : a.x1;
       break;
     default:
       fx = Factor(now.x1 - now.x0, a.x1 - a.x0);
       fy = Factor(now.y1 - now.y0, a.y1 - a.y0);
-      ax = s == 36 || s == 56 ? a.x1 : a.x0;
-      ay = s == 35 || s == 56 ? a.y1 : a.y0;
+      ax = s == dsBottomLeftDragging || s == dsTopLeftDragging ? a.x1 : a.x0;
+      ay = s == dsTopRightDragging || s == dsTopLeftDragging ? a.y1 : a.y0;
       break;
   }
   ActiveDocument->SaveHistory(1);
@@ -337,16 +350,16 @@ void ClickSelect(TMainForm& form, int X, int Y) {
 
 void ArrowRelease(TMainForm& form, int X, int Y) {
   const BYTE s = DragState;
-  if (s == 10 || s == 11) {
+  if (s == dsMovePressed || s == dsMoving) {
     ReleaseMove(form);
     return;
   }
-  if (s == 25 || s == 26 || s == 35 || s == 36 || s == 45 || s == 46 || s == 55 || s == 56) {
+  if (DraggingResizeState(s)) {
     ReleaseResize(form, s);
     return;
   }
-  if (s != 100 && s != 101) return;
-  if (s == 101) {
+  if (s != dsBandPressed && s != dsBanding) return;
+  if (s == dsBanding) {
     form.DrawRubberBand();
     const TRect& r = form.RubberRect;
     ActiveDocument->SelectInRect(r.Left, r.Top, r.Right, r.Bottom);
@@ -390,19 +403,19 @@ void TMainForm::BindCanvasTools() {
 
 void TMainForm::pboxLayerMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X,
                                    int Y) {
-  if (Button != mbLeft || DragState != 0 || !ActiveDocument) return;
+  if (Button != mbLeft || DragState != dsIdle || !ActiveDocument) return;
   switch (CurrentTool) {
     case tcArrow:
       ArrowPress(*this, Shift, X, Y);
       break;
     case tcHand:
-      DragState = 1;
+      DragState = dsPressed;
       DragStart = Point(X, Y);
       break;
     case tcZoom:
     case tcRectangle:
     case tcCircle:
-      DragState = 1;
+      DragState = dsPressed;
       RubberRect = Rect(X, Y, X, Y);
       break;
     default:
@@ -416,7 +429,7 @@ void TMainForm::pboxLayerMouseMove(TObject* Sender, TShiftState Shift, int X, in
   if (CurrentTool == tcArrow) {
     ArrowMove(*this, X, Y);
   } else if (CurrentTool == tcHand) {
-    if (DragState == 1) Pan(*this, X, Y);
+    if (DragState == dsPressed) Pan(*this, X, Y);
   } else {
     DrawingToolMove(*this, Shift, X, Y);
   }
@@ -425,12 +438,12 @@ void TMainForm::pboxLayerMouseMove(TObject* Sender, TShiftState Shift, int X, in
 void TMainForm::pboxLayerMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
                                  int Y) {
   if (!Sender || !ActiveDocument) return;
-  if (Button == mbLeft && DragState != 0) {
+  if (Button == mbLeft && DragState != dsIdle) {
     if (CurrentTool == tcArrow) {
       const EndDrag end;
       ArrowRelease(*this, X, Y);
     } else if (CurrentTool == tcHand) {
-      DragState = 0;
+      DragState = dsIdle;
     } else if (CurrentTool == tcZoom || CurrentTool == tcRectangle || CurrentTool == tcCircle) {
       DragBoxRelease(*this);
     }
@@ -449,14 +462,14 @@ void TMainForm::pboxLayerContextPopup(TObject*, TPoint, bool& Handled) {
 
 void TMainForm::spbnToolArrowClick(TObject* Sender) {
   if (!Sender) return;
-  DragState = 0;
+  DragState = dsIdle;
   CurrentTool = tcArrow;
   pboxLayer->SetCursor(crArrow);
 }
 
 void TMainForm::spbnToolHandClick(TObject* Sender) {
   if (!Sender) return;
-  DragState = 0;
+  DragState = dsIdle;
   CurrentTool = tcHand;
   pboxLayer->SetCursor(crHandPoint);
   Button("spbnToolHand")->SetDown(true);

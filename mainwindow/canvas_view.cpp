@@ -12,7 +12,7 @@
 #include "mainwindow/main_form.h"
 #include "marking/system_parameters.h"
 
-BYTE DragState = 0;
+BYTE DragState = dsIdle;
 
 namespace {
 // Keeps a view size usable: a window smaller than the margin still gets a one-pixel view
@@ -116,7 +116,7 @@ void TMainForm::spbnToolZoomOutClick(TObject* Sender) {
 void TMainForm::spbnToolZoomClick(TObject* Sender) {
   if (!Sender) return;
   Button("spbnToolZoom")->SetDown(true);
-  DragState = 0;
+  DragState = dsIdle;
   if (ActiveDocument && ActiveDocument->SelectedCount > 0) DeselectAll();
   Panel(StatusPanelHint)->SetText(FieldSizeText("打标范围: (宽:", "，高："));
   CurrentTool = tcZoom;

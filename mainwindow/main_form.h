@@ -32,8 +32,24 @@ extern AnsiString DataPath;
 // Counter value at start-up and at the end of every run (the idle timers measure from it).
 extern std::int64_t RunStamp;
 extern BYTE CurrentTool;
-// The canvas mouse state; 0 is idle.
+// The canvas mouse state, one of DragStateCode.
 extern BYTE DragState;
+// The values of DragState. A pressed state becomes its dragging state at the first move after
+// the press (a resize state by kPressToDrag, 10 to 11, 100 to 101); every release of the arrow
+// tool and every tool button ends in dsIdle.
+enum DragStateCode : BYTE {
+  dsIdle = 0,
+  dsPressed = 1, dsDragging = 2,  // the hand tool (pressed only), the drag-box tools
+  dsPolyline = 1,                  // the lines tool: a polyline in progress
+  dsArcFirst = 1, dsArcSecond = 2, dsArcThird = 3,  // the arc tool: its points so far
+  dsMovePressed = 10, dsMoving = 11,  // the selection by its centre mark
+  dsTopPressed = 20, dsBottomPressed = 21, dsTopDragging = 25, dsBottomDragging = 26,
+  dsTopRightPressed = 30, dsBottomLeftPressed = 31, dsTopRightDragging = 35, dsBottomLeftDragging = 36,
+  dsRightPressed = 40, dsLeftPressed = 41, dsRightDragging = 45, dsLeftDragging = 46,
+  dsBottomRightPressed = 50, dsTopLeftPressed = 51, dsBottomRightDragging = 55, dsTopLeftDragging = 56,
+  dsBandPressed = 100, dsBanding = 101,  // a click or the rubber band of the selection
+};
+constexpr BYTE kPressToDrag = dsTopDragging - dsTopPressed;
 // The program's parameters after its name (GBK), set by the program entry.
 extern std::vector<AnsiString> CommandLineParams;
 
