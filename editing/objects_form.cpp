@@ -11,18 +11,13 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/vcl/vcl_form_building.h"
 #include "marking/hardware_state.h"
+#include "textgeom/barcode_t1dbarcodes.h"
 
 using forms::Make;
 using forms::MakeCaptioned;
 using forms::MakeLabel;
 
 namespace {
-
-const char* const kLinearNames[] = {
-    "25 interleaved", "25 industrial", "25 matrix", "39",      "39 Extended", "128A",
-    "128B",           "128C",          "93",        "93 Extended", "MSI",     "PostNet",
-    "Codabar",        "EAN8",          "EAN13",     "UPC_A",   "UPC_E0",      "UPC_E1",
-    "UPC_Supp2",      "UPC_Supp5",     "EAN128A",   "EAN128B", "EAN128C"};
 
 const char* const kDateStyles[] = {"时分秒",         "时分",           "年月日",
                                    "年月",           "年月日时分",     "年月日时分秒",
@@ -484,7 +479,8 @@ void TfrmObjects::SetBarcodeStyle(int style) {
     default:
       lbMode->SetCaption("条码名称：");
       lblBL->SetCaption("比        率：");
-      for (const char* name : kLinearNames) BarMode->Items->Add(name);
+      // Position i is the stored id i (the list index becomes the object's BarcodeType).
+      for (const TBCdata& symbology : BCdata) BarMode->Items->Add(symbology.ListName);
       break;
   }
   lblBL->SetVisible(style != 0);

@@ -7,17 +7,6 @@
 
 #include "platform/vcl/vcl_system.h"
 
-const TBCdata BCdata[kBarcodeTypeCount] = {
-    {"2_5_interleaved", true}, {"2_5_industrial", true}, {"2_5_matrix", true},
-    {"Code39", false},         {"Code39 Extended", false}, {"Code128A", false},
-    {"Code128B", false},       {"Code128C", true},     {"Code93", false},
-    {"Code93 Extended", false}, {"MSI", true},         {"PostNet", true},
-    {"Codebar", false},        {"EAN8", true},         {"EAN13", true},
-    {"UPC_A", true},           {"UPC_E0", true},       {"UPC_E1", true},
-    {"UPC Supp2", true},       {"UPC Supp5", true},    {"EAN128A", false},
-    {"EAN128B", false},        {"EAN128C", true},
-};
-
 namespace {
 
 const char* const kClassName = "T1DBarcodes";
@@ -180,16 +169,53 @@ int Code128Value(char set, unsigned char c) {
 
 }  // namespace
 
-bool IsModuleCountedType(int type) {
-  switch (type) {
-    case bcCodeMSI: case bcCode128A: case bcCode128B: case bcCode128C: case bcCode93: case bcCode93Extended:
-    case bcCodeEAN8: case bcCodeEAN13: case bcCodeUPC_A: case bcCodeUPC_E0: case bcCodeUPC_E1:
-    case bcCodeUPC_Supp2: case bcCodeUPC_Supp5: case bcCodeEAN128A: case bcCodeEAN128B:
-    case bcCodeEAN128C:
-      return true;
-    default:
-      return false;
+using T1D = T1DBarcodes;
+
+// The type table: one row per symbology, at its stored id. A new symbology is a new row here
+// and its encoder.
+constexpr TBCdata T1DBarcodes::Symbologies[kBarcodeTypeCount] = {
+    {bcCode_2_5_interleaved, "2_5_interleaved", "25 interleaved", true,  false, &T1D::Code_2_5_interleaved},
+    {bcCode_2_5_industrial,  "2_5_industrial",  "25 industrial",  true,  false, &T1D::Code_2_5_industrial},
+    {bcCode_2_5_matrix,      "2_5_matrix",      "25 matrix",      true,  false, &T1D::Code_2_5_matrix},
+    {bcCode39,               "Code39",          "39",             false, false, &T1D::Code_39},
+    {bcCode39Extended,       "Code39 Extended", "39 Extended",    false, false, &T1D::Code_39Extended},
+    {bcCode128A,             "Code128A",        "128A",           false, true,  &T1D::Code_128},
+    {bcCode128B,             "Code128B",        "128B",           false, true,  &T1D::Code_128},
+    {bcCode128C,             "Code128C",        "128C",           true,  true,  &T1D::Code_128},
+    {bcCode93,               "Code93",          "93",             false, true,  &T1D::Code_93},
+    {bcCode93Extended,       "Code93 Extended", "93 Extended",    false, true,  &T1D::Code_93Extended},
+    {bcCodeMSI,              "MSI",             "MSI",            true,  true,  &T1D::Code_MSI},
+    {bcCodePostNet,          "PostNet",         "PostNet",        true,  false, &T1D::Code_PostNet},
+    {bcCodeCodabar,          "Codebar",         "Codabar",        false, false, &T1D::Code_Codabar},
+    {bcCodeEAN8,             "EAN8",            "EAN8",           true,  true,  &T1D::Code_EAN8},
+    {bcCodeEAN13,            "EAN13",           "EAN13",          true,  true,  &T1D::Code_EAN13},
+    {bcCodeUPC_A,            "UPC_A",           "UPC_A",          true,  true,  &T1D::Code_UPC_A},
+    {bcCodeUPC_E0,           "UPC_E0",          "UPC_E0",         true,  true,  &T1D::Code_UPC_E0},
+    {bcCodeUPC_E1,           "UPC_E1",          "UPC_E1",         true,  true,  &T1D::Code_UPC_E1},
+    {bcCodeUPC_Supp2,        "UPC Supp2",       "UPC_Supp2",      true,  true,  &T1D::Code_Supp2},
+    {bcCodeUPC_Supp5,        "UPC Supp5",       "UPC_Supp5",      true,  true,  &T1D::Code_Supp5},
+    {bcCodeEAN128A,          "EAN128A",         "EAN128A",        false, true,  &T1D::Code_128},
+    {bcCodeEAN128B,          "EAN128B",         "EAN128B",        false, true,  &T1D::Code_128},
+    {bcCodeEAN128C,          "EAN128C",         "EAN128C",        true,  true,  &T1D::Code_128},
+};
+
+namespace {
+
+// Every row is filled and sits at its stored id, so the dialog's list positions, the ids in
+// drawing files and the rows stay one.
+constexpr bool RowsAtTheirIds() {
+  for (int i = 0; i < kBarcodeTypeCount; ++i) {
+    const TBCdata& row = T1DBarcodes::Symbologies[i];
+    if (row.Id != i || !row.Name || !row.ListName) return false;
   }
+  return true;
+}
+static_assert(RowsAtTheirIds(), "a row of BCdata is missing or out of place");
+
+}  // namespace
+
+bool IsModuleCountedType(int type) {
+  return type >= 0 && type < kBarcodeTypeCount && BCdata[type].ModuleCounted;
 }
 
 T1DBarcodes::T1DBarcodes(const AnsiString& data, int type)
@@ -207,26 +233,8 @@ AnsiString T1DBarcodes::MakeData() {
     for (char c : Data)
       if (!IsDigit(c)) throw Exception("Only numbers(0-9)!");
   }
-  switch (BarType) {
-    case bcCode_2_5_interleaved: return Code_2_5_interleaved();
-    case bcCode_2_5_industrial: return Code_2_5_industrial();
-    case bcCode_2_5_matrix: return Code_2_5_matrix();
-    case bcCode39: return Code_39();
-    case bcCode39Extended: return Code_39Extended();
-    case bcCode93: return Code_93();
-    case bcCode93Extended: return Code_93Extended();
-    case bcCodeMSI: return Code_MSI();
-    case bcCodePostNet: return Code_PostNet();
-    case bcCodeCodabar: return Code_Codabar();
-    case bcCodeEAN8: return Code_EAN8();
-    case bcCodeEAN13: return Code_EAN13();
-    case bcCodeUPC_A: return Code_UPC_A();
-    case bcCodeUPC_E0: return Code_UPC_E0();
-    case bcCodeUPC_E1: return Code_UPC_E1();
-    case bcCodeUPC_Supp2: return Code_Supp2();
-    case bcCodeUPC_Supp5: return Code_Supp5();
-    default: return Code_128();
-  }
+  const TBCdata& symbology = Symbologies[BarType];
+  return (this->*symbology.Encode)();
 }
 
 AnsiString T1DBarcodes::DoCheckSumming(const AnsiString& digits) const {

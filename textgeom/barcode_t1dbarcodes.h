@@ -8,41 +8,50 @@
 
 #include "platform/win/wintypes.h"
 
+// The stored ids: an object's BarcodeType in drawing files and the position in the object
+// dialog's list. Never renumber; a new symbology takes the next id.
 enum T1DBarcodesType : std::uint8_t {
   bcCode_2_5_interleaved = 0,
-  bcCode_2_5_industrial,
-  bcCode_2_5_matrix,
-  bcCode39,
-  bcCode39Extended,
-  bcCode128A,
-  bcCode128B,
-  bcCode128C,
-  bcCode93,
-  bcCode93Extended,
-  bcCodeMSI,
-  bcCodePostNet,
-  bcCodeCodabar,
-  bcCodeEAN8,
-  bcCodeEAN13,
-  bcCodeUPC_A,
-  bcCodeUPC_E0,
-  bcCodeUPC_E1,
-  bcCodeUPC_Supp2,
-  bcCodeUPC_Supp5,
-  bcCodeEAN128A,
-  bcCodeEAN128B,
-  bcCodeEAN128C,
+  bcCode_2_5_industrial = 1,
+  bcCode_2_5_matrix = 2,
+  bcCode39 = 3,
+  bcCode39Extended = 4,
+  bcCode128A = 5,
+  bcCode128B = 6,
+  bcCode128C = 7,
+  bcCode93 = 8,
+  bcCode93Extended = 9,
+  bcCodeMSI = 10,
+  bcCodePostNet = 11,
+  bcCodeCodabar = 12,
+  bcCodeEAN8 = 13,
+  bcCodeEAN13 = 14,
+  bcCodeUPC_A = 15,
+  bcCodeUPC_E0 = 16,
+  bcCodeUPC_E1 = 17,
+  bcCodeUPC_Supp2 = 18,
+  bcCodeUPC_Supp5 = 19,
+  bcCodeEAN128A = 20,
+  bcCodeEAN128B = 21,
+  bcCodeEAN128C = 22,
 };
 constexpr int kBarcodeTypeCount = 23;
+static_assert(kBarcodeTypeCount == bcCodeEAN128C + 1, "one row of BCdata per stored id");
 
 enum TCheckSumMethod { csmNone, csmModulo10 };
 
-// One row of the type table: the symbology's name and whether it takes digits only.
+class T1DBarcodes;
+
+// One row of the type table BCdata, the one place a linear symbology is declared: the
+// dialog's list, the digit check, the module counting and the encoder are read from it.
 struct TBCdata {
-  const char* Name;
-  bool Num;
+  T1DBarcodesType Id;   // the row's index
+  const char* Name;     // in the encoder's messages
+  const char* ListName; // in the object dialog's list
+  bool Num;             // digits only
+  bool ModuleCounted;   // width class n is exactly n modules (see IsModuleCountedType)
+  AnsiString (T1DBarcodes::*Encode)();
 };
-extern const TBCdata BCdata[kBarcodeTypeCount];
 
 // Whether width class n of the type is exactly n modules (EAN/UPC, add-ons, Code 128,
 // Code 93, MSI); the other two-width symbologies scale their wide elements by a ratio.
@@ -50,6 +59,9 @@ bool IsModuleCountedType(int type);
 
 class T1DBarcodes {
  public:
+  // The rows of BCdata, indexed by stored id (a member, so that the rows name the encoders).
+  static const TBCdata Symbologies[kBarcodeTypeCount];
+
   T1DBarcodes(const AnsiString& data, int type);
   virtual ~T1DBarcodes() = default;
 
@@ -94,3 +106,5 @@ class T1DBarcodes {
   bool AddCheckDigit;
   TCheckSumMethod CheckSumMethod;
 };
+
+inline const TBCdata (&BCdata)[kBarcodeTypeCount] = T1DBarcodes::Symbologies;

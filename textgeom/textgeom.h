@@ -7,7 +7,8 @@
 //   shape_font.h      ".shx" shape fonts and their ".~shx" index files
 //   text_object.h     MakeText and AddTrueTypeChar: text, serial and date objects
 //   font_files.h      reading the Fonts folder's files
-//   barcode_t1dbarcodes.h  T1DBarcodes, the linear-barcode encoder
+//   barcode_t1dbarcodes.h  T1DBarcodes, the linear-barcode encoder, and BCdata, its table of
+//                          symbologies (one row each: id, names, flags, encoder)
 //   barcode_geometry.h     MakeLinearBarcode: bars, frames, fills and the readable text
 //   pdf417_tpdf417.h       TPdf417, the PDF417 encoder (tables in pdf417_symbol_tables.cpp)
 //   pdf417_geometry.h      MakePdf417
