@@ -13,6 +13,7 @@
 #include "document/wmf_import.h"
 #include "editing/align_commands.h"
 #include "editing/dxf_convert_form.h"
+#include "editing/import_formats.h"
 #include "editing/progress_form.h"
 #include "mainwindow/main_form.h"
 #include "marking/hardware_libraries.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-const char* const kImportFilter =
-    "Windows metal files(*.wmf) |*.wmf|AutoCAD DXF files(*.dxf)|*.dxf|Plot files(*.plt)|*.plt";
 const char* const kWmfMessage = "导入文件 -- 重新计算图形单元大小。\r\n这项进程可能需要一些时间，请等待。";
 
 // The screen cursor goes back to the default however the command ends.
@@ -99,8 +98,8 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
   CLayData& doc = *ActiveDocument;
   OpenDialog->SetTitle("导入");
   OpenDialog->SetInitialDir(DataPath);
-  OpenDialog->SetDefaultExt(".wmf");
-  OpenDialog->SetFilter(kImportFilter);
+  OpenDialog->SetDefaultExt(ImportFormats().front().Extension);
+  OpenDialog->SetFilter(ImportFilter());
   if (!OpenDialog->Execute()) {
     doc.UpdateBounds();
     pboxLayer->Repaint();
@@ -110,14 +109,14 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
   const AnsiString path = OpenDialog->FileName();
   DataPath = ExtractFilePath(path);
   const AnsiString ext = LowerCase(ExtractFileExt(path));
-  if (ext != ".wmf" && ext != ".dxf" && ext != ".plt") return;
+  const ImportFormat* format = FindImportFormat(ext);
+  if (!format) return;
   HourGlass hourGlass;
   std::int32_t idx = -1;
-  if (ext == ".dxf") {
+  if (format->Placement == ImportPlacement::ReadFirst) {
     // Read before the snapshot: a refused or failed drawing leaves no undo step.
     CObjectData drawing;
-    const std::int32_t r = ReadDxfFile(&drawing, path);
-    if (r == kDxfRefused || r == 0) return;
+    if (format->Read(drawing, path, nullptr).Status != ImportStatus::Read) return;
     doc.SaveHistory(1);
     UpdateUndoRedoButtons();
     idx = doc.AddObjectCopy(drawing);
@@ -130,8 +129,8 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
     doc.View = pboxLayer;
     CObjectData* object = doc.ObjectAt(idx);
     if (!object) return;
-    if (ext == ".plt") {
-      if (ReadPlotFile(object, path) == 0) {
+    if (format->Placement == ImportPlacement::AsRead) {
+      if (format->Read(*object, path, nullptr).Status != ImportStatus::Read) {
         doc.DeleteObject(idx);
         DropSelectionIndexesAfter(doc, idx);
       } else {
@@ -144,12 +143,12 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
     }
     ProgressWindow progress(this);
     progress->statxtCap->SetCaption(kWmfMessage);
-    const std::int32_t n = ReadWmfFile(object, path, progress->cgaugProgress);
-    if (n == 0) {
+    const ImportResult read = format->Read(*object, path, progress->cgaugProgress);
+    if (read.Status != ImportStatus::Read) {
       doc.DeleteObject(idx);
       return;
     }
-    FitMetafile(*object, doc, n);
+    FitMetafile(*object, doc, read.Count);
   }
   doc.ToggleSelect(idx);
   doc.SelectionBounds();
