@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "platform/win/wintypes.h"
 
@@ -37,3 +38,8 @@ std::int64_t ScanDxfExtents(std::FILE* stream, double& minX, double& minY, doubl
 // counterclockwise from the record's start to its end.
 std::int32_t BulgeArc(double ax, double ay, double bx, double by, double bulge,
                       DxfArcRecord& arc);
+
+// The points of an arc a degree apart from angle t0 while below t1 (radians), x = cx + a cos t,
+// y = cy + b sin t, into out (replacing what it held); the importer's arcs without their end.
+void TraceDegreeArc(double cx, double cy, double a, double b, double t0, double t1,
+                    std::vector<double>& out);
