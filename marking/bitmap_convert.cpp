@@ -135,9 +135,9 @@ class ShareTable {
 // are constants, so their divisions become multiplications. Within a row the errors bound
 // for the next four pixels ride along in c1 .. c4 instead of going through memory; the
 // shares for the rows below are taken from the row's final values once it is done. The
-// rows the kernel reaches live in a ring of a few rows: each starts as the errors sent to
-// it, takes its grey values when its turn comes (sums of integers, so the order of the
-// additions changes nothing) and is cleared for the row that comes in its place.
+// rows the kernel reaches live in a ring of a few rows: each starts as its grey values and
+// gathers the errors sent to it, and once decided takes the grey values of the row that
+// comes in its place.
 template <std::int32_t kDivisor>
 void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t divisor) {
   const auto quotient = [divisor](std::int32_t a) {
@@ -159,18 +159,23 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     return ring.data() + static_cast<std::size_t>(r) % ringRows * w;
   };
   const auto sourceWidth = static_cast<std::size_t>(t.width / t.scale);
+  // A ring row starts as the grey values of the row it stands for.
+  const auto greyInto = [&](std::int32_t i, std::int32_t* row) {
+    const std::int32_t* source = t.grey + static_cast<std::size_t>(i / t.scale) * sourceWidth;
+    if (t.scale == 1) {
+      std::copy_n(source, w, row);
+    } else if (t.scale == 2) {
+      for (std::size_t j = 0; j < w; ++j) row[j] = source[j / 2];
+    } else {
+      const auto scale = static_cast<std::size_t>(t.scale);
+      for (std::size_t j = 0; j < w; ++j) row[j] = source[j / scale];
+    }
+  };
+  for (std::int32_t i = 0; i < t.height && static_cast<std::size_t>(i) < ringRows; ++i)
+    greyInto(i, ringRow(i));
   const std::uint8_t dot = t.reverse ? 0 : 1, gap = t.reverse ? 1 : 0;
   for (std::int32_t i = 0; i < t.height; ++i) {
     std::int32_t* row = ringRow(i);
-    const std::int32_t* source = t.grey + static_cast<std::size_t>(i / t.scale) * sourceWidth;
-    if (t.scale == 1) {
-      for (std::size_t j = 0; j < w; ++j) row[j] += source[j];
-    } else if (t.scale == 2) {
-      for (std::size_t j = 0; j < w; ++j) row[j] += source[j / 2];
-    } else {
-      const auto scale = static_cast<std::size_t>(t.scale);
-      for (std::size_t j = 0; j < w; ++j) row[j] += source[j / scale];
-    }
     std::uint8_t* dots = t.dots + static_cast<std::size_t>(i) * static_cast<std::size_t>(t.dotCols);
     std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;
     for (std::size_t j = 0; j < w; ++j) {
@@ -185,7 +190,16 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     if (i + 1 >= t.height) break;
     for (std::size_t n = 0; n < nw; ++n) {
       std::int32_t* to = shares.data() + n * w;
-      for (std::size_t j = 0; j < w; ++j) to[j] = table.Share(n, row[j]);
+      if constexpr (kDivisor != 0) {
+        // The table's own sums, in a loop the compiler packs: faster than looking them up.
+        const std::int32_t weight = k.weights[n], threshold = t.threshold;
+        for (std::size_t j = 0; j < w; ++j) {
+          const std::int32_t v = row[j];
+          to[j] = (v > threshold ? v - 255 : v) * weight / kDivisor;
+        }
+      } else {
+        for (std::size_t j = 0; j < w; ++j) to[j] = table.Share(n, row[j]);
+      }
     }
     for (const Entry& b : k.below) {
       if (i + b.dy >= t.height) continue;
@@ -196,7 +210,8 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
       std::int32_t* to = target + b.dx;
       for (std::int32_t j = first; j < last; ++j) to[j] += share[j];
     }
-    std::fill_n(row, w, 0);
+    const std::int32_t next = i + static_cast<std::int32_t>(ringRows);
+    if (next < t.height) greyInto(next, row);
   }
 }
 
