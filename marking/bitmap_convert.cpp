@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #include "document/field_size.h"
@@ -131,6 +132,27 @@ class ShareTable {
   bool tabled_ = true;
 };
 
+// to[j] += from[0][j] + ... + from[N - 1][j]: the shares a row sends one row below, in one
+// pass over that row.
+template <std::size_t N>
+void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t w) {
+  for (std::size_t j = 0; j < w; ++j) {
+    std::int32_t sum = 0;
+    for (std::size_t e = 0; e < N; ++e) sum += from[e][j];
+    to[j] += sum;
+  }
+}
+
+void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t n, std::size_t w) {
+  for (; n >= 4; n -= 4, from += 4) AddShares<4>(to, from, w);
+  switch (n) {
+    case 3: AddShares<3>(to, from, w); break;
+    case 2: AddShares<2>(to, from, w); break;
+    case 1: AddShares<1>(to, from, w); break;
+    default: break;
+  }
+}
+
 // kDivisor 0 divides by the kernel's own divisor at run time; the five kernels' divisors
 // are constants, so their divisions become multiplications. Within a row the errors bound
 // for the next four pixels ride along in c1 .. c4 instead of going through memory; the
@@ -150,9 +172,28 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   std::size_t right[kMostReach + 1];
   std::fill(std::begin(right), std::end(right), nw);
   for (const Entry& s : k.sameRow) right[s.dx] = static_cast<std::size_t>(s.weightIndex);
-  std::vector<std::int32_t> shares(nw * w);
+  // Each weight's shares of a row with zeros either side, as far as the kernel reaches: a
+  // source left or right of the picture gives nothing. An entry reaching past the picture
+  // reaches no pixel.
+  const auto reaches = [&](const Entry& b) {
+    return std::abs(b.dx) < t.width && b.dy < t.height;
+  };
+  std::size_t pad = 0;
   std::int32_t reach = 0;
-  for (const Entry& b : k.below) reach = std::max(reach, b.dy);
+  for (const Entry& b : k.below) {
+    if (!reaches(b)) continue;
+    pad = std::max(pad, static_cast<std::size_t>(std::abs(b.dx)));
+    reach = std::max(reach, b.dy);
+  }
+  const std::size_t stride = w + 2 * pad;
+  std::vector<std::int32_t> shares(nw * stride, 0);
+  const auto sharesOf = [&](std::size_t n) { return shares.data() + n * stride + pad; };
+  // The sources of each row below, by the pixel they reach: from[j] is the share of j - dx.
+  std::vector<std::vector<const std::int32_t*>> sources(static_cast<std::size_t>(reach) + 1);
+  for (const Entry& b : k.below)
+    if (reaches(b))
+      sources[static_cast<std::size_t>(b.dy)].push_back(
+          sharesOf(static_cast<std::size_t>(b.weightIndex)) - b.dx);
   const auto ringRows = static_cast<std::size_t>(reach) + 1;
   std::vector<std::int32_t> ring(ringRows * w, 0);
   const auto ringRow = [&](std::int32_t r) {
@@ -189,7 +230,7 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     }
     if (i + 1 >= t.height) break;
     for (std::size_t n = 0; n < nw; ++n) {
-      std::int32_t* to = shares.data() + n * w;
+      std::int32_t* to = sharesOf(n);
       if constexpr (kDivisor != 0) {
         // The table's own sums, in a loop the compiler packs: faster than looking them up.
         const std::int32_t weight = k.weights[n], threshold = t.threshold;
@@ -201,14 +242,9 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
         for (std::size_t j = 0; j < w; ++j) to[j] = table.Share(n, row[j]);
       }
     }
-    for (const Entry& b : k.below) {
-      if (i + b.dy >= t.height) continue;
-      std::int32_t* target = ringRow(i + b.dy);
-      const std::int32_t* share = shares.data() + static_cast<std::size_t>(b.weightIndex) * w;
-      // Sources whose neighbour would lie left or right of the picture give nothing.
-      const std::int32_t first = std::max(0, -b.dx), last = std::min(t.width, t.width - b.dx);
-      std::int32_t* to = target + b.dx;
-      for (std::int32_t j = first; j < last; ++j) to[j] += share[j];
+    for (std::int32_t dy = 1; dy <= reach && i + dy < t.height; ++dy) {
+      const auto& from = sources[static_cast<std::size_t>(dy)];
+      AddShares(ringRow(i + dy), from.data(), from.size(), w);
     }
     const std::int32_t next = i + static_cast<std::int32_t>(ringRows);
     if (next < t.height) greyInto(next, row);
