@@ -439,10 +439,11 @@ class CurveSink {
     if (t0 < 0) t0 += 2 * std::numbers::pi;
     if (t1 < 0) t1 += 2 * std::numbers::pi;
     if (t0 > t1) t1 += 2 * std::numbers::pi;
-    TraceDegreeArc(cx, cy, a, b, t0, t1, points_);
-    points_.push_back(last.x);
-    points_.push_back(last.y);
-    Add(META_POLYLINE, static_cast<std::int32_t>(points_.size() / 2), points_.data());
+    double* p = arc_.data();
+    const std::size_t n = TraceDegreeArc(cx, cy, a, b, t0, t1, p);
+    p[2 * n] = last.x;
+    p[2 * n + 1] = last.y;
+    Add(META_POLYLINE, static_cast<std::int32_t>(n + 1), p);
   }
 
   void Add(std::int32_t code, std::int32_t n, const double* p) {
@@ -453,6 +454,7 @@ class CurveSink {
   CObjectData& object_;
   double minX_, minY_, scale_;
   std::vector<double> points_;
+  std::vector<double> arc_ = std::vector<double>(kDegreeArcDoubles + 2);  // and the end
 };
 
 }  // namespace
@@ -462,14 +464,12 @@ class CurveSink {
 // turned value differs from the direct one by a few units in the last place of 1, so a
 // radius up to kTurnedRadius keeps every point within 1e-9 of it; a larger one takes every
 // point directly.
-void TraceDegreeArc(double cx, double cy, double a, double b, double t0, double t1,
-                    std::vector<double>& out) {
+std::size_t TraceDegreeArc(double cx, double cy, double a, double b, double t0, double t1,
+                           double* p) {
   constexpr int kExactEvery = 16;
   constexpr double kTurnedRadius = 2e5;
   const DegreeTable& turn = Degrees();
   const int every = std::fabs(a) <= kTurnedRadius && std::fabs(b) <= kTurnedRadius ? kExactEvery : 1;
-  out.resize(2 * 363);
-  double* p = out.data();
   int k = 0;
   const auto within = [&](int n) { return n <= 361 && t0 + n * kDegree < t1 - 1e-9; };
   while (within(k)) {
@@ -483,7 +483,7 @@ void TraceDegreeArc(double cx, double cy, double a, double b, double t0, double 
       p[2 * k + 1] = cy + b * (s0 * turn.cos[j] + c0 * turn.sin[j]);
     }
   }
-  out.resize(2 * static_cast<std::size_t>(k));
+  return static_cast<std::size_t>(k);
 }
 
 std::int32_t BulgeArc(double ax, double ay, double bx, double by, double bulge,

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
-#include <vector>
 
 #include "platform/win/wintypes.h"
 
@@ -40,6 +40,8 @@ std::int32_t BulgeArc(double ax, double ay, double bx, double by, double bulge,
                       DxfArcRecord& arc);
 
 // The points of an arc a degree apart from angle t0 while below t1 (radians), x = cx + a cos t,
-// y = cy + b sin t, into out (replacing what it held); the importer's arcs without their end.
-void TraceDegreeArc(double cx, double cy, double a, double b, double t0, double t1,
-                    std::vector<double>& out);
+// y = cy + b sin t, as (x, y) pairs into out, which has room for kDegreeArcDoubles; the
+// importer's arcs without their end. Returns the number of points.
+inline constexpr std::size_t kDegreeArcDoubles = 2 * 362;
+std::size_t TraceDegreeArc(double cx, double cy, double a, double b, double t0, double t1,
+                           double* out);

@@ -243,7 +243,7 @@ TEST(TraceDegreeArcTest, TurnedPointsMatchDirectOnes) {
   };
   std::mt19937_64 random(41);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  std::vector<double> traced;
+  std::vector<double> traced(kDegreeArcDoubles);
   double worst = 0;
   for (int n = 0; n < 20000; ++n) {
     const double cx = 110000 * unit(random), cy = 110000 * unit(random);
@@ -252,9 +252,9 @@ TEST(TraceDegreeArcTest, TurnedPointsMatchDirectOnes) {
     const double t0 = 2 * std::numbers::pi * unit(random);
     const double t1 = t0 + (n % 7 ? 2 * std::numbers::pi * unit(random) : 2 * std::numbers::pi);
     const std::vector<double> expected = direct(cx, cy, a, b, t0, t1);
-    TraceDegreeArc(cx, cy, a, b, t0, t1, traced);
-    ASSERT_EQ(traced.size(), expected.size()) << n;
-    for (std::size_t i = 0; i < traced.size(); ++i)
+    const std::size_t count = TraceDegreeArc(cx, cy, a, b, t0, t1, traced.data());
+    ASSERT_EQ(2 * count, expected.size()) << n;
+    for (std::size_t i = 0; i < expected.size(); ++i)
       worst = std::max(worst, std::fabs(traced[i] - expected[i]));
   }
   EXPECT_LE(worst, 1e-9);
