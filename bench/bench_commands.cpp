@@ -1,5 +1,6 @@
 // The window's commands over a large drawing: Refresh (drops objects without curves), Select
-// all, Deselect and Delete of the whole selection, each from a freshly built document.
+// all, Deselect (at once and one object at a time) and Delete of the whole selection, each
+// from a freshly built document.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -71,6 +72,12 @@ void BM_SelectAll(benchmark::State& state) {
 void BM_Deselect(benchmark::State& state) {
   RunCommand(state, false, true, [](TMainForm& f) { f.UnSelectClick(&f); });
 }
+// Each object deselected on its own, in the order it was selected.
+void BM_DeselectOneAtATime(benchmark::State& state) {
+  RunCommand(state, false, true, [](TMainForm&) {
+    for (std::int32_t i = 0; i < ActiveDocument->ObjectCount; ++i) ActiveDocument->ToggleSelect(i);
+  });
+}
 // Includes the undo snapshot Delete writes first; BM_UndoSnapshot shows that part alone.
 void BM_DeleteSelection(benchmark::State& state) {
   RunCommand(state, false, true, [](TMainForm& f) { f.popDeleteClick(&f); });
@@ -84,6 +91,7 @@ void BM_UndoSnapshot(benchmark::State& state) {
 BREVIX_COMMAND_BENCH(BM_Refresh);
 BREVIX_COMMAND_BENCH(BM_SelectAll);
 BREVIX_COMMAND_BENCH(BM_Deselect);
+BREVIX_COMMAND_BENCH(BM_DeselectOneAtATime);
 BREVIX_COMMAND_BENCH(BM_DeleteSelection);
 BREVIX_COMMAND_BENCH(BM_UndoSnapshot);
 

@@ -1,4 +1,4 @@
-// The importers: a 50 MB DXF file of 500,000 LINE and POLYLINE entities read through both
+// The importers: 50-60 MB DXF files of 500,000 LINE, POLYLINE and ARC entities read through both
 // passes into one object, and 10 MB HPGL files of both dialects. The inputs are generated
 // into a temporary folder, removed at exit.
 #include <benchmark/benchmark.h>
@@ -20,16 +20,18 @@ namespace {
 
 using benchfiles::Folder;
 
-// 400,000 LINEs and 100,000 closed POLYLINEs of four vertices inside the 110 mm field;
-// bulged, every polyline vertex carries a bulge, so each polyline is four arcs.
-const std::string& DxfFile(bool bulged) {
-  static std::string paths[2];
-  std::string& path = paths[bulged ? 1 : 0];
+// 400,000 LINEs and 100,000 entities more inside the 110 mm field: closed POLYLINEs of four
+// vertices (kind 0); the same with a bulge at every vertex, so each polyline is four arcs
+// (kind 1); ARCs of 90 to 359 degrees (kind 2).
+const std::string& DxfFile(int kind) {
+  static std::string paths[3];
+  std::string& path = paths[kind];
   if (!path.empty()) return path;
-  const std::string file = Folder().File(bulged ? "bulged.dxf" : "big.dxf");
+  static const char* const names[3] = {"big.dxf", "bulged.dxf", "arcs.dxf"};
+  const std::string file = Folder().File(names[kind]);
   std::ofstream out(file, std::ios::binary);
   out << "  0\nSECTION\n  2\nENTITIES\n";
-  const char* bulge = bulged ? " 42\n0.4142\n" : "";
+  const char* bulge = kind == 1 ? " 42\n0.4142\n" : "";
   char buffer[640];
   for (int i = 0; i < 500000; ++i) {
     const double x = (i % 1000) * 0.1, y = (i / 1000) * 0.2;
@@ -38,6 +40,12 @@ const std::string& DxfFile(bool bulged) {
                     "  0\nLINE\n  5\n%X\n  8\nCONTOUR\n 10\n%.6f\n 20\n%.6f\n 30\n0.0\n 11\n"
                     "%.6f\n 21\n%.6f\n 31\n0.0\n",
                     i + 0x100, x, y, x + 0.05, y + 0.1);
+    } else if (kind == 2) {
+      const int start = (i * 7) % 360, span = 90 + (i / 5) % 270;
+      std::snprintf(buffer, sizeof buffer,
+                    "  0\nARC\n  5\n%X\n  8\nCONTOUR\n 10\n%.6f\n 20\n%.6f\n 30\n0.0\n 40\n"
+                    "0.04\n 50\n%d.0\n 51\n%d.0\n",
+                    i + 0x100, x + 0.05, y + 0.1, start, (start + span) % 360);
     } else {
       std::snprintf(buffer, sizeof buffer,
                     "  0\nPOLYLINE\n  8\n0\n 66\n1\n 70\n1\n  0\nVERTEX\n 10\n%.4f\n 20\n%.4f\n%s"
@@ -71,7 +79,8 @@ std::size_t CurveBytes(const CObjectData& object) {
 }
 
 void BM_ReadDxfFile(benchmark::State& state) {
-  const std::string& path = DxfFile(state.range(0) != 0);
+  const int kind = static_cast<int>(state.range(0));
+  const std::string& path = DxfFile(kind);
   const long rssBefore = PeakRssKb();
   std::size_t curves = 0;
   std::int32_t count = 0;
@@ -80,15 +89,18 @@ void BM_ReadDxfFile(benchmark::State& state) {
     count = ReadDxfFile(&object, path);
     curves = CurveBytes(object);
   }
+  static const char* const labels[3] = {"polylines", "bulged polylines", "arcs"};
+  state.SetLabel(labels[kind]);
   state.counters["curves"] = count;
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   state.counters["curve_MB"] = curves / 1e6;
   state.counters["peak_rss_growth_MB"] = (PeakRssKb() - rssBefore) / 1024.0;
 }
 BENCHMARK(BM_ReadDxfFile)
-    ->ArgName("bulged")
+    ->ArgName("kind")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

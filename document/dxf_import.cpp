@@ -307,6 +307,23 @@ double Normalise360(double a) {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
+// cos and sin of every whole degree, k * kDegree as the circle's points take them.
+struct DegreeTable {
+  double cos[360], sin[360];
+};
+
+const DegreeTable& Degrees() {
+  static const DegreeTable table = [] {
+    DegreeTable t{};
+    for (int k = 0; k < 360; ++k) {
+      t.cos[k] = std::cos(k * kDegree);
+      t.sin[k] = std::sin(k * kDegree);
+    }
+    return t;
+  }();
+  return table;
+}
+
 // Pass 1: the box in x and negated y.
 class ExtentSink {
  public:
@@ -362,12 +379,13 @@ class CurveSink {
   }
   void Circle(double cx, double cy, double r) {
     const double x = X(cx), y = Y(cy), rr = r * scale_;
+    const DegreeTable& turn = Degrees();
     points_.resize(2 * 361);
     points_[0] = x + rr;
     points_[1] = y;
     for (int k = 1; k < 360; ++k) {
-      points_[2 * k] = x + rr * std::cos(k * kDegree);
-      points_[2 * k + 1] = y + rr * std::sin(k * kDegree);
+      points_[2 * k] = x + rr * turn.cos[k];
+      points_[2 * k + 1] = y + rr * turn.sin[k];
     }
     points_[720] = points_[0];
     points_[721] = points_[1];
@@ -421,16 +439,11 @@ class CurveSink {
     if (t0 < 0) t0 += 2 * std::numbers::pi;
     if (t1 < 0) t1 += 2 * std::numbers::pi;
     if (t0 > t1) t1 += 2 * std::numbers::pi;
-    points_.clear();
-    for (int k = 0; k <= 361; ++k) {
-      const double t = t0 + k * kDegree;
-      if (!(t < t1 - 1e-9)) break;
-      points_.push_back(cx + a * std::cos(t));
-      points_.push_back(cy + b * std::sin(t));
-    }
-    points_.push_back(last.x);
-    points_.push_back(last.y);
-    Add(META_POLYLINE, static_cast<std::int32_t>(points_.size() / 2), points_.data());
+    double* p = arc_.data();
+    const std::size_t n = TraceDegreeArc(cx, cy, a, b, t0, t1, p);
+    p[2 * n] = last.x;
+    p[2 * n + 1] = last.y;
+    Add(META_POLYLINE, static_cast<std::int32_t>(n + 1), p);
   }
 
   void Add(std::int32_t code, std::int32_t n, const double* p) {
@@ -441,9 +454,37 @@ class CurveSink {
   CObjectData& object_;
   double minX_, minY_, scale_;
   std::vector<double> points_;
+  std::vector<double> arc_ = std::vector<double>(kDegreeArcDoubles + 2);  // and the end
 };
 
 }  // namespace
+
+// A sine and cosine per point made the import's time: between exact points every
+// kExactEvery degrees, the angle turns on by whole degrees from the last exact one. The
+// turned value differs from the direct one by a few units in the last place of 1, so a
+// radius up to kTurnedRadius keeps every point within 1e-9 of it; a larger one takes every
+// point directly.
+std::size_t TraceDegreeArc(double cx, double cy, double a, double b, double t0, double t1,
+                           double* p) {
+  constexpr int kExactEvery = 16;
+  constexpr double kTurnedRadius = 2e5;
+  const DegreeTable& turn = Degrees();
+  const int every = std::fabs(a) <= kTurnedRadius && std::fabs(b) <= kTurnedRadius ? kExactEvery : 1;
+  int k = 0;
+  const auto within = [&](int n) { return n <= 361 && t0 + n * kDegree < t1 - 1e-9; };
+  while (within(k)) {
+    const double t = t0 + k * kDegree;
+    const double c0 = std::cos(t), s0 = std::sin(t);
+    p[2 * k] = cx + a * c0;
+    p[2 * k + 1] = cy + b * s0;
+    ++k;
+    for (int j = 1; j < every && within(k); ++j, ++k) {
+      p[2 * k] = cx + a * (c0 * turn.cos[j] - s0 * turn.sin[j]);
+      p[2 * k + 1] = cy + b * (s0 * turn.cos[j] + c0 * turn.sin[j]);
+    }
+  }
+  return static_cast<std::size_t>(k);
+}
 
 std::int32_t BulgeArc(double ax, double ay, double bx, double by, double bulge,
                       DxfArcRecord& arc) {
@@ -522,7 +563,7 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
     CurveSink sink(*object, minX, -maxY, u);
     if (!WalkEntities(pairs, sink)) return 0;
     file.reset();
-    object->UpdateBounds();
+    // Each curve added widened the object's box already; the move walks the curves once.
     if (object->SegmentCount > 0) {
       double width = object->Box.x1 - object->Box.x0;
       double height = object->Box.y1 - object->Box.y0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 
 #include "platform/win/wintypes.h"
@@ -37,3 +38,10 @@ std::int64_t ScanDxfExtents(std::FILE* stream, double& minX, double& minY, doubl
 // counterclockwise from the record's start to its end.
 std::int32_t BulgeArc(double ax, double ay, double bx, double by, double bulge,
                       DxfArcRecord& arc);
+
+// The points of an arc a degree apart from angle t0 while below t1 (radians), x = cx + a cos t,
+// y = cy + b sin t, as (x, y) pairs into out, which has room for kDegreeArcDoubles; the
+// importer's arcs without their end. Returns the number of points.
+inline constexpr std::size_t kDegreeArcDoubles = 2 * 362;
+std::size_t TraceDegreeArc(double cx, double cy, double a, double b, double t0, double t1,
+                           double* out);

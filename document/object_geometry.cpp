@@ -56,7 +56,16 @@ void CObjectData::FollowStoredBox() {
 }
 
 void CObjectData::TransformCurvePoints(SSegmentVector& curve, int pointsToMove) {
-  for (int i = 0; i < pointsToMove; ++i) TransformPoint(curve.Points[2 * i], curve.Points[2 * i + 1]);
+  // The matrix in locals: stores into the points could alias it and would reload it for
+  // every point. The same sums in the same order as TransformPoint.
+  const double m00 = OperandMatrix[0][0], m01 = OperandMatrix[0][1], m10 = OperandMatrix[1][0],
+               m11 = OperandMatrix[1][1], m20 = OperandMatrix[2][0], m21 = OperandMatrix[2][1];
+  double* p = curve.Points.data();
+  for (int i = 0; i < pointsToMove; ++i) {
+    const double x = p[2 * i], y = p[2 * i + 1];
+    p[2 * i] = x * m00 + y * m10 + m20;
+    p[2 * i + 1] = x * m01 + y * m11 + m21;
+  }
 }
 
 void CObjectData::ApplyTransform(bool apply, double m00, double m01, double m10, double m11,
@@ -90,14 +99,25 @@ void CObjectData::MoveBy(double x, double y, bool absolute, TObject* gauge) {
   const double dx = absolute ? x - Box.x0 : x;
   const double dy = absolute ? y - Box.y0 : y;
   ApplyTransform(false, 1, 0, 0, 1, dx, dy);
+  // The walk that moves the curves gathers the box UpdateBounds would: a large drawing's
+  // curves are walked once.
+  DBOX box = Box;
   std::int32_t n = 0;
   for (SSegmentVector* curve = FirstSegment; curve && n < SegmentCount; curve = curve->Next) {
     ++n;
     if (gauge) SetGaugeProgress(gauge, n);
     MoveSegment(*curve);
+    if (n == 1)
+      box = curve->Box;
+    else
+      box.Include(curve->Box);
   }
   FollowStoredBox();
-  UpdateBounds();
+  if (n > 0) {
+    Box = box;
+    NoteObjectBoxChanged();
+    Centre = DPOINT((Box.x0 + Box.x1) / 2, (Box.y0 + Box.y1) / 2);
+  }
 }
 
 void CObjectData::MoveSegment(SSegmentVector& curve) {

@@ -37,18 +37,23 @@ bool WriteAll(int fd, const std::string& data) {
 constexpr std::size_t kSnapshotChunk = 1 << 20;
 
 // Snapshots are scratch files: no flush to the disk, but a write that fails leaves no file
-// behind that a later undo could take for a snapshot.
+// behind that a later undo could take for a snapshot. The ring's old file is written over
+// and cut to the new length rather than emptied first: emptying a large file costs more
+// than writing it (its blocks freed, then found again, and a write-out forced at close).
 bool WriteSnapshotFile(const AnsiString& path, const CLayData& document) {
   const std::string target = win::ResolvePath(path);
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   std::string buffer;
   buffer.reserve(kSnapshotChunk + (1 << 16));
-  const bool written = WriteObjectSection(document, buffer, kSnapshotChunk, [fd](std::string& b) {
+  off_t length = 0;
+  bool written = WriteObjectSection(document, buffer, kSnapshotChunk, [fd, &length](std::string& b) {
     const bool ok = WriteAll(fd, b);
+    length += static_cast<off_t>(b.size());
     b.clear();
     return ok;
   });
+  written = written && ::ftruncate(fd, length) == 0;
   if (::close(fd) == 0 && written) return true;
   ::unlink(target.c_str());
   return false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #include "document/field_size.h"
@@ -84,10 +85,11 @@ PreparedKernel Prepare(const DitherKernel& kernel) {
   return p;
 }
 
+// The grey image is stored once for each scale x scale block of pixels.
 struct DitherTarget {
-  std::int32_t* grey;
+  const std::int32_t* grey;
   std::uint8_t* dots;
-  std::int32_t width, height, dotCols, threshold;
+  std::int32_t width, height, scale, dotCols, threshold;
   std::uint8_t reverse;
 };
 
@@ -130,10 +132,34 @@ class ShareTable {
   bool tabled_ = true;
 };
 
+// to[j] += from[0][j] + ... + from[N - 1][j]: the shares a row sends one row below, in one
+// pass over that row.
+template <std::size_t N>
+void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t w) {
+  for (std::size_t j = 0; j < w; ++j) {
+    std::int32_t sum = 0;
+    for (std::size_t e = 0; e < N; ++e) sum += from[e][j];
+    to[j] += sum;
+  }
+}
+
+void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t n, std::size_t w) {
+  for (; n >= 4; n -= 4, from += 4) AddShares<4>(to, from, w);
+  switch (n) {
+    case 3: AddShares<3>(to, from, w); break;
+    case 2: AddShares<2>(to, from, w); break;
+    case 1: AddShares<1>(to, from, w); break;
+    default: break;
+  }
+}
+
 // kDivisor 0 divides by the kernel's own divisor at run time; the five kernels' divisors
 // are constants, so their divisions become multiplications. Within a row the errors bound
 // for the next four pixels ride along in c1 .. c4 instead of going through memory; the
-// shares for the rows below are taken from the row's final values once it is done.
+// shares for the rows below are taken from the row's final values once it is done. The
+// rows the kernel reaches live in a ring of a few rows: each starts as its grey values and
+// gathers the errors sent to it, and once decided takes the grey values of the row that
+// comes in its place.
 template <std::int32_t kDivisor>
 void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t divisor) {
   const auto quotient = [divisor](std::int32_t a) {
@@ -146,10 +172,51 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   std::size_t right[kMostReach + 1];
   std::fill(std::begin(right), std::end(right), nw);
   for (const Entry& s : k.sameRow) right[s.dx] = static_cast<std::size_t>(s.weightIndex);
-  std::vector<std::int32_t> shares(nw * w);
+  // Each weight's shares of a row with zeros either side, as far as the kernel reaches: a
+  // source left or right of the picture gives nothing. An entry reaching past the picture
+  // reaches no pixel.
+  const auto reaches = [&](const Entry& b) {
+    return std::abs(b.dx) < t.width && b.dy < t.height;
+  };
+  std::size_t pad = 0;
+  std::int32_t reach = 0;
+  for (const Entry& b : k.below) {
+    if (!reaches(b)) continue;
+    pad = std::max(pad, static_cast<std::size_t>(std::abs(b.dx)));
+    reach = std::max(reach, b.dy);
+  }
+  const std::size_t stride = w + 2 * pad;
+  std::vector<std::int32_t> shares(nw * stride, 0);
+  const auto sharesOf = [&](std::size_t n) { return shares.data() + n * stride + pad; };
+  // The sources of each row below, by the pixel they reach: from[j] is the share of j - dx.
+  std::vector<std::vector<const std::int32_t*>> sources(static_cast<std::size_t>(reach) + 1);
+  for (const Entry& b : k.below)
+    if (reaches(b))
+      sources[static_cast<std::size_t>(b.dy)].push_back(
+          sharesOf(static_cast<std::size_t>(b.weightIndex)) - b.dx);
+  const auto ringRows = static_cast<std::size_t>(reach) + 1;
+  std::vector<std::int32_t> ring(ringRows * w, 0);
+  const auto ringRow = [&](std::int32_t r) {
+    return ring.data() + static_cast<std::size_t>(r) % ringRows * w;
+  };
+  const auto sourceWidth = static_cast<std::size_t>(t.width / t.scale);
+  // A ring row starts as the grey values of the row it stands for.
+  const auto greyInto = [&](std::int32_t i, std::int32_t* row) {
+    const std::int32_t* source = t.grey + static_cast<std::size_t>(i / t.scale) * sourceWidth;
+    if (t.scale == 1) {
+      std::copy_n(source, w, row);
+    } else if (t.scale == 2) {
+      for (std::size_t j = 0; j < w; ++j) row[j] = source[j / 2];
+    } else {
+      const auto scale = static_cast<std::size_t>(t.scale);
+      for (std::size_t j = 0; j < w; ++j) row[j] = source[j / scale];
+    }
+  };
+  for (std::int32_t i = 0; i < t.height && static_cast<std::size_t>(i) < ringRows; ++i)
+    greyInto(i, ringRow(i));
   const std::uint8_t dot = t.reverse ? 0 : 1, gap = t.reverse ? 1 : 0;
   for (std::int32_t i = 0; i < t.height; ++i) {
-    std::int32_t* row = t.grey + static_cast<std::size_t>(i) * w;
+    std::int32_t* row = ringRow(i);
     std::uint8_t* dots = t.dots + static_cast<std::size_t>(i) * static_cast<std::size_t>(t.dotCols);
     std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;
     for (std::size_t j = 0; j < w; ++j) {
@@ -163,18 +230,24 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     }
     if (i + 1 >= t.height) break;
     for (std::size_t n = 0; n < nw; ++n) {
-      std::int32_t* to = shares.data() + n * w;
-      for (std::size_t j = 0; j < w; ++j) to[j] = table.Share(n, row[j]);
+      std::int32_t* to = sharesOf(n);
+      if constexpr (kDivisor != 0) {
+        // The table's own sums, in a loop the compiler packs: faster than looking them up.
+        const std::int32_t weight = k.weights[n], threshold = t.threshold;
+        for (std::size_t j = 0; j < w; ++j) {
+          const std::int32_t v = row[j];
+          to[j] = (v > threshold ? v - 255 : v) * weight / kDivisor;
+        }
+      } else {
+        for (std::size_t j = 0; j < w; ++j) to[j] = table.Share(n, row[j]);
+      }
     }
-    for (const Entry& b : k.below) {
-      if (i + b.dy >= t.height) continue;
-      std::int32_t* target = t.grey + static_cast<std::size_t>(i + b.dy) * w;
-      const std::int32_t* share = shares.data() + static_cast<std::size_t>(b.weightIndex) * w;
-      // Sources whose neighbour would lie left or right of the picture give nothing.
-      const std::int32_t first = std::max(0, -b.dx), last = std::min(t.width, t.width - b.dx);
-      std::int32_t* to = target + b.dx;
-      for (std::int32_t j = first; j < last; ++j) to[j] += share[j];
+    for (std::int32_t dy = 1; dy <= reach && i + dy < t.height; ++dy) {
+      const auto& from = sources[static_cast<std::size_t>(dy)];
+      AddShares(ringRow(i + dy), from.data(), from.size(), w);
     }
+    const std::int32_t next = i + static_cast<std::int32_t>(ringRows);
+    if (next < t.height) greyInto(next, row);
   }
 }
 
@@ -271,25 +344,28 @@ bool BitmapConverter::BuildGreyImage(const BmpPicture& picture, std::int32_t sca
     return false;
   }
   // The storage of the last conversion is reused: a setting changed converts the same
-  // picture again, and every value is written below.
+  // picture again, and every value is written below. One value stands for each scale x
+  // scale block: the conversions read it so.
   try {
-    GreyImage.resize(static_cast<std::size_t>(width * height));
+    GreyImage.resize(static_cast<std::size_t>(picture.Width) *
+                     static_cast<std::size_t>(picture.Height));
   } catch (const std::bad_alloc&) {
     ClearGrey();
     return false;
   }
   GreyWidth = static_cast<std::int32_t>(width);
   GreyHeight = static_cast<std::int32_t>(height);
+  GreyScale = scale;
   const std::int32_t range = GreyMax - GreyMin > 0 ? GreyMax - GreyMin : 1;
-  const auto w = static_cast<std::size_t>(width);
+  // The stretch of every grey value a pixel can have, once.
+  std::array<std::int32_t, 256> stretched{};
+  for (std::int32_t g = 0; g < 256; ++g)
+    stretched[static_cast<std::size_t>(g)] = (std::min(std::max(g, GreyMin), GreyMax) - GreyMin) * 255 / range;
+  const auto pictureWidth = static_cast<std::size_t>(picture.Width);
   for (std::int32_t r = 0; r < picture.Height; ++r) {
-    std::int32_t* first = GreyImage.data() + static_cast<std::size_t>(r) * scale * w;
-    for (std::int32_t c = 0; c < picture.Width; ++c) {
-      const std::int32_t g = std::min(std::max(GreyOf(picture.Pixel(c, r)), GreyMin), GreyMax);
-      const std::int32_t v = (g - GreyMin) * 255 / range;
-      std::fill_n(first + static_cast<std::size_t>(c) * scale, scale, v);
-    }
-    for (std::int32_t s = 1; s < scale; ++s) std::copy_n(first, w, first + s * w);
+    std::int32_t* out = GreyImage.data() + static_cast<std::size_t>(r) * pictureWidth;
+    for (std::int32_t c = 0; c < picture.Width; ++c)
+      out[c] = stretched[static_cast<std::size_t>(GreyOf(picture.Pixel(c, r)))];
   }
   GreyThreshold = (GreyThreshold - GreyMin) * 255 / range;
   return true;
@@ -309,6 +385,7 @@ void BitmapConverter::ClearGrey() {
   GreyImage.clear();
   GreyImage.shrink_to_fit();
   GreyWidth = GreyHeight = 0;
+  GreyScale = 1;
 }
 
 ConvertResult BitmapConverter::BuildDotMatrix() {
@@ -339,7 +416,7 @@ ConvertResult BitmapConverter::BuildDotMatrix() {
 void BitmapConverter::PatternConvert() {
   for (std::int32_t i = 0; i < GreyHeight; ++i)
     for (std::int32_t j = 0; j < GreyWidth; ++j) {
-      const std::int32_t grey = GreyImage[static_cast<std::size_t>(i) * GreyWidth + j];
+      const std::int32_t grey = GreyValue(i, j);
       SetCell(LevelMap[static_cast<std::size_t>(std::clamp(grey, 0, 255))], j, i);
     }
 }
@@ -370,8 +447,8 @@ void BitmapConverter::DitherConvert() {
   const DitherKernel& kernel = DitherKernels[static_cast<std::size_t>(DitherMethod)];
   if (kernel.divisor == 0) return;
   const PreparedKernel prepared = Prepare(kernel);
-  const DitherTarget t{GreyImage.data(), DotMatrix.data(), GreyWidth, GreyHeight,
-                       DotCols,          GreyThreshold,    ReverseDots};
+  const DitherTarget t{GreyImage.data(), DotMatrix.data(), GreyWidth,    GreyHeight,
+                       GreyScale,        DotCols,          GreyThreshold, ReverseDots};
   switch (kernel.divisor) {
     case 32: DiffuseRows<32>(t, prepared, kernel.divisor); break;
     case 48: DiffuseRows<48>(t, prepared, kernel.divisor); break;

@@ -77,9 +77,13 @@ class BitmapConverter {
   std::int32_t MarkMode = 0;
   std::int32_t GreyWidth = 0;
   std::int32_t GreyHeight = 0;
-  // DotRows rows of DotCols values, 1 a dot; GreyHeight rows of GreyWidth grey values.
+  // DotRows rows of DotCols values, 1 a dot; GreyHeight rows of GreyWidth grey values,
+  // stored once for each GreyScale x GreyScale block (the picture's own pixels), so
+  // GreyImage holds GreyHeight / GreyScale rows of GreyWidth / GreyScale values. The
+  // conversions leave it as it is.
   std::vector<std::uint8_t> DotMatrix;
   std::vector<std::int32_t> GreyImage;
+  std::int32_t GreyScale = 1;
   std::int32_t DitherMethod = 0;
   std::array<DitherKernel, kDitherKernelCount> DitherKernels;
   std::uint8_t ReverseDots = 0;
@@ -90,6 +94,11 @@ class BitmapConverter {
   void SetCell(std::int32_t level, std::int32_t column, std::int32_t row);
   void SetDotBW(std::int32_t level, std::int32_t column, std::int32_t row);
   void SetPatternCell(std::int32_t level, std::int32_t column, std::int32_t row);
+  std::int32_t GreyValue(std::int32_t row, std::int32_t column) const {
+    const auto perRow = static_cast<std::size_t>(GreyWidth / GreyScale);
+    return GreyImage[static_cast<std::size_t>(row / GreyScale) * perRow +
+                     static_cast<std::size_t>(column / GreyScale)];
+  }
   std::uint8_t& DotAt(std::int32_t row, std::int32_t column) {
     return DotMatrix[static_cast<std::size_t>(row) * static_cast<std::size_t>(DotCols) +
                      static_cast<std::size_t>(column)];

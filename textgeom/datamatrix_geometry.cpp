@@ -186,14 +186,22 @@ void ParseDataMatrixRows(CObjectData* object, const char* answer, std::int32_t& 
 void MakeDataMatrix(CObjectData* object, const AnsiString& text) {
   using datamatrix::kMatrixColumns;
   using datamatrix::kMatrixRows;
-  std::vector<std::vector<char>> storage(kMatrixColumns, std::vector<char>(kMatrixRows, '0'));
-  std::vector<char*> columnsOf(kMatrixColumns);
-  for (int x = 0; x < kMatrixColumns; ++x) columnsOf[x] = storage[x].data();
+  // One matrix per thread, kept between symbols: making its columns anew cost as much as
+  // the rest of a small symbol. Every symbol starts from a light matrix.
+  struct Matrix {
+    std::vector<char> cells = std::vector<char>(std::size_t{kMatrixColumns} * kMatrixRows);
+    std::vector<char*> columns = std::vector<char*>(kMatrixColumns);
+    Matrix() {
+      for (int x = 0; x < kMatrixColumns; ++x) columns[x] = cells.data() + std::size_t{kMatrixRows} * x;
+    }
+  };
+  thread_local Matrix matrix;
+  std::fill(matrix.cells.begin(), matrix.cells.end(), '0');
   struct MatrixScope {
     CObjectData* object;
     ~MatrixScope() { object->DataMatrixModules = nullptr; }
   } scope{object};
-  object->DataMatrixModules = columnsOf.data();
+  object->DataMatrixModules = matrix.columns.data();
 
   std::int32_t columns = 0, rows = 0;
   bool flag = true;

@@ -1,7 +1,9 @@
 #include "document/dxf_import.h"
 
+#include <algorithm>
 #include <fstream>
 #include <numbers>
+#include <random>
 #include <sstream>
 
 #include "tests/document/import_fixture.h"
@@ -224,6 +226,38 @@ TEST(BulgeArcTest, HalfCircleAndStraightCases) {
   EXPECT_EQ(arc.sx, 10.0);  // the ends trade places
   EXPECT_EQ(BulgeArc(0, 0, 10, 0, 0.000001, arc), kBulgeStraight);
   EXPECT_EQ(BulgeArc(3, 3, 3, 3, 1.0, arc), kBulgeStraight);
+}
+
+// Arcs are traced by turning whole degrees from exact points; every point must stay within
+// 1e-9 of the one a sine and cosine per point gives, on arcs of every size in the field.
+TEST(TraceDegreeArcTest, TurnedPointsMatchDirectOnes) {
+  const auto direct = [](double cx, double cy, double a, double b, double t0, double t1) {
+    std::vector<double> p;
+    for (int k = 0; k <= 361; ++k) {
+      const double t = t0 + k * (std::numbers::pi / 180.0);
+      if (!(t < t1 - 1e-9)) break;
+      p.push_back(cx + a * std::cos(t));
+      p.push_back(cy + b * std::sin(t));
+    }
+    return p;
+  };
+  std::mt19937_64 random(41);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> traced(kDegreeArcDoubles);
+  double worst = 0;
+  for (int n = 0; n < 20000; ++n) {
+    const double cx = 110000 * unit(random), cy = 110000 * unit(random);
+    const double a = std::pow(10.0, -3 + 8.7 * unit(random));  // up to 5e5: both paths
+    const double b = n % 3 ? a : a * (0.5 + unit(random));
+    const double t0 = 2 * std::numbers::pi * unit(random);
+    const double t1 = t0 + (n % 7 ? 2 * std::numbers::pi * unit(random) : 2 * std::numbers::pi);
+    const std::vector<double> expected = direct(cx, cy, a, b, t0, t1);
+    const std::size_t count = TraceDegreeArc(cx, cy, a, b, t0, t1, traced.data());
+    ASSERT_EQ(2 * count, expected.size()) << n;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      worst = std::max(worst, std::fabs(traced[i] - expected[i]));
+  }
+  EXPECT_LE(worst, 1e-9);
 }
 
 }  // namespace

@@ -74,6 +74,19 @@ TEST_F(UndoRing, NewDocumentAndSave) {
   EXPECT_EQ(doc.ReadSnapshot(PathOf("His/LayerHis1.tmp")), kFileOk);
 }
 
+// Snapshot files are written over, not emptied first: a smaller state written over a
+// larger one must leave none of the old tail behind.
+TEST_F(UndoRing, SnapshotWrittenOverALargerOneIsWhole) {
+  for (int i = 0; i < 10; ++i) Edit();  // LayerHis0 holds nine squares
+  CLayData small;
+  ASSERT_EQ(small.WriteSnapshot(PathOf("fresh.tmp")), kFileOk);
+  ASSERT_EQ(small.WriteSnapshot(PathOf("His/LayerHis0.tmp")), kFileOk);
+  EXPECT_EQ(Snapshot(0), ReadBytes("fresh.tmp"));
+  EXPECT_EQ(Snapshot(0), std::string(2, '\0'));
+  EXPECT_EQ(doc.ReadSnapshot(PathOf("His/LayerHis0.tmp")), kFileOk);
+  EXPECT_EQ(doc.ObjectCount, 0);
+}
+
 TEST_F(UndoRing, RestoredObjectsAreUnselectedAndRegenerated) {
   filetest::RegisterFakeGenerators();
   CObjectData& t = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));

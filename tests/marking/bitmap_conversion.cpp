@@ -279,12 +279,15 @@ TEST_F(BitmapTest, DitherKernelsDiffuseAsWorkedByHand) {
     conv.GreyImage.assign(36, 100);
     conv.GreyThreshold = 127;
     ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(conv.GreyImage[j], c.row0[j]) << j;
-    EXPECT_EQ(conv.Dot(0, 0), 1);
-    EXPECT_EQ(conv.Dot(0, 2), c.row0[2] > 127 ? 0 : 1);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(conv.Dot(0, j), c.row0[j] > 127 ? 0 : 1) << j;
     if (c.kernel == 0) {
-      EXPECT_EQ(conv.GreyImage[6], 100 + 25 + 15 - 7);  // (1,0)
+      EXPECT_EQ(conv.Dot(1, 0), 100 + 25 + 15 - 7 > 127 ? 0 : 1);  // (1,0)
     }
+    // The grey image is left as it was: the same conversion again gives the same dots.
+    EXPECT_EQ(conv.GreyImage, std::vector<std::int32_t>(36, 100));
+    const std::vector<std::uint8_t> first = conv.DotMatrix;
+    ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
+    EXPECT_EQ(conv.DotMatrix, first);
   }
   // The whole matrix against the pixel-by-pixel form, every kernel, a noisy picture and
   // one of values far outside the grey range.
@@ -304,6 +307,29 @@ TEST_F(BitmapTest, DitherKernelsDiffuseAsWorkedByHand) {
     std::vector<std::uint8_t> expected;
     ReferenceDither(noise, 37, 23, 120, kernels[k % kDitherKernelCount], expected);
     EXPECT_EQ(conv.DotMatrix, expected) << "case " << k;
+  }
+}
+
+// The dither mode keeps one grey value per picture pixel and diffuses over the doubled
+// image those values stand for: every kernel against the pixel-by-pixel form of that image.
+TEST_F(BitmapTest, DoubledPictureDiffusesAsItsDoubledImage) {
+  std::mt19937 random(11);
+  std::vector<int> greys(13 * 9);
+  for (int& g : greys) g = static_cast<int>(random() % 256);
+  const BmpPicture picture = Greys(13, 9, greys);
+  const auto kernels = MakeDitherKernels();
+  for (int k = 0; k < kDitherKernelCount; ++k) {
+    BitmapConverter conv;
+    conv.MarkMode = 1;
+    conv.DitherMethod = k;
+    Convert(conv, picture);
+    ASSERT_EQ(conv.GreyImage.size(), greys.size());
+    std::vector<std::int32_t> doubled(26 * 18);
+    for (int r = 0; r < 18; ++r)
+      for (int c = 0; c < 26; ++c) doubled[r * 26 + c] = conv.GreyImage[(r / 2) * 13 + c / 2];
+    std::vector<std::uint8_t> expected;
+    ReferenceDither(doubled, 26, 18, conv.GreyThreshold, kernels[k], expected);
+    EXPECT_EQ(conv.DotMatrix, expected) << "kernel " << k + 1;
   }
 }
 
