@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -173,7 +174,21 @@ struct EntityValues {
     }
   }
   bool Has(int slot) const { return seen & (1u << slot); }
+  // True when every slot of the list was given; an entity without them is skipped.
+  bool HasAll(std::initializer_list<int> slots) const {
+    for (int slot : slots)
+      if (!Has(slot)) return false;
+    return true;
+  }
 };
+
+// Only bit 1 of a POLYLINE's flags closes it (8 marks a 3-D polyline, 128 a line type run).
+bool ClosedFlag(std::string_view value) {
+  const std::string_view digits = TrimBlanks(value);
+  int flags = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), flags);
+  return (flags & 1) != 0;
+}
 
 // Reads the pairs of one entity up to the next group code 0 (which stays current). False
 // when the stream ends first.
@@ -182,7 +197,7 @@ bool ReadEntity(DxfPairs& pairs, EntityValues& values, bool* wideSeventy = nullp
   while (pairs.Next()) {
     if (pairs.code == 0) return true;
     if (wideSeventy && pairs.wideSeventy) *wideSeventy = true;
-    if (flagSet && pairs.code == 70) *flagSet = HexTextToInt(std::string(TrimBlanks(pairs.value))) != 0;
+    if (flagSet && pairs.code == 70) *flagSet = ClosedFlag(pairs.value);
     const int slot = EntityValues::Slot(pairs.code);
     if (slot < 0 || values.Has(slot)) continue;
     values.v[slot] = pairs.Number();
@@ -258,7 +273,8 @@ bool ReadPolyline(DxfPairs& pairs, Sink& sink) {
     EntityValues vertex;
     bool dropped = false;
     more = ReadEntity(pairs, vertex, &dropped);
-    if (!dropped) walk.Vertex({vertex.v[0], vertex.v[1]}, vertex.Has(7), vertex.v[7]);
+    if (!dropped && vertex.HasAll({0, 1}))
+      walk.Vertex({vertex.v[0], vertex.v[1]}, vertex.Has(7), vertex.v[7]);
   }
   walk.Finish();
   if (more && pairs.NameIs("SEQEND")) more = pairs.Next();
@@ -281,15 +297,17 @@ bool WalkEntities(DxfPairs& pairs, Sink& sink) {
     }
     if (pairs.NameIs("EOF")) break;
     EntityValues e;
+    // An entity without its coordinates (damaged, or cut off by the end of the file) is
+    // skipped rather than drawn to the origin.
     if (pairs.NameIs("LINE")) {
       more = ReadEntity(pairs, e);
-      sink.Line(e.v[0], e.v[1], e.v[2], e.v[3]);
+      if (e.HasAll({0, 1, 2, 3})) sink.Line(e.v[0], e.v[1], e.v[2], e.v[3]);
     } else if (pairs.NameIs("CIRCLE")) {
       more = ReadEntity(pairs, e);
-      sink.Circle(e.v[0], e.v[1], e.v[4]);
+      if (e.HasAll({0, 1, 4})) sink.Circle(e.v[0], e.v[1], e.v[4]);
     } else if (pairs.NameIs("ARC")) {
       more = ReadEntity(pairs, e);
-      sink.Arc(e.v[0], e.v[1], e.v[4], e.v[5], e.v[6]);
+      if (e.HasAll({0, 1, 4, 5, 6})) sink.Arc(e.v[0], e.v[1], e.v[4], e.v[5], e.v[6]);
     } else if (pairs.NameIs("POLYLINE")) {
       more = ReadPolyline(pairs, sink);
     } else {
@@ -457,6 +475,17 @@ class CurveSink {
   std::vector<double> arc_ = std::vector<double>(kDegreeArcDoubles + 2);  // and the end
 };
 
+// Beyond this many units a double holds no tenth of a unit, and the mapping to micrometres
+// could overflow.
+constexpr double kLargestCoordinate = 1e15;
+
+// A box that is not inverted, finite, and within the coordinates the mapping can carry.
+bool UsableBox(double minX, double minY, double maxX, double maxY) {
+  for (double v : {minX, minY, maxX, maxY})
+    if (!(std::fabs(v) <= kLargestCoordinate)) return false;
+  return minX <= maxX && minY <= maxY;
+}
+
 }  // namespace
 
 // A sine and cosine per point made the import's time: between exact points every
@@ -534,7 +563,7 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
     const double negMinY = minY;
     minY = -maxY;
     maxY = -negMinY;
-    if (minX > maxX || minY > maxY) {
+    if (!UsableBox(minX, minY, maxX, maxY)) {
       AskUser("Error", "Read Dxf file Error!", MB_OK);
       return 0;
     }

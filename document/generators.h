@@ -20,6 +20,8 @@ struct TextGenerators {
   // The font file that text in the object's font needs and this machine lacks; empty
   // when none is missing (TrueType faces are substituted, never missing).
   AnsiString (*MissingFont)(const CObjectData& object, const AnsiString& text) = nullptr;
+  // The characters of text that the object's face holds no glyph for; empty when none.
+  AnsiString (*MissingCharacters)(const CObjectData& object, const AnsiString& text) = nullptr;
 };
 
 // Installs the generators (replacing any registered before).

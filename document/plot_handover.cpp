@@ -96,7 +96,11 @@ void ReadPlotLibraryOutput() {
   Tokens tokens(text);
   std::string_view token;
   while (tokens.Next(token)) {
-    if (token == "end") break;
+    // The plot library ends with the last point and "end", without a closing "next".
+    if (token == "end") {
+      if (!flush()) return;
+      break;
+    }
     if (token == "layer") {
       if (!flush()) return;
       long long value = 0;

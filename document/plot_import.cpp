@@ -50,16 +50,27 @@ void FlushStrokes(const std::vector<SFNode>& list, CObjectData& object) {
   }
 }
 
+// A list of pairs may go on on the next line: line ends around a number count as blanks.
+void DropLineEnds(std::string& text) {
+  const auto lineEnd = [](char c) { return c == '\r' || c == '\n'; };
+  while (!text.empty() && lineEnd(text.back())) text.pop_back();
+  std::size_t lead = 0;
+  while (lead < text.size() && lineEnd(text[lead])) ++lead;
+  text.erase(0, lead);
+}
+
 // Coordinate pairs of PA, PD and PU with the pen-down flag in force.
 void ReadPairs(PlotStream& stream, bool down, std::vector<SFNode>& list) {
   std::string x, y;
   for (;;) {
     x.clear();
     const bool xMore = ReadPlotParameter(stream, x);
+    DropLineEnds(x);
     int xi = 0, yi = 0;
     if (x.empty() || !TryStrToInt(x, xi) || !xMore) return;
     y.clear();
     const bool yMore = ReadPlotParameter(stream, y);
+    DropLineEnds(y);
     if (y.empty()) return;
     const bool yOk = TryStrToInt(y, yi);
     list.push_back({static_cast<double>(xi), yOk ? static_cast<double>(yi) : 0.0, down});
@@ -145,6 +156,22 @@ void ReadEsc(const std::string& data) {
   pens.Finish();
 }
 
+constexpr char kDefaultLabelEnd = '\x03';
+
+bool IsNumberSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The text of a label, up to and with its terminator: its letters are no commands.
+std::size_t SkipLabel(const std::string& data, std::size_t at, char labelEnd) {
+  while (at < data.size() && data[at] != labelEnd) ++at;
+  return at < data.size() ? at + 1 : at;
+}
+
+// DT names the character that ends a label; DT; (or nothing) brings back ETX.
+char LabelTerminator(const std::string& data, std::size_t at) {
+  const char c = at < data.size() ? data[at] : ';';
+  return c == ';' || c == '\r' || c == '\n' || c == '\x1b' ? kDefaultLabelEnd : c;
+}
+
 void ReadIn(CObjectData* object, const std::string& data) {
   std::vector<double> list;  // file units, y negated
   auto flush = [&] {
@@ -156,7 +183,11 @@ void ReadIn(CObjectData* object, const std::string& data) {
     }
   };
   // Commands one after the other, several to a line or one per line, with or without a
-  // terminator; the numbers after PU and PD are x y pairs.
+  // terminator; the numbers after PU, PD and PA are x y pairs. PU and PD set the pen, PA
+  // moves with the pen as it stands; IN leaves the pen up at the origin.
+  bool down = false;
+  double atX = 0, atY = 0;
+  char labelEnd = kDefaultLabelEnd;
   std::size_t at = 0;
   std::vector<double> numbers;
   while (at < data.size()) {
@@ -166,9 +197,14 @@ void ReadIn(CObjectData* object, const std::string& data) {
     }
     const char a = Upper(data[at]), b = Upper(data[at + 1]);
     at += 2;
+    if (a == 'L' && b == 'B') {
+      at = SkipLabel(data, at, labelEnd);
+      continue;
+    }
+    if (a == 'D' && b == 'T') labelEnd = LabelTerminator(data, at);
     numbers.clear();
     for (;;) {
-      while (at < data.size() && (data[at] == ' ' || data[at] == ',' || data[at] == '\t')) ++at;
+      while (at < data.size() && IsNumberSeparator(data[at])) ++at;
       if (at < data.size() && data[at] == '+') ++at;
       double v = 0.0;
       const char* begin = data.data() + at;
@@ -177,21 +213,23 @@ void ReadIn(CObjectData* object, const std::string& data) {
       at += static_cast<std::size_t>(end - begin);
       numbers.push_back(v);
     }
-    if (a != 'P' || (b != 'U' && b != 'D')) continue;
+    if (a != 'P' || (b != 'U' && b != 'D' && b != 'A')) continue;
+    if (b != 'A') down = b == 'D';
     for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
-      const double x = numbers[i], y = -numbers[i + 1];
-      if (b == 'U') {
+      atX = numbers[i], atY = -numbers[i + 1];
+      if (!down) {
         flush();
-        list.assign({x, y});
-      } else if (!list.empty() && (list[list.size() - 2] != x || list.back() != y)) {
-        list.push_back(x);
-        list.push_back(y);
+        list.assign({atX, atY});
+      } else if (!list.empty() && (list[list.size() - 2] != atX || list.back() != atY)) {
+        list.push_back(atX);
+        list.push_back(atY);
       }
     }
-    // A pen-up without coordinates lifts the pen where it is.
-    if (b == 'U' && numbers.size() < 2 && !list.empty()) {
+    // A pen-up without coordinates lifts the pen where it stands; the next PD draws on from
+    // there (from the origin when no point came before).
+    if (b == 'U' && numbers.size() < 2) {
       flush();
-      list.erase(list.begin(), list.end() - 2);
+      list.assign({atX, atY});
     }
   }
   flush();

@@ -21,6 +21,14 @@ AnsiString MissingFontFailure(const CObjectData& object, const AnsiString& text)
 
 }  // namespace
 
+AnsiString MissingCharactersNote(const CObjectData& object, const AnsiString& text) {
+  const auto missing = RegisteredTextGenerators().MissingCharacters;
+  if (!missing || text.empty()) return "";
+  const AnsiString characters = missing(object, text);
+  return characters.empty() ? AnsiString()
+                            : "字体 " + object.FontName + " 缺少字符：" + characters;
+}
+
 bool GenerateCurvesSafely(CObjectData& object, const AnsiString& text) {
   const DBOX before = object.Box;
   object.ClearSegments();
@@ -37,6 +45,7 @@ bool GenerateCurvesSafely(CObjectData& object, const AnsiString& text) {
     return built;
   }
   if (object.BuildFailure.empty()) object.BuildFailure = MissingFontFailure(object, text);
+  if (object.BuildFailure.empty()) object.BuildFailure = MissingCharactersNote(object, text);
   // An object that could not be built keeps the box it stood in.
   if (!object.BuildFailure.empty()) {
     object.Box = before;

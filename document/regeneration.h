@@ -10,9 +10,14 @@ class CObjectData;
 // throws (a barcode whose symbology cannot encode the data) leaves the object without
 // curves; the exception goes no further, so one bad object stops no load or marking run.
 // False when no generator ran or the curves could not be built. Curves that could not be
-// built (the generator threw or said why, or the font is missing) leave BuildFailure
-// saying why and the object in the box it had; otherwise BuildFailure is cleared.
+// built (the generator threw or said why, the font is missing, or its face lacks the
+// characters) leave BuildFailure saying why and the object in the box it had; otherwise
+// BuildFailure is cleared.
 bool GenerateCurvesSafely(CObjectData& object, const AnsiString& text);
+
+// "字体 <face> 缺少字符：<characters>" for the characters of text that the object's face holds
+// no glyph for; empty when it holds them all (or the kind has no face).
+AnsiString MissingCharactersNote(const CObjectData& object, const AnsiString& text);
 
 // Prefix, number padded to the serial width, suffix: the text of counter objects.
 AnsiString SerialContentText(const CObjectData& object);

@@ -24,12 +24,13 @@ class RecordWalk {
   explicit RecordWalk(const std::string& body) : body_(body) {}
 
   // The next record's words (size and function included); false at the end of the walk
-  // (the last six bytes) or at a record that is damaged.
+  // (the last six bytes) or at a record that is damaged, which Damaged() then tells.
   bool Next() {
     const std::size_t start = kStandardHeaderSize + p_;
     if (body_.size() < 24 || p_ >= body_.size() - 24) return false;
     const std::uint32_t size = Dword(start);
-    if (size < 3 || size > (body_.size() - start) / 2) return false;
+    damaged_ = size < 3 || size > (body_.size() - start) / 2;
+    if (damaged_) return false;
     at_ = start;
     words_ = size;
     p_ += 2 * static_cast<std::size_t>(size);
@@ -41,6 +42,7 @@ class RecordWalk {
   std::int16_t Parameter(std::size_t i) const {
     return static_cast<std::int16_t>(Word(at_ + 6 + 2 * i));
   }
+  bool Damaged() const { return damaged_; }
 
  private:
   std::uint16_t Word(std::size_t at) const {
@@ -55,6 +57,7 @@ class RecordWalk {
   std::size_t p_ = 0;
   std::size_t at_ = 0;
   std::size_t words_ = 0;
+  bool damaged_ = false;
 };
 
 // The points of a record from parameter word first on; false when they do not fit it.
@@ -66,14 +69,17 @@ bool TakePoints(const RecordWalk& record, std::size_t first, std::size_t count,
   return true;
 }
 
-// The curves of one record; false when the record is damaged (the walk ends there).
-bool AddRecordCurves(const RecordWalk& record, CObjectData& object, std::vector<double>& points) {
+// The curves of one record, added to object unless it is null (a check alone); false when
+// the record is damaged.
+bool AddRecordCurves(const RecordWalk& record, CObjectData* object, std::vector<double>& points) {
   const std::uint16_t function = record.Function();
   if (function == META_POLYGON || function == META_POLYLINE) {
     if (record.Parameters() < 1) return false;
     const std::size_t n = static_cast<std::uint16_t>(record.Parameter(0));
+    if (n > (record.Parameters() - 1) / 2) return false;
+    if (!object) return true;
     if (!TakePoints(record, 1, n, points)) return false;
-    object.AddSegment(function, static_cast<std::int32_t>(n), points.data(), 1);
+    object->AddSegment(function, static_cast<std::int32_t>(n), points.data(), 1);
   } else if (function == META_POLYPOLYGON) {
     if (record.Parameters() < 1) return false;
     const std::size_t m = static_cast<std::uint16_t>(record.Parameter(0));
@@ -81,8 +87,11 @@ bool AddRecordCurves(const RecordWalk& record, CObjectData& object, std::vector<
     std::size_t next = 1 + m;
     for (std::size_t k = 0; k < m; ++k) {
       const std::size_t n = static_cast<std::uint16_t>(record.Parameter(1 + k));
-      if (!TakePoints(record, next, n, points)) return false;
-      object.AddSegment(META_POLYLINE, static_cast<std::int32_t>(n), points.data(), 1);
+      if (next > record.Parameters() || n > (record.Parameters() - next) / 2) return false;
+      if (object) {
+        if (!TakePoints(record, next, n, points)) return false;
+        object->AddSegment(META_POLYLINE, static_cast<std::int32_t>(n), points.data(), 1);
+      }
       next += 2 * n;
     }
   }
@@ -114,19 +123,28 @@ std::int32_t ReadWmfFile(CObjectData* object, const AnsiString& path, TObject* g
     Tell("Error", "Malloc memory Error!");
     return 0;
   }
-  object->Name = path;
   TCGauge* bar = gauge && gauge->ClassName() == "TCGauge" ? dynamic_cast<TCGauge*>(gauge) : nullptr;
 
+  // The first walk also checks every record, so a damaged metafile is refused before any
+  // curve is added.
   std::int32_t count = 0;
-  for (RecordWalk walk(body); walk.Next();) ++count;
+  std::vector<double> points;
+  {
+    RecordWalk walk(body);
+    while (walk.Next()) {
+      if (!AddRecordCurves(walk, nullptr, points)) return 0;
+      ++count;
+    }
+    if (walk.Damaged()) return 0;
+  }
+  object->Name = path;
   if (bar) bar->SetMaxValue(std::max(count, bar->MinValue()));
 
-  std::vector<double> points;
   RecordWalk walk(body);
   for (std::int32_t k = 0; k < count && walk.Next(); ++k) {
     if (bar) bar->SetProgress(std::min(k + 2, count));
     try {
-      if (!AddRecordCurves(walk, *object, points)) break;
+      if (!AddRecordCurves(walk, object, points)) break;
     } catch (const std::bad_alloc&) {
       Tell("Serious Error", "Memory alloc Error! It is dangerous if you continue! Exit this program?");
       break;

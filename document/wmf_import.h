@@ -1,7 +1,7 @@
 // The placeable-metafile importer: the polygons, polylines and poly-polygons of a
 // placeable Windows metafile become the curves of one vector object, in the metafile's
 // logical units. The records are walked by their size fields; a record that does not fit
-// the file ends the walk.
+// the file, or whose points do not fit the record, refuses the whole file.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +12,6 @@ class CObjectData;
 class TObject;
 
 // The number of records walked (the end-of-file record aside); 0 on failure, reported
-// here. The gauge, when it is a TCGauge, counts the records.
+// here, and without a word for a file shorter than its header or damaged (nothing is added
+// then). The gauge, when it is a TCGauge, counts the records.
 std::int32_t ReadWmfFile(CObjectData* object, const AnsiString& path, TObject* gauge);

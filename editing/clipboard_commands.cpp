@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <unordered_map>
 
 #include "document/field_size.h"
 #include "document/lay_data.h"
@@ -14,38 +13,18 @@ namespace {
 void Clear(ObjectClipboard& clip) {
   clip.count = 0;
   clip.indexes.clear();
-  clip.serials.clear();
   clip.held.clear();
-}
-
-// The objects the clipboard names, in its order: at the stored index when the serial still
-// matches there, else wherever the object now is; gone ones are left out.
-std::vector<const CObjectData*> NamedObjects(const CLayData& doc, const ObjectClipboard& clip) {
-  std::vector<const CObjectData*> found;
-  std::unordered_map<std::uint64_t, const CObjectData*> bySerial;
-  for (std::size_t i = 0; i < clip.indexes.size() && i < clip.serials.size(); ++i) {
-    const CObjectData* object = doc.ObjectAt(clip.indexes[i]);
-    if (!object || object->Serial != clip.serials[i]) {
-      if (bySerial.empty())
-        for (const CObjectData* o = doc.Head; o; o = o->Next) bySerial.emplace(o->Serial, o);
-      const auto at = bySerial.find(clip.serials[i]);
-      object = at == bySerial.end() ? nullptr : at->second;
-    }
-    if (object) found.push_back(object);
-  }
-  return found;
 }
 
 }  // namespace
 
-bool CopySelection(const CLayData& doc, ObjectClipboard clip, bool hold) {
+bool CopySelection(const CLayData& doc, ObjectClipboard clip) {
   if (doc.SelectedCount <= 0) return false;
   Clear(clip);
   try {
     for (const CObjectData* object : SelectedObjects(doc)) {
       clip.indexes.push_back(object->Index);
-      clip.serials.push_back(object->Serial);
-      if (hold) clip.held.push_back(std::make_shared<const CObjectData>(*object));
+      clip.held.push_back(std::make_shared<const CObjectData>(*object));
     }
   } catch (const std::bad_alloc&) {
     Clear(clip);
@@ -56,16 +35,10 @@ bool CopySelection(const CLayData& doc, ObjectClipboard clip, bool hold) {
 }
 
 int PasteClipboard(CLayData& doc, ObjectClipboard clip) {
-  if (clip.count <= 0 || clip.indexes.empty()) return -1;
-  std::vector<const CObjectData*> sources;
-  if (!clip.held.empty()) {
-    for (const auto& copy : clip.held) sources.push_back(copy.get());
-  } else {
-    sources = NamedObjects(doc, clip);
-  }
+  if (clip.count <= 0 || clip.held.empty()) return -1;
   doc.SaveHistory(1);
   int pasted = 0;
-  for (const CObjectData* source : sources) {
+  for (const auto& source : clip.held) {
     const std::int32_t index = doc.AddObjectCopy(*source);
     if (index < 0) continue;
     doc.ToggleSelect(index);

@@ -1,9 +1,7 @@
 // Cut, copy, paste and rotate on the document alone (see selection_commands.h for how the
-// editing commands are split). The clipboard is the main window's list of object indexes;
-// beside each index it keeps the serial of the object named at the copy, so that a paste
-// finds that object wherever later edits moved it and skips it once it is gone (deleted,
-// undone, or its document replaced) instead of copying whatever took its place. A cut
-// keeps copies of the objects it removes, which its paste inserts.
+// editing commands are split). The clipboard is the main window's list of the copied
+// objects' indexes with a copy of each object beside it: a paste inserts those copies, so it
+// pastes what was copied whatever undo, redo, deletion, Open or New did since.
 #pragma once
 
 #include <cstdint>
@@ -19,18 +17,17 @@ class CObjectData;
 struct ObjectClipboard {
   int& count;
   std::vector<int>& indexes;
-  std::vector<std::uint64_t>& serials;
   std::vector<std::shared_ptr<const CObjectData>>& held;
 };
 
-// Replaces the clipboard with the selection's indexes in selection order; with hold, also
-// with copies of the objects (a cut). False, the clipboard unchanged, when nothing is
-// selected; a refused allocation leaves the clipboard empty.
-bool CopySelection(const CLayData& doc, ObjectClipboard clip, bool hold);
+// Replaces the clipboard with the selection's indexes and copies of its objects, in
+// selection order. False, the clipboard unchanged, when nothing is selected; a refused
+// allocation leaves the clipboard empty.
+bool CopySelection(const CLayData& doc, ObjectClipboard clip);
 
-// Takes an undo snapshot and appends a copy of each clipboard object that still exists (or
-// of each held copy), selecting the copies in clipboard order; then the selection box. The
-// number pasted; -1, with no snapshot, for an empty clipboard. The selection must be empty.
+// Takes an undo snapshot and appends a copy of each held object, selecting the copies in
+// clipboard order; then the selection box. The number pasted; -1, with no snapshot, for an
+// empty clipboard. The selection must be empty.
 int PasteClipboard(CLayData& doc, ObjectClipboard clip);
 
 // The offset (whole micrometres) that puts the selection's top-left corner on target, but

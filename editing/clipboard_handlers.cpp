@@ -14,7 +14,7 @@
 namespace {
 
 ObjectClipboard ClipboardOf(TMainForm& form) {
-  return {form.ClipCount, form.ClipIndices, form.ClipSerials, form.ClipHeld};
+  return {form.ClipCount, form.ClipIndices, form.ClipHeld};
 }
 
 // The document point at the visible top-left corner of the canvas, or 0.1 µm when the
@@ -37,17 +37,17 @@ void ShowNewSelection(TMainForm& form) {
 
 void TMainForm::mnuEditCopyClick(TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
-  CopySelection(*ActiveDocument, ClipboardOf(*this), false);
+  CopySelection(*ActiveDocument, ClipboardOf(*this));
 }
 
 void TMainForm::mnuEditCutClick(TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
-  CopySelection(*ActiveDocument, ClipboardOf(*this), true);
+  CopySelection(*ActiveDocument, ClipboardOf(*this));
   popDeleteClick(Sender);
 }
 
 void TMainForm::mnuEditPasteClick(TObject* Sender) {
-  if (!Sender || !ActiveDocument || ClipCount <= 0 || ClipIndices.empty()) return;
+  if (!Sender || !ActiveDocument || ClipCount <= 0 || ClipHeld.empty()) return;
   if (ActiveDocument->SelectedCount > 0) DeselectAll();
   if (PasteClipboard(*ActiveDocument, ClipboardOf(*this)) < 0) return;
   UpdateUndoRedoButtons();

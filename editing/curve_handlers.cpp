@@ -105,7 +105,6 @@ void TMainForm::mnuDuplicateClick(TObject* Sender) {
   // What the clipboard held, for a Cancel.
   const int heldCount = ClipCount;
   const std::vector<int> heldIndexes = ClipIndices;
-  const std::vector<std::uint64_t> heldSerials = ClipSerials;
   const auto heldCopies = ClipHeld;
   mnuEditCopyClick(Sender);
   if (ClipCount <= 0) return;
@@ -117,7 +116,6 @@ void TMainForm::mnuDuplicateClick(TObject* Sender) {
     if (dialog->ShowModal() != mrOk) {
       ClipCount = heldCount;
       ClipIndices = heldIndexes;
-      ClipSerials = heldSerials;
       ClipHeld = heldCopies;
       return;
     }
@@ -125,7 +123,7 @@ void TMainForm::mnuDuplicateClick(TObject* Sender) {
     x = dialog->XPos * UmPerMm;
     y = dialog->YPos * UmPerMm;
   }
-  const ObjectClipboard clip{ClipCount, ClipIndices, ClipSerials, ClipHeld};
+  const ObjectClipboard clip{ClipCount, ClipIndices, ClipHeld};
   if (OffsetCopy(doc, clip, DuplicateAbsolute == 1, x, y) <= 0) {
     UpdateUndoRedoButtons();
     pboxLayer->Invalidate();

@@ -8,13 +8,15 @@
 
 BYTE DistributeMode = 17;
 double DistributeGap = 5.0;
+bool DistributeWorkedOut = false;
 
 const char* const kDistributeBeyondH =
     "您设定的间隔已超出了标刻范围，是否需要程序自动进行调整？";
 const char* const kDistributeBeyondV =
     "您设定的间隔已超出了标刻范围，\r\n是否需要程序自动进行调整？";
 
-int DistributeSelection(CLayData& doc, BYTE mode, double p, const ConfirmQuestion& confirm) {
+int DistributeSelection(CLayData& doc, BYTE mode, double p, bool workedOut,
+                        const ConfirmQuestion& confirm) {
   const int line = mode & 0x0F, axis = mode >> 4;
   if (line > 3 || axis > 1) return -1;
   const bool vertical = axis == 1;
@@ -31,7 +33,7 @@ int DistributeSelection(CLayData& doc, BYTE mode, double p, const ConfirmQuestio
   const double field = vertical ? FieldHeightUm : FieldWidthUm;
   const double steps = static_cast<double>(n - 1);
   double start = lo(doc.SelectionBox);
-  if (p < 0) {
+  if (workedOut) {
     p = (size(doc.SelectionBox) - r) / steps;
   } else if (start + steps * p + r > field) {
     if (!confirm(vertical ? kDistributeBeyondV : kDistributeBeyondH)) return -1;

@@ -84,14 +84,14 @@ void TdlgDistribute::FormShow(TObject*) {
     radbtnHorizon->SetChecked(true);
     radbtnHorizonClick(radbtnHorizon);
   }
-  if (Gap >= 0) {
+  if (!WorkedOut) {
     radbtnManualGap->SetChecked(true);
     radbtnManualGapClick(radbtnManualGap);
   } else {
     radbtnBigGap->SetChecked(true);
     radbtnBigGapClick(radbtnBigGap);
   }
-  edtGapDis->SetText(FloatToStr(Gap < 0 ? -Gap : Gap));
+  edtGapDis->SetText(FloatToStr(Gap));
 }
 
 void TdlgDistribute::radbtnHorizonClick(TObject*) {
@@ -135,7 +135,9 @@ void TdlgDistribute::OKBtnClick(TObject*) {
   Mode = radbtnTopLine->Checked() ? 0 : radbtnMidLine->Checked() ? 1
        : radbtnBottomLine->Checked() ? 2 : 3;
   if (radbtnVertial->Checked()) Mode += kDistributeVertical;
-  Gap = radbtnBigGap->Checked() ? -gap : gap;
+  // The gap stays as typed; a gap of 0 with the largest-spacing option counts as typed.
+  Gap = gap;
+  WorkedOut = radbtnBigGap->Checked() && gap != 0;
 }
 
 void TMainForm::mnuDistrabuteClick(TObject* Sender) {
@@ -144,16 +146,19 @@ void TMainForm::mnuDistrabuteClick(TObject* Sender) {
     const auto dialog = std::make_unique<TdlgDistribute>(nullptr);
     dialog->Mode = DistributeMode;
     dialog->Gap = DistributeGap;
+    dialog->WorkedOut = DistributeWorkedOut;
     if (dialog->ShowModal() != mrOk) return;
     DistributeMode = dialog->Mode;
     DistributeGap = dialog->Gap;
+    DistributeWorkedOut = dialog->WorkedOut;
   }
   const auto confirm = [](const char* text) {
     return Application->MessageBox(text, "Warning", MB_YESNO) == IDYES;
   };
   TCanvas* canvas = pboxLayer->Canvas;
   DrawSelectionFrame(canvas);
-  if (DistributeSelection(*ActiveDocument, DistributeMode, DistributeGap * 1000.0, confirm) == 0)
+  if (DistributeSelection(*ActiveDocument, DistributeMode, DistributeGap * 1000.0,
+                          DistributeWorkedOut, confirm) == 0)
     UpdateUndoRedoButtons();
   ActiveDocument->SelectionBounds();
   RefreshSelBoxPx();

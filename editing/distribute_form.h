@@ -23,6 +23,7 @@ class TdlgDistribute : public TForm {
 
   BYTE Mode = 0;
   double Gap = 5.0;
+  bool WorkedOut = false;
 
   TGroupBox *GroupBox1, *GroupBox2, *GroupBox3;
   TRadioButton *radbtnTopLine, *radbtnMidLine, *radbtnBottomLine, *radbtnGagLine;

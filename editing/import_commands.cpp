@@ -18,10 +18,40 @@
 #include "mainwindow/main_form.h"
 #include "marking/hardware_libraries.h"
 #include "marking/system_parameters.h"
+#include "platform/vcl/vcl_ui_hook.h"
 
 namespace {
 
 const char* const kWmfMessage = "导入文件 -- 重新计算图形单元大小。\r\n这项进程可能需要一些时间，请等待。";
+
+// An import that yields no curves, where its reader has not said why, says so with this.
+const char* const kNothingImported = "文件中没有找到可导入的图形！";
+
+void ReportNothingImported() { Application->MessageBox(kNothingImported, "警告", MB_OK); }
+
+// Notes whether a reader showed anything while it lives, so the command adds its own box
+// only where the reader said nothing.
+class ReaderBoxes : public vcl::UiHook {
+ public:
+  ReaderBoxes() : next_(vcl::SetUiHook(this)) {}
+  ~ReaderBoxes() override { vcl::SetUiHook(next_); }
+  ReaderBoxes(const ReaderBoxes&) = delete;
+  ReaderBoxes& operator=(const ReaderBoxes&) = delete;
+  int Show(vcl::UiRequest& request) override {
+    shown_ = true;
+    vcl::SetUiHook(next_);
+    struct Back {
+      ReaderBoxes* self;
+      ~Back() { vcl::SetUiHook(self); }
+    } back{this};
+    return vcl::ShowUi(request);
+  }
+  bool Shown() const { return shown_; }
+
+ private:
+  vcl::UiHook* next_;
+  bool shown_ = false;
+};
 
 // The screen cursor goes back to the default however the command ends.
 struct HourGlass {
@@ -116,7 +146,13 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
   if (format->Placement == ImportPlacement::ReadFirst) {
     // Read before the snapshot: a refused or failed drawing leaves no undo step.
     CObjectData drawing;
-    if (format->Read(drawing, path, nullptr).Status != ImportStatus::Read) return;
+    ReaderBoxes boxes;
+    const ImportResult read = format->Read(drawing, path, nullptr);
+    if (read.Status == ImportStatus::Refused) return;
+    if (read.Status != ImportStatus::Read || drawing.SegmentCount <= 0) {
+      if (!boxes.Shown()) ReportNothingImported();
+      return;
+    }
     doc.SaveHistory(1);
     UpdateUndoRedoButtons();
     idx = doc.AddObjectCopy(drawing);
@@ -133,6 +169,7 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
       if (format->Read(*object, path, nullptr).Status != ImportStatus::Read) {
         doc.DeleteObject(idx);
         DropSelectionIndexesAfter(doc, idx);
+        if (doc.SelectedCount <= 0) ReportNothingImported();  // no pen object either
       } else {
         object->CreationBox() = object->Box;
       }
@@ -143,9 +180,11 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
     }
     ProgressWindow progress(this);
     progress->statxtCap->SetCaption(kWmfMessage);
+    ReaderBoxes boxes;
     const ImportResult read = format->Read(*object, path, progress->cgaugProgress);
-    if (read.Status != ImportStatus::Read) {
+    if (read.Status != ImportStatus::Read || object->SegmentCount <= 0) {
       doc.DeleteObject(idx);
+      if (!boxes.Shown()) ReportNothingImported();
       return;
     }
     FitMetafile(*object, doc, read.Count);
@@ -180,6 +219,7 @@ void TMainForm::plt1Click(TObject* Sender) {
   ImportPlotLibraryOutput(doc.ObjectAt(idx));
   doc.DeleteObject(idx);
   DropSelectionIndexesAfter(doc, idx);
+  if (doc.SelectedCount <= 0) ReportNothingImported();
   CentreImportedSelection(*this, doc);
   spbnRefreshClick(this);
   pboxLayer->Repaint();

@@ -70,11 +70,16 @@ std::optional<AnsiString> TakeDialog(const TfrmObjects& form, ObjectBranch branc
   return ContentText(settings);
 }
 
-// Builds the curves; says why when they could not be built.
+// Builds the curves; says why when they could not be built, and which characters are left
+// out when the face lacks some of the text.
 void Generate(CObjectData& object, const AnsiString& text) {
   GenerateCurvesSafely(object, text);
-  if (object.SegmentCount <= 0 && !object.BuildFailure.empty())
+  if (object.SegmentCount <= 0 && !object.BuildFailure.empty()) {
     Application->MessageBox(object.BuildFailure, "错误", MB_OK);
+    return;
+  }
+  const AnsiString lacking = MissingCharactersNote(object, text);
+  if (!lacking.empty()) Application->MessageBox(lacking, "警告", MB_OK);
 }
 
 // Takes over the settings read without touching what the document keeps for the object.

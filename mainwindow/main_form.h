@@ -270,9 +270,7 @@ class TMainForm : public TForm {
   BYTE FlyoutTag = 255;
   int ClipCount = 0;
   std::vector<int> ClipIndices;
-  // Beside each clipboard index the serial of the object it named at the copy; after a cut
-  // the copies of what it removed.
-  std::vector<std::uint64_t> ClipSerials;
+  // Beside each clipboard index a copy of the object it named at the copy: what a paste inserts.
   std::vector<std::shared_ptr<const CObjectData>> ClipHeld;
   std::vector<DPOINT> PolyPoints;
   int PolyCount = 0;

@@ -1,5 +1,6 @@
 #include "textgeom/glyph_outline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -7,10 +8,12 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/win/winencoding.h"
 #include "textgeom/font_files.h"
 #include "textgeom/shape_font.h"
+#include "textgeom/text_codes.h"
 
 namespace {
 
@@ -339,6 +342,27 @@ void CharOutlineRotated(double angle, const AnsiString& fontName, std::int32_t c
                         double& penX, PolylineArray& outline) {
   BuildCharOutline(&angle, fontName, code, charSet, size, weight, italic, escapement, lineY,
                    penX, outline);
+}
+
+AnsiString CharactersTheFaceLacks(const AnsiString& faceName, const AnsiString& text,
+                                  std::uint8_t charSet, std::uint8_t italic) {
+  SelectedFont font(faceName, kOutlineEmHeight, FW_NORMAL, italic, 0, charSet);
+  MAT2 identity{};
+  identity.eM11.value = 1;
+  identity.eM22.value = 1;
+  AnsiString lacking;
+  std::vector<std::int32_t> seen;
+  ForEachTextCode(text, [] {}, [&](std::int32_t code) {
+    if (code <= ' ' || std::find(seen.begin(), seen.end(), code) != seen.end()) return;
+    seen.push_back(code);
+    GLYPHMETRICS gm;
+    if (GetGlyphOutlineA(TextDeviceContext(), static_cast<UINT>(code), GGO_METRICS, &gm, 0,
+                         nullptr, &identity) != GDI_ERROR)
+      return;
+    if (code > 0xFF) lacking += static_cast<char>(code >> 8);
+    lacking += static_cast<char>(code & 0xFF);
+  });
+  return lacking;
 }
 
 double FaceNominalHeight(const AnsiString& faceName, std::int32_t size) {

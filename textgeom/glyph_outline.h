@@ -47,5 +47,10 @@ void PlaceGlyph(PolylineArray& outline, double size, double penX, double lineY);
 // is fitted to when its reference letter has no outline. 0 when the face has no metrics.
 double FaceNominalHeight(const AnsiString& faceName, std::int32_t size);
 
+// The characters of text (GBK, each once, in text order) that the face holds no glyph for;
+// line breaks and blanks are no characters here. Empty when the face holds them all.
+AnsiString CharactersTheFaceLacks(const AnsiString& faceName, const AnsiString& text,
+                                  std::uint8_t charSet, std::uint8_t italic);
+
 // The one device context the text geometry measures in (GUI thread).
 HDC TextDeviceContext();

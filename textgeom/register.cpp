@@ -18,5 +18,6 @@ void RegisterTextGeometry() {
   generators.MakePdf417 = &MakePdf417;
   generators.MakeDataMatrix = &MakeDataMatrix;
   generators.MissingFont = &MissingFontFile;
+  generators.MissingCharacters = &MissingFaceCharacters;
   RegisterTextGenerators(generators);
 }

@@ -110,6 +110,15 @@ AnsiString MissingFontFile(const CObjectData& object, const AnsiString& text) {
   return "";
 }
 
+AnsiString MissingFaceCharacters(const CObjectData& object, const AnsiString& text) {
+  const bool textKind = object.Kind == okText || object.Kind == okSerialText ||
+                        object.Kind == okDateText || object.Kind == okArcText;
+  if (!textKind || text.empty() || IsStrokeFontName(object.FontName) ||
+      ContainsNoCase(object.FontName, ".shx"))
+    return "";
+  return CharactersTheFaceLacks(object.FontName, text, 1, object.Italic);
+}
+
 void MakeText(CObjectData* object, const AnsiString& text, std::uint8_t flag) {
   if (!object || text.empty()) return;
   if (IsStrokeFontName(object->FontName)) {

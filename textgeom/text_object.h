@@ -20,6 +20,10 @@ PolylineArray ObjectCurvesToPolylines(const CObjectData& object);
 // never missing: the font service substitutes them.
 AnsiString MissingFontFile(const CObjectData& object, const AnsiString& text);
 
+// The characters of text that the object's TrueType face holds no glyph for (GBK, each
+// once); empty for stroke and SHX fonts, for kinds without text, and when none is lacking.
+AnsiString MissingFaceCharacters(const CObjectData& object, const AnsiString& text);
+
 // Appends the text's curves. Stroke fonts (".znf") are laid out cell by cell (flag 1: the
 // unfitted scale); TrueType and SHX text is fitted so that its letter "A" is TextHeight
 // millimetres tall. An empty text adds nothing.

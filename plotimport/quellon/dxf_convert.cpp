@@ -156,21 +156,27 @@ bool DxfConverter::SkipToMarker(std::string_view marker) {
 }
 
 // A LINE of a two-dimensional file has no z codes: its start is complete at the first end
-// code and its end at the group code 0 that follows the entity.
+// code and its end at the group code 0 that follows the entity. A LINE without both x and y
+// of both points is damaged and writes nothing, rather than a move to 0.
 void DxfConverter::Line() {
   if (!SkipToMarker("AcDbLine")) return;
-  Point3 start, end;
+  enum : unsigned { kStartX = 1, kStartY = 2, kEndX = 4, kEndY = 8, kAll = 15 };
+  Point3 start, end, begun;
+  unsigned seen = 0;
   bool started = false;
   const auto begin = [&] {
     started = true;
-    if (!Away(start)) return;
-    Xyz("G00 X", start);
-    out_.Text("\n");
-    ReportRapid(start, 7);
-    current_ = start;
+    begun = start;  // the start as it stood when its move was due
   };
   const auto finish = [&] {
     if (!started) begin();
+    if (seen != kAll) return;
+    if (Away(begun)) {
+      Xyz("G00 X", begun);
+      out_.Text("\n");
+      ReportRapid(begun, 7);
+      current_ = begun;
+    }
     Xyz("G01 X", end);
     out_.Text("\n");
     ReportFeed(end);
@@ -183,16 +189,16 @@ void DxfConverter::Line() {
         Unread();
         finish();
         return;
-      case 10: start.x = value; break;
-      case 20: start.y = value; break;
+      case 10: start.x = value, seen |= kStartX; break;
+      case 20: start.y = value, seen |= kStartY; break;
       case 30:
         start.z = value;
         begin();
         break;
       case 11: case 21: case 31:
         if (!started) begin();
-        if (code_ == 11) end.x = value;
-        if (code_ == 21) end.y = value;
+        if (code_ == 11) end.x = value, seen |= kEndX;
+        if (code_ == 21) end.y = value, seen |= kEndY;
         if (code_ == 31) {
           end.z = value;
           finish();
@@ -304,7 +310,7 @@ void DxfConverter::Polyline() {
         outstanding = LeadingInt(value_);
         if (outstanding < 2) return;
         break;
-      case 70: closed = LeadingInt(value_) == 1; break;
+      case 70: closed = (LeadingInt(value_) & 1) != 0; break;  // bit 1; 128 is no closing
       case 10: vertex.x = LeadingDouble(value_); break;
       case 20: {
         vertex.y = LeadingDouble(value_);

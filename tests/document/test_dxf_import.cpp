@@ -149,6 +149,66 @@ TEST_F(DxfImport, DamagedVertices) {
   EXPECT_TRUE(importtest::AllFinite(object));
 }
 
+// Any non-zero flag closed a polyline: a 3-D POLYLINE (flag 8) or a 2-D one with flag 128
+// got an edge back to its start. Only bit 1 closes.
+TEST_F(DxfImport, OnlyBitOneClosesAPolyline) {
+  const std::string vertices = Vertex(0, 0) + Vertex(10, 0) + Vertex(10, 10);
+  for (const auto& [flags, points] : std::vector<std::pair<std::string, int>>{
+           {"8", 3}, {"128", 3}, {"0", 3}, {"1", 4}, {"9", 4}, {"129", 4}}) {
+    SCOPED_TRACE(flags);
+    CObjectData o;
+    const std::string text =
+        Entities(P(0, "POLYLINE") + P(66, "1") + P(70, flags) + vertices + P(0, "SEQEND"));
+    ASSERT_EQ(ReadDxfFile(&o, Write("f.dxf", text)), 1);
+    EXPECT_EQ(o.FirstSegment->PointCount, points);
+  }
+}
+
+// Damaged entities were taken as 0: a LINE without its end point drew to the origin (and
+// widened the box), an entity cut off by the end of the file was drawn, a vertex without
+// coordinates joined the polyline at the origin. Each is skipped and not counted.
+TEST_F(DxfImport, EntityWithoutItsCoordinatesIsSkipped) {
+  const std::string good = Line(5, 5, 15, 5);
+  struct Row {
+    const char* name;
+    std::string text;
+    std::int32_t result;
+  } rows[] = {
+      {"LINE without its end point", Entities(good + P(0, "LINE") + P(10, "9") + P(20, "5")), 1},
+      {"LINE cut off by the end of the file",
+       P(0, "SECTION") + P(2, "ENTITIES") + good + P(0, "LINE") + P(10, "9") + P(20, "5") + P(11, "9"), 1},
+      {"CIRCLE without its radius", Entities(good + P(0, "CIRCLE") + P(10, "9") + P(20, "5")), 1},
+      {"ARC without its end angle",
+       Entities(good + P(0, "ARC") + P(10, "9") + P(20, "5") + P(40, "1") + P(50, "0")), 1},
+      {"VERTEX without coordinates",
+       Entities(Polyline(Vertex(5, 5) + P(0, "VERTEX") + P(42, "0") + Vertex(15, 5))), 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObjectData o;
+    EXPECT_EQ(ReadDxfFile(&o, Write("s.dxf", row.text)), row.result);
+    ASSERT_EQ(o.SegmentCount, 1);
+    EXPECT_EQ(o.FirstSegment->PointCount, 2);
+    EXPECT_DOUBLE_EQ(o.Box.x1 - o.Box.x0, 10000.0);  // the origin was not taken in
+  }
+}
+
+// Coordinates near the limits of a double put NaN into the document; the file is refused
+// as a drawing whose box cannot be had.
+TEST_F(DxfImport, CoordinatesBeyondTheRangeRefuseTheFile) {
+  for (const std::string& body :
+       {P(0, "LINE") + P(10, "-1e308") + P(20, "0") + P(11, "1e308") + P(21, "0"),
+        P(0, "CIRCLE") + P(10, "1e308") + P(20, "0") + P(40, "1e308"),
+        P(0, "LINE") + P(10, "0") + P(20, "0") + P(11, "2e15") + P(21, "0")}) {
+    SCOPED_TRACE(body);
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("Error", "Read Dxf file Error!", IDOK);
+    CObjectData o;
+    EXPECT_EQ(ReadDxfFile(&o, Write("r.dxf", Entities(body))), 0);
+    EXPECT_EQ(o.SegmentCount, 0);
+  }
+}
+
 TEST_F(DxfImport, ValueThatIsNotANumberAddsNothing) {
   const std::string text = Entities(Line(0, 0, 10, 0) + P(0, "LINE") + P(10, "1,5"));
   EXPECT_THROW(Read(text), EConvertError);

@@ -67,6 +67,21 @@ TEST_F(PlotHandover, PensAndDamagedFiles) {
   EXPECT_EQ(ActiveDocument->ObjectAt(1), nullptr);
 }
 
+// The plot library writes the last point and "end" with no closing "next": a drawing of one
+// stroke imported nothing.
+TEST_F(PlotHandover, LastStrokeBeforeEndIsKept) {
+  const std::string get = "P   100   50   0   0   3\n";
+  for (const char* bin : {"next\n0\t\t0\n100\t\t0\n100\t\t50\nend\n",
+                          "next\n0\t\t0\n100\t\t0\n100\t\t50\nnext\nend\n"}) {
+    SCOPED_TRACE(bin);
+    testsupport::ResetProgramFolder();
+    SetUp();
+    EXPECT_EQ(Import(get, bin), (PenList{{0, 1, 1}}));
+    EXPECT_EQ(ActiveDocument->ObjectAt(1)->FirstSegment->Points.ToVector(),
+              (std::vector<double>{0, 1270, 2540, 1270, 2540, 0}));
+  }
+}
+
 TEST_F(PlotHandover, CountBoundsTheStroke) {
   Import("P 100 100 0 0 2\n", "layer 1 next 0 0 1 1 2 2 3 3 next end");
   EXPECT_EQ(ActiveDocument->ObjectAt(1)->FirstSegment->PointCount, 2);

@@ -25,6 +25,23 @@ class PlotImport : public ImportTest {
     }
     return pens;
   }
+  // IN files, each read into a fresh target: the curves it gets.
+  struct InRow {
+    const char* name;
+    std::string text;
+    std::vector<std::vector<double>> curves;
+  };
+  void ExpectInRows(const std::vector<InRow>& rows) {
+    for (const InRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      SetUp();
+      EXPECT_EQ(Read(row.text), static_cast<int>(row.curves.size()));
+      std::vector<std::vector<double>> got;
+      for (const SSegmentVector* c : Curves(*target)) got.push_back(c->Points.ToVector());
+      EXPECT_EQ(got, row.curves);
+      EXPECT_EQ(ActiveDocument->ObjectCount, 1);
+    }
+  }
   CObjectData* target = nullptr;
 };
 
@@ -70,11 +87,7 @@ TEST_F(PlotImport, EscapeDialectGeometry) {
 }
 
 TEST_F(PlotImport, InDialect) {
-  struct Row {
-    const char* name;
-    std::string text;
-    std::vector<std::vector<double>> curves;
-  } rows[] = {
+  ExpectInRows({
       {"one command a line", "IN;\nPU0 0;\nPD100 0;\nPD100 0;\nPD100 100;\n",
        {{0, 0, 280, 0, 280, -280}}},
       // PU alone lifts the pen where it is; the next PD draws on from there.
@@ -85,16 +98,36 @@ TEST_F(PlotImport, InDialect) {
       {"PD: and PU; are no errors", "IN;PU0 0:PD100 0:PU;PD5 5:", {{0, 0, 280, 0}, {280, 0, 14, -14}}},
       {"PR, AA and CI ignored", "IN;PU0 0;PR5 5;AA0 0 90;CI5;PD10 0;", {{0, 0, 28, 0}}},
       {"pairs after one command", "IN;PU0 0;PD10 0 10 10;", {{0, 0, 28, 0, 28, -28}}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    SetUp();
-    EXPECT_EQ(Read(row.text), static_cast<int>(row.curves.size()));
-    std::vector<std::vector<double>> got;
-    for (const SSegmentVector* c : Curves(*target)) got.push_back(c->Points.ToVector());
-    EXPECT_EQ(got, row.curves);
-    EXPECT_EQ(ActiveDocument->ObjectCount, 1);
-  }
+  });
+}
+
+// Faults found on plots of other writers, one row each: IN files that move with PA imported
+// nothing, a bare PU before any point started nothing, a list continued on the next line
+// lost its rest, and the IN dialect read a label's text as commands.
+TEST_F(PlotImport, InDialectFaultsOfOtherWriters) {
+  ExpectInRows({
+      {"PA moves with the pen as it stands", "IN;SP1;PU;PA0,0;PD;PA100,0,100,100;PU;PA0,0;",
+       {{0, 0, 280, 0, 280, -280}}},
+      {"PA with the pen up only moves", "IN;PA5,5;PD;PA10,5;PU;PA0,0,20,20;PD;PA30,20;",
+       {{14, -14, 28, -14}, {56, -56, 84, -56}}},
+      {"a bare PU before any point starts at the origin", "IN;PU;PD100,0;", {{0, 0, 280, 0}}},
+      {"a list continued on the next line", "IN;PU0,0;PD100,0,\n100,100,\r\n0,100\n;",
+       {{0, 0, 280, 0, 280, -280, 0, -280}}},
+      {"label text is no command", "IN;PU0,0;PD10,0;LBPUT PD9,9\x03;PU;", {{0, 0, 28, 0}}},
+      {"a label up to the terminator DT names", "IN;DT@;PU0,0;PD10,0;LBPD9,9@PD10,10;",
+       {{0, 0, 28, 0, 28, -28}}},
+  });
+}
+
+// A parameter that began with a line end was refused, so a list continued on the next line
+// lost its rest (2 of 4 points kept).
+TEST_F(PlotImport, EscapeListContinuedOnTheNextLine) {
+  Read("\x1b.SP1;PU0,0;PD100,0,\n100,100,\r\n0,100\r\n;SP0;");
+  const CObjectData* pen1 = ActiveDocument->ObjectAt(1);
+  ASSERT_NE(pen1, nullptr);
+  ASSERT_EQ(pen1->SegmentCount, 1);
+  EXPECT_EQ(pen1->FirstSegment->Points.ToVector(),
+            (std::vector<double>{0, 0, 1000, 0, 1000, -1000, 0, -1000}));
 }
 
 TEST_F(PlotImport, OtherFilesAreNotRead) {

@@ -57,29 +57,38 @@ TEST_F(WmfImport, RefusedFiles) {
   EXPECT_EQ(Read(WmfWriter().End()), 0);      // headers and the end record only
 }
 
-// Each damaged record ends the walk where it stands; the records before it count.
-TEST_F(WmfImport, DamagedRecords) {
+// A damaged record refuses the whole file. It once ended the second walk alone while the
+// first walk's count was returned, which left an empty object selected.
+TEST_F(WmfImport, DamagedRecordRefusesTheFile) {
   struct Row {
     const char* name;
     std::string bytes;
-    std::int32_t result;
-    std::int32_t curves;
   } rows[] = {
       {"size below three words",
-       WmfWriter().Points(kPolyline, {0, 0, 5, 5}).Record(kPolyline, {2, 0, 0, 1, 1}, 2).End(), 1, 1},
+       WmfWriter().Points(kPolyline, {0, 0, 5, 5}).Record(kPolyline, {2, 0, 0, 1, 1}, 2).End()},
       {"size beyond the file",
-       WmfWriter().Points(kPolyline, {0, 0, 5, 5}).Record(kPolyline, {2, 0, 0, 1, 1}, 4000).End(), 1, 1},
-      {"point count beyond its record", WmfWriter().Record(kPolyline, {-2, 0, 0, 1, 1}).End(), 1, 0},
+       WmfWriter().Points(kPolyline, {0, 0, 5, 5}).Record(kPolyline, {2, 0, 0, 1, 1}, 4000).End()},
+      {"point count beyond its record",
+       WmfWriter().Points(kPolyline, {0, 0, 5, 5}).Record(kPolyline, {-2, 0, 0, 1, 1}).End()},
       {"polygon counts beyond the record",
-       WmfWriter().Points(kPolygon, {0, 0, 5, 5}).Record(kPolyPolygon, {1, 9, 0, 0, 3, 3}).End(), 2, 1},
-      {"negative polygon count", WmfWriter().Record(kPolyPolygon, {-1, 2, 0, 0, 3, 3}).End(), 1, 0},
+       WmfWriter().Points(kPolygon, {0, 0, 5, 5}).Record(kPolyPolygon, {1, 9, 0, 0, 3, 3}).End()},
+      {"negative polygon count", WmfWriter().Record(kPolyPolygon, {-1, 2, 0, 0, 3, 3}).End()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     CObjectData o;
-    EXPECT_EQ(ReadWmfFile(&o, Write("d.wmf", row.bytes), nullptr), row.result);
-    EXPECT_EQ(o.SegmentCount, row.curves);
+    EXPECT_EQ(ReadWmfFile(&o, Write("d.wmf", row.bytes), nullptr), 0);
+    EXPECT_EQ(o.SegmentCount, 0);
+    EXPECT_NE(o.Name, PathOf("d.wmf"));
   }
+  // The same records whole are read (the fix did not switch the walk off).
+  CObjectData whole;
+  EXPECT_EQ(ReadWmfFile(&whole, Write("w.wmf", WmfWriter().Points(kPolyline, {0, 0, 5, 5})
+                                                   .Record(kPolyPolygon, {1, 2, 0, 0, 3, 3})
+                                                   .End()),
+                        nullptr),
+            2);
+  EXPECT_EQ(whole.SegmentCount, 2);
 }
 
 TEST_F(WmfImport, GaugeAndLongFiles) {

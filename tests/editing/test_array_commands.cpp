@@ -197,7 +197,6 @@ TEST_F(ArrayTest, OffsetCopyCancelAndBadNumber) {
   AddRow(2);
   Select({1});
   MainForm->ClipIndices = {0};
-  MainForm->ClipSerials = {Doc().ObjectAt(0)->Serial};
   MainForm->ClipCount = 1;
   testsupport::UiScript ui;
   AnswerDuplicate(ui, false, "1", "1", false);

@@ -66,8 +66,10 @@ TEST_F(ClipboardTest, CopyWithNothingSelectedKeepsTheClipboard) {
   EXPECT_EQ(Names().back(), "o1");
 }
 
-// The clipboard names objects, not places: later edits may move them or take them away.
-TEST_F(ClipboardTest, PasteFindsTheCopiedObjectsOrNothing) {
+// The clipboard once found its objects by a run-time serial that objects reloaded by Undo do
+// not keep: a paste after Undo or Redo pasted nothing, yet took an undo step and set the
+// modified flag. It holds copies of what was copied, whatever came after the copy.
+TEST_F(ClipboardTest, PasteAfterUndoRedoAndNewPastesWhatWasCopied) {
   Select({4, 2});
   Copy();
   DeselectObjects(Doc());
@@ -76,22 +78,23 @@ TEST_F(ClipboardTest, PasteFindsTheCopiedObjectsOrNothing) {
   Paste();
   EXPECT_EQ(Names(), (std::vector<AnsiString>{"o1", "o2", "o3", "o4", "o5", "o4", "o2"}));
 
+  MainForm->Button("spbnUndo")->Click();
+  MainForm->Button("spbnUndo")->Click();
+  MainForm->Button("spbnRedo")->Click();  // every object reloaded from the snapshots
+  ASSERT_EQ(Names(), (std::vector<AnsiString>{"o1", "o2", "o3", "o4", "o5"}));
+  Paste();
+  EXPECT_EQ(Names(), (std::vector<AnsiString>{"o1", "o2", "o3", "o4", "o5", "o4", "o2"}));
+  EXPECT_EQ(Selection(), (std::vector<int>{5, 6}));
+
   DeselectObjects(Doc());
-  Select({1, 3});  // o2 and o4 themselves
+  Select({1, 3});  // o2 and o4 themselves, copied and then deleted
   Copy();
   MainForm->MenuItem("Delete1")->Click();
-  const int count = Doc().ObjectCount;
-  Paste();
-  EXPECT_EQ(Doc().ObjectCount, count);  // gone: nothing pasted in their place
-  EXPECT_EQ(Doc().SelectedCount, 0);
-
-  Select({0});
-  Copy();
   Doc().Modified = 0;
   MainForm->MenuItem("mnuFileNew")->Click();
-  AddRow(3);
-  Paste();  // the clipboard named an object of the replaced drawing
-  EXPECT_EQ(Doc().ObjectCount, 3);
+  AddRow(2);
+  Paste();
+  EXPECT_EQ(Names(), (std::vector<AnsiString>{"o0", "o1", "o2", "o4"}));
 }
 
 TEST_F(ClipboardTest, CutRemovesItsObjectsAndPasteBringsThemBack) {

@@ -13,10 +13,12 @@ class DistributeTest : public CanvasTest {
     CanvasTest::SetUp();
     DistributeMode = 17;
     DistributeGap = 5.0;
+    DistributeWorkedOut = false;
   }
   void TearDown() override {
     DistributeMode = 17;
     DistributeGap = 5.0;
+    DistributeWorkedOut = false;
     CanvasTest::TearDown();
   }
   // Objects 10, 20 and 30 mm wide from x = 5 mm, 10 mm tall, each 1 mm lower than the last.
@@ -37,12 +39,13 @@ TEST_F(DistributeTest, WorkersPlaceTheReferenceLinesAtThePitch) {
   struct Case {
     const char* what;
     BYTE mode;
-    double pitchMm;
+    double pitchMm;  // kWorkedOut: from the selection's extent
     std::vector<int> order;
     int asked;  // -1 not asked, else the answer (1 yes)
     int result;
     std::vector<double> lefts;
   };
+  constexpr double kWorkedOut = -1e300;
   const Case cases[] = {
       {"left edges, yes", 0, 40, {0, 1, 2}, 1, 0, {0, 40, 80}},
       {"left edges, no", 0, 40, {0, 1, 2}, 0, -1, {5, 20, 60}},
@@ -50,11 +53,14 @@ TEST_F(DistributeTest, WorkersPlaceTheReferenceLinesAtThePitch) {
       {"touching", 3, 0, {0, 1, 2}, -1, 0, {5, 15, 35}},
       {"centres", 1, 25, {0, 1, 2}, -1, 0, {5, 25, 45}},
       {"right edges", 2, 20, {0, 1, 2}, -1, 0, {5, 15, 25}},
-      {"worked-out gap", 3, -1, {0, 1, 2}, -1, 0, {5, 27.5, 60}},
-      {"worked-out lefts", 0, -1, {0, 1, 2}, -1, 0, {5, 32.5, 60}},
+      {"worked-out gap", 3, kWorkedOut, {0, 1, 2}, -1, 0, {5, 27.5, 60}},
+      {"worked-out lefts", 0, kWorkedOut, {0, 1, 2}, -1, 0, {5, 32.5, 60}},
       {"rightmost first", 0, 30, {2, 0, 1}, -1, 0, {35, 65, 5}},
       {"too wide, yes", 0, 60, {0, 1, 2}, 1, 0, {0, 40, 80}},
       {"no such line", 4, 10, {0, 1, 2}, -1, -1, {5, 20, 60}},
+      // A typed negative gap was once taken for the worked-out option.
+      {"typed negative gap overlaps", 3, -5, {0, 1, 2}, -1, 0, {5, 10, 25}},
+      {"typed negative pitch of centres", 1, -5, {0, 1, 2}, -1, 0, {5, -5, -15}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,7 +75,9 @@ TEST_F(DistributeTest, WorkersPlaceTheReferenceLinesAtThePitch) {
       ++asked;
       return c.asked == 1;
     };
-    EXPECT_EQ(DistributeSelection(Doc(), c.mode, c.pitchMm * 1000, confirm), c.result);
+    const bool workedOut = c.pitchMm == kWorkedOut;
+    EXPECT_EQ(DistributeSelection(Doc(), c.mode, workedOut ? 0 : c.pitchMm * 1000, workedOut, confirm),
+              c.result);
     EXPECT_EQ(asked, c.asked >= 0 ? 1 : 0);
     const std::vector<double> lefts = Lefts();
     ASSERT_EQ(lefts.size(), 3u);
@@ -87,7 +95,7 @@ TEST_F(DistributeTest, VerticalWorkerAsksItsOwnQuestion) {
     EXPECT_STREQ(text, kDistributeBeyondV);
     return true;
   };
-  EXPECT_EQ(DistributeSelection(Doc(), 16, 40000, confirm), 0);
+  EXPECT_EQ(DistributeSelection(Doc(), 16, 40000, false, confirm), 0);
   EXPECT_EQ(Lefts(true), (std::vector<double>{0, 40, 80}));
 }
 
@@ -144,6 +152,43 @@ TEST_F(DistributeTest, CommandAsksAndKeepsItsSettings) {
   EXPECT_DOUBLE_EQ(MainForm->SelBoxPx[2], 110000 / ViewScale);
   EXPECT_EQ(Doc().Modified, 1);
   ExpectUndoRestores(before);
+}
+
+// The dialog stored a typed negative gap as the worked-out option, so it was dropped; it is
+// kept as typed, shown again as typed, and the "0" of the largest-spacing option still
+// counts as a typed gap.
+TEST_F(DistributeTest, TypedNegativeGapIsUsedAsTyped) {
+  AddThree();
+  Select({0, 1, 2});
+  testsupport::UiScript ui;
+  const auto choose = [&ui](bool manual, const char* text, const char* shown) {
+    ui.ExpectModal("分布", [=](vcl::UiRequest& request) {
+      auto* d = dynamic_cast<TdlgDistribute*>(request.component);
+      d->OnShow(d);
+      if (shown) {
+        EXPECT_EQ(d->edtGapDis->Text(), shown);
+      }
+      d->radbtnHorizon->SetChecked(true);
+      d->radbtnGagLine->SetChecked(true);
+      (manual ? d->radbtnManualGap : d->radbtnBigGap)->SetChecked(true);
+      d->edtGapDis->SetText(text);
+      d->OKBtn->Click();
+      return d->ModalResult();
+    });
+  };
+  choose(true, "-5", nullptr);
+  MainForm->MenuItem("mnuDistrabute")->Click();
+  EXPECT_DOUBLE_EQ(DistributeGap, -5);
+  EXPECT_FALSE(DistributeWorkedOut);
+  EXPECT_EQ(Lefts(), (std::vector<double>{5, 10, 25}));
+  choose(false, "-5", "-5");
+  MainForm->MenuItem("mnuDistrabute")->Click();
+  EXPECT_TRUE(DistributeWorkedOut);
+  EXPECT_EQ(Lefts(), (std::vector<double>{5, 10, 25}));  // worked out over 5..55: gap -5 again
+  choose(false, "0", "-5");
+  MainForm->MenuItem("mnuDistrabute")->Click();
+  EXPECT_FALSE(DistributeWorkedOut);
+  EXPECT_EQ(Lefts(), (std::vector<double>{5, 15, 35}));
 }
 
 TEST_F(DistributeTest, OneObjectShowsNothing) {

@@ -135,6 +135,53 @@ TEST_F(ImportCommands, PlotLibraryImport) {
   FreeLibrary(standIn);
 }
 
+// An import that yielded nothing deleted its empty object without a word (a DXF of
+// LWPOLYLINEs alone, a plot without strokes). It says that nothing importable was found,
+// once, and only where the reader has not said why itself.
+TEST_F(ImportCommands, ImportOfNothingSaysSo) {
+  const char* const kNothing = "文件中没有找到可导入的图形！";
+  const std::string lwpolyline =
+      "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n10\n5\n20\n0\n0\nEOF\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"only.dxf", lwpolyline},
+      {"strokeless.plt", "\x1b.SP1;PU0,0;PU5,5;SP0;"},
+      {"strokeless_in.plt", "IN;PU0 0;PU5 5;"},
+      {"text.wmf", wmftest::WmfWriter().Record(0x0521, {1, 0x41, 0, 0}).End()},
+      {"damaged.wmf", wmftest::WmfWriter().Record(0x0325, {-2, 0, 0, 1, 1}).End()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testsupport::UiScript ui;
+    Choose(ui, Write(row.name, row.bytes));
+    ui.ExpectMessageBox("警告", kNothing, IDOK);
+    MainForm->MenuItem("mnuFileImport")->Click();
+    ui.Finish();
+    EXPECT_EQ(Doc().ObjectCount, 0);
+    EXPECT_EQ(Doc().SelectedCount, 0);
+  }
+  {
+    testsupport::UiScript ui;  // a reader that says why: its box alone
+    Choose(ui, Write("d.dxf", "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n1e308\n0\nEOF\n"));
+    ui.ExpectMessageBox("Error", "Read Dxf file Error!", IDOK);
+    MainForm->MenuItem("mnuFileImport")->Click();
+  }
+  {
+    testsupport::UiScript ui;  // the plot library's hand-over without a stroke
+    TraluxReadAll = [] {
+      const std::string folder = win::ProgramFolder();
+      win::WriteFileAtomic(folder + "temp.get", "P   0   0   0   0   1\n");
+      win::WriteFileAtomic(folder + "temp.bin", "next\n0\t\t0\nend\n");
+      return std::int32_t{1};
+    };
+    ui.ExpectMessageBox("警告", kNothing, IDOK);
+    MainForm->MenuItem("plt1")->Click();
+  }
+  EXPECT_EQ(Doc().ObjectCount, 0);
+}
+
 }  // namespace
 
 namespace {

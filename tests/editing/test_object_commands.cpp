@@ -245,6 +245,35 @@ TEST_F(ObjectsTest, EmptyTextIsDeletedAgainAfterTheSnapshot) {
   EXPECT_TRUE(Doc().CanUndo());
 }
 
+// A text whose face lacks some of its characters showed the rest without a word, and one
+// whose face lacks them all vanished. Insert (and edit, through the same build) names them.
+TEST_F(ObjectsTest, FaceLackingCharactersOfTheTextIsTold) {
+  const char* const note = "字体 DejaVu Sans 缺少字符：中文";
+  const auto insert = [](const char* text) {
+    return [text](TfrmObjects& f) {
+      f.SelectFont("DejaVu Sans");
+      Set(f, "memoTxt", text);
+    };
+  };
+  testsupport::UiScript ui;
+  ExpectDialogOk(ui, insert("中文AB"));
+  ui.ExpectMessageBox("警告", note, IDOK);
+  MainForm->MenuItem("mnuEditText")->Click();
+  ui.Finish();
+  ASSERT_EQ(Doc().ObjectCount, 1);
+  EXPECT_GT(Last()->SegmentCount, 0);
+
+  ExpectDialogOk(ui, insert("中文"));
+  ui.ExpectMessageBox("错误", note, IDOK);
+  MainForm->MenuItem("mnuEditText")->Click();
+  ui.Finish();
+  EXPECT_EQ(Doc().ObjectCount, 1);  // nothing to place
+
+  ExpectDialogOk(ui, insert("AB"));  // a face that holds them all says nothing
+  MainForm->MenuItem("mnuEditText")->Click();
+  EXPECT_EQ(Doc().ObjectCount, 2);
+}
+
 TEST_F(ObjectsTest, LongGbkTextIsCutOnACharacterBoundaryAndTheUserTold) {
   AnsiString text = "a";
   for (int i = 0; i < 60; ++i) text += "刻";

@@ -122,8 +122,16 @@ TEST_F(DxfTest, EntityCases) {
       {"first polyline keeps z -100, closed", polyline(3, 1),
        "G00 X0.000 Y0.000 Z-100.000\nG01 X1.000 Y1.000 Z-100.000\nX2.000 Y4.000 Z-100.000\n"
        "X0.000 Y0.000 Z-100.000\n"},
-      {"closed only for flags exactly 1", polyline(2, 129),
+      // Flags other than 1 once left a polyline open whatever bit 1 said.
+      {"bit 1 closes: 129 is closed", polyline(2, 129),
+       "G00 X0.000 Y0.000 Z-100.000\nG01 X1.000 Y1.000 Z-100.000\nX0.000 Y0.000 Z-100.000\n"},
+      {"128 alone is open", polyline(2, 128),
        "G00 X0.000 Y0.000 Z-100.000\nG01 X1.000 Y1.000 Z-100.000\n"},
+      // An incomplete LINE once wrote a move to the y it lacked, taken as 0.
+      {"a line without its end y writes nothing",
+       Join({Entity("LINE", "AcDbLine", {{10, "1"}, {20, "2"}, {11, "9"}}),
+             Entity("CIRCLE", "AcDbCircle", {{10, "0"}, {20, "0"}, {40, "1"}})}),
+       "G00 X1.000 Y0.000\nG02 X1.000 Y0.000 R1.000\n"},
       {"one vertex", polyline(1, 0), ""},
       {"polyline at the current point", Join({line("-3", "0"), polyline(2, 0)}),
        "G00 X-3.000 Y0.000 Z0.000\nG01 X0.000 Y0.000 Z0.000\nG01 X0.000 Y0.000 Z0.000\n"

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "document/generators.h"
+#include "document/lay_data.h"
 #include "document/regeneration.h"
 #include "tests/support/program_folder.h"
 #include "tests/textgeom/font_writers.h"
@@ -236,6 +237,41 @@ TEST_F(TextObjectTest, MissingFontFileIsNamed) {
   EXPECT_TRUE(GenerateCurvesSafely(object, "AB"));
   EXPECT_GT(object.SegmentCount, 0);
   EXPECT_EQ(object.BuildFailure, "");
+}
+
+// A text in a face that lacks its characters got no curves, so Open dropped it (its box
+// was empty) and the next save lost it; "中文AB" showed "AB" without a word. The object is
+// kept as stored and its failure names the characters; a partly built text can be told.
+TEST_F(TextObjectTest, FaceLackingTheCharactersIsNamed) {
+  RegisterTextGeometry();
+  EXPECT_EQ(MissingFaceCharacters(object, "中文AB中"), "中文");
+  EXPECT_EQ(MissingFaceCharacters(object, "AB \r\nC"), "");
+  object.FontName = "WenQuanYi Zen Hei";
+  EXPECT_EQ(MissingFaceCharacters(object, "中文AB"), "");
+  object.FontName = "DejaVu Sans";
+
+  EXPECT_TRUE(GenerateCurvesSafely(object, "中文AB"));  // built from what the face holds
+  EXPECT_GT(object.SegmentCount, 0);
+  EXPECT_EQ(MissingCharactersNote(object, "中文AB"), "字体 DejaVu Sans 缺少字符：中文");
+
+  testsupport::ResetProgramFolder();
+  CLayData doc;
+  CObjectData& o = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
+  static_cast<ObjectAttributes&>(o) = object;
+  o.Text = "中文";
+  o.Box = DBOX(1000, 2000, 5000, 4000);
+  EXPECT_FALSE(GenerateCurvesSafely(o, "中文"));
+  EXPECT_TRUE(o.IsUnbuilt());
+  EXPECT_DOUBLE_EQ(o.Box.x1, 5000);
+  const AnsiString path = testsupport::ProgramFolder() + "lacking.vq";
+  ASSERT_EQ(doc.Save(path), 0);
+  CLayData back;
+  ASSERT_EQ(back.Load(path, 0), 0);
+  ASSERT_EQ(back.ObjectCount, 1);
+  EXPECT_TRUE(back.ObjectAt(0)->IsUnbuilt());
+  EXPECT_EQ(back.ObjectAt(0)->BuildFailure, "字体 DejaVu Sans 缺少字符：中文");
+  EXPECT_DOUBLE_EQ(back.ObjectAt(0)->Box.x0, 1000);
+  EXPECT_EQ(back.ObjectAt(0)->Text.str(), "中文");
 }
 
 }  // namespace
