@@ -230,4 +230,5 @@ void AttachObjectCommands(TMainForm& form) {
                    {"pmnuEdit", &TMainForm::pmnuEditClick},
                    {"spbnEdit", &TMainForm::pmnuEditClick}});
   form.Bind(form.pboxLayer->OnDblClick, &TMainForm::pmnuEditClick);
+  form.pboxLayer->OnDblClick = form.Command(form.pboxLayer->OnDblClick);
 }

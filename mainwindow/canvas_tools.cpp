@@ -13,6 +13,7 @@
 #include "mainwindow/canvas_drawing.h"
 #include "mainwindow/canvas_selection.h"
 #include "mainwindow/main_form.h"
+#include "marking/layer_mark.h"
 
 namespace {
 
@@ -375,18 +376,20 @@ void ArrowRelease(TMainForm& form, int X, int Y) {
 
 }  // namespace
 
+// The canvas tools select, move and draw: during a run they are refused as the commands are.
 void TMainForm::BindCanvasTools() {
   pboxLayer->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
-    pboxLayerMouseDown(s, b, k, x, y);
+    if (!MarkingRunInProgress()) pboxLayerMouseDown(s, b, k, x, y);
   };
   pboxLayer->OnMouseMove = [this](TObject* s, TShiftState k, int x, int y) {
-    pboxLayerMouseMove(s, k, x, y);
+    if (!MarkingRunInProgress()) pboxLayerMouseMove(s, k, x, y);
   };
   pboxLayer->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState k, int x, int y) {
-    pboxLayerMouseUp(s, b, k, x, y);
+    if (!MarkingRunInProgress()) pboxLayerMouseUp(s, b, k, x, y);
   };
   pboxLayer->OnContextPopup = [this](TObject* s, TPoint at, bool& handled) {
-    pboxLayerContextPopup(s, at, handled);
+    if (MarkingRunInProgress()) handled = true;
+    else pboxLayerContextPopup(s, at, handled);
   };
   BindClicks({{"spbnToolArrow", &TMainForm::spbnToolArrowClick},
               {"spbnToolHand", &TMainForm::spbnToolHandClick},

@@ -15,8 +15,10 @@
 #include "marking/moni_port.h"
 #include "marking/serial_port.h"
 #include "marking/system_parameters.h"
+#include "marking/window_messages.h"
 #include "platform/win/winclock.h"
 #include "platform/win/winlib.h"
+#include "platform/win/winmessage.h"
 #include "platform/win/winpath.h"
 #include "textgeom/stroke_font.h"
 
@@ -82,11 +84,31 @@ void TMainForm::Bind(TNotifyEvent& event, Handler handler) {
   event = [this, handler](TObject* s) { (this->*handler)(s); };
 }
 
+TNotifyEvent TMainForm::Command(TNotifyEvent action) {
+  return [action = std::move(action)](TObject* s) {
+    if (!MarkingRunInProgress() && action) action(s);
+  };
+}
+
+bool TMainForm::RunsDuringMarking(const AnsiString& command) {
+  static const char* const allowed[] = {
+      "spbnStop",      "spStopTwo",      "spbtnStopHT", "mnuStopMark",     "FileExitItem",
+      "spbnPrevRange", "mnuPrevPosition", "ViewFullItem", "spbnFullGraph", "N17",
+      "spbnToolZoomIn", "ViewZoonOutItem", "spbnToolZoomOut", "View",       "spbnRefresh"};
+  for (const char* name : allowed)
+    if (command == name) return true;
+  return false;
+}
+
 void TMainForm::BindClicks(std::initializer_list<CommandBinding> bindings) {
   for (const CommandBinding& b : bindings) {
     TComponent* target = FindComponent(b.name);
-    if (auto* item = dynamic_cast<TMenuItem*>(target)) Bind(item->OnClick, b.handler);
-    else if (auto* control = dynamic_cast<TControl*>(target)) Bind(control->OnClick, b.handler);
+    TNotifyEvent* click = nullptr;
+    if (auto* item = dynamic_cast<TMenuItem*>(target)) click = &item->OnClick;
+    else if (auto* control = dynamic_cast<TControl*>(target)) click = &control->OnClick;
+    if (!click) continue;
+    Bind(*click, b.handler);
+    if (!RunsDuringMarking(b.name)) *click = Command(std::move(*click));
   }
 }
 
@@ -230,6 +252,13 @@ void TMainForm::FileExit(TObject* Sender) {
 void TMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
   CanClose = false;
   if (!Sender) return;
+  // The run holds the document and the engine: it is stopped, and the window closes once
+  // its closing steps are done.
+  if (MarkingRunInProgress()) {
+    StopRequested = 1;
+    CloseAfterRun();
+    return;
+  }
   timSystem->SetEnabled(false);
   timSleep->SetEnabled(false);
   LaserOff();
@@ -275,6 +304,11 @@ AnsiString TMainForm::WriteSettingsBack() {
     note(ExePath + "INI\\System.Ini");
   }
   return unwritten;
+}
+
+void TMainForm::CloseAfterRun() {
+  const HWND window = Handle();
+  AfterMarkingRun([window] { PostMessage(window, WM_CLOSE_AFTER_RUN, 0, 0); });
 }
 
 void TMainForm::ReleaseHardware() {

@@ -319,12 +319,19 @@ class TMainForm : public TForm {
   TGroupBox* gbCtrl;
   TListBox* lbLayerPara;
 
-  // Points an event at one of the window's handlers.
+  // Points an event (paint, timer, activation) at one of the window's handlers.
   using Handler = void (TMainForm::*)(TObject*);
   void Bind(TNotifyEvent& event, Handler handler);
-  // Binds the OnClick of each named menu item or control.
+  // Binds the OnClick of each named menu item or control. This is the window's command
+  // dispatch: while a run is in progress (the engine owns the document, the pens and the
+  // hardware) only the commands RunsDuringMarking names get through.
   struct CommandBinding { const char* name; Handler handler; };
   void BindClicks(std::initializer_list<CommandBinding> bindings);
+  // A command that is bound elsewhere (the tabs' controls, double clicks): refused the same way.
+  TNotifyEvent Command(TNotifyEvent action);
+  // Stop, F11, the range toggle (it ends only its own trace), the view and Exit (which stops
+  // the run and closes once it has ended).
+  static bool RunsDuringMarking(const AnsiString& command);
 
   // The item or control of that name (FindComponent), or null.
   TMenuItem* MenuItem(const AnsiString& name) const;
@@ -351,6 +358,8 @@ class TMainForm : public TForm {
   // Deletes the objects without curves; the selection keeps naming the same objects.
   void DropObjectsWithoutCurves();
   void ReleaseHardware();
+  // Exit asked for during a run: the close follows once the run has ended.
+  void CloseAfterRun();
   bool startupOk_ = true;
   bool lastSaveOk_ = true;
 };

@@ -1,5 +1,6 @@
 // The main window's message dispatch: the hardware notices (mark requests, the input
-// monitor's reports) and the serial port's bytes go to the hooks the marking control sets.
+// monitor's reports) and the serial port's bytes go to the hooks the marking control sets;
+// an Exit asked for during a run comes back here once the run has ended.
 #include "mainwindow/main_form.h"
 #include "marking/window_messages.h"
 
@@ -10,6 +11,9 @@ void TMainForm::Dispatch(TMessage& message) {
       break;
     case WM_SERIAL_CHAR:
       if (OnSerialChar) OnSerialChar(message);
+      break;
+    case WM_CLOSE_AFTER_RUN:
+      Close();
       break;
     default:
       TForm::Dispatch(message);

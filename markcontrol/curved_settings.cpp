@@ -13,6 +13,7 @@
 #include "platform/vcl/vcl_form_building.h"
 #include "markcontrol/laser_type_flip.h"
 #include "marking/hardware_state.h"
+#include "marking/layer_mark.h"
 #include "marking/rotary_axis.h"
 #include "marking/system_parameters.h"
 
@@ -358,7 +359,8 @@ void TfrmLaserTypeFlip::spbtZChanClick(TObject*) {
 
 namespace {
 
-// The stop button is live and holds the mouse while a test move runs, on every way out.
+// The stop button is live and holds the mouse while a test move runs, on every way out; the
+// move is a run of its own, so the window's commands wait for it.
 class StopButtonLive {
  public:
   explicit StopButtonLive(TSpeedButton* stop) : stop_(stop) {
@@ -375,6 +377,7 @@ class StopButtonLive {
 
  private:
   TSpeedButton* stop_;
+  MarkingRunGuard running_;
 };
 
 }  // namespace

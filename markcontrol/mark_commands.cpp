@@ -177,7 +177,8 @@ void TMainForm::Button2Click(TObject* Sender) {
     engine->Gauge = ProgressType == 5 ? nullptr : gauge;
   }
   if (gauge) gauge->SetVisible(ProgressType != 5);
-  markrun::MarkPass(markrun::RouteFor(MarkType, false));
+  // A refused run counts nothing and advances nothing; the closing steps still run.
+  if (!markrun::MarkPass(markrun::RouteFor(MarkType, false))) return;
   MarkingBusy = 0;
   if (gauge) gauge->SetVisible(false);
   if (ActiveDocument) ActiveDocument->RefreshVariableObjects();
@@ -234,9 +235,15 @@ void TMainForm::spbnAutoMarkClick(TObject* Sender) {
     ~Release() { loop->SetDown(false); }
   } release{loop};
   while (StopRequested == 0 && loop->Down()) {
+    MarkRefused = false;
     mnuMarkTestClick(Sender);
-    // The window stays responsive while it waits: stop and the toggle end the loop.
-    markrun::WaitWithMessages(interval, [loop] { return StopRequested == 0 && loop->Down(); });
+    if (MarkRefused) break;  // the next pass would only be refused again
+    // The window stays responsive while it waits: stop and the toggle end the loop. The
+    // wait belongs to the run, so the window's other commands stay refused meanwhile.
+    {
+      MarkingRunGuard between;
+      markrun::WaitWithMessages(interval, [loop] { return StopRequested == 0 && loop->Down(); });
+    }
     if (spnedtLoopNum->Value() >= 1) {
       spnedtLoopNum->SetValue(spnedtLoopNum->Value() - 1);
       if (spnedtLoopNum->Value() == 0) break;

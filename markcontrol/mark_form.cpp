@@ -152,7 +152,7 @@ void Tmark_Form1::bStartClick(TObject* Sender) {
     const std::int64_t start = markrun::Now();
     RunStamp = start;
     for (int pass = 0; pass < PassCount; ++pass) {
-      markrun::MarkPass(route);
+      if (!markrun::MarkPass(route)) return;  // refused: nothing marked, nothing counted
       if (StopRequested == 1) break;
     }
     time_count->SetText(markrun::SecondsText(markrun::SecondsSince(start, markrun::Now())));
@@ -176,11 +176,11 @@ int Tmark_Form1::RunOnePiece() {
   const bool flat = route == markrun::Route::Segments;
   struct Closing {
     Tmark_Form1* form;
+    bool counted = true;
     ~Closing() {
       SetPriority(NORMAL_PRIORITY_CLASS);
       form->ReturnToIdle();
-      ++form->PieceCounter;
-      form->ShowCount();
+      if (counted) ++form->PieceCounter, form->ShowCount();
       SetMarkEnableOutput(0);
       RunStamp = markrun::Now();
       form->Timersleep_v->SetEnabled(true);
@@ -188,7 +188,12 @@ int Tmark_Form1::RunOnePiece() {
   } closing{this};
   for (int pass = 0; pass < PassCount; ++pass) {
     if (flat) SetPriority(HIGH_PRIORITY_CLASS);
-    markrun::MarkPass(route);
+    if (!markrun::MarkPass(route)) {
+      // Refused: no piece, and the trigger disarmed, or a held one would ask again and again.
+      closing.counted = false;
+      Disarm();
+      return 0;
+    }
     if (flat) {
       SetPriority(NORMAL_PRIORITY_CLASS);
       ShowStatus(4);
@@ -211,9 +216,14 @@ void Tmark_Form1::out_controlClick(TObject*) {
   ExternalArmed = 1;
   out_control->SetCaption("外控(脚踏)");
   ShowStatus(2);
-  // A trigger already held when arming marks only after it has been released once.
-  triggerReleased_ = !ReadPedalInput();
   Timer_out->SetEnabled(true);
+}
+
+void Tmark_Form1::Disarm() {
+  Timer_out->SetEnabled(false);
+  ExternalArmed = 0;
+  out_control->SetCaption("不外控");
+  ShowStatus(6);
 }
 
 void Tmark_Form1::Timer_outTimer(TObject* Sender) {
@@ -221,20 +231,13 @@ void Tmark_Form1::Timer_outTimer(TObject* Sender) {
   const bool first = ReadPedalInput();
   Sleep(10);
   const bool second = ReadPedalInput();
-  if (first != second) return;
-  if (!first) {
-    triggerReleased_ = true;
-    return;
-  }
-  // Marks on a press after a release: a held or bouncing input starts one piece.
-  if (!triggerReleased_) return;
+  // Level-triggered: a held input marks piece after piece, a noisy reading nothing.
+  if (first != second || !first) return;
   if (!out_control->Enabled() || ExternalArmed != 1) return;
-  triggerReleased_ = false;
   out_control->SetEnabled(false);
   if (PieceCounter < CountLimit) {
     Timer_out->SetEnabled(false);
-    RunOnePiece();
-    Timer_out->SetEnabled(true);
+    if (RunOnePiece() == 1) Timer_out->SetEnabled(true);
   }
 }
 

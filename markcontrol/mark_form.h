@@ -12,6 +12,7 @@ class Tmark_Form1 : public TForm {
   AnsiString ClassName() const override { return "Tmark_Form1"; }
 
   void ShowStatus(int index);
+  // 1 when the piece ran (also when stopped), 0 when it was refused.
   int RunOnePiece();
 
   void bStartClick(TObject* Sender);
@@ -50,8 +51,8 @@ class Tmark_Form1 : public TForm {
   void ShowCount();
   // The pointer-laser box of the selection or of the markable objects; false: none.
   bool TraceBox(struct DBOX& box) const;
-  // The trigger was seen released since its last press (it marks on press, once).
-  bool triggerReleased_ = true;
+  // External control off after a refused piece.
+  void Disarm();
 };
 
 // The instance the program entry creates at start (nothing shows it).

@@ -32,7 +32,9 @@ PedalAction PedalPoll(bool first, bool second, BYTE& latch, bool previewRunning)
     return PedalAction::None;
   }
   if (latch != 0) return PedalAction::None;
-  latch = 1;
+  // A press that ends a range preview leaves the latch clear: held on, it marks at the next
+  // poll, so one press both ends the preview and starts the piece.
+  latch = previewRunning ? 0 : 1;
   return previewRunning ? PedalAction::EndPreview : PedalAction::Mark;
 }
 
@@ -47,16 +49,17 @@ bool RangeBox(DBOX& box) {
   return document.MarkableBounds(box) > 0;
 }
 
-std::int64_t MarkPass(Route route) {
+bool MarkPass(Route route) {
+  MarkRefused = false;
   CLayerMark* engine = Engine();
-  if (!engine) return 0;
+  if (!engine) return true;
   switch (route) {
-    case Route::Indexed: return engine->MarkDocumentIndexed(ActiveDocument);
-    case Route::Smart: return engine->MarkDocumentSmart(ActiveDocument);
-    case Route::Segments: return engine->MarkFromSegments(ActiveDocument);
-    case Route::Document: break;
+    case Route::Indexed: engine->MarkDocumentIndexed(ActiveDocument); break;
+    case Route::Smart: engine->MarkDocumentSmart(ActiveDocument); break;
+    case Route::Segments: engine->MarkFromSegments(ActiveDocument); break;
+    case Route::Document: engine->MarkDocument(ActiveDocument); break;
   }
-  return engine->MarkDocument(ActiveDocument);
+  return !MarkRefused;
 }
 
 std::int64_t Now() { return win::PerfCounter(); }

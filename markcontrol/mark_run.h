@@ -29,10 +29,12 @@ CLayerMark* Engine();
 bool RangeBox(DBOX& box);
 enum class PedalAction { None, Mark, EndPreview };
 // One pedal poll from its two readings 10 ms apart: differing readings are noise; a press
-// acts once (the latch holds until a release is read), also when it ends a range preview.
+// marks once (the latch holds until a release is read); a press that ends a range preview
+// leaves the latch clear, so a pedal still held marks at the next poll.
 PedalAction PedalPoll(bool first, bool second, BYTE& latch, bool previewRunning);
-// One pass of ActiveDocument on the engine by the route; 0 without an engine.
-std::int64_t MarkPass(Route route);
+// One pass of ActiveDocument on the engine by the route. False when the run refused to start
+// (the user has been told why): the caller ends its run, counting and advancing nothing.
+bool MarkPass(Route route);
 
 std::int64_t Now();
 // Seconds from the stamp to now.

@@ -39,6 +39,11 @@ void TMainForm::mnuPrevRangeClick(TObject*) {
     ReleaseCapture(*this);
     return;
   }
+  // Another run holds the machine: the toggle ends only its own trace.
+  if (MarkingRunInProgress()) {
+    if (range) range->SetDown(false);
+    return;
+  }
   item->SetChecked(true);
   if (range) range->SetDown(true);
   if (stop) stop->SetEnabled(true);
@@ -77,8 +82,8 @@ void TMainForm::FormActivate(TObject* Sender) {
   if (Sender) timSystem->SetEnabled(MenuItem("mnuPedalEnabled")->Checked());
 }
 
-// One press marks once: the pedal has to be seen released before the next press counts,
-// also after a press that ended a range preview.
+// One press marks once: the pedal has to be seen released before the next press counts; a
+// press that ends a range preview and is held starts a mark at the next poll.
 void TMainForm::timSystemTimer(TObject* Sender) {
   stabarMain->Repaint();
   if (!Sender || !MenuItem("mnuPedalEnabled")->Checked() || PedalEnabled != 5) return;

@@ -629,6 +629,7 @@ void TScaleForm::MarkTestSquares() {
   AberrationAdAX = updnAbAX->Position();
   AberrationAdAY = updnAbAY->Position();
   StopRequested = 0;
+  MarkingRunGuard running;
   // However the squares end, the beam is parked and the values are put back; an exception
   // also switches the laser off first.
   struct Finish {

@@ -70,9 +70,10 @@ bool GenerateInFrame(CObjectData& piece, const AnsiString& text, const double (&
   return piece.SegmentCount > 0 && HasExtent(piece.Box);
 }
 
+// A part marked without its serial number is worse than none: the run stops here.
 void ReportUnbuiltText(const CObjectData& object, std::int32_t index) {
   const AnsiString font = MissingFontFile(object, "A");
-  AnsiString text = "对象 " + IntToStr(index + 1) + " 的文字无法生成，未标刻";
+  AnsiString text = "对象 " + IntToStr(index + 1) + " 的文字无法生成，标刻已停止";
   if (!font.empty()) text += "：缺少字体文件 " + font;
   marking_ui::ShowMessageBox(text.c_str(), "标刻");
 }
@@ -116,8 +117,7 @@ class CurvedRun {
   void End() {
     scratch_.reset();
     LaserOff();
-    // The mirrors rest at the centre after every run, whatever position_zero says.
-    JumpToOrigin(GalvoPosX, GalvoPosY, 15, 10);
+    if (position_zero == 1) JumpToOrigin(GalvoPosX, GalvoPosY, 15, 10);
     curved::HomeAxis();
   }
 
@@ -140,7 +140,7 @@ class CurvedRun {
 
   // The object's text (or graduation ticks) one piece at a time under the lens. The first
   // piece goes to the start angle (fromStartAngle) or to where the letter "A" of the object
-  // stands. False, after a message, when the object's font gives no letter "A".
+  // stands. False, after a message, when the object's font gives no letter "A": the run ends.
   bool MarkPieces(const CObjectData& object, std::int32_t index, bool fromStartAngle, double k) {
     FontFileScope fonts;
     scratch_ = std::make_unique<CObjectData>(object);
@@ -214,6 +214,25 @@ namespace {
 
 bool IsVariableText(const CObjectData& o) { return o.Kind == okSerialText || o.Kind == okDateText; }
 
+// The indexed run marks graduations tick by tick and variable texts with a character step
+// one character at a time; everything else whole.
+bool IndexedInPieces(const CObjectData& o) {
+  return o.Kind == okGraduation || (o.CvMoreColSpace != 0 && IsVariableText(o));
+}
+
+// The indexed run turns each object (or piece) to the lens centre along the drum and leaves
+// it where it stands across: what is longer than the field along the drum, or leaves the
+// field across it, the lens cannot reach, and the clamped mirrors would pile it on the edge.
+bool BeyondIndexedReach(const CObjectData& o) {
+  const DBOX& b = o.Box;
+  const bool drumY = curved::DrumAxisIsY();
+  const double acrossLow = drumY ? b.x0 : b.y0, acrossHigh = drumY ? b.x1 : b.y1;
+  const double acrossField = drumY ? FieldWidthUm : FieldHeightUm;
+  if (acrossLow < 0 || acrossHigh > acrossField) return true;
+  const double along = drumY ? b.y1 - b.y0 : b.x1 - b.x0;
+  return !IndexedInPieces(o) && along > (drumY ? FieldHeightUm : FieldWidthUm);
+}
+
 // How the smart run marks an object: 2 whole, 1 piece by piece, 0 in the continuous
 // motion, -1 not at all.
 int SmartMode(const CObjectData& o) {
@@ -230,7 +249,7 @@ int SmartMode(const CObjectData& o) {
 namespace {
 
 // One run over the markable objects in list order, each with its own pen; markOne decides
-// how an object goes under the lens.
+// how an object goes under the lens and returns false when the run must end there.
 template <typename MarkOne>
 void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(double),
                     MarkOne markOne) {
@@ -242,7 +261,7 @@ void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(dou
   for (CObjectData* o = document.Head; o && i < document.ObjectCount; o = o->Next, ++i) {
     if (!IsMarkableObject(*o)) continue;
     engine.SelectPen(o->PenIndex);
-    markOne(run, state, *o, i);
+    if (!markOne(run, state, *o, i)) break;
     if (run.AfterObject()) break;
   }
   run.End();
@@ -251,14 +270,13 @@ void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(dou
 }  // namespace
 
 std::int64_t CLayerMark::MarkDocumentIndexed(CLayData* document) {
-  if (!document) return 0;
+  if (!document || RefuseObjects(document, &BeyondIndexedReach)) return 0;
   RunOverObjects(*this, *document, &IndexedFactor,
                  [](CurvedRun& run, const RunState&, CObjectData& o, std::int32_t i) {
                    const double k = IndexedFactor(o.CvAngle);
-                   if (o.Kind == okGraduation || (o.CvMoreColSpace != 0 && IsVariableText(o)))
-                     run.MarkPieces(o, i, o.Kind != okDateText, k);
-                   else
-                     run.MarkWhole(o, k);
+                   if (IndexedInPieces(o)) return run.MarkPieces(o, i, o.Kind != okDateText, k);
+                   run.MarkWhole(o, k);
+                   return true;
                  });
   return 0;
 }
@@ -277,8 +295,7 @@ std::int64_t CLayerMark::MarkDocumentSmart(CLayData* document) {
                        break;
                      case 1:
                        MarkType = 1;
-                       run.MarkPieces(o, i, false, k);
-                       break;
+                       return run.MarkPieces(o, i, false, k);
                      case 0:
                        MarkType = 3;
                        run.MarkInPlace(o);
@@ -286,6 +303,7 @@ std::int64_t CLayerMark::MarkDocumentSmart(CLayData* document) {
                      default:
                        break;
                    }
+                   return true;
                  });
   return 0;
 }

@@ -55,21 +55,33 @@ bool IsMarkableObject(const CObjectData& object) {
   return OnlyMarkSelectedFlag != 1 || object.Selected != 0;
 }
 
+bool MarkRefused = false;
+
+namespace {
+bool LeavesTheField(const CObjectData& o) {
+  const DBOX& b = o.Box;
+  return !(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= FieldWidthUm && b.y1 <= FieldHeightUm);
+}
+}  // namespace
+
 bool RefuseObjectsOutsideField(const CLayData* document) {
+  return RefuseObjects(document, &LeavesTheField);
+}
+
+bool RefuseObjects(const CLayData* document, bool (*unreachable)(const CObjectData&)) {
   if (!document || (MarkingFlags & 0x08)) return false;
   AnsiString names;
   int listed = 0, outside = 0;
   std::int32_t i = 0;
   for (const CObjectData* o = document->Head; o && i < document->ObjectCount; o = o->Next, ++i) {
-    if (!IsMarkableObject(*o)) continue;
-    const DBOX& b = o->Box;
-    if (b.x0 >= 0 && b.y0 >= 0 && b.x1 <= FieldWidthUm && b.y1 <= FieldHeightUm) continue;
+    if (!IsMarkableObject(*o) || !unreachable(*o)) continue;
     if (++outside > 20) continue;  // the box stays readable on a large drawing
     names += (listed++ ? "、对象 " : "对象 ") + IntToStr(i + 1);
   }
   if (outside == 0) return false;
   if (outside > listed) names += " 等 " + IntToStr(outside) + " 个对象";
   marking_ui::ShowMessageBox(("以下对象超出标刻范围，不能标刻：" + names).c_str(), "标刻");
+  MarkRefused = true;
   return true;
 }
 
@@ -80,8 +92,29 @@ bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve) {
 }
 
 bool MarkingRunInProgress() { return runDepth > 0; }
+
+namespace {
+std::function<void()>& RunEndedAction() {
+  static auto* action = new std::function<void()>();
+  return *action;
+}
+}  // namespace
+
+void AfterMarkingRun(std::function<void()> action) {
+  if (runDepth == 0) {
+    if (action) action();
+    return;
+  }
+  RunEndedAction() = std::move(action);
+}
+
 MarkingRunGuard::MarkingRunGuard() { ++runDepth; }
-MarkingRunGuard::~MarkingRunGuard() { --runDepth; }
+MarkingRunGuard::~MarkingRunGuard() {
+  if (--runDepth > 0 || !RunEndedAction()) return;
+  const std::function<void()> action = std::move(RunEndedAction());
+  RunEndedAction() = nullptr;
+  action();
+}
 
 namespace {
 

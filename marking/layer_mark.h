@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "document/tick_labels.h"  // D2POINT
@@ -156,10 +157,18 @@ bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve);
 // in a message and returns true when the run must not start; traces without the laser
 // (MarkingFlags 0x08) are not refused.
 bool RefuseObjectsOutsideField(const CLayData* document);
+// The same test with the run's own rule of what the lens cannot reach.
+bool RefuseObjects(const CLayData* document, bool (*unreachable)(const CObjectData&));
+// Set by a run that refused to start (the user has been told why); whoever starts a run
+// clears it first, so a loop of pieces ends instead of counting pieces never marked.
+extern bool MarkRefused;
 
 // While a marking, tracing or frame run is in progress the document and the engine must
 // stay as they are: commands that would free or replace them test this and refuse.
 bool MarkingRunInProgress();
+// Runs action once no run is in progress any more: at once when none is, else when the last
+// guard ends (after the run's closing steps). One action is kept; a later call replaces it.
+void AfterMarkingRun(std::function<void()> action);
 class MarkingRunGuard {
  public:
   MarkingRunGuard();

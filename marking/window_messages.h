@@ -10,6 +10,10 @@ inline constexpr UINT WM_HARDWARE_NOTIFY = WM_USER + 1;
 // One byte received by the serial port, in wParam.
 inline constexpr UINT WM_SERIAL_CHAR = WM_USER + 7;
 
+// Posted by the main window to itself: an Exit asked for during a run, now that it ended.
+// Not among the messages the request listener forwards.
+inline constexpr UINT WM_CLOSE_AFTER_RUN = WM_USER + 20;
+
 inline constexpr WPARAM kNotifyMarkRequest = 1;
 inline constexpr WPARAM kNotifyInputStatus = 333;
 

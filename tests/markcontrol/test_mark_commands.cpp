@@ -1,5 +1,13 @@
 
+#include <set>
+
+#include "editing/clipboard_handlers.h"
+#include "editing/import_commands.h"
+#include "editing/object_commands.h"
+#include "editing/selection_handlers.h"
+#include "markcontrol/settings_commands.h"
 #include "marking/hardware_registry.h"
+#include "platform/win/winmessage.h"
 #include "tests/markcontrol/mark_fixture.h"
 
 namespace markcontrol_test {
@@ -129,6 +137,99 @@ TEST_F(MarkTest, SecondRequestWhileBusyIsRefused) {
   MainForm->mnuMarkTestClick(MainForm);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(MarkingBusy, 0);
+}
+
+// Regression: a refused run counted a mark on the direct path, and loop marking asked again
+// and again; the refusal shows one message, counts nothing and ends the loop.
+TEST_F(MarkTest, RefusedDirectRunCountsNothingAndEndsTheLoop) {
+  StartOn(3, 3);
+  AddSquares(1);
+  CObjectData* outside = Doc().ObjectAt(Doc().AddObject(0, 0, 1, nullptr));
+  const double line[] = {200000, 1000, 201000, 1000};
+  outside->AddSegment(META_POLYLINE, 2, line, 1);
+  Doc().UpdateBounds();
+  const int before = LaserOnTotTimes;
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 2", IDOK);
+  MainForm->mnuMarkTestClick(MainForm);
+  EXPECT_EQ(LaserOnTotTimes, before);
+  EXPECT_EQ(MarkingBusy, 0);
+  EXPECT_TRUE(MainForm->timSleep->Enabled());
+
+  ui.ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 2", IDOK);
+  MainForm->spnedtLoopNum->SetValue(5);
+  MainForm->spnedtDelayTime->SetValue(10);
+  TSpeedButton* loop = MainForm->Button("spbnAutoMark");
+  loop->SetDown(true);
+  MainForm->spbnAutoMarkClick(loop);
+  EXPECT_EQ(LaserOnTotTimes, before);
+  EXPECT_EQ(MainForm->spnedtLoopNum->Value(), 5);
+  EXPECT_FALSE(loop->Down());
+  EXPECT_EQ(LaserOnCount(), 0);
+  EXPECT_EQ(LaserIsOn, 0);
+}
+
+// Regression: every command stayed live while a run handled window messages, so Ctrl+N
+// during a curved run freed the engine and the document under it. During a run every menu
+// item and button but stop and Exit changes nothing (no dialog opens either), and the run
+// ends with the record of an undisturbed run. Exit stops the run and closes once it ended.
+TEST_F(MarkTest, CommandsDuringARunChangeNothingAndExitClosesAfterIt) {
+  StartOn(3, 2);
+  AttachSelectionCommands(*MainForm);
+  AttachObjectCommands(*MainForm);
+  AttachClipboardCommands(*MainForm);
+  AttachImportCommands(*MainForm);
+  AttachSettingsCommands(*MainForm);
+  AddSquares(3);
+  Doc().Modified = 0;
+  MainForm->mnuMarkTestClick(MainForm);
+  const auto undisturbed = testsupport::GalvoPoints(Events());
+  const int firings = LaserOnCount();
+  ASSERT_GT(firings, 0);
+
+  const std::set<AnsiString> stops = {"mnuStopMark", "spbnStop", "spStopTwo", "spbtnStopHT",
+                                      "FileExitItem"};
+  CLayData* document = ActiveDocument;
+  CLayerMark* engine = markrun::Engine();
+  CParameterArray* settings = SystemParameters;
+  int clicked = 0;
+  testsupport::ClearHardwareRecord();
+  AtMessageProcessing(2, [&] {
+    testsupport::UiScript none;  // any box or dialog fails the test
+    for (int i = 0; i < MainForm->ComponentCount(); ++i) {
+      TComponent* c = MainForm->Components(i);
+      if (stops.count(c->Name())) continue;
+      if (auto* item = dynamic_cast<TMenuItem*>(c); item && item->Count() == 0) item->Click();
+      else if (auto* button = dynamic_cast<TSpeedButton*>(c)) button->Click();
+      else if (auto* plain = dynamic_cast<TButton*>(c)) plain->Click();
+      else continue;
+      ++clicked;
+    }
+    MainForm->PressShortCut(static_cast<TShortCut>(scCtrl | 'N'));
+    MainForm->PressShortCut(static_cast<TShortCut>(VK_DELETE));
+  });
+  MainForm->mnuMarkTestClick(MainForm);
+  vcl::SetProcessMessagesCallback(nullptr);
+  EXPECT_GT(clicked, 60);
+  EXPECT_EQ(ActiveDocument, document);
+  EXPECT_EQ(markrun::Engine(), engine);
+  EXPECT_EQ(SystemParameters, settings);
+  EXPECT_EQ(Doc().ObjectCount, 3);
+  EXPECT_EQ(Doc().SelectedCount, 0);
+  EXPECT_EQ(testsupport::GalvoPoints(Events()), undisturbed);
+  EXPECT_EQ(LaserOnCount(), firings);
+  ExpectLaserOffAndParked();
+
+  testsupport::ClearHardwareRecord();
+  AtMessageProcessing(2, [] { MainForm->MenuItem("FileExitItem")->Click(); });
+  MainForm->mnuMarkTestClick(MainForm);
+  vcl::SetProcessMessagesCallback(nullptr);
+  EXPECT_TRUE(MainForm->Visible());  // the run's closing steps first
+  EXPECT_LT(LaserOnCount(), firings);
+  ExpectLaserOffAndParked();
+  win::DispatchPendingMessages();
+  EXPECT_FALSE(MainForm->Visible());
+  EXPECT_EQ(ActiveDocument, nullptr);
 }
 
 // Flat work: nothing markable opens no dialog and gives the timers back; with objects the

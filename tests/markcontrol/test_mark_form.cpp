@@ -1,4 +1,5 @@
 #include "markcontrol/preview_form.h"
+#include "marking/hardware_libraries.h"
 #include "marking/laser_source.h"
 #include "tests/markcontrol/mark_fixture.h"
 
@@ -67,23 +68,69 @@ TEST_F(MarkFormTest, PassesAndPauseModes) {
   EXPECT_EQ(form->PieceCounter, 1);
 }
 
-// The trigger marks once per press: held it marks one piece, released and pressed again
-// one more.
-TEST_F(MarkFormTest, TriggerMarksOncePerPress) {
+// Regression: the trigger marked once per press; as the dialog is meant, a trigger held
+// active marks piece after piece, and a noisy input (two readings that differ) marks nothing.
+TEST_F(MarkFormTest, HeldTriggerMarksPieceAfterPieceAndNoiseMarksNothing) {
   Open(3);
   form->out_controlClick(form->out_control);
   EXPECT_EQ(form->ExternalArmed, 1);
   EXPECT_EQ(form->out_control->Caption(), "外控(脚踏)");
   testsupport::SetPortInput(0x01);
   for (int i = 0; i < 4; ++i) form->Timer_outTimer(form->Timer_out);
-  EXPECT_EQ(form->PieceCounter, 1);
+  EXPECT_EQ(form->PieceCounter, 4);
+  EXPECT_TRUE(form->Timer_out->Enabled());
+  ExpectLaserOffAndParked();
   testsupport::SetPortInput(0x00);
-  form->Timer_outTimer(form->Timer_out);
-  testsupport::SetPortInput(0x01);
-  form->Timer_outTimer(form->Timer_out);
-  form->Timer_outTimer(form->Timer_out);
-  EXPECT_EQ(form->PieceCounter, 2);
-  testsupport::SetPortInput(0x00);
+  static int reads;
+  reads = 0;
+  const auto saved = PortIn;
+  PortIn = [](std::int32_t port) -> std::int32_t {
+    return port == kPortControlLow ? ++reads & 1 : 0;
+  };
+  for (int i = 0; i < 4; ++i) form->Timer_outTimer(form->Timer_out);
+  PortIn = saved;
+  EXPECT_EQ(reads, 8);
+  EXPECT_EQ(form->PieceCounter, 4);
+}
+
+// Regression: a run refused for an object outside the field went back to the dialog's loop,
+// which counted the piece and started the next one up to the count limit. Each way of
+// starting a piece shows one message, counts nothing and leaves the dialog idle.
+TEST_F(MarkFormTest, RefusedRunEndsTheRunWithOneMessage) {
+  Open(3);
+  CObjectData* outside = Doc().ObjectAt(Doc().AddObject(0, 0, 1, nullptr));
+  const double line[] = {200000, 1000, 201000, 1000};
+  outside->AddSegment(META_POLYLINE, 2, line, 1);
+  Doc().UpdateBounds();
+  form->CountLimit = 999999;
+  const char* const starts[] = {"start", "F5", "trigger"};
+  for (const char* how : starts) {
+    SCOPED_TRACE(how);
+    testsupport::ClearHardwareRecord();
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 2", IDOK);
+    if (how == starts[0]) {
+      form->bStartClick(form.get());
+    } else if (how == starts[1]) {
+      WORD f5 = VK_F5;
+      form->FormKeyDown(form.get(), f5);
+    } else {
+      form->out_controlClick(form->out_control);
+      testsupport::SetPortInput(0x01);
+      for (int i = 0; i < 3; ++i) form->Timer_outTimer(form->Timer_out);
+      testsupport::SetPortInput(0x00);
+      EXPECT_EQ(form->ExternalArmed, 0);
+      EXPECT_FALSE(form->Timer_out->Enabled());
+      EXPECT_EQ(form->out_control->Caption(), "不外控");
+    }
+    EXPECT_EQ(form->PieceCounter, 0);
+    EXPECT_TRUE(form->bStart->Enabled());
+    EXPECT_TRUE(form->out_control->Enabled());
+    EXPECT_FALSE(form->BStop->Enabled());
+    EXPECT_EQ(form->work_staut->Text(), "等待准备打标...");
+    EXPECT_EQ(LaserOnCount(), 0);
+    EXPECT_EQ(LaserIsOn, 0);
+  }
 }
 
 TEST_F(MarkFormTest, EscWhenIdleDisarmsAndRangeScanWithNothingReturnsToIdle) {

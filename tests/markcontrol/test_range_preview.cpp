@@ -41,15 +41,15 @@ TEST_F(PedalTest, OnePressMarksOnceHoweverLongItIsHeld) {
   }
 }
 
-// The poll's state machine: noise is ignored, a press acts once until a release is read,
-// and a press that ends a preview does not mark while still held.
+// The poll's state machine: noise is ignored, a press marks once until a release is read,
+// and a press that ends a preview leaves the latch clear.
 TEST(PedalPoll, ActsOnAPressEdge) {
   using markrun::PedalAction;
   struct Case { bool first, second; BYTE latch; bool preview; PedalAction action; BYTE after; };
   const Case cases[] = {
       {true, false, 0, false, PedalAction::None, 0},  {false, true, 1, false, PedalAction::None, 1},
       {true, true, 0, false, PedalAction::Mark, 1},   {true, true, 1, false, PedalAction::None, 1},
-      {false, false, 1, false, PedalAction::None, 0}, {true, true, 0, true, PedalAction::EndPreview, 1},
+      {false, false, 1, false, PedalAction::None, 0}, {true, true, 0, true, PedalAction::EndPreview, 0},
       {true, true, 1, true, PedalAction::None, 1},
   };
   for (const Case& c : cases) {
@@ -69,30 +69,32 @@ TEST_F(PedalTest, OptionOffStopsThePollAndTheStatusRepaint) {
   EXPECT_FALSE(MainForm->timSystem->Enabled());
 }
 
-// A press during a range preview ends it; the pedal has to come up before the next press
-// marks, however long it is held.
-TEST_F(PedalTest, PressDuringRangePreviewOnlyEndsIt) {
+// Regression: a press that ended a range preview kept the latch, so a pedal still held did
+// not mark; held on, it marks at the next poll, once. Pressed and released quickly, the
+// press only ends the preview.
+TEST_F(PedalTest, PressDuringRangePreviewEndsItAndMarksWhenHeld) {
   StartWithPedal();
-  const int before = Marks();
+  for (bool held : {true, false}) {
+    SCOPED_TRACE(held);
+    const int before = Marks();
+    SetPedal(false);
+    Poll();
+    int calls = 0;
+    vcl::SetProcessMessagesCallback([&calls] {
+      if (++calls == 5) SetPedal(true);
+      if (calls == 5) MainForm->timSystem->Fire();
+    });
+    MainForm->spbnPrevRangeClick(MainForm->Button("spbnPrevRange"));
+    vcl::SetProcessMessagesCallback(nullptr);
+    EXPECT_FALSE(MainForm->Button("spbnPrevRange")->Down());
+    EXPECT_FALSE(MainForm->MenuItem("mnuPrevPosition")->Checked());
+    EXPECT_EQ(Marks(), before);
+    if (!held) SetPedal(false);
+    Poll(5);
+    EXPECT_EQ(Marks(), before + (held ? 1 : 0));
+    ExpectLaserOffAndParked();
+  }
   SetPedal(false);
-  Poll();
-  int calls = 0;
-  vcl::SetProcessMessagesCallback([&calls] {
-    if (++calls == 5) SetPedal(true);
-    if (calls >= 5 && calls < 10) MainForm->timSystem->Fire();
-  });
-  MainForm->spbnPrevRangeClick(MainForm->Button("spbnPrevRange"));
-  vcl::SetProcessMessagesCallback(nullptr);
-  EXPECT_FALSE(MainForm->Button("spbnPrevRange")->Down());
-  EXPECT_FALSE(MainForm->MenuItem("mnuPrevPosition")->Checked());
-  Poll(5);
-  EXPECT_EQ(Marks(), before);
-  SetPedal(false);
-  Poll();
-  SetPedal(true);
-  Poll();
-  EXPECT_EQ(Marks(), before + 1);
-  ExpectLaserOffAndParked();
 }
 
 // The toggle, the menu item and the stop button end a preview; the pointer laser never

@@ -95,6 +95,17 @@ class CurvedMarking : public EngineTest {
     o.MoveBy(x, y, true);
     return o;
   }
+  // A line 120 mm long across a 110 mm field, and the continuous motion's settings.
+  static void AddWideLineInContinuousMotion(CLayData& doc) {
+    CObjectData* wide = doc.ObjectAt(doc.AddObject(0, 0, 1, nullptr));
+    const double across[] = {0, 16383, 120000, 16383};
+    wide->AddSegment(META_POLYLINE, 2, across, 1);
+    ContPulsesPerCode = 0.01;
+    ContStepCodes = 10;
+    ContStepMicros = 5;
+    qm_lspeed = 50;
+    WorkSize = 100;
+  }
   // The width of the letter "A" in the object's font and frame, in micrometres.
   static double WidthOfA(const CObjectData& object) {
     CObjectData a(object);
@@ -189,14 +200,7 @@ TEST_F(CurvedMarking, SmartRunSplitsByModeAndSize) {
   CObjectData* small = document.ObjectAt(document.AddObject(0, 0, 1, nullptr));
   const double square[] = {60000, 5000, 61000, 5000, 61000, 6000};
   small->AddSegment(META_POLYLINE, 3, square, 1);
-  CObjectData* wide = document.ObjectAt(document.AddObject(0, 0, 1, nullptr));
-  const double across[] = {0, 16383, 120000, 16383};
-  wide->AddSegment(META_POLYLINE, 2, across, 1);
-  ContPulsesPerCode = 0.01;
-  ContStepCodes = 10;
-  ContStepMicros = 5;
-  qm_lspeed = 50;
-  WorkSize = 100;
+  AddWideLineInContinuousMotion(document);
 
   std::vector<BYTE> types;
   vcl::SetProcessMessagesCallback([&] {
@@ -297,25 +301,103 @@ TEST_F(CurvedMarking, StopMidScaleStillEndsAtRest) {
   ExpectEndedAtRest();
 }
 
-// A text whose font gives no letter "A" is left out with a message naming it; the run goes
-// on with the next object.
-TEST_F(CurvedMarking, MissingFontLeavesOutThatObjectWithAMessage) {
-  MarkType = 2;
-  CObjectData& serial = *document.ObjectAt(document.AddObject(0, 0, 0, nullptr));
-  serial.Kind = okSerialText;
-  serial.FontName = "gone.znf";
-  serial.SerialNumberText = "12";
-  serial.CvMoreColSpace = 100;
-  serial.Box = DBOX(1000, 1000, 3000, 3000);
-  CObjectData* line = document.ObjectAt(document.AddObject(0, 0, 1, nullptr));
-  const double points[] = {60000, 5000, 61000, 5000};
-  line->AddSegment(META_POLYLINE, 2, points, 1);
+// Regression: a text whose font gave no letter "A" was left out and the run went on, so a
+// part was marked without its serial number; the whole run stops there, with a message.
+TEST_F(CurvedMarking, MissingFontStopsTheWholeRunWithAMessage) {
+  for (BYTE markType : {BYTE{2}, BYTE{4}}) {
+    SCOPED_TRACE(int(markType));
+    Clear();
+    CLayData doc;
+    MarkType = markType;
+    CObjectData& serial = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
+    serial.Kind = okSerialText;
+    serial.FontName = "gone.znf";
+    serial.SerialNumberText = "12";
+    serial.CvMoreColSpace = 100;
+    serial.AxisMode = 1;
+    serial.Box = DBOX(1000, 1000, 3000, 3000);
+    CObjectData* line = doc.ObjectAt(doc.AddObject(0, 0, 1, nullptr));
+    const double points[] = {60000, 5000, 61000, 5000};
+    line->AddSegment(META_POLYLINE, 2, points, 1);
+    line->AxisMode = 2;
+    auto ui = MakeUiScript();
+    // The stroke fonts' code index is the first file it lacks.
+    ui->ExpectMessageBox("标刻", "对象 1 的文字无法生成，标刻已停止：缺少字体文件 Chinese.set", IDOK);
+    markType == 2 ? engine->MarkDocumentIndexed(&doc) : engine->MarkDocumentSmart(&doc);
+    EXPECT_THAT(Steps(), testing::IsEmpty());  // the line after it is not marked either
+    EXPECT_EQ(LaserIsOn, 0);
+    EXPECT_EQ(Posi, 0);
+    EXPECT_FALSE(MarkingRunInProgress());
+  }
+}
+
+// Regression: the indexed run turned an object larger than the field to the lens centre and
+// marked it out to where the lens cannot reach; it refuses it as the flat runs do, and so an
+// object that leaves the field across the drum. The smart run still marks a wide object in
+// the continuous motion.
+TEST_F(CurvedMarking, IndexedRunRefusesWhatTheLensCannotReach) {
+  struct Case {
+    double x0, y0, x1, y1;
+    bool refused;
+  };
+  const Case cases[] = {{0, 16383, 120000, 16383, true},  // 120 mm along a 110 mm field
+                        {60000, -500, 61000, 500, true},   // leaves the field across
+                        {1000, 5000, 109000, 5000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x1);
+    Clear();
+    CLayData doc;
+    MarkType = 2;
+    CObjectData* small = doc.ObjectAt(doc.AddObject(0, 0, 1, nullptr));
+    const double square[] = {60000, 5000, 61000, 5000, 61000, 6000};
+    small->AddSegment(META_POLYLINE, 3, square, 1);
+    CObjectData* big = doc.ObjectAt(doc.AddObject(0, 0, 1, nullptr));
+    const double line[] = {c.x0, c.y0, c.x1, c.y1};
+    big->AddSegment(META_POLYLINE, 2, line, 1);
+    auto ui = MakeUiScript();
+    if (c.refused) ui->ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 2", IDOK);
+    MarkRefused = false;
+    engine->MarkDocumentIndexed(&doc);
+    EXPECT_EQ(MarkRefused, c.refused);
+    const Texts steps = Steps();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "mark"), c.refused ? 0 : 2);
+    EXPECT_EQ(LaserIsOn, 0);
+    if (!c.refused) ExpectEndedAtRest();
+  }
+  Clear();
+  CLayData doc;
+  AddWideLineInContinuousMotion(doc);
+  MarkType = 4;
   auto ui = MakeUiScript();
-  // The stroke fonts' code index is the first file it lacks.
-  ui->ExpectMessageBox("标刻", "对象 1 的文字无法生成，未标刻：缺少字体文件 Chinese.set", IDOK);
-  engine->MarkDocumentIndexed(&document);
-  EXPECT_THAT(Steps(), ElementsAre("turn 550", "mark", "turn -550"));
+  engine->MarkDocumentSmart(&doc);
+  EXPECT_THAT(Steps(), testing::Contains("mark"));
   ExpectEndedAtRest();
+}
+
+// The mirrors go to the centre at the end of a curved run only when position_zero is 1;
+// otherwise they stay where the last mark left them. The laser is off either way.
+TEST_F(CurvedMarking, RunEndParksTheMirrorsOnlyWithPositionZero) {
+  for (int zero : {1, 0}) {
+    SCOPED_TRACE(zero);
+    Clear();
+    CLayData doc;
+    MarkType = 2;
+    position_zero = zero;
+    CObjectData* o = doc.ObjectAt(doc.AddObject(0, 0, 1, nullptr));
+    const double line[] = {79000, 5000, 81000, 5000, 81000, 6000};
+    o->AddSegment(META_POLYLINE, 3, line, 1);
+    engine->MarkDocumentIndexed(&doc);
+    EXPECT_EQ(LaserIsOn, 0);
+    const auto points = testsupport::GalvoPoints(Events());
+    ASSERT_FALSE(points.empty());
+    if (zero == 1) {
+      ExpectEndedAtRest();
+    } else {
+      EXPECT_NE(points.back(), (testsupport::GalvoXY{0, 0}));
+      EXPECT_EQ(Posi, 0);
+    }
+  }
+  position_zero = 1;
 }
 
 }  // namespace
