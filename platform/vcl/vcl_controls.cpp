@@ -58,11 +58,7 @@ TMouseButton Button(const QMouseEvent* e) {
 }
 
 TShiftState Shift(const QMouseEvent* e) {
-  TShiftState s;
-  const Qt::KeyboardModifiers m = e->modifiers();
-  if (m & Qt::ShiftModifier) s << ssShift;
-  if (m & Qt::ControlModifier) s << ssCtrl;
-  if (m & Qt::AltModifier) s << ssAlt;
+  TShiftState s = KeyShift(e->modifiers());
   const Qt::MouseButtons b = e->buttons();
   if (b & Qt::LeftButton) s << ssLeft;
   if (b & Qt::RightButton) s << ssRight;
