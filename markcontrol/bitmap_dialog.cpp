@@ -248,7 +248,14 @@ void TdlgTestB::flstboxBmpFilesDblClick(TObject*) {
 
 void TdlgTestB::Convert() {
   ConvertResult result = ConvertResult::OutOfMemory;
-  if (Dots.BuildGreyImage(Picture, Dots.MarkMode + 1)) result = Dots.BuildDotMatrix();
+  const std::int32_t scale = Dots.MarkMode + 1;
+  // Refused before anything is allocated, with the refusal of a dot matrix too large.
+  if (!BitmapConverter::GreyImageFits(Picture, scale)) {
+    Dots.ClearGrey();
+    result = ConvertResult::TooLarge;
+  } else if (Dots.BuildGreyImage(Picture, scale)) {
+    result = Dots.BuildDotMatrix();
+  }
   if (result != ConvertResult::Ok) {
     Dots.ClearDots();
     Application->MessageBox(result == ConvertResult::TooLarge
