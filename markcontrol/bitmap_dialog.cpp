@@ -70,7 +70,10 @@ std::unique_ptr<CParameterArray> OpenBitmapParameters(const CParameterArray* pen
   }
   for (const char* name : {"BmpDefaultA", "BmpDefaultB"}) {
     set->SetSectionName(name);
-    if (set->LoadFromIni(kBitmapParameterFile)) return set;
+    if (set->LoadFromIni(kBitmapParameterFile)) {
+      HoldLoadedBitmapPen(*set);
+      return set;
+    }
   }
   set->SetSectionName("NoName");
   for (const BitmapDefault& d : kBitmapDefaults) set->SetInt(d.key, d.value);

@@ -371,7 +371,10 @@ void TfrmMarkParaSet::cbLayerPaNameChange(TObject*) {
   }
   ParamSet->SetSectionName(cbLayerPaName->Items->Strings(chosen));
   const bool whole = ParamSet->LoadFromIni(SetFile());
-  if (!BitmapMode) HoldLoadedPen(*ParamSet, whole);
+  if (BitmapMode)
+    HoldLoadedBitmapPen(*ParamSet);
+  else
+    HoldLoadedPen(*ParamSet, whole);
   if (whole) {
     ShowSet();
     Modified = 0;

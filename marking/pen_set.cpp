@@ -52,9 +52,11 @@ bool AtNewSetDefault(const PenValueHeld& h) {
 
 }  // namespace
 
-void HoldLoadedPen(CParameterArray& pens, bool whole) {
+namespace {
+
+void TellHeld(const std::vector<PenValueHeld>& held) {
   AnsiString lines;
-  for (const PenValueHeld& h : HoldPenToLimits(pens, ActiveDeviceType, !whole)) {
+  for (const PenValueHeld& h : held) {
     if (h.was == "0" || AtNewSetDefault(h)) continue;
     const std::string line = h.section + " " + h.key + "=" + h.was + " -> " + FloatToStr(h.now);
     if (!toldPenValues.insert(line).second) continue;
@@ -62,6 +64,17 @@ void HoldLoadedPen(CParameterArray& pens, bool whole) {
   }
   if (!lines.empty())
     marking_ui::ShowMessageBox(("参数文件中的值超出允许范围，已自动复位：" + lines).c_str(), "参数");
+}
+
+}  // namespace
+
+void HoldLoadedPen(CParameterArray& pens, bool whole) {
+  TellHeld(HoldPenToLimits(pens, ActiveDeviceType, !whole));
+}
+
+void HoldLoadedBitmapPen(CParameterArray& pens) {
+  // No device kind: the waits, steps and speeds only.
+  TellHeld(HoldPenToLimits(pens, 0));
 }
 
 void ForgetToldPenValues() { toldPenValues.clear(); }

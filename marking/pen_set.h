@@ -38,6 +38,9 @@ bool LoadPenSection(CParameterArray& pens, const char* section);
 // always did (a failed load leaves 0s that shutdown writes back); each replaced value is told once, not at every load of a run. After a load that
 // was not whole the "0" of a missing key is the loader's, not the file's: it is left alone.
 void HoldLoadedPen(CParameterArray& pens, bool whole);
+// A bitmap parameter set just read from its file: its laser values are the bitmap mode's own,
+// its waits, steps and speeds are held as a pen's.
+void HoldLoadedBitmapPen(CParameterArray& pens);
 // Forgets which replaced values were told (a new program folder in the tests).
 void ForgetToldPenValues();
 
