@@ -70,7 +70,10 @@ std::unique_ptr<CParameterArray> OpenBitmapParameters(const CParameterArray* pen
   }
   for (const char* name : {"BmpDefaultA", "BmpDefaultB"}) {
     set->SetSectionName(name);
-    if (set->LoadFromIni(kBitmapParameterFile)) return set;
+    if (set->LoadFromIni(kBitmapParameterFile)) {
+      HoldLoadedBitmapPen(*set);
+      return set;
+    }
   }
   set->SetSectionName("NoName");
   for (const BitmapDefault& d : kBitmapDefaults) set->SetInt(d.key, d.value);
@@ -248,7 +251,14 @@ void TdlgTestB::flstboxBmpFilesDblClick(TObject*) {
 
 void TdlgTestB::Convert() {
   ConvertResult result = ConvertResult::OutOfMemory;
-  if (Dots.BuildGreyImage(Picture, Dots.MarkMode + 1)) result = Dots.BuildDotMatrix();
+  const std::int32_t scale = Dots.MarkMode + 1;
+  // Refused before anything is allocated, with the refusal of a dot matrix too large.
+  if (!BitmapConverter::GreyImageFits(Picture, scale)) {
+    Dots.ClearGrey();
+    result = ConvertResult::TooLarge;
+  } else if (Dots.BuildGreyImage(Picture, scale)) {
+    result = Dots.BuildDotMatrix();
+  }
   if (result != ConvertResult::Ok) {
     Dots.ClearDots();
     Application->MessageBox(result == ConvertResult::TooLarge

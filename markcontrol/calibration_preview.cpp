@@ -1,5 +1,6 @@
 #include "markcontrol/calibration_preview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -13,10 +14,14 @@ constexpr int kEdgeSteps = 40;
 constexpr int kHatchPitch = 8;
 constexpr double kCodesPerVolt = 65535 * 0.05;
 
-// Diagonal cross hatching inside the frame's pen band.
+// Diagonal cross hatching inside the frame's pen band. Only the pixels the paint box has
+// are visited: a wide range makes a frame of a million pixels a side.
 void Hatch(TCanvas& canvas, const TRect& r, int band) {
-  for (int y = r.Top + band; y < r.Bottom - band; ++y)
-    for (int x = r.Left + band; x < r.Right - band; ++x) {
+  const TRect box = canvas.ClipRect();
+  const int top = std::max(r.Top + band, box.Top), bottom = std::min(r.Bottom - band, box.Bottom);
+  const int left = std::max(r.Left + band, box.Left), right = std::min(r.Right - band, box.Right);
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
       const int a = x - r.Left, b = y - r.Top;
       if ((a + b) % kHatchPitch == 0 || (a - b) % kHatchPitch == 0) canvas.SetPixels(x, y, clBlack);
     }

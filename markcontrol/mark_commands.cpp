@@ -8,6 +8,7 @@
 #include "markcontrol/mark_form.h"
 #include "markcontrol/mark_run.h"
 #include "markcontrol/serial_control.h"
+#include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
@@ -137,6 +138,7 @@ void TMainForm::Button2Click(TObject* Sender) {
     PressDown(Button("spbtnStartLight"));
     return;
   }
+  if (RefuseRunWithoutHardware()) return;
   markrun::LaserSafety safety;
   RunStamp = markrun::Now();
   StopTimers(*this);

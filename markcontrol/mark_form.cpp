@@ -5,6 +5,7 @@
 #include "document/lay_data.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/mark_run.h"
+#include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
@@ -129,7 +130,7 @@ void Tmark_Form1::ReturnToIdle() {
 }
 
 void Tmark_Form1::bStartClick(TObject* Sender) {
-  if (!Sender) return;
+  if (!Sender || RefuseRunWithoutHardware()) return;
   markrun::LaserSafety safety;
   PrepareOutputs();
   StopRequested = 0;
@@ -167,6 +168,10 @@ void Tmark_Form1::bStartClick(TObject* Sender) {
 }
 
 int Tmark_Form1::RunOnePiece() {
+  if (RefuseRunWithoutHardware()) {
+    ReturnToIdle();  // the trigger disabled its button: a refused piece gives it back
+    return 0;
+  }
   markrun::LaserSafety safety;
   PrepareOutputs();
   const std::int64_t start = markrun::Now();

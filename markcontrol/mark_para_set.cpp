@@ -12,19 +12,13 @@
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
+#include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 
 namespace {
 
 constexpr char kBitmapFileName[] = "LayerPaBmpE.ini";
 constexpr char kBitmapSectionsFile[] = "LayerPaBmpE.INI";
-constexpr double kMaxSpeed = 7000;
-constexpr double kFallbackMmPerCode = 0.035;
-// Codes per second at one code per base delay: 10 µs for marking, 30 µs for jumps.
-constexpr double kMarkCodesPerSecond = 100000;
-constexpr std::int32_t kMarkBaseUs = 10;
-constexpr std::int64_t kJumpCodesPerSecond = 1000000 / 30;
-constexpr std::int32_t kJumpBaseUs = 30;
 
 using forms::Make;
 using forms::MakeLabel;
@@ -36,100 +30,77 @@ void ShowBoth(TControl* caption, TControl* field, bool visible) {
 
 bool IsNumber(const AnsiString& text, double& value) { return TryStrToFloat(text, value); }
 
-// Replaces a text that is no number by its fallback; the value is what the text now says.
-double NumberOr(AnsiString& text, const char* fallback, bool& replaced) {
+// Replaces a text that is no number by the range's fallback; the value is what the text
+// now says.
+double NumberOr(AnsiString& text, const PenRange& range, bool& replaced) {
   double value = 0;
   if (IsNumber(text, value)) return value;
-  text = fallback;
+  text = FloatToStr(range.notNumber);
   replaced = true;
-  return StrToFloat(text);
+  return range.notNumber;
 }
 
-void Replace(AnsiString& text, const AnsiString& by, bool& replaced) {
-  text = by;
+void Replace(AnsiString& text, double by, bool& replaced) {
+  text = FloatToStr(by);
   replaced = true;
 }
 
-void CheckYag(LaserFieldTexts& f, bool& replaced) {
-  const double power = NumberOr(f.power, "12", replaced);
-  if (power > 25.5) Replace(f.power, "25.5", replaced);
-  else if (power < 8) Replace(f.power, "8", replaced);
-  double frequency = NumberOr(f.frequency, "2000", replaced);
-  if (frequency > 50000) {
-    Replace(f.frequency, "50000", replaced);
-    frequency = 50000;
-  }
-  const double width = NumberOr(f.pulse, "5", replaced);
+// The field held to the nearest limit of its range; returns the value it now holds.
+double HoldField(AnsiString& text, const PenRange& range, bool& replaced) {
+  const double v = NumberOr(text, range, replaced);
+  if (v < range.min) return Replace(text, range.min, replaced), range.min;
+  if (v > range.max) return Replace(text, range.max, replaced), range.max;
+  return v;
+}
+
+void CheckYagPulse(LaserFieldTexts& f, double frequency, bool& replaced) {
+  const double width = NumberOr(f.pulse, PenLimitsFor(kDeviceYag).pulse, replaced);
   if (frequency > 0) {
     // 2000000 / f is the period in half microseconds: a width that reaches it is cut to
     // 98 % of the period.
     const double period = 2000000 / frequency;
     if (2 * width >= period) {
       const auto cut = static_cast<std::int64_t>(std::trunc(std::trunc(period) * 0.49));
-      Replace(f.pulse, cut == 0 ? AnsiString("5") : IntToStr(cut), replaced);
+      Replace(f.pulse, cut == 0 ? 5 : static_cast<double>(cut), replaced);
     }
   } else if (width != 0) {
-    Replace(f.pulse, "0", replaced);
+    Replace(f.pulse, 0, replaced);
   }
 }
 
-void CheckFiber(LaserFieldTexts& f, bool& replaced) {
-  if (NumberOr(f.power, "50", replaced) > 100) Replace(f.power, "100", replaced);
-  const double frequency = NumberOr(f.frequency, "20000", replaced);
-  if (frequency < 20000) Replace(f.frequency, "20000", replaced);
-  else if (frequency > 100000) Replace(f.frequency, "100000", replaced);
-  if (NumberOr(f.pulse, "50", replaced) != 50) Replace(f.pulse, "50", replaced);
-}
-
-void CheckCo2(LaserFieldTexts& f, bool& replaced) {
-  const double power = NumberOr(f.power, "50", replaced);
-  if (power > 100) Replace(f.power, "100", replaced);
-  else if (power < 1) Replace(f.power, "1", replaced);
-  const double frequency = NumberOr(f.frequency, "5000", replaced);
-  if (frequency > 20000) Replace(f.frequency, "20000", replaced);
-  else if (frequency < 500) Replace(f.frequency, "500", replaced);
+void CheckLaserFields(BYTE deviceType, LaserFieldTexts& f, bool& replaced) {
+  const PenKindLimits& kind = PenLimitsFor(deviceType);
+  if (kind.power.key) HoldField(f.power, kind.power, replaced);
+  const double frequency = kind.frequency.key ? HoldField(f.frequency, kind.frequency, replaced) : 0;
+  if (deviceType == kDeviceYag) {
+    CheckYagPulse(f, frequency, replaced);
+  } else if (kind.fixedPulse != 0) {
+    if (NumberOr(f.pulse, kind.pulse, replaced) != kind.fixedPulse)
+      Replace(f.pulse, kind.fixedPulse, replaced);
+  }
 }
 
 }  // namespace
 
 // ---- Rules ----------------------------------------------------------------------------------
 
-double MeanMmPerCode() {
-  const double mean = (MmPerCodeX + MmPerCodeY) / 2;
-  return mean == 0 ? kFallbackMmPerCode : mean;
-}
-
 double SpeedFieldValue(const AnsiString& text) {
   double v = 0;
-  if (!TryStrToFloat(text, v) || !(v > 0)) return 1;
-  return v > kMaxSpeed ? kMaxSpeed : v;
-}
-
-StepAndDelay MarkSpeedSteps(double speed, double mmPerCode) {
-  const double r = speed / mmPerCode;
-  const auto h = static_cast<std::int32_t>(static_cast<std::int64_t>(r) / 100000);
-  const double g = r / kMarkCodesPerSecond;
-  if (g < 1) return {1, static_cast<std::int32_t>(kMarkBaseUs / g)};
-  // Whether g has a fraction at three decimals.
-  if (RoundHalfUp(g * 1000) % 1000 == 0) return {h, kMarkBaseUs};
-  return {h + 1, static_cast<std::int32_t>((h + 1) * kMarkBaseUs / g)};
-}
-
-StepAndDelay JumpSpeedSteps(double speed, double mmPerCode) {
-  const double r = speed / mmPerCode;
-  const double d = r / static_cast<double>(kJumpCodesPerSecond);
-  if (d < 1) return {1, static_cast<std::int32_t>(kJumpBaseUs / d)};
-  return {static_cast<std::int32_t>(static_cast<std::int64_t>(r) / kJumpCodesPerSecond),
-          kJumpBaseUs};
+  const bool isNumber = TryStrToFloat(text, v);
+  return HeldSpeed(v, isNumber, ActiveDeviceType);
 }
 
 bool CheckPenLimits(BYTE deviceType, LaserFieldTexts& fields) {
   bool replaced = false;
-  switch (deviceType) {
-    case kDeviceYag: CheckYag(fields, replaced); break;
-    case kDeviceFiber: CheckFiber(fields, replaced); break;
-    case kDeviceCo2: CheckCo2(fields, replaced); break;
-    default: break;
+  CheckLaserFields(deviceType, fields, replaced);
+  return replaced;
+}
+
+bool CheckPenDelays(DelayFieldTexts& f) {
+  bool replaced = false;
+  for (AnsiString* text : {&f.bigAngleDelay, &f.onDelayBef, &f.longJumpDelay, &f.onDelayEnd}) {
+    double v = 0;
+    if (IsNumber(*text, v) && v > kMaxPenWaitUs) Replace(*text, kMaxPenWaitUs, replaced);
   }
   return replaced;
 }
@@ -399,7 +370,12 @@ void TfrmMarkParaSet::cbLayerPaNameChange(TObject*) {
     cbLayerPaName->SetItemIndex(chosen);
   }
   ParamSet->SetSectionName(cbLayerPaName->Items->Strings(chosen));
-  if (ParamSet->LoadFromIni(SetFile())) {
+  const bool whole = ParamSet->LoadFromIni(SetFile());
+  if (BitmapMode)
+    HoldLoadedBitmapPen(*ParamSet);
+  else
+    HoldLoadedPen(*ParamSet, whole);
+  if (whole) {
     ShowSet();
     Modified = 0;
   } else {
@@ -429,10 +405,17 @@ void TfrmMarkParaSet::spbnSaveClick(TObject* Sender) {
 
 void TfrmMarkParaSet::CheckLimits() {
   LaserFieldTexts fields{EdtLaserPower->Text(), EdtLaserQFreq->Text(), EdtPulseWidth->Text()};
-  LimitReset = CheckPenLimits(ActiveDeviceType, fields) ? 1 : 0;
+  DelayFieldTexts delays{EdtBigADelay->Text(), EdtPOnDelayBef->Text(), EdtPLongJump->Text(),
+                         EdtPOnDelayEnd->Text()};
+  const bool laser = CheckPenLimits(ActiveDeviceType, fields);
+  LimitReset = laser | CheckPenDelays(delays) ? 1 : 0;
   EdtLaserPower->SetText(fields.power);
   EdtLaserQFreq->SetText(fields.frequency);
   EdtPulseWidth->SetText(fields.pulse);
+  EdtBigADelay->SetText(delays.bigAngleDelay);
+  EdtPOnDelayBef->SetText(delays.onDelayBef);
+  EdtPLongJump->SetText(delays.longJumpDelay);
+  EdtPOnDelayEnd->SetText(delays.onDelayEnd);
   if (LimitReset) ShowMessage("参数设置不当，自动复位为默认值");
 }
 

@@ -6,36 +6,29 @@
 
 #include <cstdint>
 
+#include "marking/pen_limits.h"
 #include "platform/vcl/vcl.h"
 
 class CParameterArray;
 
 // ---- The dialog's rules, without the form ---------------------------------------------------
 
-// Millimetres per mirror code that the speed conversions use: the mean of the two axes,
-// 0.035 when that is 0.
-double MeanMmPerCode();
-// A speed field's number in mm/s: not a number or not above 0 counts as 1, above 7000 as
-// 7000.
+// A speed field's number in mm/s, held as the pen limits say (HeldSpeed).
 double SpeedFieldValue(const AnsiString& text);
 
-// A step length in mirror codes and the wait per step in microseconds.
-struct StepAndDelay {
-  std::int32_t step = 1;
-  std::int32_t delayUs = 10;
-  bool operator==(const StepAndDelay&) const = default;
-};
-// Mark speed on a 10 µs base, jump speed on a 30 µs base; mmPerCode above 0.
-StepAndDelay MarkSpeedSteps(double speed, double mmPerCode);
-StepAndDelay JumpSpeedSteps(double speed, double mmPerCode);
-
-// The three laser fields as texts; CheckPenLimits replaces the ones outside the limits of
-// the device kind (a text that is no number gets the kind's default) and says whether it
+// The three laser fields as texts; CheckPenLimits replaces the ones outside the pen limits
+// of the device kind (a text that is no number gets the kind's default) and says whether it
 // replaced any.
 struct LaserFieldTexts {
   AnsiString power, frequency, pulse;
 };
 bool CheckPenLimits(BYTE deviceType, LaserFieldTexts& fields);
+// The four delays the operator types: one above the longest wait a pen may ask for is held
+// there. Whether any was replaced.
+struct DelayFieldTexts {
+  AnsiString bigAngleDelay, onDelayBef, longJumpDelay, onDelayEnd;
+};
+bool CheckPenDelays(DelayFieldTexts& fields);
 
 // The thirteen fields as typed, in the order they are written into the set.
 struct PenFieldTexts {

@@ -16,7 +16,7 @@
 namespace {
 
 // Neither matrix may hold more values than this (the grey image takes four bytes a value).
-constexpr std::int64_t kMaxMatrixValues = std::int64_t{1} << 27;
+constexpr std::int64_t kMaxMatrixValues = kMaxBitmapValues;
 
 // Rows top first, "1" a dot; levels 16 and 17 give an empty cell.
 constexpr const char* kPatterns[16][4] = {
@@ -281,6 +281,11 @@ std::int64_t BitmapConverter::MaxDotsPerSide() {
   const double span = std::min(spanX, spanY);
   if (!(span >= 0)) return 1;
   return static_cast<std::int64_t>(std::min(span, 1e9)) + 1;
+}
+
+bool BitmapConverter::GreyImageFits(const BmpPicture& picture, std::int32_t scale) {
+  const std::int64_t side = std::int64_t{scale};
+  return side * picture.Width * side * picture.Height <= kMaxMatrixValues;
 }
 
 bool BitmapConverter::BuildHistogram(const BmpPicture& picture, std::int32_t levels) {

@@ -57,6 +57,8 @@ class BitmapConverter {
   void ClearGrey();
   // The dots a side of a matrix may have: the codes of the field span, plus one.
   static std::int64_t MaxDotsPerSide();
+  // Whether the grey image at scale x the picture's size may be allocated.
+  static bool GreyImageFits(const BmpPicture& picture, std::int32_t scale);
 
   std::uint8_t Dot(std::int32_t row, std::int32_t column) const {
     return DotMatrix[static_cast<std::size_t>(row) * static_cast<std::size_t>(DotCols) +

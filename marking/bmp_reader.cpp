@@ -139,6 +139,7 @@ BmpResult ReadBmp(const std::uint8_t* data, std::size_t size, BmpPicture& out) {
   // Sides of at most 32767 keep this product far inside 64 bits.
   const std::size_t area = stride * static_cast<std::size_t>(rows);
   if (h.pixelsAt > size || size - h.pixelsAt < area) return BmpResult::Damaged;
+  if (h.width * rows > kMaxBitmapValues) return BmpResult::TooLarge;
   BmpPicture picture;
   try {
     picture.Pixels.resize(static_cast<std::size_t>(h.width) * static_cast<std::size_t>(rows));
@@ -161,6 +162,13 @@ BmpResult ReadBmpFile(const std::string& path, BmpPicture& out) {
   out = BmpPicture{};
   std::ifstream stream(win::ResolvePath(path), std::ios::binary);
   if (!stream) return BmpResult::CannotOpen;
+  // Headers, a palette and 32-bit rows of the largest picture accepted: a longer file is
+  // refused before it is read into memory.
+  constexpr std::int64_t kLongestFile = kMaxBitmapValues * 4 + (std::int64_t{1} << 20);
+  stream.seekg(0, std::ios::end);
+  const std::streamoff length = stream.tellg();
+  if (length > kLongestFile) return BmpResult::TooLarge;
+  stream.seekg(0, std::ios::beg);
   std::vector<std::uint8_t> bytes;
   try {
     bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());

@@ -31,12 +31,16 @@ enum class BmpResult {
   Damaged,        // a header, palette or pixel area that the file does not hold
   Compressed,     // run-length, JPEG, PNG or colour-mask pixels other than plain BGR
   UnknownFormat,  // a bit count other than 1, 4, 8, 24 and 32
-  TooLarge,       // a side above kMaxBmpSide
+  TooLarge,       // a side above kMaxBmpSide, or more than kMaxBitmapValues pixels
   OutOfMemory,
 };
 
 // The longest side a picture may have (the dot matrix of photo marking counts in 16 bits).
 inline constexpr std::int32_t kMaxBmpSide = 32767;
+// The most values any image of the picture path holds (the picture, its grey image, its dot
+// matrix), checked before each is allocated: a picture with more pixels could never become
+// a dot matrix, and a 1-bit one of 32767 x 32767 would take 4.3 GB as pixels.
+inline constexpr std::int64_t kMaxBitmapValues = std::int64_t{1} << 27;
 
 // The pixel format code of a bit count; 0 for the bit counts this system does not mark.
 std::uint16_t BmpFormatOfBitCount(std::uint32_t bits);

@@ -2,6 +2,10 @@
 
 #include <limits>
 
+#include "document/globals.h"
+#include "marking/hardware_state.h"
+#include "marking/layer_mark.h"
+#include "marking/marking_ui.h"
 #include "platform/win/winclock.h"
 
 std::int64_t DelayTimerStamp = 0;
@@ -21,5 +25,19 @@ void WaitDeadline(std::int64_t ticks) {
   if (__builtin_add_overflow(DelayTimerStamp, ticks, &end) ||
       __builtin_add_overflow(end, 1, &end))
     end = ticks < 0 ? DelayTimerStamp : std::numeric_limits<std::int64_t>::max();
-  DelayTimerStamp = win::WaitUntilTick(end);
+  DelayTimerStamp = WaitUntilTickOrStop(end);
+}
+
+std::int64_t WaitUntilTickOrStop(std::int64_t tick) {
+  // Waits outside a run (start-up, parking) keep their length: a stop left over from the
+  // last run must not shorten them.
+  if (!MarkingRunInProgress()) return win::WaitUntilTick(tick);
+  const std::int64_t slice = (PerfFrequency > 0 ? PerfFrequency : win::kPerfFrequency) / 100;
+  for (;;) {
+    const std::int64_t now = win::PerfCounter();
+    if (tick - now <= slice) return win::WaitUntilTick(tick);
+    const std::int64_t reached = win::WaitUntilTick(now + slice);
+    marking_ui::ProcessPendingMessages();
+    if (StopRequested) return reached;
+  }
 }

@@ -12,3 +12,9 @@ void StampDeadline();
 bool DeadlineElapsed(std::int64_t ticks);
 // Waits until DeadlineElapsed(ticks) would hold, and stamps the reading that ended the wait.
 void WaitDeadline(std::int64_t ticks);
+
+// Every busy wait of the engine ends here: returns once the counter reads at least tick,
+// with the reading that ended the wait. Inside a run a long wait handles the window's
+// messages every 10 ms of counter time and ends early once StopRequested is set, so Stop
+// and Esc end it within 50 ms whatever a settings file asked for.
+std::int64_t WaitUntilTickOrStop(std::int64_t tick);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "document/globals.h"
+#include "marking/delay_timer.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/pen_set.h"
@@ -121,6 +122,6 @@ std::uint64_t MicrosecondsToTicks(std::int64_t us) {
 bool DelayMicroseconds(std::int32_t us) {
   if (us <= 0) return false;
   const std::int64_t start = win::PerfCounter();
-  win::WaitUntilTick(start + static_cast<std::int64_t>(MicrosecondsToTicks(us)));
+  WaitUntilTickOrStop(start + static_cast<std::int64_t>(MicrosecondsToTicks(us)));
   return true;
 }

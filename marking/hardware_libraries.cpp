@@ -1,5 +1,8 @@
 #include "marking/hardware_libraries.h"
 
+#include <initializer_list>
+#include <string>
+
 #include "marking/hardware_state.h"
 #include "marking/marking_ui.h"
 #include "platform/win/winlib.h"
@@ -39,6 +42,21 @@ void ReportLoadFailure() {
   marking_ui::ShowMessageBox("Error While Loading the dll !", "Serious Error");
 }
 
+// A library without a function the device kind needs would start silently and then drive
+// nothing: it is refused with the function's name, and unloaded.
+bool LacksFunction(HMODULE module, const char* library, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (GetProcAddress(module, name)) continue;
+    const std::string text = std::string(library) + " 缺少函数 " + name + "，不能驱动硬件！";
+    marking_ui::ShowMessageBox(text.c_str(), "Serious Error");
+    return true;
+  }
+  return false;
+}
+
+void ForgetWinIo();
+void ForgetPciDask();
+
 void BindTralux() {
   if (TraluxModule) return;
   TraluxModule = LoadLibrary("Tralux.dll");
@@ -53,7 +71,15 @@ int BindWinIo() {
     ReportLoadFailure();
     return kHardwareBindFailed;
   }
-  if (IsWindowsNT()) {
+  const bool nt = IsWindowsNT();
+  if (LacksFunction(WinIoModule, "winio.dll",
+                    nt ? std::initializer_list<const char*>{"OutPort", "InPort"}
+                       : std::initializer_list<const char*>{"OutPort98", "InPort98"})) {
+    FreeLibrary(WinIoModule);
+    ForgetWinIo();
+    return kHardwareBindFailed;
+  }
+  if (nt) {
     Bind(WinIoInit, WinIoModule, "InitWinIo");
     Bind(WinIoFree, WinIoModule, "FreeWinIo");
     Bind(PortOut, WinIoModule, "OutPort");
@@ -72,6 +98,13 @@ int BindPciDask() {
   if (!PciDaskModule) PciDaskModule = LoadLibrary("PCI-Dask.dll");
   if (!PciDaskModule) {
     ReportLoadFailure();
+    return kHardwareBindFailed;
+  }
+  if (LacksFunction(PciDaskModule, "PCI-Dask.dll",
+                    {"Register_Card", "Release_Card", "DI_ReadPort", "AO_WriteChannel",
+                     "DO_WritePort", "DO_WriteLine"})) {
+    FreeLibrary(PciDaskModule);
+    ForgetPciDask();
     return kHardwareBindFailed;
   }
   Bind(PciRegisterCard, PciDaskModule, "Register_Card");
@@ -147,6 +180,12 @@ int BindHardwareLibraries(int bind) {
     result = BindPciDask();
   HardwareBindResult = result;
   return result;
+}
+
+bool RefuseRunWithoutHardware() {
+  if (HardwareLibraryBound()) return false;
+  marking_ui::ShowMessageBox("没有可用的硬件驱动库，不能标刻。", "标刻");
+  return true;
 }
 
 bool HardwareLibraryBound() {

@@ -36,7 +36,7 @@ extern pcidask::DoReadLineFn PciReadOutputLine;
 extern pcidask::DoReadPortFn PciReadOutputPort;
 
 // Result of the last binding with bind = 1: 0, or -10 when the hardware library could not
-// be loaded. Kept so that a run can tell that its outputs reached no hardware.
+// be loaded or lacks a function the device kind needs. Kept so that a run can tell that its outputs reached no hardware.
 extern int HardwareBindResult;
 
 inline constexpr int kHardwareBindFailed = -10;
@@ -48,6 +48,9 @@ bool IsWindowsNT();
 int BindHardwareLibraries(int bind);
 // True when the library of ActiveDeviceType is bound, so outputs reach the hardware.
 bool HardwareLibraryBound();
+// Every marking run asks this first: while no library drives the hardware it tells the user
+// and returns true, and the run is refused (nothing marked, nothing counted).
+bool RefuseRunWithoutHardware();
 
 // Held by every thread other than the window thread while it calls a library function,
 // and by the binding and unbinding, so a worker never reads through a pointer being

@@ -3,7 +3,9 @@
 #include "marking/pen_set.h"
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "document/geometry.h"
 #include "document/parameter_array.h"
@@ -11,6 +13,8 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_ui.h"
+#include "marking/pen_limits.h"
 #include "marking/system_parameters.h"
 
 using namespace pen_key;
@@ -34,9 +38,52 @@ void PutBackPenDefaults(CParameterArray& pens) {
 
 std::int32_t PenOrFirst(std::int32_t pen) { return pen < 0 || pen >= kPenCount ? 0 : pen; }
 
+namespace {
+
+std::set<std::string> toldPenValues;
+
+bool AtNewSetDefault(const PenValueHeld& h) {
+  double was = 0;
+  if (!TryStrToFloat(h.was, was)) return false;
+  for (const PenKeyDefault& d : kPenDefaults)
+    if (h.key == d.key) return was == d.value;
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+void TellHeld(const std::vector<PenValueHeld>& held) {
+  AnsiString lines;
+  for (const PenValueHeld& h : held) {
+    if (h.was == "0" || AtNewSetDefault(h)) continue;
+    const std::string line = h.section + " " + h.key + "=" + h.was + " -> " + FloatToStr(h.now);
+    if (!toldPenValues.insert(line).second) continue;
+    lines += "\n" + line;
+  }
+  if (!lines.empty())
+    marking_ui::ShowMessageBox(("参数文件中的值超出允许范围，已自动复位：" + lines).c_str(), "参数");
+}
+
+}  // namespace
+
+void HoldLoadedPen(CParameterArray& pens, bool whole) {
+  TellHeld(HoldPenToLimits(pens, ActiveDeviceType, !whole));
+}
+
+void HoldLoadedBitmapPen(CParameterArray& pens) {
+  // No device kind: the waits, steps and speeds only.
+  TellHeld(HoldPenToLimits(pens, 0));
+}
+
+void ForgetToldPenValues() { toldPenValues.clear(); }
+
 bool LoadPenSection(CParameterArray& pens, const char* section) {
   pens.SetSectionName(section);
-  return pens.LoadFromIni(kPenFileName);
+  const bool whole = pens.LoadFromIni(kPenFileName);
+  HoldLoadedPen(pens, whole);
+  return whole;
 }
 
 bool LoadPen(CParameterArray& pens, std::int32_t pen) {
@@ -46,45 +93,37 @@ bool LoadPen(CParameterArray& pens, std::int32_t pen) {
 
 namespace {
 
-void ProgramCo2(const CParameterArray& pens) {
-  double f = pens.GetFloat(kQFrequency);
-  if (f < 500 || f > 20000) f = 5000;  // the set keeps its value
+// A laser value held to its range; a replacement goes back into the set when store is set.
+double Held(CParameterArray& pens, const PenRange& range, bool store) {
+  const double v = pens.GetFloat(range.key);
+  const double held = HeldToRange(range, v);
+  if (store && held != v) pens.SetInt(range.key, static_cast<std::int32_t>(held));
+  return held;
+}
+
+void ProgramCo2(CParameterArray& pens) {
+  const PenKindLimits& kind = PenLimitsFor(kDeviceCo2);
+  const double f = Held(pens, kind.frequency, false);  // the set keeps its value
   const auto period = static_cast<std::int32_t>(2000000 / f);
-  double d = pens.GetFloat(kLaserPower);
-  if (d < 1) d = 1;
-  if (d > 100) d = 99;
+  const double d = Held(pens, kind.power, false);
   SetPulseTiming(0, period, static_cast<std::int32_t>(period * d * 0.01));
 }
 
 void ProgramFiber(CParameterArray& pens) {
-  double p = pens.GetFloat(kLaserPower);
-  if (p < 1 || p > 100) {
-    p = 50;
-    pens.SetInt(kLaserPower, 50);
-  }
-  double f = pens.GetFloat(kQFrequency);
-  if (f < 20000 || f > 100000) {
-    f = 20000;
-    pens.SetInt(kQFrequency, 20000);
-  }
+  const PenKindLimits& kind = PenLimitsFor(kDeviceFiber);
+  const double p = Held(pens, kind.power, true);
+  const double f = Held(pens, kind.frequency, true);
   const auto period = static_cast<std::int32_t>(2000000 / f);
-  double w = pens.GetFloat(kPulseOcuS);
-  if (w < 2 || w > 99) {
-    w = 50;
-    pens.SetInt(kPulseOcuS, 50);
-  }
+  const double w = Held(pens, kind.pulse, true);
   SetPulseTiming(static_cast<std::int32_t>(p * 255 * 0.01), period,
                  static_cast<std::int32_t>(period * w * 0.01));
 }
 
 void ProgramYag(CParameterArray& pens) {
-  double c = pens.GetFloat(kLaserPower);
-  if (c > 25.5 || c < 8) {
-    c = 12;
-    pens.SetInt(kLaserPower, 12);
-  }
+  const PenKindLimits& kind = PenLimitsFor(kDeviceYag);
+  const double c = Held(pens, kind.power, true);
   const auto supply = static_cast<std::int32_t>(c * 10);
-  const double f = pens.GetFloat(kQFrequency);
+  const double f = Held(pens, kind.frequency, false);
   std::int32_t period = 0, width = 0;
   if (f < 1) {
     pens.SetInt(kQFrequency, 0);

@@ -29,8 +29,20 @@ std::int32_t PenOrFirst(std::int32_t pen);
 // whole, section "Pass0". False when neither loads whole; the set then holds what the last
 // load left (missing keys as "0"). Every call reads the file anew.
 bool LoadPen(CParameterArray& pens, std::int32_t pen);
-// One section of the pen file as it stands, without the fallback.
+// One section of the pen file as it stands, without the fallback; its values held to the
+// limits of ActiveDeviceType (HoldLoadedPen).
 bool LoadPenSection(CParameterArray& pens, const char* section);
+// Holds a set just read from a file to the pen limits of ActiveDeviceType and tells the user
+// in one box which pen, key and value it replaced. A value of 0 or at its new-set default (a
+// percent power on a YAG source) is replaced without a word, as programming the source
+// always did (a failed load leaves 0s that shutdown writes back); each replaced value is told once, not at every load of a run. After a load that
+// was not whole the "0" of a missing key is the loader's, not the file's: it is left alone.
+void HoldLoadedPen(CParameterArray& pens, bool whole);
+// A bitmap parameter set just read from its file: its laser values are the bitmap mode's own,
+// its waits, steps and speeds are held as a pen's.
+void HoldLoadedBitmapPen(CParameterArray& pens);
+// Forgets which replaced values were told (a new program folder in the tests).
+void ForgetToldPenValues();
 
 // Programs the laser source for the pen by ActiveDeviceType. Out-of-range values are
 // replaced; for YAG and fibre the replacement is stored back into the set.

@@ -1,12 +1,15 @@
 #include "marking/system_parameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "document/geometry.h"
 #include "document/globals.h"
 #include "document/parameter_array.h"
 #include "marking/hardware_state.h"
+#include "marking/marking_ui.h"
 
 CParameterArray* SystemParameters = nullptr;
 
@@ -291,6 +294,69 @@ void ApplyLimitValue() {
     SystemParameters->AddInt("LimitValue", LimitValue);
 }
 
+// ---- The calibration dialog's limits, held at start-up ------------------------------------
+// A hand-edited System.Ini must not drive the mirrors past what the calibration dialog lets
+// the operator set: each key outside its limits takes its default, and start-up names it.
+
+constexpr double kLowestRangeVol = 60000;   // 3 V in units of 50 µV
+constexpr double kHighestRangeVol = 200000;  // 10 V
+constexpr double kSmallestFieldMm = 1, kLargestFieldMm = 1000;
+constexpr double kLargestGradient = 400;
+
+double RawValue(const CParameterArray& set, const char* name) {
+  double v = 0;
+  return TryStrToFloat(set.Values(name), v) ? v : std::nan("");
+}
+
+// A key outside [low, high] takes its default, or the given value, and its name is added.
+void HoldKey(CParameterArray& set, const char* name, double low, double high,
+             std::vector<std::string>& held, const double* replacement = nullptr) {
+  const double v = RawValue(set, name);
+  if (v >= low && v <= high) return;
+  if (replacement)
+    set.SetFloat(name, *replacement);
+  else
+    SetKeyDefault(set, *FindKey(name));
+  held.push_back(name);
+}
+
+// The range code of the larger range: what the dialog's up-downs reach at most.
+double LargestRangeCode(const CParameterArray& set) {
+  const double vol = std::max(RawValue(set, "MarkMaxXVol"), RawValue(set, "MarkMaxYVol"));
+  return std::trunc(vol * 0.00005 * 65535 * 0.05);
+}
+
+std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
+  std::vector<std::string> held;
+  for (const char* key : {"MarkMaxXVol", "MarkMaxYVol"})
+    HoldKey(set, key, kLowestRangeVol, kHighestRangeVol, held);
+  for (const char* key : {"ScanActualSizeX", "ScanActualSizeY"})
+    HoldKey(set, key, kSmallestFieldMm, kLargestFieldMm, held);
+  // A field wider than the scan head covers would pass the field check and still send the
+  // mirrors past the calibrated span: it takes the scan size, as the dialog writes both.
+  const double scanX = RawValue(set, "ScanActualSizeX"), scanY = RawValue(set, "ScanActualSizeY");
+  HoldKey(set, "MarkMaxX", kSmallestFieldMm, scanX, held, &scanX);
+  HoldKey(set, "MarkMaxY", kSmallestFieldMm, scanY, held, &scanY);
+  const double code = LargestRangeCode(set);
+  for (const char* key : {"AberrationAdAX", "AberrationAdAX1", "AberrationAdAY", "AberrationAdAY1"})
+    HoldKey(set, key, -code, code, held);
+  const double linear = std::trunc(code / 10);
+  for (const char* key : {"LinearAdAX", "LinearAdAY"}) HoldKey(set, key, -linear, linear, held);
+  for (const char* key : {"AberrationGrAX", "AberrationGrAX1", "AberrationGrAY", "AberrationGrAY1"})
+    HoldKey(set, key, -kLargestGradient, kLargestGradient, held);
+  HoldKey(set, "AberrationAdPower", 2, 3, held);
+  HoldKey(set, "LinearAdPower", 1, 2, held);
+  return held;
+}
+
+void TellHeldKeys(const std::vector<std::string>& held) {
+  if (held.empty()) return;
+  std::string names;
+  for (const std::string& name : held) names += (names.empty() ? "" : "、") + name;
+  marking_ui::ShowMessageBox(
+      ("System.Ini 中以下参数超出允许范围，已改为默认值：" + names).c_str(), "警告");
+}
+
 }  // namespace
 
 int LoadSystemParameters() {
@@ -299,6 +365,7 @@ int LoadSystemParameters() {
   RegisterKeys(*SystemParameters);
   if (!SystemParameters->LoadFromIni("System.ini"))
     for (const auto& key : kSystemKeys) SetKeyDefault(*SystemParameters, key);
+  TellHeldKeys(HoldCalibrationLimits(*SystemParameters));
   return ApplySystemParameters();
 }
 

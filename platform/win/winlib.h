@@ -18,6 +18,9 @@ namespace win {
 
 // The file LoadLibrary opens for name (UTF-8, resolved), whether or not it exists.
 std::string LibraryPath(const char* name);
+// Whether the file is a whole 64-bit ELF object: its header, and every segment and section it
+// names, inside the file. LoadLibrary loads nothing else; why says what was wrong.
+bool IsWholeElfObject(const std::string& path, std::string& why);
 // The loader's message for the last failed LoadLibrary of this thread; empty when none.
 std::string LastLibraryError();
 

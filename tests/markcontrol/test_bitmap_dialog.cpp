@@ -77,6 +77,23 @@ TEST_F(BitmapDialogTest, OpensTheFirstBitmapSetTheFileHoldsElseWritesNoName) {
   EXPECT_EQ(loaded->GetInt("POnStepLong"), 7);
 }
 
+// POnDelayMid=1e308 in LayerPaBmpE.INI kept the laser on one dot for 2147 s: the bitmap
+// set's waits are held as a pen's, and told; its own laser values stay.
+TEST_F(BitmapDialogTest, BitmapSetWaitsBeyondTheLimitsAreHeld) {
+  CParameterArray a("BmpDefaultA");
+  AddPenDefaults(a);
+  a.SetFloat("POnDelayMid", 1e308);
+  a.SetInt("LaserPower", 13762);
+  ASSERT_TRUE(a.SaveToIni(kBitmapParameterFile, 0));
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("参数", "参数文件中的值超出允许范围，已自动复位：\nBmpDefaultA POnDelayMid=" +
+                                  FloatToStr(1e308) + " -> 100000",
+                      IDOK);
+  auto loaded = OpenBitmapParameters(nullptr);
+  EXPECT_EQ(loaded->GetInt("POnDelayMid"), 100000);
+  EXPECT_EQ(loaded->GetInt("LaserPower"), 13762);
+}
+
 TEST_F(BitmapDialogTest, ListsShowThePicturesOfAFolderAndNothingOfOneThatCannotBeRead) {
   Write("a.bmp", HalfDark());
   Write("B.BMP", HalfDark());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "markcontrol/calibration_preview.h"
+#include "tests/markcontrol/watchdog.h"
 #include "tests/support/ui_script.h"
 
 namespace markcontrol_test {
@@ -99,6 +100,24 @@ TEST_F(CalibrationPreviewTest, NothingToDrawLeavesTheBackground) {
     EXPECT_FALSE(PaintCalibrationSketch(*bitmap.Canvas, s, c.frame)) << c.what;
     EXPECT_EQ(At(150, 150), clGray) << c.what;
   }
+}
+
+// MarkMaxXVol = MarkMaxYVol = 300000000 (15000 V) hung the dialog: the hatching visited
+// every pixel of a frame 360000 pixels a side. Only the box's own pixels are drawn now.
+TEST_F(CalibrationPreviewTest, CalibrationPreviewHangOnAWideRangeIsBoundedByTheBox) {
+  const CalibrationSketch s = Box(15000);
+  TRect frame;
+  {
+    Watchdog guard("the sketch of a 15000 V range", std::chrono::seconds(20));
+    frame = Paint(s);
+  }
+  EXPECT_TRUE(painted);
+  EXPECT_LT(frame.Left, -100000);
+  // Still hatched where the box shows the frame: black on the diagonals, white between.
+  int black = 0, white = 0;
+  for (int x = 100; x < 108; ++x) (At(x, 100) == clBlack ? black : white) += 1;
+  EXPECT_GT(black, 0);
+  EXPECT_GT(white, 0);
 }
 
 }  // namespace

@@ -133,6 +133,30 @@ TEST_F(MarkFormTest, RefusedRunEndsTheRunWithOneMessage) {
   }
 }
 
+// With the hardware libraries missing the marking-run dialog counted 137 "marked" pieces:
+// while no library drives the hardware a run is refused and nothing is counted.
+TEST_F(MarkFormTest, RunWithoutAHardwareLibraryIsRefusedAndNotCounted) {
+  Open(3);
+  BindHardwareLibraries(0);
+  testsupport::ClearHardwareRecord();
+  {
+    testsupport::UiScript ui;
+    for (int i = 0; i < 3; ++i)
+      ui.ExpectMessageBox("标刻", "没有可用的硬件驱动库，不能标刻。", IDOK);
+    form->bStartClick(form.get());
+    WORD f5 = VK_F5;
+    form->FormKeyDown(form.get(), f5);
+    const int before = LaserOnTotTimes;
+    MarkType = 3;
+    MainForm->Button2Click(MainForm);  // the direct path of the mark command
+    EXPECT_EQ(LaserOnTotTimes, before);
+  }
+  EXPECT_EQ(form->PieceCounter, 0);
+  EXPECT_TRUE(form->bStart->Enabled());
+  EXPECT_TRUE(form->out_control->Enabled());
+  EXPECT_EQ(GalvoCount(), 0);
+}
+
 TEST_F(MarkFormTest, EscWhenIdleDisarmsAndRangeScanWithNothingReturnsToIdle) {
   Open();
   form->out_controlClick(form->out_control);

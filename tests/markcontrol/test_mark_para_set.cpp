@@ -141,6 +141,8 @@ TEST_F(PenDialogTest, LimitsPerDeviceKind) {
       {kDeviceCo2, {"0", "30000", "7"}, {"1", "20000", "7"}, true},
       {kDeviceCo2, {"a", "100", "x"}, {"50", "500", "x"}, true},
       {kDevicePci6208, {"x", "y", "z"}, {"x", "y", "z"}, false},
+      // The power is held at 1 % too, where the source would otherwise run at 50.
+      {kDeviceFiber, {"0", "30000", "50"}, {"1", "30000", "50"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.device) << " " << c.in.power << "/" << c.in.frequency
@@ -151,6 +153,19 @@ TEST_F(PenDialogTest, LimitsPerDeviceKind) {
     EXPECT_EQ(f.frequency, c.out.frequency);
     EXPECT_EQ(f.pulse, c.out.pulse);
   }
+}
+
+// POnDelayEnd typed as 5000000 gave 5 s of laser at each polyline's end: a typed delay is
+// held to the longest wait a pen may ask for, on every device kind.
+TEST_F(PenDialogTest, TypedDelaysAreHeldToTheLongestWait) {
+  DelayFieldTexts f{"400", "5000000", "100000", "x"};
+  EXPECT_TRUE(CheckPenDelays(f));
+  EXPECT_EQ(f.onDelayBef, "100000");
+  EXPECT_EQ(f.bigAngleDelay, "400");
+  EXPECT_EQ(f.longJumpDelay, "100000");
+  EXPECT_EQ(f.onDelayEnd, "x");  // the field's exit handler keeps a text that is no number
+  DelayFieldTexts kept{"0", "1", "99999", "100000"};
+  EXPECT_FALSE(CheckPenDelays(kept));
 }
 
 TEST_F(PenDialogTest, AResetValueIsSavedAndHoldsOnlyConfirmOpen) {
@@ -270,7 +285,7 @@ TEST_F(PenDialogTest, ChoosingASectionAsksToSaveUnsavedValuesFirst) {
 }
 
 TEST_F(PenDialogTest, ASectionThatLacksKeysNamesTheSetPass0AndKeepsTheFields) {
-  testsupport::WriteProgramFile("INI/LayerPaE.INI", "[Pass4]\nLaserPower=44\n");
+  testsupport::WriteProgramFile("INI/LayerPaE.INI", "[Pass4]\nLaserPower=14\n");
   auto d = Dialog();
   ShowWith(*d, [&](TfrmMarkParaSet& f) {
     f.cbLayerPaName->Choose(4);

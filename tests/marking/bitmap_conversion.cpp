@@ -356,4 +356,31 @@ TEST_F(BitmapTest, AMatrixLargerThanTheFieldIsRefused) {
   EXPECT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
 }
 
+// A 1-bit picture of 32767 x 32767 (a 134 MB file) made the reader allocate 4.3 GB of
+// pixels: a picture of more pixels than any matrix of the picture path may hold is refused
+// before anything is allocated.
+TEST_F(BitmapTest, HugeOneBitPictureIsRefusedBeforeItsPixelsAreAllocated) {
+  std::string file = MakeBmp(BmpSpec{1, 1, 1, false, 40, 0, {0x000000, 0xFFFFFF}, {0}, {}});
+  const std::size_t pixelsAt = file.size() - 4;
+  auto put = [&file](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put(18, 32767);
+  put(22, 32767);
+  file.resize(pixelsAt + std::size_t{4096} * 32767, '\0');  // every row of the picture
+  BmpPicture picture;
+  EXPECT_EQ(Read(file, picture), BmpResult::TooLarge);
+  EXPECT_TRUE(picture.Empty());
+  EXPECT_STREQ(BmpResultText(BmpResult::TooLarge), "位图太大");
+}
+
+TEST_F(BitmapTest, GreyImageIsSizedBeforeItIsAllocated) {
+  BmpPicture picture;
+  picture.Width = picture.Height = 11585;  // 11585 squared just fits
+  EXPECT_TRUE(BitmapConverter::GreyImageFits(picture, 1));
+  EXPECT_FALSE(BitmapConverter::GreyImageFits(picture, 2));  // dithering doubles each side
+  picture.Width = picture.Height = 32767;
+  EXPECT_FALSE(BitmapConverter::GreyImageFits(picture, 3));
+}
+
 }  // namespace

@@ -1,7 +1,11 @@
-// Pen sets of the engine: defaults, loading a pen with its fallback, and the values each
-// device type is programmed with.
+// Pen sets of the engine: defaults, loading a pen with its fallback and its limits, the
+// values each device type is programmed with, and a long wait ended by a stop.
+#include <algorithm>
+
 #include "document/parameter_array.h"
+#include "marking/delay_timer.h"
 #include "marking/laser_source.h"
+#include "marking/pen_limits.h"
 #include "marking/pen_set.h"
 #include "tests/marking/engine_fixture.h"
 
@@ -34,7 +38,7 @@ TEST_F(EngineTest, ResetParametersLoadsPassZeroOrPutsBackTheDefaults) {
   EXPECT_TRUE(engine->ResetParameters(0));
   EXPECT_EQ(engine->Pens->GetInt("POnStepLong"), 5);
   EXPECT_EQ(engine->Pens->GetInt("BigAngleDelay"), 400);
-  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass0]\nLaserPower=3\n");
+  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass0]\nLaserPower=12\n");
   EXPECT_FALSE(engine->ResetParameters(2));
 }
 
@@ -49,7 +53,7 @@ TEST_F(EngineTest, SelectPenLoadsItsSectionAndFallsBackToPassZero) {
     EXPECT_TRUE(engine->SelectPen(c.pen));
     EXPECT_EQ(engine->Pens->GetInt("POnStepLong"), c.step);
   }
-  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass2]\nLaserPower=3\n");
+  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass2]\nLaserPower=12\n");
   EXPECT_FALSE(engine->SelectPen(2));
 }
 
@@ -102,22 +106,24 @@ struct ProgramCase {
   int value, period, width;
   const char* key;                      // a value stored back into the set, or null
   int stored;
+  bool told = false;                    // held by the load (not the default of a new set)
 };
 
 TEST_F(EngineTest, SelectPenProgramsTheSourceByDeviceType) {
   const ProgramCase cases[] = {
-      {"yag current out of range", 2, {{"LaserPower", "30"}}, 120, 100, 40, "LaserPower", 12},
+      {"yag current out of range", 2, {{"LaserPower", "30"}}, 120, 100, 40, "LaserPower", 12, true},
       {"yag decimal current", 2, {{"LaserPower", "12.5"}}, 125, 100, 40, nullptr, 0},
       {"yag no frequency", 2, {{"QFrequency", "0"}}, 120, -7, -7, "QFrequency", 0},
       {"yag zero width", 2, {{"PulseOcuS", "0"}, {"LaserPower", "12"}}, 120, 100, 1, "PulseOcuS", 1},
       {"yag width past period", 2, {{"PulseOcuS", "60"}, {"LaserPower", "12"}}, 120, 100, 99,
        nullptr, 0},
-      {"co2 frequency out of range kept", 4, {{"QFrequency", "100"}, {"LaserPower", "150"}}, 0,
-       400, 396, "QFrequency", 100},
+      // The load holds the file's frequency (the source's rule alone kept it in the set).
+      {"co2 frequency out of range", 4, {{"QFrequency", "100"}, {"LaserPower", "150"}}, 0,
+       400, 396, "QFrequency", 5000, true},
       {"co2 duty 100 stays", 4, {{"QFrequency", "5000"}, {"LaserPower", "100"}}, 0, 400, 400,
        nullptr, 0},
-      {"fibre width 100", 3, {{"PulseOcuS", "100"}}, 204, 100, 100 - 50, "PulseOcuS", 50},
-      {"fibre width 1", 3, {{"PulseOcuS", "1"}}, 204, 100, 50, "PulseOcuS", 50},
+      {"fibre width 100", 3, {{"PulseOcuS", "100"}}, 204, 100, 100 - 50, "PulseOcuS", 50, true},
+      {"fibre width 1", 3, {{"PulseOcuS", "1"}}, 204, 100, 50, "PulseOcuS", 50, true},
       {"fibre power 0", 3, {{"LaserPower", "0"}, {"PulseOcuS", "20"}}, 127, 100, 100 - 20, "LaserPower",
        50},
   };
@@ -127,7 +133,10 @@ TEST_F(EngineTest, SelectPenProgramsTheSourceByDeviceType) {
     HardCtrlFlag = 0x01;  // the YAG Q-switch timer is programmed
     WritePenFile({{0, c.pen}});
     LastPowerValue = TimerPeriodCounts = TimerPulseCounts = -7;
+    auto ui = MakeUiScript();
+    if (c.told) ui->ExpectMessageBox("参数", vcl::UiScript::kAny, IDOK);
     ASSERT_TRUE(engine->SelectPen(0));
+    ui->Finish();
     if (c.device != 4) {
       EXPECT_EQ(LastPowerValue, c.value);
     }
@@ -150,6 +159,95 @@ TEST_F(EngineTest, ArcStepAngleFollowsTheMarkStep) {
   engine->Pens->SetInt("POnStepLong", 5);
   EXPECT_DOUBLE_EQ(engine->ArcStepAngle(DBOX(0, 0, 10, 10)), 1.5707963267914);
   EXPECT_DOUBLE_EQ(engine->ArcStepAngle(DBOX(0, 0, 1000, 1000)), 0.96 * 50 / 500);
+}
+
+// POnDelayMid=1e308 in the pen file busy-waited 2147 s per point with the laser on one spot
+// (5000000 gave 5 s): every value read is held to the pen limits and the user told once.
+TEST_F(EngineTest, PenFileDelaysBeyondTheLimitsAreHeldAndToldOnce) {
+  UseDevice(3);
+  WritePenFile({{0, {{"POnDelayMid", "1e308"}, {"POnDelayEnd", "5000000"}, {"POnDelayBef", "99999"},
+                     {"POnStepLong", "50"}}}});
+  auto ui = MakeUiScript();
+  ui->ExpectMessageBox("参数",
+                       "参数文件中的值超出允许范围，已自动复位：\nPass0 POnDelayMid=1e308 -> 100000"
+                       "\nPass0 POnDelayEnd=5000000 -> 100000",
+                       IDOK);
+  ASSERT_TRUE(engine->SelectPen(0));
+  ui->Finish();
+  EXPECT_EQ(engine->Pens->GetInt("POnDelayMid"), kMaxPenWaitUs);
+  EXPECT_EQ(engine->Pens->GetInt("POnDelayBef"), 99999) << "inside the limits: kept";
+
+  // The run's own loads tell nothing again, and no point waits longer than the limit.
+  AddPolyline({0, 0, 200, 0});
+  Clear();
+  engine->MarkDocument(&document);
+  const auto moves = Moves();
+  ASSERT_GT(moves.size(), 3u);
+  for (std::int64_t gap : testsupport::TickGaps(moves))
+    EXPECT_LE(gap, TimerWait(Us(kMaxPenWaitUs)) + Us(kMaxPenWaitUs));
+  const Texts trace = Trace();
+  EXPECT_EQ(*std::find_if(trace.rbegin(), trace.rend(),
+                          [](const std::string& t) { return t == "on" || t == "off"; }),
+            "off");
+}
+
+struct HeldCase {
+  const char* name;
+  int device;
+  PenValues pen;
+  const char* key;
+  const char* stored;  // the key's text after the load
+  bool told;
+};
+
+TEST_F(EngineTest, PenLoadHoldsEveryKeyToTheLimitsOfTheDeviceKind) {
+  const HeldCase cases[] = {
+      {"yag default power, silently as the source did", 2, {}, "LaserPower", "12", false},
+      {"yag current typed too high", 2, {{"LaserPower", "30"}}, "LaserPower", "12", true},
+      {"yag frequency above the dialog's", 2, {{"QFrequency", "60000"}}, "QFrequency", "50000", true},
+      {"fibre duty inside", 3, {{"PulseOcuS", "20"}}, "PulseOcuS", "20", false},
+      {"co2 frequency too low", 4, {{"QFrequency", "100"}}, "QFrequency", "5000", true},
+      {"co2 power above 100 runs at 99", 4, {{"LaserPower", "150"}}, "LaserPower", "99", true},
+      {"no step, held without a word", 1, {{"POnStepLong", "0"}}, "POnStepLong", "1", false},
+      {"negative step", 1, {{"POffStepLong", "-3"}}, "POffStepLong", "1", true},
+      {"negative wait", 1, {{"BigAngleDelay", "-5"}}, "BigAngleDelay", "0", true},
+      {"speed past the fastest", 1, {{"Plaserspeed", "9000"}}, "Plaserspeed", "7000", true},
+      {"longest wait kept", 1, {{"PLongJumpDelay", "100000"}}, "PLongJumpDelay", "100000", false},
+  };
+  for (const HeldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetToldPenValues();
+    UseDevice(c.device);
+    WritePenFile({{0, c.pen}});
+    auto ui = MakeUiScript();
+    if (c.told) ui->ExpectMessageBox("参数", vcl::UiScript::kAny, IDOK);
+    ASSERT_TRUE(LoadPen(*engine->Pens, 0));
+    ui->Finish();
+    EXPECT_EQ(engine->Pens->Values(c.key), c.stored);
+  }
+}
+
+// A stop during a wait of a run ended nothing: the wait ran to its end (2147 s for a wild
+// pen). Inside a run a long wait handles messages every 10 ms and ends at a stop request.
+TEST_F(EngineTest, StopRequestEndsALongWaitOfARun) {
+  {
+    MarkingRunGuard running;
+    AtMessageProcessing(2, [] { StopRequested = 1; });
+    std::int64_t start = Now();
+    StampDeadline();
+    WaitDeadline(Ms(600000));
+    EXPECT_LE(Now() - start, Ms(50));
+    StopRequested = 0;
+    AtMessageProcessing(1, [] { StopRequested = 1; });
+    start = Now();
+    DelayMicroseconds(100000000);
+    EXPECT_LE(Now() - start, Ms(50));
+  }
+  // Outside a run a stop left over shortens nothing.
+  const std::int64_t start = Now();
+  DelayMicroseconds(1000000);
+  EXPECT_EQ(Now() - start, Ms(1000));
+  StopRequested = 0;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "marking/galvo_output.h"
@@ -109,6 +111,59 @@ TEST_F(MissingLibraryTest, CardLibraryIsReported) {
   ActiveDeviceType = 1;
   EXPECT_EQ(BindHardwareLibraries(1), kHardwareBindFailed);
   EXPECT_EQ(PciRegisterCard, nullptr);
+}
+
+struct LackingCase {
+  int device;
+  const char* file;  // replaced by a copy of the Data Matrix library
+  const char* message;
+};
+
+// A library lacking the card's functions started silently, and marking then counted pieces
+// never driven: it is refused at binding, named with the first function it lacks, unloaded.
+TEST_F(MissingLibraryTest, LibraryLackingAFunctionIsRefusedAtBinding) {
+  const LackingCase cases[] = {
+      {1, "PCI-Dask.so", "PCI-Dask.dll 缺少函数 Register_Card，不能驱动硬件！"},
+      {2, "winio.so", "winio.dll 缺少函数 OutPort，不能驱动硬件！"},
+  };
+  const std::string folder = testsupport::ProgramFolder();
+  for (const LackingCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    RemoveLibrary(c.file);
+    std::filesystem::copy_file(folder + "dmbcd.so", folder + c.file);
+    auto ui = MakeUiScript();
+    ui->ExpectMessageBox("Serious Error", c.message, IDOK);
+    ActiveDeviceType = static_cast<BYTE>(c.device);
+    EXPECT_EQ(BindHardwareLibraries(1), kHardwareBindFailed);
+    ui->Finish();
+    EXPECT_FALSE(HardwareLibraryBound());
+    EXPECT_EQ(PciWriteAnalog, nullptr);
+    EXPECT_EQ(PortOut, nullptr);
+    ui->ExpectMessageBox("标刻", "没有可用的硬件驱动库，不能标刻。", IDOK);
+    EXPECT_TRUE(RefuseRunWithoutHardware());
+  }
+}
+
+// A truncated PCI-Dask.so crashed the start with SIGBUS inside dlopen: a library file is
+// checked to be a whole ELF object first, and a broken one is a library that cannot load.
+TEST_F(MissingLibraryTest, TruncatedLibraryIsRefusedBeforeItIsLoaded) {
+  const std::string folder = testsupport::ProgramFolder();
+  const std::string whole = folder + "PCI-Dask.so";
+  std::string why;
+  ASSERT_TRUE(win::IsWholeElfObject(whole, why)) << why;
+  std::ifstream in(whole, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  RemoveLibrary("PCI-Dask.so");
+  for (std::size_t keep : {bytes.size() / 2, std::size_t{100}, bytes.size() - 1}) {
+    SCOPED_TRACE(keep);
+    testsupport::WriteProgramFile("PCI-Dask.so", bytes.substr(0, keep));
+    EXPECT_FALSE(win::IsWholeElfObject(whole, why));
+    auto ui = MakeUiScript();
+    ui->ExpectMessageBox("Serious Error", "Error While Loading the dll !", IDOK);
+    ActiveDeviceType = 1;
+    EXPECT_EQ(BindHardwareLibraries(1), kHardwareBindFailed);
+    EXPECT_FALSE(HardwareLibraryBound());
+  }
 }
 
 TEST_F(HardwareTest, UnknownDeviceTypeBindsNothing) {

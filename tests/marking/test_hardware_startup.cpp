@@ -166,7 +166,7 @@ TEST_F(HardwareTest, StartEngineRunsTheWholeStart) {
   std::string pens = "[Pass0]\n";
   for (const PenKeyDefault& d : kPenDefaults) {
     const bool changed = std::string(d.key) == "QFrequency";
-    pens += std::string(d.key) + "=" + (changed ? "30000" : std::to_string(d.value)) + "\n";
+    pens += std::string(d.key) + "=" + (changed ? "15000" : std::to_string(d.value)) + "\n";
   }
   testsupport::WriteProgramFile("INI/LayerPaE.ini", pens);
   PerfFrequency = 0;
@@ -189,7 +189,7 @@ TEST_F(HardwareTest, StartEngineRunsTheWholeStart) {
                                                                "counter0=400", "counter1=2"})));
   ASSERT_EQ(LayerCount, 1);
   ASSERT_NE(LayerMarks[CurrentLayer], nullptr);
-  EXPECT_EQ(LayerMarks[CurrentLayer]->Pens->GetInt("QFrequency"), 30000);
+  EXPECT_EQ(LayerMarks[CurrentLayer]->Pens->GetInt("QFrequency"), 15000);
 
   // A second start (File New's engine) replaces the engine; a window step that fails ends
   // the start before anything is loaded or started.

@@ -6,8 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "document/lay_data.h"
 #include "document/parameter_array.h"
+#include "document/segment.h"
 #include "marking/hardware_state.h"
+#include "marking/layer_mark.h"
 #include "marking/system_parameters.h"
 #include "tests/marking/hardware_fixture.h"
 
@@ -99,7 +102,7 @@ TEST_F(SystemParameterSet, EveryKeyInOrderWithItsDefault) {
 
 TEST_F(SystemParameterSet, FileValuesReachTheGlobals) {
   LoadWith([](CParameterArray& set) {
-    set.SetInt("MarkMaxXVol", 20);
+    set.SetInt("MarkMaxXVol", 60000);  // 3 V, the lowest range the dialog sets
     set.SetFloat("MarkMaxY", 80.5);
     set.SetFloat("LinearAdAY", -1.7);
     set.SetFloat("LinearAdAX", 0.6);
@@ -110,7 +113,7 @@ TEST_F(SystemParameterSet, FileValuesReachTheGlobals) {
     set.SetFloat("WorkSize", -3);
     set.SetInt("PlsNum", 0);
   });
-  EXPECT_EQ(GalvoSpanX, 6) << "6.5535 truncated";
+  EXPECT_EQ(GalvoSpanX, 19660) << "19660.2 truncated";
   EXPECT_EQ(FieldHeightUm, 80500);
   EXPECT_EQ(LinearAdAY, -1);
   EXPECT_DOUBLE_EQ(LinearAdAX, 0.6);
@@ -211,6 +214,75 @@ TEST_F(SystemParameterSet, LimitValueIsReadOnceThenStored) {
   SystemParameters->Delete(SystemParameters->IndexOfName("LimitValue"));
   ApplySystemParameters();
   EXPECT_EQ(SystemParameters->GetInt("LimitValue"), 7777);
+}
+
+struct RailCase {
+  const char* key;
+  const char* text;
+};
+
+// MarkMaxXVol=2000000000, AberrationAdAX=1e300 or LinearAdAY=1e300 in System.Ini gave
+// 22,000-45,000 rail outputs in one mark of a line, without a word: a key outside the
+// calibration dialog's limits takes its default at start-up, named in one message.
+TEST_F(SystemParameterSet, CalibrationKeysOutsideTheDialogsLimitsGiveNoRailOutput) {
+  const RailCase cases[] = {
+      {"MarkMaxXVol", "2000000000"}, {"MarkMaxYVol", "20"},          {"AberrationAdAX", "1e300"},
+      {"AberrationAdAY1", "-40000"}, {"LinearAdAY", "1e300"},        {"LinearAdAX", "3277"},
+      {"AberrationGrAX", "1e300"},   {"AberrationGrAY1", "-401"},    {"ScanActualSizeX", "1e-300"},
+      {"ScanActualSizeY", "nan"},    {"MarkMaxX", "1e300"},          {"AberrationAdPower", "7"},
+      {"LinearAdPower", "0"},
+  };
+  for (const RailCase& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+    testsupport::ResetEngineGlobals();
+    std::filesystem::create_directories(testsupport::ProgramFolder() + "INI");
+    std::filesystem::remove(testsupport::ProgramFolder() + "INI/System.Ini");
+    WriteSystemIni([&](CParameterArray& set) { set.SetValues(c.key, c.text); });
+    auto ui = MakeUiScript();
+    ui->ExpectMessageBox("警告", std::string("System.Ini 中以下参数超出允许范围，已改为默认值：") + c.key,
+                         IDOK);
+    LoadSystemParameters();
+    ui->Finish();
+    EXPECT_EQ(SystemParameters->GetFloat(c.key), SystemParameterDefault(c.key));
+
+    ActiveDeviceType = 1;
+    ASSERT_EQ(BindHardwareLibraries(1), 0);
+    testsupport::ClearHardwareRecord();
+    CLayData document;
+    CLayerMark engine;
+    // A line across the field, 5 mm inside each edge, and one down its middle.
+    const double across[] = {5000, 55000, 105000, 55000}, down[] = {55000, 5000, 55000, 105000};
+    CObjectData* line = document.ObjectAt(document.AddObject(0, 0, 1, nullptr));
+    line->AddSegment(META_POLYLINE, 2, across, 1);
+    line->AddSegment(META_POLYLINE, 2, down, 1);
+    document.UpdateBounds();
+    engine.MarkDocument(&document);
+    const auto points = testsupport::GalvoPoints(testsupport::DecodeHardwareRecord());
+    ASSERT_GT(points.size(), 100u);
+    int rails = 0;
+    for (const auto& p : points) rails += std::abs(p.x) >= 32767 || std::abs(p.y) >= 32767;
+    EXPECT_EQ(rails, 0);
+  }
+}
+
+// The case that shows the limits are the dialog's, not a switch: its extremes load silently.
+TEST_F(SystemParameterSet, CalibrationKeysAtTheDialogsLimitsAreKept) {
+  LoadWith([](CParameterArray& set) {
+    set.SetInt("MarkMaxXVol", 200000);
+    set.SetInt("MarkMaxYVol", 60000);
+    set.SetFloat("AberrationAdAY", -32767);  // the larger range's code holds both axes
+    set.SetFloat("LinearAdAX", 3276);
+    set.SetFloat("AberrationGrAY1", 400);
+    set.SetInt("AberrationAdPower", 3);
+    set.SetFloat("ScanActualSizeX", 1000);
+    set.SetFloat("MarkMaxX", 1000);
+  });
+  EXPECT_NEAR(GalvoSpanX, 65535, 1);
+  EXPECT_EQ(AberrationAdAY, -32767);
+  EXPECT_EQ(LinearAdAX, 3276);
+  EXPECT_EQ(AberrationGrAY1, 400);
+  EXPECT_EQ(AberrationAdPower, 3);
+  EXPECT_EQ(FieldWidthUm, 1000000);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 #include "platform/win/winlib.h"
@@ -84,6 +85,7 @@ void ResetEngineGlobals() {
   delete SystemParameters;
   kEngineStart.Restore();
   FailRunAllocationAfter(-1);
+  ForgetToldPenValues();
   // Message rounds inside a walk are spaced by counter time since the last one: moving the
   // clock past that spacing lets a test's first walk process messages as in a new process.
   if (win::IsVirtualClock()) win::AdvanceVirtualClock(win::kPerfFrequency);

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RangeVoltsText(volts);
   }
   CalibrationSketch sketch;
-  sketch.width = sketch.height = 64;
+  sketch.width = sketch.height = 297;  // the dialog's paint box
   sketch.xVolt = xVolt;
   sketch.yVolt = yVolt;
   if (read.Has(ckAberrationAdPower)) sketch.aberrationPower = static_cast<int>(read.value[ckAberrationAdPower]);
