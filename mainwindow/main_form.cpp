@@ -16,6 +16,7 @@
 #include "marking/serial_port.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
+#include "platform/win/winleftovers.h"
 #include "platform/win/winlib.h"
 #include "platform/win/winpath.h"
 #include "textgeom/stroke_font.h"
@@ -31,6 +32,13 @@ bool PathExists(const AnsiString& path) { return FileExists(path) || DirectoryEx
 
 bool EndsWithSeparator(const AnsiString& path) {
   return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+// Saves killed before their rename leave temporary files in the folders the program writes.
+void RemoveWriteLeftovers() {
+  for (const AnsiString& folder : {ExePath, ExePath + "INI", ExePath + "His", ExePath + "Fonts",
+                                   DataPath})
+    win::RemoveWriteLeftovers(folder);
 }
 }  // namespace
 
@@ -111,6 +119,7 @@ void TMainForm::FormCreate(TObject* Sender) {
     ActiveDocument = nullptr;
     if (!MakeIniFolder()) return false;
     ReadDataPath();
+    RemoveWriteLeftovers();
     spnedtLoopNum->SetValue(1000000);
     spnedtDelayTime->SetValue(100);
     LoopCount = spnedtLoopNum->Value();
