@@ -2,6 +2,9 @@
 // object picker made before the message loop, and the shutdown once the window closes.
 #include <QTimer>
 
+#include <signal.h>
+
+#include <filesystem>
 #include <functional>
 
 #include "app/program.h"
@@ -52,6 +55,35 @@ TEST_F(ProgramTest, BindsTheEditingCommandsAndStopsTheHardwareWhenTheWindowClose
   EXPECT_EQ(frmObjSel, nullptr);
   ExpectRecordEndsWithYagRestState();
   EXPECT_FALSE(HardwareLibraryBound());
+}
+
+// Regression: SIGTERM, SIGINT and SIGHUP ended the program without the laser source's stop
+// state, without releasing the card and without writing the settings.
+TEST_F(ProgramTest, TerminatingSignalsEndTheProgramThroughTheNormalShutdown) {
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(number);
+    TearDown();
+    SetUp();
+    for (const char* file : {"INI/System.Ini", "INI/LayerPaE.INI"})
+      std::filesystem::remove(Folder() + file);
+    SetRegistry("DeviceType", "2");
+    bool raised = false;
+    AtLoopStart([&raised, number] {
+      if (!MainForm) return Application->Terminate();
+      testsupport::ClearHardwareRecord();
+      raised = raise(number) == 0;
+    });
+    EXPECT_EQ(RunProgram(1, kArgv), 0);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(MainForm, nullptr);
+    ExpectRecordEndsWithYagRestState();
+    EXPECT_FALSE(HardwareLibraryBound());
+    EXPECT_NE(IniValue("System.Ini", "Pass0", "SaveTime"), "<missing>");
+    EXPECT_NE(IniValue("LayerPaE.INI", "Pass0", "SaveTime"), "<missing>");
+  }
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL) << "the former action is back after the program";
 }
 
 TEST_F(ProgramTest, WithoutItsSettingsFolderEndsWithOneBeforeTheLoop) {
