@@ -86,6 +86,31 @@ TEST_F(ProgramTest, TerminatingSignalsEndTheProgramThroughTheNormalShutdown) {
   EXPECT_EQ(now.sa_handler, SIG_DFL) << "the former action is back after the program";
 }
 
+// The window's shutdown frees what a modal form may be working on: a signal closes the
+// modal form first, and the window once the form has gone.
+TEST_F(ProgramTest, SignalDuringAModalFormClosesTheFormThenTheWindow) {
+  SetRegistry("DeviceType", "2");
+  testsupport::UiScript ui;
+  bool windowOpenAfterForm = false;
+  ui.ExpectModal(vcl::UiScript::kAny, [&](vcl::UiRequest& r) {
+    raise(SIGTERM);
+    const int result = r.real();  // the real modal loop, until the signal ends it
+    windowOpenAfterForm = MainForm && MainForm->Visible() && ActiveDocument;
+    return result;
+  });
+  TModalResult shown = mrNone;
+  AtLoopStart([&shown] {
+    if (!MainForm) return Application->Terminate();
+    testsupport::ClearHardwareRecord();
+    shown = (new TForm(MainForm))->ShowModal();
+  });
+  EXPECT_EQ(RunProgram(1, kArgv), 0);
+  EXPECT_EQ(shown, mrCancel);
+  EXPECT_TRUE(windowOpenAfterForm);
+  EXPECT_EQ(MainForm, nullptr);
+  ExpectRecordEndsWithYagRestState();
+}
+
 TEST_F(ProgramTest, WithoutItsSettingsFolderEndsWithOneBeforeTheLoop) {
   testsupport::WriteProgramFile("INI", "a file where the folder belongs");
   AtLoopStart([] { Application->Terminate(); });  // a loop here is the fault
