@@ -1,5 +1,6 @@
 // brevix-send MSG WPARAM LPARAM: hands one window message to the running program of this
-// user and prints the handler's result, e.g. "brevix-send 1025 1 0" asks for a mark.
+// user and prints 0 once the program has taken it (the window handles it afterwards), e.g.
+// "brevix-send 1025 1 0" asks for a mark.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

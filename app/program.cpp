@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/shutdown_signals.h"
 #include "editing/align_handlers.h"
 #include "editing/size_pos_form.h"
 #include "editing/clipboard_handlers.h"
@@ -57,10 +58,13 @@ int RunProgram(int argc, char** argv) {
       std::fprintf(stderr, "brevix: no mark requests from other programs: %s\n", listenError.c_str());
     Application->CreateForm(frmObjSel);
     Application->CreateForm(mark_Form1);
+    if (!StartShutdownSignals())
+      std::fprintf(stderr, "brevix: SIGTERM, SIGINT and SIGHUP keep their default action\n");
     Application->Run();
   } catch (const Exception& e) {
     Application->ShowException(e);
   }
+  StopShutdownSignals();
   StopRequestListener();
   delete mark_Form1;
   mark_Form1 = nullptr;

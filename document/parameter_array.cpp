@@ -3,6 +3,7 @@
 #include "document/geometry.h"
 #include "document/globals.h"
 #include "document/pen_keys.h"
+#include "platform/vcl/vcl_inifile_update.h"
 #include "platform/win/winpath.h"
 
 CParameterArray::CParameterArray() = default;
@@ -68,7 +69,9 @@ AnsiString CParameterArray::IniPath(const AnsiString& fileName) {
 
 bool CParameterArray::SaveToIni(const AnsiString& fileName, std::int32_t pathMode) {
   if (!IsValidSectionName(SectionName)) return false;
-  TIniFile ini(pathMode == -1 ? fileName : IniPath(fileName));
+  // One replacement of the file for the whole set: quick, and a crash or a refused write
+  // leaves the old set or the new, never part of it.
+  TIniFileUpdate ini(pathMode == -1 ? fileName : IniPath(fileName));
   try {
     for (int i = 0; i < Count(); ++i) {
       const AnsiString name = Names(i);
@@ -77,6 +80,7 @@ bool CParameterArray::SaveToIni(const AnsiString& fileName, std::int32_t pathMod
     }
     const TDateTime now = Now();
     ini.WriteString(SectionName, "SaveTime", DateToStr(now) + " " + TimeToStr(now));
+    ini.Commit();
   } catch (const Exception&) {
     return false;
   }

@@ -17,6 +17,7 @@
 #include "marking/system_parameters.h"
 #include "marking/window_messages.h"
 #include "platform/win/winclock.h"
+#include "platform/win/winleftovers.h"
 #include "platform/win/winlib.h"
 #include "platform/win/winmessage.h"
 #include "platform/win/winpath.h"
@@ -33,6 +34,13 @@ bool PathExists(const AnsiString& path) { return FileExists(path) || DirectoryEx
 
 bool EndsWithSeparator(const AnsiString& path) {
   return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+// Saves killed before their rename leave temporary files in the folders the program writes.
+void RemoveWriteLeftovers() {
+  for (const AnsiString& folder : {ExePath, ExePath + "INI", ExePath + "His", ExePath + "Fonts",
+                                   DataPath})
+    win::RemoveWriteLeftovers(folder);
 }
 }  // namespace
 
@@ -133,6 +141,7 @@ void TMainForm::FormCreate(TObject* Sender) {
     ActiveDocument = nullptr;
     if (!MakeIniFolder()) return false;
     ReadDataPath();
+    RemoveWriteLeftovers();
     spnedtLoopNum->SetValue(1000000);
     spnedtDelayTime->SetValue(100);
     LoopCount = spnedtLoopNum->Value();

@@ -72,6 +72,11 @@ bool TSerialPort::StartThread() {
   if (thread_) return true;
   if (!port_.IsOpen()) return false;
   ResetEvent(shutdownEvent_);
+  // Purged before the reader exists: a purge on the thread would drop bytes that arrive
+  // between this call's return and the thread's first wait.
+  EnterCriticalSection(&lock_);
+  port_.Purge();
+  LeaveCriticalSection(&lock_);
   running_ = 1;
   thread_ = CreateThread([this] { return CommThread(); });
   if (!thread_) running_ = 0;
@@ -92,9 +97,6 @@ void TSerialPort::Notify(UINT message, WPARAM wParam) const {
 
 DWORD TSerialPort::CommThread() {
   running_ = 1;
-  EnterCriticalSection(&lock_);
-  port_.Purge();
-  LeaveCriticalSection(&lock_);
   bool reported = false;
   for (;;) {
     const auto result = port_.WaitForInput(shutdownEvent_, INFINITE);

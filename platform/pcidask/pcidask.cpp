@@ -1,6 +1,6 @@
 // The simulated PCI-6208 card behind the PCI-DASK exports: card registration, analogue
-// output codes, digital output lines, a settable digital input port, and a record of every
-// call with its counter time. Calls on an unregistered card are refused and change nothing.
+// output codes, digital output lines, a settable digital input port, and, while a test has
+// it on, a record of every call with its counter time. Calls on an unregistered card are refused and change nothing.
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -18,9 +18,9 @@ simhw::StateLock lock;  // outlives the card
 
 struct Card {
   ~Card() { lock.Close(); }
-  simhw::CallRecord<SimPciEntry> record;
+  simhw::CallRecord<SimPciEntry, simhw::kRecordLimit> record;
   simhw::HardwareLog log{"PCI-Dask"};
-  bool recording = true;
+  bool recording = false;  // a running program keeps no record
   bool registered = false;
   std::int32_t failRegister = 0;
   std::uint32_t input = kIdleInput;
@@ -178,6 +178,12 @@ std::size_t SimPci_RecordCount() {
   return card.record.Size();
 }
 
+std::size_t SimPci_RecordDropped() {
+  std::lock_guard guard(lock);
+  if (lock.Closed()) return 0;
+  return card.record.Dropped();
+}
+
 std::size_t SimPci_ReadRecord(std::size_t first, SimPciEntry* out, std::size_t max) {
   std::lock_guard guard(lock);
   if (lock.Closed()) return 0;
@@ -256,6 +262,7 @@ static_assert(std::is_same_v<decltype(&DO_ReadPort), DoReadPortFn>);
 static_assert(std::is_same_v<decltype(&DI_ReadPort), DiReadPortFn>);
 static_assert(std::is_same_v<decltype(&SimPci_RecordCount), SimRecordCountFn>);
 static_assert(std::is_same_v<decltype(&SimPci_ReadRecord), SimReadRecordFn>);
+static_assert(std::is_same_v<decltype(&SimPci_RecordDropped), SimRecordCountFn>);
 static_assert(std::is_same_v<decltype(&SimPci_ClearRecord), SimClearRecordFn>);
 static_assert(std::is_same_v<decltype(&SimPci_SetRecording), SimSetRecordingFn>);
 static_assert(std::is_same_v<decltype(&SimPci_SetInput), SimSetInputFn>);

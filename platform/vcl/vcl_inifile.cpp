@@ -1,4 +1,5 @@
-// TIniFile: profile files rewritten whole at every write, through a temporary file. Lines
+// TIniFile: profile files rewritten whole at every write, through a temporary file;
+// TIniFileUpdate: many writes to one file in one such rewrite. Lines
 // the parser does not understand are kept as they are. Lines end at LF (with or without
 // CR): a lone CR is a character of its line, as line breaks in names and values are blanks
 // on every side, so what is written is found again and a rewrite leaves every other line as
@@ -14,6 +15,7 @@
 #include <unordered_map>
 
 #include "platform/vcl/vcl_classes.h"
+#include "platform/vcl/vcl_inifile_update.h"
 #include "platform/vcl/vcl_internal.h"
 #include "platform/win/winpath.h"
 
@@ -24,6 +26,8 @@ AnsiString OneLine(AnsiString text) {
     if (c == '\r' || c == '\n') c = ' ';
   return text;
 }
+
+}  // namespace
 
 struct IniLines {
   std::vector<AnsiString> lines;
@@ -83,6 +87,8 @@ struct IniLines {
     return keys;
   }
 };
+
+namespace {
 
 IniLines Load(const AnsiString& fileName) {
   IniLines ini;
@@ -282,26 +288,51 @@ AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ide
   return value ? *value : fallback;
 }
 
-void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
-                           const AnsiString& value) {
-  IniLines ini = Parsed()->ini;
+namespace {
+
+void SetKey(IniLines& ini, const AnsiString& section, const AnsiString& ident,
+            const AnsiString& value) {
   const AnsiString s = OneLine(section), k = OneLine(ident), v = OneLine(value);
   const std::size_t keyLine = ini.FindKey(s, k);
   if (keyLine != AnsiString::npos) {
     AnsiString stored, old;
     IniLines::KeyLine(ini.lines[keyLine], stored, old);
     ini.lines[keyLine] = stored + "=" + v;
-  } else {
-    std::size_t begin, end;
-    ini.Find(s, begin, end);
-    if (begin == AnsiString::npos) {
-      ini.lines.push_back("[" + s + "]");
-      ini.lines.push_back(k + "=" + v);
-    } else {
-      while (end > begin && Trim(ini.lines[end - 1]).empty()) --end;  // before trailing blanks
-      ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(end), k + "=" + v);
-    }
+    return;
   }
+  std::size_t begin, end;
+  ini.Find(s, begin, end);
+  if (begin == AnsiString::npos) {
+    ini.lines.push_back("[" + s + "]");
+    ini.lines.push_back(k + "=" + v);
+  } else {
+    while (end > begin && Trim(ini.lines[end - 1]).empty()) --end;  // before trailing blanks
+    ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(end), k + "=" + v);
+  }
+}
+
+}  // namespace
+
+TIniFileUpdate::TIniFileUpdate(const AnsiString& fileName)
+    : fileName_(fileName), lines_(std::make_unique<IniLines>(Load(fileName))) {}
+
+TIniFileUpdate::~TIniFileUpdate() = default;
+
+void TIniFileUpdate::WriteString(const AnsiString& section, const AnsiString& ident,
+                                 const AnsiString& value) {
+  SetKey(*lines_, section, ident, value);
+  changed_ = true;
+}
+
+void TIniFileUpdate::Commit() {
+  if (changed_) SaveThrough(fileName_, *lines_);
+  changed_ = false;
+}
+
+void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
+                           const AnsiString& value) {
+  IniLines ini = Parsed()->ini;
+  SetKey(ini, section, ident, value);
   SaveThrough(fileName_, ini);
 }
 

@@ -4,18 +4,23 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "platform/win/winencoding.h"
+#include "platform/win/winleftovers.h"
 #include "platform/win/winregistry.h"
 
 namespace win {
@@ -106,6 +111,17 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
+constexpr char kWritePrefix[] = ".brevix-write-";
+constexpr std::size_t kWritePrefixLength = sizeof kWritePrefix - 1;
+
+// The name mkostemp gives the temporary files of WriteFileAtomic.
+bool IsWriteTempName(const char* name) {
+  if (std::strncmp(name, kWritePrefix, kWritePrefixLength) != 0) return false;
+  const char* tail = name + kWritePrefixLength;
+  const std::size_t n = std::strlen(tail);
+  return n == 6 && std::all_of(tail, tail + n, [](char c) { return std::isalnum(c & 0xFF); });
+}
+
 }  // namespace
 
 std::string ProgramFolder() {
@@ -147,9 +163,11 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
   if (target.empty() || target.back() == '/') return false;
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  std::string temp = folder + ".brevix-write-XXXXXX";
+  std::string temp = folder + kWritePrefix + "XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
+  // Held until the file is renamed or removed: a lock that can be taken marks a leftover.
+  flock(fd, LOCK_EX | LOCK_NB);
   struct stat old;
   fchmod(fd, stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
   const bool written = WriteAll(fd, data) && fsync(fd) == 0;
@@ -160,6 +178,30 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
   }
   SyncFolder(folder);
   return true;
+}
+
+int RemoveWriteLeftovers(std::string_view folder) {
+  const std::string path = ResolvePath(folder);
+  DIR* dir = opendir(path.empty() ? "." : path.c_str());
+  if (!dir) return 0;
+  const std::string prefix = path.empty() || path.back() == '/' ? path : path + '/';
+  const std::time_t now = std::time(nullptr);
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsWriteTempName(entry->d_name)) continue;
+    const std::string file = prefix + entry->d_name;
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat info;
+    // A file this young may be one another instance has just made and not yet locked.
+    const bool leftover = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                          info.st_uid == geteuid() && now - info.st_mtime >= kLeftoverAgeSeconds &&
+                          flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (leftover && unlink(file.c_str()) == 0) ++removed;
+    close(fd);
+  }
+  closedir(dir);
+  return removed;
 }
 
 bool ReadWholeFile(std::string_view path, std::string& data) {

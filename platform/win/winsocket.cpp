@@ -1,5 +1,6 @@
-// One thread serves the connections one after the other, so a flood of requests waits in
-// the listen queue; a connection that stalls is dropped after a short read timeout.
+// One thread serves every connection from one poll loop: a frame must arrive whole within a
+// time limit, each request is answered at once and posted to the window, so no sender and
+// no handler holds the listener, and a stop ends it at once.
 #include "platform/win/winsocket.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +27,8 @@ namespace {
 
 constexpr std::size_t kRequestSize = 20;
 constexpr std::size_t kReplySize = 9;
-constexpr int kReadTimeoutMs = 2000;
+constexpr std::int64_t kFrameTimeoutMs = 2000;  // for a whole frame, however it trickles in
+constexpr std::int64_t kReplyTimeoutMs = 5000;
 
 std::mutex readerMutex;
 std::function<bool(int, ucred&)>& Reader() {
@@ -66,13 +69,21 @@ bool PrivateFolder(const std::string& folder, std::string& error) {
   return true;
 }
 
-// Reads exactly size bytes; false on end, error or timeout.
-bool ReadAll(int fd, void* buffer, std::size_t size) {
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Reads exactly size bytes before deadlineMs (NowMs time); false on end, error or timeout.
+bool ReadAll(int fd, void* buffer, std::size_t size, std::int64_t deadlineMs) {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t got = 0;
   while (got < size) {
+    const std::int64_t left = deadlineMs - NowMs();
+    if (left <= 0) return false;
     pollfd entry{fd, POLLIN, 0};
-    const int ready = poll(&entry, 1, kReadTimeoutMs);
+    const int ready = poll(&entry, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
     const ssize_t n = recv(fd, bytes + got, size - got, 0);
@@ -95,11 +106,13 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-void Reply(int fd, unsigned char status, std::int64_t result) {
+// False when the sender has gone (or its socket cannot take the 9 bytes at once).
+bool Reply(int fd, unsigned char status, std::int64_t result) {
   char reply[kReplySize];
   reply[0] = static_cast<char>(status);
   std::memcpy(reply + 1, &result, sizeof result);
-  WriteAll(fd, reply, sizeof reply);
+  return send(fd, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT) ==
+         static_cast<ssize_t>(sizeof reply);
 }
 
 }  // namespace
@@ -178,45 +191,84 @@ void MessageListener::Stop() {
   listenFd_ = wakeFd_ = -1;
 }
 
+// One connection being read: the frame so far and when its time is up.
+struct MessageListener::Client {
+  int fd = -1;
+  bool sameUser = false;
+  std::size_t got = 0;
+  char frame[kRequestSize];
+  std::int64_t deadlineMs = 0;
+};
+
 DWORD MessageListener::Serve() {
+  std::vector<Client> clients;
+  std::vector<pollfd> entries;
   for (;;) {
-    pollfd entries[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    const int ready = poll(entries, 2, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || (entries[1].revents & POLLIN)) return 0;
-    if (!(entries[0].revents & POLLIN)) continue;
-    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    ServeConnection(fd);
-    close(fd);
+    // While every slot is taken, further connections wait in the listen queue.
+    const short accepting = clients.size() < kMaxClients ? POLLIN : 0;
+    entries.assign({{listenFd_, accepting, 0}, {wakeFd_, POLLIN, 0}});
+    std::int64_t next = -1;
+    for (const Client& c : clients) {
+      entries.push_back({c.fd, POLLIN, 0});
+      if (next < 0 || c.deadlineMs < next) next = c.deadlineMs;
+    }
+    const int timeout = next < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, next - NowMs()));
+    const int ready = poll(entries.data(), entries.size(), timeout);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0 && (entries[1].revents & POLLIN)) break;
+    const std::int64_t now = NowMs();
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      const bool readable = ready > 0 && entries[i + 2].revents != 0;
+      if ((readable && ServeClient(clients[i])) || (!readable && now < clients[i].deadlineMs))
+        continue;
+      close(clients[i].fd);
+      clients[i].fd = -1;
+    }
+    std::erase_if(clients, [](const Client& c) { return c.fd < 0; });
+    if (ready > 0 && (entries[0].revents & POLLIN)) Accept(clients);
   }
+  for (const Client& c : clients) close(c.fd);
+  return 0;
 }
 
-void MessageListener::ServeConnection(int fd) {
+void MessageListener::Accept(std::vector<Client>& clients) {
+  const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return;
+  Client client;
+  client.fd = fd;
   ucred peer{};
-  const bool sameUser = ReadPeer(fd, peer) && PeerIsSameUser(peer);
-  char request[kRequestSize];
-  while (ReadAll(fd, request, sizeof request)) {
-    // The frame is read first, so the refusal reaches the sender instead of a reset.
-    if (!sameUser) {
-      Reply(fd, kRequestRefused, 0);
-      return;
-    }
-    std::uint32_t msg;
-    std::int64_t wParam, lParam;
-    std::memcpy(&msg, request, 4);
-    std::memcpy(&wParam, request + 4, 8);
-    std::memcpy(&lParam, request + 12, 8);
-    if (std::find(allowed_.begin(), allowed_.end(), msg) == allowed_.end()) {
-      Reply(fd, kRequestRefused, 0);
-      continue;
-    }
-    const LRESULT result = SendMessage(window_, msg, static_cast<WPARAM>(wParam), lParam);
-    Reply(fd, kRequestDone, result);
-    // A stop while the request was handled ends the connection too.
-    pollfd wake{wakeFd_, POLLIN, 0};
-    if (poll(&wake, 1, 0) > 0) return;
+  client.sameUser = ReadPeer(fd, peer) && PeerIsSameUser(peer);
+  client.deadlineMs = NowMs() + kFrameTimeoutMs;
+  clients.push_back(client);
+}
+
+// Reads what the client has sent; false when the connection is to be closed.
+bool MessageListener::ServeClient(Client& c) {
+  const ssize_t n = recv(c.fd, c.frame + c.got, kRequestSize - c.got, 0);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  if (n <= 0) return false;
+  c.got += static_cast<std::size_t>(n);
+  if (c.got < kRequestSize) return true;
+  c.got = 0;
+  c.deadlineMs = NowMs() + kFrameTimeoutMs;
+  // The frame is read first, so the refusal reaches the sender instead of a reset.
+  if (!c.sameUser) {
+    Reply(c.fd, kRequestRefused, 0);
+    return false;
   }
+  std::uint32_t msg;
+  std::int64_t wParam, lParam;
+  std::memcpy(&msg, c.frame, 4);
+  std::memcpy(&wParam, c.frame + 4, 8);
+  std::memcpy(&lParam, c.frame + 12, 8);
+  if (std::find(allowed_.begin(), allowed_.end(), msg) == allowed_.end())
+    return Reply(c.fd, kRequestRefused, 0);
+  // A sender that has gone by now is dropped. The window gets the request in its queue and
+  // the sender its answer at once: the handling (a whole marking run) holds no connection.
+  pollfd peer{c.fd, 0, 0};
+  if (poll(&peer, 1, 0) > 0 && (peer.revents & (POLLHUP | POLLERR))) return false;
+  PostMessage(window_, msg, static_cast<WPARAM>(wParam), lParam);
+  return Reply(c.fd, kRequestDone, 0);
 }
 
 bool SendRequest(const std::string& path, UINT msg, WPARAM wParam, LPARAM lParam,
@@ -241,17 +293,11 @@ bool SendRequest(const std::string& path, UINT msg, WPARAM wParam, LPARAM lParam
   std::memcpy(request + 4, &w, 8);
   std::memcpy(request + 12, &l, 8);
   char reply[kReplySize];
-  const bool sent = WriteAll(fd, request, sizeof request);
-  // The handler may run for a whole marking run: wait for the reply without a limit.
-  std::size_t got = 0;
-  while (sent && got < sizeof reply) {
-    const ssize_t n = recv(fd, reply + got, sizeof reply - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  // The listener answers as soon as it has the frame.
+  const bool answered = WriteAll(fd, request, sizeof request) &&
+                        ReadAll(fd, reply, sizeof reply, NowMs() + kReplyTimeoutMs);
   close(fd);
-  if (got < sizeof reply) return fail("the connection broke");
+  if (!answered) return fail("the connection broke");
   if (reply[0] != static_cast<char>(kRequestDone)) return fail("the request was refused");
   std::int64_t value;
   std::memcpy(&value, reply + 1, sizeof value);

@@ -1,6 +1,6 @@
 // Window messages from other programs of the same user: a Unix domain socket in a folder
-// only the user may enter. Each request is one message delivered to a window like
-// SendMessage; the sender gets the handler's result back.
+// only the user may enter. Each request is one message posted to a window; the sender is
+// answered as soon as the request is taken (the result is then 0), not when it is handled.
 //
 // A request is 20 bytes: message (uint32), wParam (int64), lParam (int64), host order. The
 // reply is 9 bytes: a status byte (kRequestDone, kRequestRefused) and the result (int64).
@@ -39,14 +39,17 @@ class MessageListener {
   // Listens at path for requests to window; messages outside allowed are refused. False
   // when the folder is not the user's alone or another listener already answers there.
   bool Start(HWND window, std::vector<UINT> allowed, const std::string& path = MessageSocketPath());
-  // Ends the listener; a request being delivered to the caller's window is handled first.
+  // Ends the listener at once; requests already posted stay in the window's queue.
   void Stop();
   bool Listening() const { return thread_ != nullptr; }
   std::string LastErrorText() const { return error_; }
 
  private:
+  struct Client;
+  static constexpr std::size_t kMaxClients = 32;
   DWORD Serve();
-  void ServeConnection(int fd);
+  void Accept(std::vector<Client>& clients);
+  bool ServeClient(Client& client);
 
   HWND window_ = nullptr;
   std::vector<UINT> allowed_;
@@ -57,8 +60,8 @@ class MessageListener {
   HANDLE thread_ = nullptr;
 };
 
-// Sends one request and waits for its reply. False (with the reason) when nobody listens,
-// the request was refused or the connection broke.
+// Sends one request and waits (a few seconds at most) for it to be taken. False (with the
+// reason) when nobody listens, the request was refused or the connection broke.
 bool SendRequest(const std::string& path, UINT msg, WPARAM wParam, LPARAM lParam,
                  LRESULT* result, std::string* error);
 

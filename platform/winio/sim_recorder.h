@@ -1,6 +1,7 @@
 // The call record and the text log shared by the two simulated hardware libraries.
-// A recorded call costs a spinlock and one 16-byte store into a mapped block; the text
-// log (only when BREVIX_HARDWARE_LOG names a file) is buffered and written in large pieces.
+// A recorded call costs a spinlock and one 16-byte store into a mapped block; the record
+// is off unless a test switches it on, and holds a bounded number of entries. The text log
+// (only when BREVIX_HARDWARE_LOG names a file) is buffered and written in large pieces.
 // Each library keeps its own objects of these classes: nothing here has static state.
 #pragma once
 
@@ -23,6 +24,10 @@
 #include <vector>
 
 namespace simhw {
+
+// The most calls a record holds (128 MB of entries): far more than any test's run. Calls
+// beyond it are counted as dropped, so a reader knows the record is not whole.
+inline constexpr std::size_t kRecordLimit = std::size_t{8} << 20;
 
 // Holds for a few nanoseconds at a time, so spinning beats sleeping on a mutex. Trivially
 // destructible, so it stays usable while a library's state is destroyed at exit: Close marks
@@ -54,15 +59,17 @@ class StateLock {
   bool closed_ = false;
 };
 
-// Grows without bound in blocks that never move, so appending copies nothing old. A block is
-// one transparent huge page where the system offers them: a fresh block then costs one page
-// fault, not five hundred. Not synchronised: the owner holds its lock around every call.
-template <class Entry>
+// Grows up to Limit entries in blocks that never move, so appending copies nothing old; what
+// comes after is counted as dropped. A block is one transparent huge page where the system
+// offers them: a fresh block then costs one page fault, not five hundred. Not synchronised:
+// the owner holds its lock around every call.
+template <class Entry, std::size_t Limit>
 class CallRecord {
  public:
   static constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
   static constexpr std::size_t kBlockEntries = kBlockBytes / sizeof(Entry);
-  static constexpr std::size_t kKeptBlocks = 64;
+  static constexpr std::size_t kKeptBlocks = 8;
+  static_assert(Limit % kBlockEntries == 0);
   static_assert(std::is_trivially_copyable_v<Entry> && kBlockBytes % sizeof(Entry) == 0);
 
   CallRecord() = default;
@@ -73,12 +80,17 @@ class CallRecord {
   }
 
   void Append(const Entry& entry) noexcept {
-    if (next_ == end_ && !NextBlock()) return;  // out of memory: the entry is lost
+    if (next_ == end_ && (size_ == Limit || !NextBlock())) {  // full, or out of memory
+      ++dropped_;
+      return;
+    }
     *next_++ = entry;
     ++size_;
   }
 
   std::size_t Size() const noexcept { return size_; }
+  // Entries not kept since the last Clear.
+  std::size_t Dropped() const noexcept { return dropped_; }
 
   // Copies up to max entries from index first on; returns the number copied.
   std::size_t Copy(std::size_t first, Entry* out, std::size_t max) const noexcept {
@@ -102,6 +114,7 @@ class CallRecord {
       blocks_.pop_back();
     }
     size_ = 0;
+    dropped_ = 0;
     used_ = blocks_.empty() ? 0 : 1;
     next_ = blocks_.empty() ? nullptr : blocks_[0];
     end_ = blocks_.empty() ? nullptr : next_ + kBlockEntries;
@@ -141,6 +154,7 @@ class CallRecord {
   std::vector<Entry*> blocks_;
   std::size_t used_ = 0;  // blocks holding entries (the last one possibly partly)
   std::size_t size_ = 0;
+  std::size_t dropped_ = 0;
   Entry* next_ = nullptr;
   Entry* end_ = nullptr;
 };

@@ -1,5 +1,6 @@
 // The simulated port board behind the WinIo exports: one byte of state per I/O port, a
-// settable input byte at 0x2A8, and a record of every call with its counter time.
+// settable input byte at 0x2A8, and, while a test has it on, a record of every call with
+// its counter time.
 // Every export holds one lock; after the board is destroyed (exit, unload) calls do nothing.
 #include <array>
 #include <mutex>
@@ -15,9 +16,9 @@ simhw::StateLock lock;  // outlives the board
 
 struct Board {
   ~Board() { lock.Close(); }
-  simhw::CallRecord<SimWinIoEntry> record;
+  simhw::CallRecord<SimWinIoEntry, simhw::kRecordLimit> record;
   simhw::HardwareLog log{"winio"};
-  bool recording = true;
+  bool recording = false;  // a running program keeps no record
   std::uint8_t input = 0;
   std::array<std::uint8_t, 0x10000> ports{};
 };
@@ -109,6 +110,11 @@ std::size_t SimWinIo_RecordCount() {
   return lock.Closed() ? 0 : board.record.Size();
 }
 
+std::size_t SimWinIo_RecordDropped() {
+  std::lock_guard guard(lock);
+  return lock.Closed() ? 0 : board.record.Dropped();
+}
+
 std::size_t SimWinIo_ReadRecord(std::size_t first, SimWinIoEntry* out, std::size_t max) {
   std::lock_guard guard(lock);
   return lock.Closed() ? 0 : board.record.Copy(first, out, max);
@@ -160,6 +166,7 @@ static_assert(std::is_same_v<decltype(&OutPort98), winio::OutPortFn>);
 static_assert(std::is_same_v<decltype(&InPort98), winio::InPortFn>);
 static_assert(std::is_same_v<decltype(&SimWinIo_RecordCount), winio::SimRecordCountFn>);
 static_assert(std::is_same_v<decltype(&SimWinIo_ReadRecord), winio::SimReadRecordFn>);
+static_assert(std::is_same_v<decltype(&SimWinIo_RecordDropped), winio::SimRecordCountFn>);
 static_assert(std::is_same_v<decltype(&SimWinIo_ClearRecord), winio::SimClearRecordFn>);
 static_assert(std::is_same_v<decltype(&SimWinIo_SetRecording), winio::SimSetRecordingFn>);
 static_assert(std::is_same_v<decltype(&SimWinIo_SetInput), winio::SimSetInputFn>);

@@ -53,7 +53,9 @@ using SimRecordCountFn = std::size_t (*)();
 // Copies up to max entries from index first on into out; returns the number copied.
 using SimReadRecordFn = std::size_t (*)(std::size_t first, SimWinIoEntry* out, std::size_t max);
 using SimClearRecordFn = void (*)();
-// Recording is on when the library is loaded; off, calls still act but leave no entry.
+// Recording is off when the library is loaded (a running program keeps no record); on, the
+// record holds a bounded number of entries and SimWinIo_RecordDropped (a SimRecordCountFn)
+// counts the calls left out since it was cleared. Off, calls still act but leave no entry.
 using SimSetRecordingFn = void (*)(bool on);
 // The byte that InPort(0x2A8) returns (0 when the library is loaded).
 using SimSetInputFn = void (*)(std::uint8_t value);

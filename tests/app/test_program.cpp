@@ -2,6 +2,9 @@
 // object picker made before the message loop, and the shutdown once the window closes.
 #include <QTimer>
 
+#include <signal.h>
+
+#include <filesystem>
 #include <functional>
 
 #include "app/program.h"
@@ -52,6 +55,60 @@ TEST_F(ProgramTest, BindsTheEditingCommandsAndStopsTheHardwareWhenTheWindowClose
   EXPECT_EQ(frmObjSel, nullptr);
   ExpectRecordEndsWithYagRestState();
   EXPECT_FALSE(HardwareLibraryBound());
+}
+
+// Regression: SIGTERM, SIGINT and SIGHUP ended the program without the laser source's stop
+// state, without releasing the card and without writing the settings.
+TEST_F(ProgramTest, TerminatingSignalsEndTheProgramThroughTheNormalShutdown) {
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(number);
+    TearDown();
+    SetUp();
+    for (const char* file : {"INI/System.Ini", "INI/LayerPaE.INI"})
+      std::filesystem::remove(Folder() + file);
+    SetRegistry("DeviceType", "2");
+    bool raised = false;
+    AtLoopStart([&raised, number] {
+      if (!MainForm) return Application->Terminate();
+      testsupport::ClearHardwareRecord();
+      raised = raise(number) == 0;
+    });
+    EXPECT_EQ(RunProgram(1, kArgv), 0);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(MainForm, nullptr);
+    ExpectRecordEndsWithYagRestState();
+    EXPECT_FALSE(HardwareLibraryBound());
+    EXPECT_NE(IniValue("System.Ini", "Pass0", "SaveTime"), "<missing>");
+    EXPECT_NE(IniValue("LayerPaE.INI", "Pass0", "SaveTime"), "<missing>");
+  }
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL) << "the former action is back after the program";
+}
+
+// The window's shutdown frees what a modal form may be working on: a signal closes the
+// modal form first, and the window once the form has gone.
+TEST_F(ProgramTest, SignalDuringAModalFormClosesTheFormThenTheWindow) {
+  SetRegistry("DeviceType", "2");
+  testsupport::UiScript ui;
+  bool windowOpenAfterForm = false;
+  ui.ExpectModal(vcl::UiScript::kAny, [&](vcl::UiRequest& r) {
+    raise(SIGTERM);
+    const int result = r.real();  // the real modal loop, until the signal ends it
+    windowOpenAfterForm = MainForm && MainForm->Visible() && ActiveDocument;
+    return result;
+  });
+  TModalResult shown = mrNone;
+  AtLoopStart([&shown] {
+    if (!MainForm) return Application->Terminate();
+    testsupport::ClearHardwareRecord();
+    shown = (new TForm(MainForm))->ShowModal();
+  });
+  EXPECT_EQ(RunProgram(1, kArgv), 0);
+  EXPECT_EQ(shown, mrCancel);
+  EXPECT_TRUE(windowOpenAfterForm);
+  EXPECT_EQ(MainForm, nullptr);
+  ExpectRecordEndsWithYagRestState();
 }
 
 TEST_F(ProgramTest, WithoutItsSettingsFolderEndsWithOneBeforeTheLoop) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <filesystem>
@@ -133,6 +135,44 @@ TEST_F(ParameterFiles, SaveReportsAFailedWrite) {
   CParameterArray set("Pass0");
   set.AddInt("X", 5);
   EXPECT_FALSE(set.SaveToIni(ExePath + "no such folder\\file.ini", -1));
+}
+
+// Renames onto the file named, seen in its folder since the watch began.
+class Replacements {
+ public:
+  explicit Replacements(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+    inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+  }
+  ~Replacements() { close(fd_); }
+  int Of(const std::string& name) {
+    int n = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len && name == event->name) ++n;
+        at += sizeof(inotify_event) + event->len;
+      }
+    return n;
+  }
+
+ private:
+  int fd_;
+};
+
+// Regression: the set was saved key by key, each key a rewrite of the whole file (about 75
+// for the system set), freezing the window; the set now replaces its file once.
+TEST_F(ParameterFiles, SaveReplacesTheFileOnceForTheWholeSet) {
+  Write("System.Ini", "[Other]\r\nKeep=1\r\n[Pass0]\r\nOld=2\r\n");
+  CParameterArray set("Pass0");
+  for (int i = 0; i < 75; ++i) set.AddInt("Key" + IntToStr(i), i);
+  Replacements watch(testsupport::ProgramFolder() + "INI");
+  ASSERT_TRUE(set.SaveToIni("System.Ini", 0));
+  EXPECT_EQ(watch.Of("System.Ini"), 1);
+  EXPECT_EQ(Read("System.Ini", "Pass0", "Key74"), "74");
+  EXPECT_EQ(Read("System.Ini", "Pass0", "Old"), "2");
+  EXPECT_EQ(Read("System.Ini", "Other", "Keep"), "1");
+  EXPECT_NE(Read("System.Ini", "Pass0", "SaveTime"), "<missing>");
 }
 
 // A decimal comma in the C++ global locale (and the C locale, where one is installed).

@@ -1,5 +1,6 @@
 // Start-up and first show of the main window: settings folder, System.Ini, data path,
 // status panels, menus by the registry values, the drawing named on the command line.
+#include <chrono>
 #include <filesystem>
 
 #include "document/parameter_array.h"
@@ -67,6 +68,25 @@ TEST_F(MainWindowTest, IniFolderThatCannotBeMadeEndsTheProgramWithAMessage) {
   EXPECT_FALSE(MainForm->StartupSucceeded());
   EXPECT_EQ(SystemParameters, nullptr);
   EXPECT_FALSE(Application->OnIdle);
+}
+
+// Regression: saves killed before their rename left hidden temporary files in the settings,
+// undo and data folders that no start ever removed.
+TEST_F(MainWindowTest, StartRemovesTheTemporaryFilesOfKilledSaves) {
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  fs::create_directories(Folder() + "Jobs");
+  fs::create_directories(Folder() + "INI");
+  TIniFile(Folder() + "INI\\System.Ini").WriteString("Pass0", "CurrentDataPath", Folder() + "Jobs\\");
+  const char* leftovers[] = {"INI/.brevix-write-Ab12Cd", ".brevix-write-000000",
+                             "Jobs/.brevix-write-zzzzzz"};
+  for (const char* name : leftovers) {
+    testsupport::WriteProgramFile(name, "half a file");
+    fs::last_write_time(Folder() + name, old);
+  }
+  testsupport::WriteProgramFile("Jobs/.brevix-write-keep", "not the program's name");
+  Start();
+  for (const char* name : leftovers) EXPECT_FALSE(fs::exists(Folder() + name)) << name;
+  EXPECT_TRUE(fs::exists(Folder() + "Jobs/.brevix-write-keep"));
 }
 
 TEST_F(MainWindowTest, DataPathFallbacks) {

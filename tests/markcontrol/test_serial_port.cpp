@@ -127,6 +127,23 @@ TEST_F(SerialPortTest, ThreeBytesGiveClearToSendAndThreeCharsOnTheWindowThread) 
   EXPECT_TRUE(owner_->onWindowThread);
 }
 
+// Regression: the reader purged the port after it had started, dropping bytes sent at once.
+TEST_F(SerialPortTest, FirstBytesSentRightAfterStartThreadAreNeverDropped) {
+  Watchdog watchdog("the serial thread");
+  for (int round = 0; round < 20; ++round) {
+    owner_->messages.clear();
+    TSerialPort port;
+    ASSERT_TRUE(port.Open(owner_, 3, 19200, 'N', 8, 1, EV_RXCHAR, 512));
+    ASSERT_TRUE(port.StartThread());
+    ASSERT_EQ(write(master_, "abc", 3), 3);
+    WaitFor(3);
+    port.Close();
+    std::vector<WPARAM> chars;
+    for (const TMessage& m : owner_->Messages()) chars.push_back(m.WParam);
+    ASSERT_EQ(chars, (std::vector<WPARAM>{'a', 'b', 'c'})) << "round " << round;
+  }
+}
+
 // Bytes keep coming and the window thread handles nothing until it closes the port: the
 // thread waits in a send then, and the close handles it.
 TEST_F(SerialPortTest, CloseWhileBytesStreamEndsInBoundedTime) {

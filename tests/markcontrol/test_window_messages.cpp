@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <thread>
 
@@ -50,6 +52,25 @@ class WindowMessageTest : public DeviceTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     worker.join();
+    win::DispatchPendingMessages();  // requests from the socket are posted
+  }
+  // Connects to the listener; -1 when it cannot.
+  int Connect() const {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    close(fd);
+    return -1;
+  }
+  static std::string Frame(UINT msg, std::int64_t wParam, std::int64_t lParam) {
+    std::string frame(20, '\0');
+    const std::uint32_t m = msg;
+    std::memcpy(frame.data(), &m, 4);
+    std::memcpy(frame.data() + 4, &wParam, 8);
+    std::memcpy(frame.data() + 12, &lParam, 8);
+    return frame;
   }
   static void ExpectLamps(int byte) {
     for (int bit = 0; bit < 8; ++bit) {
@@ -152,6 +173,82 @@ TEST_F(WindowMessageTest, SocketRefusesOtherUsersAndMalformedFrames) {
     EXPECT_EQ(handled, 20);
   });
   EXPECT_EQ(MainForm->PromptText.substr(0, 6), "当前值");
+}
+
+// Regression: a mark request held the socket while the dialog it opened stayed open (other
+// requests waited minutes), and a sender that had given up still had its request handled.
+TEST_F(WindowMessageTest, SocketAnswersAtOnceAndDropsRequestsWhoseSenderHasGone) {
+  ASSERT_TRUE(StartRequestListener(*MainForm, path_, nullptr));
+  std::vector<LPARAM> shown;
+  MainForm->OnHardwareNotify = [&shown, handler = MainForm->OnHardwareNotify](TMessage& m) {
+    shown.push_back(m.LParam);
+    handler(m);
+  };
+  // Answered while the window thread handles nothing: the request waits in its queue.
+  Watchdog watchdog("the socket");
+  LRESULT result = -1;
+  std::string error;
+  std::thread([&] {
+    EXPECT_TRUE(win::SendRequest(path_, WM_HARDWARE_NOTIFY, kNotifyInputStatus, 6, &result,
+                                 &error)) << error;
+  }).join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(MainForm->PromptText, "");
+  win::DispatchPendingMessages();
+  EXPECT_EQ(MainForm->PromptText, "当前值6");
+  // A frame whose sender closed before it could be answered is never handed on: the
+  // listener is held at the connection's credentials until the sender has gone.
+  std::atomic<bool> gone{false};
+  win::SetPeerCredentialReader([&gone](int, ucred& peer) {
+    while (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    peer = ucred{getpid(), geteuid(), getegid()};
+    return true;
+  });
+  const int fd = Connect();
+  ASSERT_GE(fd, 0);
+  const std::string frame = Frame(WM_HARDWARE_NOTIFY, kNotifyInputStatus, 7);
+  ASSERT_EQ(send(fd, frame.data(), frame.size(), 0), 20);
+  close(fd);
+  gone = true;
+  // A request after it is handled, so the listener has dealt with the first one by then.
+  FromWorker([&] {
+    EXPECT_TRUE(win::SendRequest(path_, WM_HARDWARE_NOTIFY, kNotifyInputStatus, 8, nullptr,
+                                 nullptr));
+  });
+  EXPECT_EQ(MainForm->PromptText, "当前值8");
+  EXPECT_EQ(shown, (std::vector<LPARAM>{6, 8})) << "7 was dropped";
+}
+
+// Regression: a client sending one byte every 1.5 s held the listener for every other request
+// (each wait was bounded, not the frame) and kept the process alive 60 s after Exit.
+TEST_F(WindowMessageTest, TricklingClientNeitherBlocksOthersNorDelaysTheStop) {
+  ASSERT_TRUE(StartRequestListener(*MainForm, path_, nullptr));
+  Watchdog watchdog("the socket", std::chrono::seconds(20));
+  const int slow = Connect();
+  ASSERT_GE(slow, 0);
+  ASSERT_EQ(send(slow, "\x01", 1, 0), 1);
+  const auto start = std::chrono::steady_clock::now();
+  FromWorker([&] {
+    EXPECT_TRUE(win::SendRequest(path_, WM_HARDWARE_NOTIFY, kNotifyInputStatus, 9, nullptr,
+                                 nullptr));
+  });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_EQ(MainForm->PromptText, "当前值9");
+  // Bytes that keep coming do not keep a frame alive past its limit.
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (send(slow, "\x01", 1, MSG_NOSIGNAL) != 1) break;
+  }
+  char byte;
+  const ssize_t got = recv(slow, &byte, 1, MSG_DONTWAIT);
+  EXPECT_TRUE(got == 0 || (got < 0 && errno != EAGAIN)) << "closed by the listener";
+  const int idle = Connect();
+  ASSERT_GE(idle, 0);
+  const auto stop = std::chrono::steady_clock::now();
+  StopRequestListener();
+  EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::milliseconds(500));
+  close(idle);
+  close(slow);
 }
 
 TEST_F(WindowMessageTest, ListenerNeedsAPrivateFolder) {

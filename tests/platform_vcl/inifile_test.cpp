@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/vcl/vcl.h"
+#include "platform/vcl/vcl_inifile_update.h"
 #include "tests/support/program_folder.h"
 
 namespace {
@@ -17,6 +18,28 @@ class IniFileTest : public testing::Test {
   std::string Path(const std::string& name) const { return testsupport::ProgramFolder() + "INI\\" + name; }
   std::string File(const std::string& name) const { return testsupport::ReadProgramFile("INI/" + name); }
 };
+
+// An update holds every write for one replacement of the file at Commit.
+TEST_F(IniFileTest, UpdateWritesTheFileOnceAtCommit) {
+  TIniFile(Path("Set.ini")).WriteString("A", "Old", "1");
+  const std::string before = File("Set.ini");
+  {
+    TIniFileUpdate update(Path("set.INI"));
+    update.WriteString("a", "New", "2");
+    EXPECT_EQ(File("Set.ini"), before) << "held until Commit";
+  }
+  EXPECT_EQ(File("Set.ini"), before) << "dropped without Commit";
+  TIniFileUpdate update(Path("Set.ini"));
+  update.WriteString("A", "New", "2");
+  update.WriteString("A", "old", "3");
+  update.WriteString("B", "K", "4");
+  update.Commit();
+  EXPECT_EQ(File("Set.ini"), "[A]\r\nOld=3\r\nNew=2\r\n[B]\r\nK=4\r\n");
+  EXPECT_EQ(TIniFile(Path("set.ini")).ReadString("b", "k", ""), "4") << "readers see it at once";
+  TIniFileUpdate broken(testsupport::ProgramFolder() + "no such folder\\x.ini");
+  broken.WriteString("A", "K", "1");
+  EXPECT_THROW(broken.Commit(), EIniFileException);
+}
 
 TEST_F(IniFileTest, NamesCompareWithoutCaseAndKeepSpellingAndOrder) {
   TIniFile ini(Path("System.Ini"));

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/win/winleftovers.h"
 #include "platform/win/winpath.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/program_folder.h"
@@ -115,6 +121,40 @@ TEST_F(PathTest, InterruptedWriteKeepsTheOldFile) {
       EXPECT_EQ(entry.path().filename(), "data.txt");
     }
   }
+}
+
+// Regression: writes killed before their rename left hidden temporary files that nothing ever
+// removed (297 MB after 12 kills); the next start removes them, and only them.
+TEST_F(PathTest, KilledWritesLeaveNoTemporaryFilesAfterTheNextStart) {
+  const auto make = [this](const std::string& name, int ageSeconds) {
+    testsupport::WriteProgramFile(name, "partial");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds);
+    fs::last_write_time(folder_ + name, old);
+  };
+  fs::create_directories(folder_ + "INI");
+  make("INI/.brevix-write-a1B2c3", 60);   // a leftover
+  make(".brevix-write-Zz9Yy8", 3600);     // a leftover in the program folder itself
+  make("INI/.brevix-write-young1", 0);    // too young: may be a write of another instance
+  make("INI/.brevix-write-toolong", 60);  // not the program's name pattern
+  make("INI/brevix-write-abcdef", 60);
+  make("INI/System.Ini", 60);
+  make("INI/.brevix-write-held12", 60);   // a live write holds it
+  const int held = open((folder_ + "INI/.brevix-write-held12").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  fs::create_symlink(folder_ + "INI/System.Ini", folder_ + "INI/.brevix-write-link12");
+
+  EXPECT_EQ(win::RemoveWriteLeftovers(folder_ + "INI"), 1);
+  EXPECT_EQ(win::RemoveWriteLeftovers(folder_), 1);
+  close(held);
+  for (const char* kept : {"INI/.brevix-write-young1", "INI/.brevix-write-toolong",
+                           "INI/brevix-write-abcdef", "INI/System.Ini", "INI/.brevix-write-held12"})
+    EXPECT_TRUE(fs::exists(folder_ + kept)) << kept;
+  EXPECT_TRUE(fs::is_symlink(folder_ + "INI/.brevix-write-link12"));
+  EXPECT_FALSE(fs::exists(folder_ + "INI/.brevix-write-a1B2c3"));
+  EXPECT_FALSE(fs::exists(folder_ + ".brevix-write-Zz9Yy8"));
+  EXPECT_TRUE(win::WriteFileAtomic(folder_ + "INI\\System.Ini", "new"));
+  EXPECT_EQ(testsupport::ReadProgramFile("INI/System.Ini"), "new");
+  EXPECT_EQ(win::RemoveWriteLeftovers(folder_ + "INI\\"), 1) << "the released one is left over";
 }
 
 }  // namespace

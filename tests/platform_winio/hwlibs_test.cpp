@@ -13,6 +13,7 @@
 
 #include "platform/win/winclock.h"
 #include "platform/win/winlib.h"
+#include "platform/winio/sim_recorder.h"
 #include "tests/platform_winio/sim_libraries.h"
 #include "tests/support/hwtrace.h"
 #include "tests/support/program_folder.h"
@@ -96,6 +97,23 @@ std::string Line(const char* format, std::int64_t tick, unsigned a, unsigned b) 
   return text;
 }
 
+// Regression: the board kept every output of a run in memory and nothing cleared it (about
+// 2 GB for one piece of 1,000 TrueType texts); a test's record is bounded, the program has none.
+TEST(HardwareLibraries, KeepNoRecordUnlessSwitchedOnAndABoundedOneWhenOn) {
+  unsetenv("BREVIX_HARDWARE_LOG");
+  OwnLibraries own;
+  for (int i = 0; i < 1000; ++i) own.ports().out(0x2A0, i);
+  EXPECT_EQ(own.card().registerCard(pcidask::kCardPci6208, 0), 0);
+  EXPECT_EQ(own.card().writeAnalog(0, 0, 0x123), 0);
+  EXPECT_TRUE(own.PortRecord().empty());
+  EXPECT_TRUE(own.CardRecord().empty());
+  EXPECT_EQ(own.ports().in(0x2A0), 999 & 0xFF) << "the board works without its record";
+  own.SetRecording(true);
+  for (std::size_t i = 0; i < simhw::kRecordLimit + 5; ++i) own.ports().out(0x2A1, 1);
+  EXPECT_EQ(own.PortRecordCount(), simhw::kRecordLimit);
+  EXPECT_EQ(own.PortRecordDropped(), 5u);
+}
+
 // The log name is read when a library is loaded: these tests set it, then load libraries of
 // their own.
 class HardwareLog : public testing::Test {
@@ -103,7 +121,9 @@ class HardwareLog : public testing::Test {
   void TearDown() override { unsetenv("BREVIX_HARDWARE_LOG"); }
   static std::unique_ptr<OwnLibraries> LoadWithLog(const std::string& path) {
     setenv("BREVIX_HARDWARE_LOG", path.c_str(), 1);
-    return std::make_unique<OwnLibraries>();
+    auto own = std::make_unique<OwnLibraries>();
+    own->SetRecording(true);  // the tests compare the log with the record
+    return own;
   }
 };
 
@@ -195,6 +215,7 @@ TEST(HardwareLibraries, ExportOnlyTheirDocumentedNames) {
       DefinedExports(ProgramFolder() + "winio.so"),
       (std::set<std::string>{"InitWinIo", "FreeWinIo", "check_io", "OutPort", "InPort", "OutPort98",
                              "InPort98", "SimWinIo_RecordCount", "SimWinIo_ReadRecord",
+                             "SimWinIo_RecordDropped",
                              "SimWinIo_ClearRecord", "SimWinIo_SetRecording", "SimWinIo_SetInput",
                              "SimWinIo_PortState", "SimWinIo_SetLog", "SimWinIo_Reset"}));
   EXPECT_EQ(
@@ -202,6 +223,7 @@ TEST(HardwareLibraries, ExportOnlyTheirDocumentedNames) {
       (std::set<std::string>{
           "Register_Card", "Release_Card", "AO_WriteChannel", "DO_WritePort", "DO_WriteLine",
           "DO_ReadLine", "DO_ReadPort", "DI_ReadPort", "SimPci_RecordCount", "SimPci_ReadRecord",
+          "SimPci_RecordDropped",
           "SimPci_ClearRecord", "SimPci_SetRecording", "SimPci_SetInput", "SimPci_FailRegister",
           "SimPci_IsRegistered", "SimPci_AnalogState", "SimPci_OutputState", "SimPci_SetLog",
           "SimPci_Reset"}));

@@ -89,6 +89,14 @@ std::vector<SimPciEntry> OwnLibraries::CardRecord() const {
       cardLibrary_, "SimPci_RecordCount", "SimPci_ReadRecord");
 }
 
+std::size_t OwnLibraries::PortRecordCount() const {
+  return Bind<winio::SimRecordCountFn>(portLibrary_, "SimWinIo_RecordCount")();
+}
+
+std::size_t OwnLibraries::PortRecordDropped() const {
+  return Bind<winio::SimRecordCountFn>(portLibrary_, "SimWinIo_RecordDropped")();
+}
+
 void OwnLibraries::SetRecording(bool on) const {
   Bind<winio::SimSetRecordingFn>(portLibrary_, "SimWinIo_SetRecording")(on);
   Bind<pcidask::SimSetRecordingFn>(cardLibrary_, "SimPci_SetRecording")(on);

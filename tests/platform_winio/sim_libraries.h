@@ -49,6 +49,9 @@ class OwnLibraries {
   const SimCard& card() const { return card_; }
   std::vector<SimWinIoEntry> PortRecord() const;
   std::vector<SimPciEntry> CardRecord() const;
+  std::size_t PortRecordCount() const;
+  std::size_t PortRecordDropped() const;
+  // Off when the libraries are loaded.
   void SetRecording(bool on) const;
 
  private:

@@ -35,6 +35,8 @@ struct Libraries {
   void* card = OpenLibrary("PCI-Dask.so");
   winio::SimRecordCountFn portCount = Bind<winio::SimRecordCountFn>(ports, "SimWinIo_RecordCount");
   winio::SimReadRecordFn portRead = Bind<winio::SimReadRecordFn>(ports, "SimWinIo_ReadRecord");
+  winio::SimRecordCountFn portDropped =
+      Bind<winio::SimRecordCountFn>(ports, "SimWinIo_RecordDropped");
   winio::SimClearRecordFn portClear = Bind<winio::SimClearRecordFn>(ports, "SimWinIo_ClearRecord");
   winio::SimSetRecordingFn portRecording =
       Bind<winio::SimSetRecordingFn>(ports, "SimWinIo_SetRecording");
@@ -44,6 +46,8 @@ struct Libraries {
   winio::SimSetLogFn portLog = Bind<winio::SimSetLogFn>(ports, "SimWinIo_SetLog");
   pcidask::SimRecordCountFn cardCount = Bind<pcidask::SimRecordCountFn>(card, "SimPci_RecordCount");
   pcidask::SimReadRecordFn cardRead = Bind<pcidask::SimReadRecordFn>(card, "SimPci_ReadRecord");
+  pcidask::SimRecordCountFn cardDropped =
+      Bind<pcidask::SimRecordCountFn>(card, "SimPci_RecordDropped");
   pcidask::SimClearRecordFn cardClear = Bind<pcidask::SimClearRecordFn>(card, "SimPci_ClearRecord");
   pcidask::SimSetRecordingFn cardRecording =
       Bind<pcidask::SimSetRecordingFn>(card, "SimPci_SetRecording");
@@ -64,8 +68,12 @@ const Libraries& Hw() {
   return libraries;
 }
 
+// A record that was full left calls out: a test must not take it for the whole run.
 template <class Entry, class CountFn, class ReadFn>
-std::vector<Entry> ReadAll(CountFn count, ReadFn read) {
+std::vector<Entry> ReadAll(CountFn count, ReadFn read, CountFn dropped) {
+  if (const std::size_t lost = dropped())
+    throw std::runtime_error("the hardware record was full: " + std::to_string(lost) +
+                             " calls were not recorded");
   std::vector<Entry> entries(count());
   entries.resize(read(0, entries.data(), entries.size()));
   return entries;
@@ -353,11 +361,11 @@ std::vector<HwEvent> Decoder::Finish() {
 }  // namespace
 
 std::vector<SimWinIoEntry> ReadWinIoRecord() {
-  return ReadAll<SimWinIoEntry>(Hw().portCount, Hw().portRead);
+  return ReadAll<SimWinIoEntry>(Hw().portCount, Hw().portRead, Hw().portDropped);
 }
 
 std::vector<SimPciEntry> ReadPciRecord() {
-  return ReadAll<SimPciEntry>(Hw().cardCount, Hw().cardRead);
+  return ReadAll<SimPciEntry>(Hw().cardCount, Hw().cardRead, Hw().cardDropped);
 }
 
 std::vector<HwEvent> DecodeHardwareRecord(HwInclude include) {
@@ -462,9 +470,12 @@ std::vector<std::int64_t> TickGaps(const std::vector<HwEvent>& events) {
   return gaps;
 }
 
+// The libraries keep no record until a test switches it on (the running program keeps none):
+// emptying the record switches it on, as the libraries' own reset does.
 void ClearHardwareRecord() {
   Hw().portClear();
   Hw().cardClear();
+  SetHardwareRecording(true);
 }
 
 void ResetHardware() {

@@ -57,7 +57,7 @@ struct GalvoXY {
   bool operator==(const GalvoXY&) const = default;
 };
 
-// The raw records, each call as the library stored it.
+// The raw records, each call as the library stored it; throws when the record was full.
 std::vector<SimWinIoEntry> ReadWinIoRecord();
 std::vector<SimPciEntry> ReadPciRecord();
 
@@ -84,6 +84,8 @@ std::vector<std::int64_t> TickGaps(const std::vector<HwEvent>& events);
 
 // The simulated hardware. Call ClearHardwareRecord or ResetHardware before the system binds
 // the libraries: this keeps them loaded, so their record outlives the system's unbinding.
+// The libraries keep no record until a test switches it on: both of these empty the record
+// and switch it on.
 void ClearHardwareRecord();
 void ResetHardware();
 void SetHardwareRecording(bool on);
