@@ -224,5 +224,4 @@ void AttachObjectCommands(TMainForm& form) {
                    {"pmnuArray", &TMainForm::pmnuArrayClick},
                    {"pmnuEdit", &TMainForm::pmnuEditClick},
                    {"spbnEdit", &TMainForm::pmnuEditClick}});
-  form.Bind(form.pboxLayer->OnDblClick, &TMainForm::pmnuEditClick);
 }
