@@ -55,7 +55,8 @@ Tmark_Form1::Tmark_Form1(TComponent* AOwner) : TForm(AOwner) {
   forms::MakeLabel(this, counts, "Label3", "单个记时", 10, 90, 64);
   time_count = MakeField(this, counts, "time_count", Rect(80, 74, 322, 122), clGreen);
   Button1 = MakeButton(this, "Button1", "标刻范围", 10);
-  BStop = MakeButton(this, "BStop", "", 124);
+  // The layer draws no picture on a bitmap button yet: the stop button says what it does.
+  BStop = MakeButton(this, "BStop", "停止", 124);
   bStart = MakeButton(this, "bStart", "标刻", 238);
   out_control = forms::Make<TSpeedButton>(this, this, "out_control", 10, 222, 328, 40);
   Timer_out = new TTimer(this);
