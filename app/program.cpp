@@ -23,6 +23,20 @@
 #include "platform/win/winencoding.h"
 #include "textgeom/datamatrix_geometry.h"
 
+void AttachProgramCommands(TMainForm& form) {
+  AttachSelectionCommands(form);
+  AttachObjectCommands(form);
+  AttachClipboardCommands(form);
+  AttachAlignCommands(form);
+  AttachSizePosCommands(form);
+  AttachDistributeCommands(form);
+  AttachPropertyCommands(form);
+  AttachImportCommands(form);
+  AttachCurveCommands(form);
+  AttachSettingsCommands(form);
+  AttachMarkCommands(form);
+}
+
 int RunProgram(int argc, char** argv) {
   CommandLineParams.clear();
   for (int i = 1; i < argc; ++i) CommandLineParams.push_back(win::Utf8ToGbk(argv[i]));
@@ -37,17 +51,7 @@ int RunProgram(int argc, char** argv) {
       MainForm = nullptr;
       return 1;
     }
-    AttachSelectionCommands(*MainForm);
-    AttachObjectCommands(*MainForm);
-    AttachClipboardCommands(*MainForm);
-    AttachAlignCommands(*MainForm);
-    AttachSizePosCommands(*MainForm);
-    AttachDistributeCommands(*MainForm);
-    AttachPropertyCommands(*MainForm);
-    AttachImportCommands(*MainForm);
-    AttachCurveCommands(*MainForm);
-    AttachSettingsCommands(*MainForm);
-    AttachMarkCommands(*MainForm);
+    AttachProgramCommands(*MainForm);
     std::string listenError;
     if (!StartRequestListener(*MainForm, &listenError))
       std::fprintf(stderr, "brevix: no mark requests from other programs: %s\n", listenError.c_str());

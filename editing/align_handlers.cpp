@@ -132,6 +132,11 @@ void MakeFlyout(TMainForm& form, FlyoutIndex f) {
   TSpeedButton* main = MainButton(form, f);
   if (!main) return;
   main->SetTag(fly.startOption);
+  // The button shows the picture of its option (its hint says which).
+  if (fly.options[fly.startOption].image < form.ImglstPaintDown->Count()) {
+    form.ImglstPaintDown->GetBitmap(fly.options[fly.startOption].image, main->Glyph);
+    main->SetCaption("");
+  }
   auto* bar = new TPanel(&form);
   bar->SetName(fly.bar);
   bar->SetParent(&form);
@@ -143,7 +148,8 @@ void MakeFlyout(TMainForm& form, FlyoutIndex f) {
     option->SetName(o.name);
     option->SetParent(bar);
     option->SetBounds(2 + 28 * i, 2, 26, 24);
-    option->SetCaption(IntToStr(i + 1));
+    if (o.image < form.ImglstPaintDown->Count()) form.ImglstPaintDown->GetBitmap(o.image, option->Glyph);
+    else option->SetCaption(IntToStr(i + 1));
     option->SetHint(o.hint);
     option->SetShowHint(true);
     option->SetGroupIndex(20 + f);

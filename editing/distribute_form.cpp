@@ -1,6 +1,8 @@
 #include "editing/distribute_form.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "document/globals.h"
 #include "document/lay_data.h"
@@ -18,6 +20,40 @@ constexpr const char* kBadNumber = "Input a invalidate nember! Correct it please
 TRadioButton* MakeRadio(TComponent* owner, TWinControl* parent, const char* name,
                         const char* caption, int left, int top, int width = 200) {
   return MakeCaptioned<TRadioButton>(owner, parent, name, caption, left, top, width, 20);
+}
+
+// The picture of a distribution: three blocks of different sizes spread evenly down the
+// picture (vertical) or across it, with the guide they are spaced along.
+void DrawDistributePicture(TImage* image, bool vertical) {
+  const int w = image->Width(), h = image->Height();
+  TBitmap picture;
+  picture.SetSize(w, h);
+  TCanvas* c = picture.Canvas;
+  c->Brush->Style = bsSolid;
+  c->Brush->Color = clWhite;
+  c->FillRect(Rect(0, 0, w, h));
+  c->Brush->Color = clGray;
+  if (vertical) c->FillRect(Rect(8, 6, 9, h - 6));
+  else c->FillRect(Rect(6, 8, w - 6, 9));
+  const int sizes[] = {50, 30, 40};
+  for (int i = 0; i < 3; ++i) {
+    const int along = 10 + i * ((vertical ? h : w) - 30) / 2;
+    const TRect block = vertical ? Rect(50 - sizes[i] / 2 + 5, along, 50 + sizes[i] / 2 + 5, along + 12)
+                                 : Rect(along, 50 - sizes[i] / 2 + 5, along + 12, 50 + sizes[i] / 2 + 5);
+    c->Brush->Color = clNavy;
+    c->FillRect(block);
+    c->Brush->Color = clGray;
+    if (vertical) c->FillRect(Rect(5, along + 6, 12, along + 7));
+    else c->FillRect(Rect(along + 6, 5, along + 7, 12));
+  }
+  std::vector<std::uint32_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const TColor p = c->Pixels(x, y);
+      rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+          ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+    }
+  image->SetPicture(w, h, rgb.data());
 }
 
 // What may stand in the field while a number is being typed.
@@ -42,6 +78,8 @@ TdlgDistribute::TdlgDistribute(TComponent* AOwner) : TForm(AOwner) {
   imgDistributeV = Make<TImage>(this, GroupBox1, "imgDistributeV", 180, 20, 90, 100);
   imgDistributeH = Make<TImage>(this, GroupBox1, "imgDistributeH", 180, 20, 90, 100);
   imgDistributeH->SetVisible(false);
+  DrawDistributePicture(imgDistributeV, true);
+  DrawDistributePicture(imgDistributeH, false);
   GroupBox2 = MakeCaptioned<TGroupBox>(this, this, "GroupBox2", "间距选择", 8, 146, 280, 80);
   radbtnBigGap =
       MakeRadio(this, GroupBox2, "radbtnBigGap", "以当前选择对象的最大间距为准", 10, 20, 260);

@@ -30,6 +30,37 @@ const char* const kDateStyles[] = {"时分秒",         "时分",           "年
                                    "年/月",          "年/月/日 时:分", "年/月/日 时:分:秒",
                                    "日月年-1",       "日月年-2"};
 
+// The font icons of the list, on white (transparent): 0 shape font (a green outline),
+// 1 stroke font (a brown stroke), 2 TrueType (a blue "T").
+void AddFontIcons(TImageList& list) {
+  for (int i = 0; i < 3; ++i) {
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    TCanvas* c = picture.Canvas;
+    c->Brush->Style = bsSolid;
+    c->Brush->Color = clWhite;
+    c->FillRect(Rect(0, 0, 16, 16));
+    c->Pen->Color = i == 0 ? clGreen : clMaroon;
+    if (i == 2) {
+      c->Brush->Color = clNavy;
+      c->FillRect(Rect(3, 2, 13, 4));
+      c->FillRect(Rect(7, 4, 9, 14));
+    } else if (i == 1) {
+      c->MoveTo(2, 13);
+      c->LineTo(5, 3);
+      c->LineTo(8, 13);
+      c->LineTo(11, 3);
+      c->LineTo(14, 13);
+    } else {
+      c->Brush->Style = bsClear;
+      c->Rectangle(3, 3, 13, 13);
+      c->MoveTo(3, 12);
+      c->LineTo(13, 2);
+    }
+    list.AddMasked(&picture, clWhite);
+  }
+}
+
 TTabSheet* AddPage(TComponent* owner, TPageControl* control, const char* name, const char* caption) {
   auto* page = new TTabSheet(owner);
   page->SetName(name);
@@ -90,6 +121,7 @@ TfrmObjects::TfrmObjects(TComponent* AOwner) : TForm(AOwner) {
   OpenDialog1->SetName("OpenDialog1");
   ImageList = new TImageList(this);
   ImageList->SetName("ImageList");
+  AddFontIcons(*ImageList);
   BuildPages();
   OKBtn = MakeCaptioned<TButton>(this, this, "OKBtn", "确认", 300, 270, 72, 25);
   OKBtn->SetModalResult(mrOk);
@@ -488,6 +520,8 @@ void TfrmObjects::FormCreate(TObject*) {
   cbFXDB->SetItemIndex(0);
   SampleWindow = new TForm(this);
   SampleWindow->SetName("SampleWindow");
+  SampleWindow->SetBorderStyle(bsNone);
+  SampleWindow->SetFormStyle(fsStayOnTop);
   SampleWindow->SetBounds(0, 0, kSampleWidth, kSampleHeight);
   SampleWindow->SetColor(clWhite);
   SamplePaint = Make<TPaintBox>(SampleWindow, SampleWindow, "SamplePaint", 0, 0, kSampleWidth,

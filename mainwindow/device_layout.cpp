@@ -60,12 +60,49 @@ TCSpinEdit* MakeSpinEdit(TMainForm& form, TWinControl* parent, const char* name,
   return edit;
 }
 
-// Pictures 9 (on) and 10 (off) of the switch glyphs; the others stay blank.
+// The align and centre pictures 0 to 8 on white, 16 x 16: dark guide lines and blue blocks.
+// 0 to 2 centre in the field (both ways, across, down); 3 to 5 align left, centre, right;
+// 6 to 8 align top, middle, bottom.
+void DrawAlignPicture(TCanvas& c, int i) {
+  const auto fill = [&c](TColor colour, int l, int t, int r, int b) {
+    c.Brush->Color = colour;
+    c.FillRect(Rect(l, t, r, b));
+  };
+  if (i <= 2) {
+    c.Brush->Color = clGray;
+    c.FrameRect(Rect(1, 1, 15, 15));
+    if (i != 2) fill(clGray, 7, 2, 9, 14);
+    if (i != 1) fill(clGray, 2, 7, 14, 9);
+    if (i == 0) fill(clBlue, 5, 5, 11, 11);
+    if (i == 1) fill(clBlue, 5, 3, 11, 7);
+    if (i == 2) fill(clBlue, 3, 5, 7, 11);
+    return;
+  }
+  const int along = (i - 3) % 3;  // 0 left/top, 1 centre, 2 right/bottom
+  const bool horizontal = i <= 5;
+  const int line = along == 0 ? 2 : along == 1 ? 7 : 13;
+  const int shortStart = along == 0 ? 3 : along == 1 ? 5 : 7;
+  if (horizontal) {
+    fill(clBlack, line, 1, line + 1, 15);
+    fill(clBlue, 3, 3, 13, 7);
+    fill(clBlue, shortStart, 9, shortStart + 6, 13);
+  } else {
+    fill(clBlack, 1, line, 15, line + 1);
+    fill(clBlue, 3, 3, 7, 13);
+    fill(clBlue, 9, shortStart, 13, shortStart + 6);
+  }
+}
+
+// Pictures 0 to 8 (align and centre), 9 (switch on) and 10 (switch off).
 void FillSwitchPictures(TImageList& list) {
   if (list.Count() > 0) return;
   for (int i = 0; i <= 10; ++i) {
     TBitmap picture;
     picture.SetSize(list.Width(), list.Height());
+    picture.Canvas->Brush->Style = bsSolid;
+    picture.Canvas->Brush->Color = clWhite;
+    picture.Canvas->FillRect(Rect(0, 0, list.Width(), list.Height()));
+    if (i <= 8) DrawAlignPicture(*picture.Canvas, i);
     if (i >= 9) {
       picture.Canvas->Brush->Color = i == 9 ? clLime : clRed;
       picture.Canvas->Pen->Color = clBlack;

@@ -7,7 +7,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +27,8 @@ namespace vcl {
 namespace {
 
 TControl* gCapture = nullptr;
+// Modal forms shown so far: a press whose handler showed one ends with it.
+unsigned gModalCount = 0;
 
 Qt::CursorShape CursorShape(TCursor cursor) {
   switch (cursor) {
@@ -114,10 +121,21 @@ void ControlWidget::paintEvent(QPaintEvent*) {
   if (control_) RunHandler([&] { control_->PaintWidget(painter); });
 }
 
+void CancelMouseMode() {
+  ++gModalCount;
+  TControl* c = gCapture;
+  if (!c) return;
+  gCapture = nullptr;
+  RunHandler([c] { c->MouseUp(mbLeft, TShiftState(), -1, -1); });
+}
+
 void ControlWidget::mousePressEvent(QMouseEvent* e) {
+  swallowRelease_ = false;
   int x, y;
   TControl* target = MouseTarget(control_, e, x, y);
+  const unsigned modals = gModalCount;
   RunHandler([&] { target->MouseDown(Button(e), Shift(e), x, y); });
+  swallowRelease_ = gModalCount != modals;
 }
 
 void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
@@ -127,6 +145,11 @@ void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
+  // The release of a press that showed a modal form was delivered when the form showed.
+  if (swallowRelease_) {
+    swallowRelease_ = false;
+    return;
+  }
   int x, y;
   TControl* target = MouseTarget(control_, e, x, y);
   RunHandler([&] { target->MouseUp(Button(e), Shift(e), x, y); });
@@ -135,10 +158,12 @@ void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
 void ControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   int x, y;
   TControl* target = MouseTarget(control_, e, x, y);
+  const unsigned modals = gModalCount;
   RunHandler([&] {
     if (target->OnDblClick) target->OnDblClick(target);
-    target->MouseDown(Button(e), Shift(e) << ssDouble, x, y);
+    if (gModalCount == modals) target->MouseDown(Button(e), Shift(e) << ssDouble, x, y);
   });
+  swallowRelease_ = gModalCount != modals;
 }
 
 void ControlWidget::TakeGeometry() {
@@ -158,8 +183,34 @@ void ControlWidget::TakeGeometry() {
 void ControlWidget::resizeEvent(QResizeEvent*) { TakeGeometry(); }
 void ControlWidget::moveEvent(QMoveEvent*) { TakeGeometry(); }
 
+TShiftState KeyShift(Qt::KeyboardModifiers m) {
+  TShiftState s;
+  if (m & Qt::ShiftModifier) s << ssShift;
+  if (m & Qt::ControlModifier) s << ssCtrl;
+  if (m & Qt::AltModifier) s << ssAlt;
+  return s;
+}
+
 void ControlWidget::keyPressEvent(QKeyEvent* e) {
+  if (control_) {
+    const TShortCut shortCut = ShortCutOf(e);
+    bool used = false;
+    if (shortCut)
+      RunHandler([&] { used = control_->ControlKey(shortCut & 0x1FFF, KeyShift(e->modifiers())); });
+    if (used) {
+      e->accept();
+      return;
+    }
+  }
   if (!DispatchKey(this, e)) e->ignore();
+}
+
+void ControlWidget::wheelEvent(QWheelEvent* e) {
+  bool used = false;
+  if (control_ && control_->Enabled())
+    RunHandler([&] { used = control_->MouseWheel(e->angleDelta().y(), KeyShift(e->modifiers())); });
+  if (used) e->accept();
+  else e->ignore();
 }
 
 TShortCut ShortCutOf(const QKeyEvent* e) {
@@ -200,12 +251,26 @@ TControl* ControlOf(QWidget* widget) {
   return nullptr;
 }
 
+bool TextFieldTakes(QWidget* widget, const QKeyEvent* e) {
+  const bool textField = qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+                         qobject_cast<QAbstractSpinBox*>(widget) ||
+                         (qobject_cast<QComboBox*>(widget) && static_cast<QComboBox*>(widget)->isEditable());
+  if (!textField) return false;
+  // Qt's own test: the field accepts the override of the keys it edits with.
+  QKeyEvent query(QEvent::ShortcutOverride, e->key(), e->modifiers(), e->text(), e->isAutoRepeat(),
+                  static_cast<ushort>(e->count()));
+  query.ignore();
+  QCoreApplication::sendEvent(widget, &query);
+  return query.isAccepted();
+}
+
 bool DispatchKey(QWidget* widget, QKeyEvent* e) {
   TForm* form = GetParentForm(ControlOf(widget));
   const TShortCut shortCut = ShortCutOf(e);
   if (!form || shortCut == 0) return false;
+  const bool fieldKey = TextFieldTakes(widget, e);
   bool handled = false;
-  RunHandler([&] { handled = form->PressShortCut(shortCut); });
+  RunHandler([&] { handled = fieldKey ? form->PreviewKey(shortCut) : form->PressShortCut(shortCut); });
   if (handled) e->accept();
   return handled;
 }
@@ -259,6 +324,8 @@ void TControl::ApplyGeometry() {
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  if (left != left_ || top != top_)
+    if (auto* form = dynamic_cast<TForm*>(this)) form->placed_ = true;
   left_ = left, top_ = top, width_ = width, height_ = height;
   ApplyGeometry();
   BoundsChanged();

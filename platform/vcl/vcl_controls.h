@@ -162,6 +162,12 @@ class TControl : public TComponent {
   virtual void VisibleChanged() {}
   // Pixels above the client area inside the widget (a form's menu bar).
   virtual int ClientTop() const { return 0; }
+  // The mouse wheel turned by delta (120 a notch, positive away from the user) over the
+  // control; false lets its parent have it.
+  virtual bool MouseWheel(int delta, TShiftState shift) { (void)delta, (void)shift; return false; }
+  // A key the focused control uses itself (a list's arrow and page keys) before the form's
+  // shortcuts; true when used.
+  virtual bool ControlKey(WORD key, TShiftState shift) { (void)key, (void)shift; return false; }
 
  private:
   friend class vcl::ControlWidget;
@@ -233,10 +239,18 @@ class TGraphicControl : public TControl {
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 // A top-level window (or a form placed on a parent). ShowModal goes through the UI hook.
+// A window's Left and Top are those of its frame on the screen; Width and Height those of
+// its client area. A modal form whose code never placed it (Left and Top as made) opens
+// centred on its owner form (else the main form, else the screen); every modal form opens
+// wholly on the screen. Showing it ends any press in progress: the control holding the
+// mouse gets its release at (-1, -1) and loses the capture, and a double click that opened
+// it delivers no press afterwards. An empty Caption is an empty title.
 class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* AOwner);
@@ -262,6 +276,14 @@ class TForm : public TWinControl {
   void DoCreate();
   TWindowState WindowState() const { return windowState_; }
   void SetWindowState(TWindowState state);
+  // bsNone: no frame and no title; such a window shows without taking the focus (a
+  // sample or tip window). fsStayOnTop: above the other windows.
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle style);
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle style);
+  // Whether code has set the form's Left or Top since it was made.
+  bool Placed() const { return placed_; }
   TMainMenu* Menu() const { return menu_; }
   void SetMenu(TMainMenu* menu);
   TWinControl* ActiveControl() const { return activeControl_; }
@@ -270,6 +292,9 @@ class TForm : public TWinControl {
   // to the Default and Cancel buttons. True when something handled it. Real key presses
   // reach the form through here.
   bool PressShortCut(TShortCut shortCut);
+  // The KeyPreview part alone: OnKeyDown sees the key first; true when it used it up. A key
+  // that the focused text field uses itself gets only this pass.
+  bool PreviewKey(TShortCut shortCut);
   // With KeyPreview the form sees every key first; without, only keys that reach it while
   // none of its controls is active. A handler that sets Key to 0 has used it up.
   bool KeyPreview() const { return keyPreview_; }
@@ -293,11 +318,17 @@ class TForm : public TWinControl {
 
  private:
   friend class vcl::ControlWidget;
+  friend class TControl;
   TCloseAction DoClose();
   void RunModalLoop();
+  void PlaceForModal();
+  void ApplyWindowFlags();
 
   friend class TWinControl;
   AnsiString caption_;
+  TFormBorderStyle borderStyle_ = bsSizeable;
+  TFormStyle formStyle_ = fsNormal;
+  bool placed_ = false;
   TModalResult modalResult_ = mrNone;
   bool modal_ = false;
   bool created_ = false;

@@ -136,6 +136,27 @@ void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
   if (inside) Click();
 }
 
+namespace {
+
+// The picture a speed button shows: its glyph, else its theme icon; null when none.
+const QImage* PictureOf(const TBitmap* glyph, const QImage* icon) {
+  if (!glyph->Image().isNull() && glyph->Image().width() > 0) return &glyph->Image();
+  if (icon && !icon->isNull()) return icon;
+  return nullptr;
+}
+
+}  // namespace
+
+bool TSpeedButton::HasPicture() const { return PictureOf(Glyph, icon_.get()) != nullptr; }
+
+TRect TSpeedButton::CaptionRect() const {
+  const QImage* image = PictureOf(Glyph, icon_.get());
+  if (!image) return Rect(0, 0, Width(), Height());
+  const int w = image == icon_.get() ? image->width() : image->width() / numGlyphs_;
+  const int textLeft = 4 + w + 4;
+  return Rect(textLeft, 0, std::max(Width(), textLeft), Height());
+}
+
 void TSpeedButton::PaintWidget(QPainter& painter) {
   const bool sunken = down_ || pressed_;
   const QRect r(0, 0, Width(), Height());
@@ -143,14 +164,13 @@ void TSpeedButton::PaintWidget(QPainter& painter) {
   if (!flat_ || sunken) DrawBevel(painter, r, sunken ? bvLowered : bvRaised);
   const int offset = sunken ? 1 : 0;
   // A theme icon has its own transparency; a glyph's is keyed by its bottom-left pixel.
-  const bool themeIcon = Glyph->Image().isNull() && icon_;
-  const QImage& image = themeIcon ? *icon_ : Glyph->Image();
-  int textLeft = 2;
-  if (!image.isNull() && image.width() > 0) {
+  const QImage* image = PictureOf(Glyph, icon_.get());
+  const bool themeIcon = image && image == icon_.get();
+  if (image) {
     const int pictures = themeIcon ? 1 : numGlyphs_;
-    const int w = image.width() / pictures;
+    const int w = image->width() / pictures;
     const int part = !Enabled() && pictures > 1 ? 1 : 0;
-    QImage picture = image.copy(part * w, 0, w, image.height()).convertToFormat(QImage::Format_ARGB32);
+    QImage picture = image->copy(part * w, 0, w, image->height()).convertToFormat(QImage::Format_ARGB32);
     if (!themeIcon) {
       const QRgb transparent = picture.pixel(0, picture.height() - 1);
       for (int y = 0; y < picture.height(); ++y)
@@ -159,12 +179,12 @@ void TSpeedButton::PaintWidget(QPainter& painter) {
     }
     const int left = caption_.empty() ? (Width() - w) / 2 : 4;
     painter.drawImage(left + offset, (Height() - picture.height()) / 2 + offset, picture);
-    textLeft = left + w + 4;
   }
   if (!caption_.empty()) {
-    const QRect tr = image.isNull() || image.width() == 0 ? r : QRect(textLeft, 0, Width() - textLeft, Height());
+    const TRect c = CaptionRect();
+    const QRect tr(c.Left, c.Top, c.Width(), c.Height());
     vcl::DrawCaption(painter, tr.translated(offset, offset), caption_, *Font,
-                     image.isNull() || image.width() == 0 ? taCenter : taLeftJustify, Enabled());
+                     image ? taLeftJustify : taCenter, Enabled());
   }
 }
 

@@ -77,6 +77,10 @@ class TSpeedButton : public TGraphicControl {
   bool SetIconName(const AnsiString& name);
   const AnsiString& IconName() const { return iconName_; }
   bool HasIcon() const;
+  // A glyph or a theme icon shows.
+  bool HasPicture() const;
+  // Where the caption is drawn: the whole button, or right of the picture.
+  TRect CaptionRect() const;
 
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;

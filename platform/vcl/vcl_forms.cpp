@@ -4,10 +4,13 @@
 #include <QTimer>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QMargins>
 #include <QPointer>
 #include <QScreen>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/vcl/vcl_internal.h"
 #include "platform/vcl/vcl_menus.h"
@@ -25,6 +28,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) {
   Widget()->setParent(nullptr, Qt::Window);
   SetVisible(false);
   SetBounds(0, 0, 400, 300);
+  SetCaption("");
 }
 
 TForm::~TForm() {
@@ -93,17 +97,20 @@ TButton* FindButton(TWinControl* parent, bool (*pick)(const TButton*)) {
 
 }  // namespace
 
+bool TForm::PreviewKey(TShortCut shortCut) {
+  if (!Enabled() || !OnKeyDown || !(keyPreview_ || !activeControl_)) return false;
+  WORD key = shortCut & 0x1FFF;
+  TShiftState shift;
+  if (shortCut & 0x2000) shift << ssShift;
+  if (shortCut & 0x4000) shift << ssCtrl;
+  if (shortCut & 0x8000) shift << ssAlt;
+  OnKeyDown(this, key, shift);
+  return key == 0;
+}
+
 bool TForm::PressShortCut(TShortCut shortCut) {
   if (!Enabled()) return false;
-  if (OnKeyDown && (keyPreview_ || !activeControl_)) {
-    WORD key = shortCut & 0x1FFF;
-    TShiftState shift;
-    if (shortCut & 0x2000) shift << ssShift;
-    if (shortCut & 0x4000) shift << ssCtrl;
-    if (shortCut & 0x8000) shift << ssAlt;
-    OnKeyDown(this, key, shift);
-    if (key == 0) return true;
-  }
+  if (PreviewKey(shortCut)) return true;
   if (menu_ && menu_->IsShortCut(shortCut)) return true;
   TButton* button = nullptr;
   if (shortCut == VK_RETURN) button = FindButton(this, [](const TButton* b) { return b->Default(); });
@@ -115,7 +122,34 @@ bool TForm::PressShortCut(TShortCut shortCut) {
 
 void TForm::SetCaption(const AnsiString& caption) {
   caption_ = caption;
-  Widget()->setWindowTitle(vcl::ToQString(caption));
+  // Qt titles a window with an empty title after the program; a blank keeps it empty.
+  Widget()->setWindowTitle(caption.empty() ? QStringLiteral(" ") : vcl::ToQString(caption));
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  borderStyle_ = style;
+  ApplyWindowFlags();
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+  formStyle_ = style;
+  ApplyWindowFlags();
+}
+
+void TForm::ApplyWindowFlags() {
+  QWidget* w = Widget();
+  if (Parent()) return;
+  const bool shown = w->isVisible();
+  Qt::WindowFlags flags = Qt::Window;
+  if (borderStyle_ == bsNone) flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+  if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  w->setWindowFlags(flags);
+  // A frameless window is a sample or tip: shown beside the active window, never taking
+  // the focus from it.
+  w->setAttribute(Qt::WA_ShowWithoutActivating, borderStyle_ == bsNone);
+  w->setFocusPolicy(borderStyle_ == bsNone ? Qt::NoFocus : Qt::StrongFocus);
+  w->setGeometry(Left(), Top(), std::max(Width(), 0), std::max(Height(), 0));
+  if (shown) w->show();
 }
 
 void TForm::PaintWidget(QPainter& painter) {
@@ -192,9 +226,50 @@ void TForm::RunModalLoop() {
   Widget()->setWindowModality(Qt::NonModal);
 }
 
+namespace {
+
+// The window manager's frame of a window: what Qt knows of it once a window has been
+// framed, else a usual frame (a title bar and a thin border).
+QMargins FrameOf(const QWidget* window) {
+  const QWidget* main = Application->MainForm() ? Application->MainForm()->Widget() : nullptr;
+  for (const QWidget* w : {window, main}) {
+    if (!w || !w->isVisible()) continue;
+    const QRect frame = w->frameGeometry(), client = w->geometry();
+    if (frame != client)
+      return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                      frame.right() - client.right(), frame.bottom() - client.bottom());
+  }
+  return QMargins(4, 30, 4, 4);
+}
+
+}  // namespace
+
+void TForm::PlaceForModal() {
+  if (Parent()) return;
+  const QRect area = AvailableScreen();
+  const QMargins frame = borderStyle_ == bsNone ? QMargins() : FrameOf(Widget());
+  int left = Left(), top = Top();
+  if (!placed_) {
+    TForm* owner = dynamic_cast<TForm*>(Owner());
+    if (!owner || owner == this || !owner->Visible()) owner = Application->MainForm();
+    if (owner == this || (owner && !owner->Visible())) owner = nullptr;
+    const QRect around = owner ? QRect(owner->Left(), owner->Top(), owner->Width(), owner->Height()) : area;
+    left = around.left() + (around.width() - Width()) / 2;
+    top = around.top() + (around.height() - Height()) / 2;
+  }
+  // Wholly on the screen with its frame; a form larger than the screen keeps its title bar.
+  left = std::max(std::min(left, area.right() + 1 - frame.right() - Width()), area.left() + frame.left());
+  top = std::max(std::min(top, area.bottom() + 1 - frame.bottom() - Height()), area.top() + frame.top());
+  const bool placed = placed_;
+  SetBounds(left, top, Width(), Height());
+  placed_ = placed;
+}
+
 TModalResult TForm::ShowModal() {
   modalResult_ = mrNone;
   modal_ = true;
+  vcl::CancelMouseMode();
+  PlaceForModal();
   vcl::UiRequest request;
   request.kind = vcl::UiKind::ShowModal;
   request.caption = caption_;
@@ -208,6 +283,7 @@ TModalResult TForm::ShowModal() {
   };
   try {
     Show();
+    if (OnActivate) OnActivate(this);
     const int result = vcl::ShowUi(request);
     if (modalResult_ == mrNone) modalResult_ = result;
     if (!real) DoClose();  // a scripted answer closes the form as the loop would

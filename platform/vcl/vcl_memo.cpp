@@ -107,7 +107,8 @@ void TMemo::SetScrollBars(TScrollStyle style) {
   scrollBars_ = style;
   const bool vertical = style == ssVertical || style == ssBoth;
   const bool horizontal = style == ssHorizontal || style == ssBoth;
-  edit_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  // Without bars of its own the memo still shows one where its lines outgrow it.
+  edit_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
   edit_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 

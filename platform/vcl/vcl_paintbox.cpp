@@ -37,7 +37,9 @@ class TPaintBox::Surface : public vcl::CanvasSurface {
   }
   const QImage& Image() const { return image_; }
   const TRect& Where() const { return rect_; }
+  // The image needs OnPaint: it was made anew or grew (dirty), or the box was invalidated.
   bool dirty = true;
+  bool invalidated = false;
 
  private:
   TColor Background() const { return box_->Parent() ? box_->Parent()->Color() : clBtnFace; }
@@ -98,11 +100,13 @@ void TPaintBox::Render() {
   if (!surface_->PrepareImage(origin)) return;
   surface_->Erase();
   surface_->dirty = false;
+  surface_->invalidated = false;
   if (OnPaint) vcl::RunHandler([this] { OnPaint(this); });
 }
 
 void TPaintBox::Invalidate() {
   surface_->dirty = true;
+  surface_->invalidated = true;
   Widget()->update();
 }
 
@@ -114,7 +118,10 @@ void TPaintBox::Repaint() {
 void TPaintBox::PaintWidget(QPainter& painter) {
   TPoint origin;
   if (surface_->PrepareImage(origin)) {
-    if (surface_->dirty) Render();  // what OnPaint draws shows in this paint
+    // What OnPaint draws shows in this paint. A box without OnPaint shows what code drew
+    // on it (before it was first shown, too) until it is invalidated.
+    if (surface_->dirty && (OnPaint || surface_->invalidated)) Render();
+    surface_->dirty = false;
     painter.drawImage(origin.x, origin.y, surface_->Image());
   }
   surface_->Painted();

@@ -27,10 +27,12 @@ class ControlWidget : public QWidget {
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void TakeGeometry();
   TControl* control_ = nullptr;
+  bool swallowRelease_ = false;
 };
 
 // A control's widget, made once the QApplication exists.
@@ -42,13 +44,25 @@ W* MakeWidget() {
 
 // The class library's shortcut value of a Qt key press (0 for keys it has no code for).
 TShortCut ShortCutOf(const QKeyEvent* event);
+// The shift state of Qt's keyboard modifiers.
+TShiftState KeyShift(Qt::KeyboardModifiers modifiers);
 // Hands a key press that reached widget (a control's widget or a Qt widget inside one) to
 // the form of that control; true when the form handled it (the event is then accepted).
+// A key the focused text field edits with (Del, Ctrl+A/C/V/X/Z, arrows, typing) stays the
+// field's: the form sees it only through KeyPreview, never as a menu shortcut or a default
+// button.
 bool DispatchKey(QWidget* widget, QKeyEvent* event);
+// Whether widget is a text field that edits with this key (Qt's shortcut override).
+bool TextFieldTakes(QWidget* widget, const QKeyEvent* event);
 // The control whose widget is widget or holds it, or null.
 TControl* ControlOf(QWidget* widget);
 
 // True on the headless platform, where no person can answer a dialog.
 bool Headless();
+
+// Ends the press in progress before a modal form shows: the capture control gets its
+// release at (-1, -1) (no click) and loses the capture; a double click being delivered
+// delivers no press after its handler.
+void CancelMouseMode();
 
 }  // namespace vcl

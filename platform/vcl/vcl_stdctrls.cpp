@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -17,6 +18,7 @@
 
 #include "platform/vcl/vcl_hosted.h"
 #include "platform/vcl/vcl_internal.h"
+#include "platform/vcl/vcl_menus.h"
 #include "platform/vcl/vcl_qt.h"
 
 namespace vcl {
@@ -554,13 +556,22 @@ class TListBox::Surface : public vcl::CanvasSurface {
 
 TListBox::TListBox(TComponent* AOwner)
     : TWinControl(AOwner, vcl::MakeWidget()), items_(std::make_unique<TStringList>()),
-      surface_(std::make_unique<Surface>(this)), Items(items_.get()), Canvas(new TCanvas(surface_.get())) {
+      surface_(std::make_unique<Surface>(this)), bar_(new QScrollBar(Qt::Vertical, Widget())),
+      Items(items_.get()), Canvas(new TCanvas(surface_.get())) {
+  Widget()->setFocusPolicy(Qt::StrongFocus);
+  bar_->hide();
+  QObject::connect(bar_, &QScrollBar::valueChanged, [this](int value) {
+    if (value == topIndex_) return;
+    topIndex_ = value;
+    Invalidate();
+  });
   SetColor(clWindow);
   SetBounds(0, 0, 121, 97);
   items_->OnChange = [this](TObject*) {
     if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
     if (anchor_ >= items_->Count()) anchor_ = -1;
     if (multiSelect_) selected_.resize(static_cast<std::size_t>(items_->Count()), false);
+    UpdateScrollBar();
     Invalidate();
   };
 }
@@ -572,26 +583,88 @@ TListBox::~TListBox() {
 
 void TListBox::SetItemHeight(int height) {
   if (height > 0) itemHeight_ = height;
+  UpdateScrollBar();
   Invalidate();
 }
 
 void TListBox::SetItemIndex(int index) {
   itemIndex_ = index >= 0 && index < items_->Count() ? index : -1;
+  ScrollIntoView(itemIndex_);
   Invalidate();
 }
 
 void TListBox::SetTopIndex(int index) {
   topIndex_ = std::clamp(index, 0, std::max(items_->Count() - 1, 0));
+  UpdateScrollBar();
   Invalidate();
+}
+
+int TListBox::VisibleLines() const { return std::max(Height() / itemHeight_, 1); }
+
+bool TListBox::ScrollBarShown() const { return !bar_->isHidden(); }
+
+void TListBox::UpdateScrollBar() {
+  const int count = items_->Count();
+  const int lines = VisibleLines();
+  const bool needed = count > Height() / itemHeight_;
+  if (!needed) topIndex_ = std::min(topIndex_, std::max(count - 1, 0));
+  const int width = Widget()->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const QSignalBlocker block(bar_);
+  bar_->setGeometry(std::max(Width() - width, 0), 0, std::min(width, Width()), std::max(Height(), 0));
+  bar_->setRange(0, std::max(count - lines, topIndex_));
+  bar_->setPageStep(lines);
+  bar_->setSingleStep(1);
+  bar_->setValue(topIndex_);
+  bar_->setVisible(needed);
+}
+
+void TListBox::ScrollIntoView(int index) {
+  if (index < 0) return;
+  const int lines = VisibleLines();
+  if (index < topIndex_) topIndex_ = index;
+  else if (index >= topIndex_ + lines) topIndex_ = index - lines + 1;
+  UpdateScrollBar();
+}
+
+void TListBox::BoundsChanged() { UpdateScrollBar(); }
+
+bool TListBox::MouseWheel(int delta, TShiftState) {
+  if (!ScrollBarShown()) return false;
+  const int notches = delta / 120 != 0 ? delta / 120 : (delta > 0 ? 1 : delta < 0 ? -1 : 0);
+  bar_->setValue(bar_->value() - 3 * notches);  // moves topIndex_ through the bar
+  return true;
+}
+
+bool TListBox::ControlKey(WORD key, TShiftState shift) {
+  const int count = items_->Count();
+  if (count == 0 || shift.Contains(ssAlt) || shift.Contains(ssCtrl)) return false;
+  const int lines = VisibleLines();
+  const int at = itemIndex_;
+  int to;
+  switch (key) {
+    case VK_UP: to = at < 0 ? 0 : at - 1; break;
+    case VK_DOWN: to = at + 1; break;
+    case VK_PRIOR: to = at < 0 ? 0 : at - (lines - 1); break;
+    case VK_NEXT: to = at < 0 ? 0 : at + (lines - 1); break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = count - 1; break;
+    default: return false;
+  }
+  to = std::clamp(to, 0, count - 1);
+  if (to == at) return true;
+  if (multiSelect_) PressSelect(to, shift);
+  SetItemIndex(to);
+  TWinControl::Click();
+  return true;
 }
 
 TRect TListBox::ItemRect(int index) const {
   const int top = (index - topIndex_) * itemHeight_;
-  return Rect(0, top, Width(), top + itemHeight_);
+  return Rect(0, top, Width() - (ScrollBarShown() ? bar_->width() : 0), top + itemHeight_);
 }
 
 int TListBox::ItemAtPos(TPoint pos, bool existing) const {
-  if (pos.y < 0 || pos.x < 0 || pos.x >= Width()) return -1;
+  if (pos.y < 0 || pos.x < 0 || pos.x >= ItemRect(0).Right) return -1;
   const int index = topIndex_ + pos.y / itemHeight_;
   if (index < items_->Count()) return index;
   return existing ? -1 : items_->Count();

@@ -11,6 +11,7 @@
 
 class QLineEdit;
 class QComboBox;
+class QScrollBar;
 class QKeyEvent;
 
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
@@ -286,7 +287,10 @@ using TDrawItemEvent =
 // A list box. Owner-drawn styles paint each visible item by OnDrawItem on Canvas, whose
 // brush and font are set for the item first (highlight colours when selected). A mouse
 // press selects the item under it and the click runs OnClick; ItemIndex set from code
-// runs nothing. TopIndex scrolls.
+// runs nothing and scrolls its line into view. TopIndex scrolls. With more lines than it
+// shows whole, the list has a vertical scroll bar at its right edge and scrolls by the
+// wheel (three lines a notch); the arrow, page, Home and End keys move the selection,
+// keep it in view and run OnClick.
 // MultiSelect keeps a selected flag per line; ItemIndex is then the focused line, moved by
 // clicks and by code without changing any flag. With ExtendedSelect (the default) a plain
 // press selects only the line under it, Ctrl toggles it and Shift selects the range from
@@ -321,19 +325,28 @@ class TListBox : public TWinControl {
   // Selected lines; -1 when not MultiSelect.
   int SelCount() const;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  bool ScrollBarShown() const;
+  // Whole lines the list shows at once.
+  int VisibleLines() const;
   TDrawItemEvent OnDrawItem;
 
  protected:
   void PaintWidget(QPainter& painter) override;
+  void BoundsChanged() override;
+  bool MouseWheel(int delta, TShiftState shift) override;
+  bool ControlKey(WORD key, TShiftState shift) override;
 
  private:
   class Surface;
+  void UpdateScrollBar();
+  void ScrollIntoView(int index);
   void DrawItems();
   void CheckLine(int index) const;
   void PressSelect(int index, TShiftState shift);
   bool Highlighted(int index) const;
   std::unique_ptr<TStringList> items_;
   std::unique_ptr<Surface> surface_;
+  QScrollBar* bar_;
   TListBoxStyle style_ = lbStandard;
   int itemHeight_ = 16;
   int itemIndex_ = -1;

@@ -241,6 +241,22 @@ TEST_F(AlignTest, LongPressPicksTheOptionAndTheNextClickRunsIt) {
   });
 }
 
+// Regression: the flyout options showed "1 2 3" and the image list's pictures were blank.
+TEST_F(AlignTest, FlyoutButtonsShowTheirPictures) {
+  for (const char* name : {"spbnToolAlignH", "spbnToolAlignV", "spbnToolPosition", "toolbtnAlignHLeft",
+                           "toolbtnAlignVBottom", "toolbtnPosCenter"}) {
+    SCOPED_TRACE(name);
+    TSpeedButton* b = B(name);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Caption(), "");
+    ASSERT_TRUE(b->HasPicture());
+    int drawn = 0;
+    for (int y = 0; y < b->Glyph->Height(); ++y)
+      for (int x = 0; x < b->Glyph->Width(); ++x) drawn += b->Glyph->Canvas->Pixels(x, y) != clWhite;
+    EXPECT_GT(drawn, 20);
+  }
+}
+
 TEST_F(AlignTest, ShortPressRunsTheOptionWithoutTheBar) {
   AddRect(10000, 10000, 20000, 30000);
   SelectOnly({0});

@@ -329,6 +329,7 @@ TEST_F(MenuTest, RightButtonPopsUpTheNearestContextMenuUnlessHandled) {
 
 TEST_F(MenuTest, EditKeyPressFiltersTypedCharactersAfterTheShortcuts) {
   Item(menu->Items, "&Copy", ShortCut('C', TShiftState{ssCtrl}));
+  Item(menu->Items, "&Quit", ShortCut('Q', TShiftState{ssCtrl}));
   auto* edit = new TEdit(&form);
   edit->SetParent(&form);
   // A number filter of the kind the dialogs use: digits, '.', backspace; ',' becomes '.'.
@@ -346,11 +347,12 @@ TEST_F(MenuTest, EditKeyPressFiltersTypedCharactersAfterTheShortcuts) {
   type(Qt::Key_X, "x");
   type(Qt::Key_Comma, ",");
   type(Qt::Key_5, "5");
-  type(Qt::Key_C, "c", Qt::ControlModifier);  // the menu's, never the filter's
+  type(Qt::Key_Q, "q", Qt::ControlModifier);  // the menu's, never the filter's
+  type(Qt::Key_C, "c", Qt::ControlModifier);  // the field's own copy: neither menu nor filter
   EXPECT_EQ(edit->Text(), "1.5");
   type(Qt::Key_Backspace, "\b");
   EXPECT_EQ(edit->Text(), "1.");
-  EXPECT_EQ(clicked, (std::vector<AnsiString>{"Copy"}));
+  EXPECT_EQ(clicked, (std::vector<AnsiString>{"Quit"}));
 }
 
 }  // namespace

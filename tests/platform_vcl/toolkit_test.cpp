@@ -1,0 +1,329 @@
+// What every desktop toolkit does and the forms rely on, worked through Qt events: lists
+// scroll, modal forms open centred and on the screen, no press survives a modal form, a
+// text field keeps its editing keys, paint boxes keep what code drew, captions and the
+// borderless sample window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSpinBox>
+#include <QWindow>
+#include <QWheelEvent>
+
+#include <vector>
+
+#include "platform/vcl/vcl.h"
+#include "platform/vcl/vcl_inspect.h"
+#include "platform/vcl/vcl_memo.h"
+#include "tests/support/ui_script.h"
+
+namespace {
+
+class ToolkitTest : public testing::Test {
+ protected:
+  ToolkitTest() {
+    testsupport::EnsureApplication();
+    Application->SetTitle("Brevix");
+  }
+  ~ToolkitTest() override { Application->SetMainForm(nullptr); }
+
+  template <typename C>
+  C* Make(TWinControl* parent, int left, int top, int width, int height) {
+    auto* c = new C(&form);
+    c->SetParent(parent);
+    c->SetBounds(left, top, width, height);
+    return c;
+  }
+  TForm form{nullptr};
+};
+
+void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(widget, &press);
+}
+
+void Wheel(QWidget* widget, int delta) {
+  const QPointF at(5, 5);
+  QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &wheel);
+}
+
+void Mouse(QWidget* widget, QEvent::Type type, int x, int y) {
+  const QPointF at(x, y);
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+// ---- Lists scroll ------------------------------------------------------------------------
+
+TEST_F(ToolkitTest, ListWithMoreLinesThanItShowsScrollsByBarWheelAndKeys) {
+  auto* list = Make<TListBox>(&form, 0, 0, 120, 80);  // 5 lines of 16 pixels
+  for (int i = 0; i < 4; ++i) list->Items->Add("line " + IntToStr(i));
+  EXPECT_FALSE(list->ScrollBarShown());
+  Wheel(list->Widget(), -120);  // nothing to scroll
+  EXPECT_EQ(list->TopIndex(), 0);
+  for (int i = 4; i < 20; ++i) list->Items->Add("line " + IntToStr(i));
+  ASSERT_TRUE(list->ScrollBarShown());
+  vcl::ListView view;
+  ASSERT_TRUE(vcl::ViewList(list, view));
+  EXPECT_EQ(view.rows, 20);
+  EXPECT_EQ(view.shown, 5);
+  EXPECT_TRUE(view.scrolls);
+  // The lines leave the bar's strip free, and a press there picks no line.
+  EXPECT_LT(list->ItemRect(0).Right, 120);
+  EXPECT_EQ(list->ItemAtPos(Point(118, 5), true), -1);
+
+  Wheel(list->Widget(), -120);  // a notch towards the user: three lines down
+  EXPECT_EQ(list->TopIndex(), 3);
+  Wheel(list->Widget(), 240);
+  EXPECT_EQ(list->TopIndex(), 0);
+
+  int clicks = 0;
+  list->OnClick = [&clicks](TObject*) { ++clicks; };
+  Key(list->Widget(), Qt::Key_End);
+  EXPECT_EQ(list->ItemIndex(), 19);
+  EXPECT_EQ(list->TopIndex(), 15);  // the selected line kept in view
+  Key(list->Widget(), Qt::Key_PageUp);
+  EXPECT_EQ(list->ItemIndex(), 15);
+  Key(list->Widget(), Qt::Key_Up);
+  EXPECT_EQ(list->ItemIndex(), 14);
+  EXPECT_EQ(list->TopIndex(), 14);
+  Key(list->Widget(), Qt::Key_Home);
+  EXPECT_EQ(list->ItemIndex(), 0);
+  EXPECT_EQ(clicks, 4);
+
+  list->SetItemIndex(12);  // from code: scrolled into view, no click
+  EXPECT_GE(12, list->TopIndex());
+  EXPECT_LT(12, list->TopIndex() + list->VisibleLines());
+  EXPECT_EQ(clicks, 4);
+  list->Items->Clear();
+  EXPECT_FALSE(list->ScrollBarShown());
+  EXPECT_EQ(list->TopIndex(), 0);
+}
+
+TEST_F(ToolkitTest, MemoShowsABarOnceItsLinesOutgrowIt) {
+  auto* memo = Make<TMemo>(&form, 0, 0, 150, 60);
+  vcl::ListView view;
+  ASSERT_TRUE(vcl::ViewList(memo, view));
+  EXPECT_TRUE(view.scrolls);
+  auto* combo = Make<TComboBox>(&form, 0, 70, 100, 21);
+  for (int i = 0; i < 30; ++i) combo->Items->Add(IntToStr(i));
+  ASSERT_TRUE(vcl::ViewList(combo, view));
+  EXPECT_EQ(view.rows, 30);
+  EXPECT_TRUE(view.scrolls);
+}
+
+// ---- Modal forms -------------------------------------------------------------------------
+
+TEST_F(ToolkitTest, ModalFormOpensCentredOnItsOwnerAndWhollyOnTheScreen) {
+  form.SetBounds(100, 120, 600, 400);
+  form.Show();
+  Application->SetMainForm(&form);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  testsupport::UiScript ui;
+  TRect seen;
+  const auto where = [&seen](vcl::UiRequest& r) {
+    seen = static_cast<TForm*>(r.component)->BoundsRect();
+    return mrOk;
+  };
+
+  TForm dialog(&form);
+  dialog.SetBounds(0, 0, 200, 100);  // size only: the code does not place it
+  ui.ExpectModal("", where);
+  dialog.ShowModal();
+  EXPECT_EQ(seen.Left, 100 + (600 - 200) / 2);
+  EXPECT_EQ(seen.Top, 120 + (400 - 100) / 2);
+  EXPECT_FALSE(dialog.Placed());
+
+  // Placed by its code: kept there, but moved wholly onto the screen, title bar included.
+  TForm placed(&form);
+  placed.SetBounds(screen.right() - 50, -40, 200, 100);
+  ASSERT_TRUE(placed.Placed());
+  ui.ExpectModal("", where);
+  placed.ShowModal();
+  EXPECT_LE(seen.Right, screen.right() + 1);
+  EXPECT_GT(seen.Top, 0);
+  TForm kept(&form);
+  kept.SetBounds(30, 60, 200, 100);
+  ui.ExpectModal("", where);
+  kept.ShowModal();
+  EXPECT_EQ(seen.Left, 30);
+  EXPECT_EQ(seen.Top, 60);
+
+  // Without a visible owner or main form: the screen's centre.
+  form.Hide();
+  TForm lone(nullptr);
+  lone.SetBounds(0, 0, 200, 100);
+  ui.ExpectModal("", where);
+  lone.ShowModal();
+  EXPECT_EQ(seen.Left, screen.left() + (screen.width() - 200) / 2);
+}
+
+// Regression: double-clicking an object opened its dialog, and the double click's press,
+// delivered after the dialog closed, started a drag that the next click finished.
+TEST_F(ToolkitTest, PressThatOpensAModalFormEndsWithIt) {
+  form.SetBounds(0, 0, 300, 200);
+  form.Show();
+  auto* box = Make<TPaintBox>(&form, 0, 0, 200, 150);
+  std::vector<std::string> seen;
+  box->OnMouseDown = [&seen](TObject*, TMouseButton, TShiftState s, int x, int y) {
+    seen.push_back(std::string(s.Contains(ssDouble) ? "double " : "down ") + std::to_string(x) + "," + std::to_string(y));
+  };
+  box->OnMouseUp = [&seen](TObject*, TMouseButton, TShiftState, int x, int y) {
+    seen.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+  };
+  TForm dialog(&form);
+  testsupport::UiScript ui;
+  box->OnDblClick = [&dialog](TObject*) { dialog.ShowModal(); };
+  ui.ExpectModal("", [](vcl::UiRequest&) { return mrOk; });
+  Mouse(box->Widget(), QEvent::MouseButtonPress, 10, 10);
+  Mouse(box->Widget(), QEvent::MouseButtonRelease, 10, 10);
+  Mouse(box->Widget(), QEvent::MouseButtonDblClick, 10, 10);
+  Mouse(box->Widget(), QEvent::MouseButtonRelease, 10, 10);
+  EXPECT_EQ(seen, (std::vector<std::string>{"down 10,10", "up 10,10"}));
+  EXPECT_FALSE(box->MouseCapture());
+
+  // A press whose own handler shows the form: released at (-1, -1) as the form shows, the
+  // capture gone, the real release after it dropped.
+  seen.clear();
+  box->OnDblClick = nullptr;
+  box->OnMouseDown = [&seen, &dialog](TObject*, TMouseButton, TShiftState, int, int) {
+    seen.push_back("down");
+    dialog.ShowModal();
+  };
+  ui.ExpectModal("", [](vcl::UiRequest&) { return mrOk; });
+  Mouse(box->Widget(), QEvent::MouseButtonPress, 20, 20);
+  EXPECT_FALSE(box->MouseCapture());
+  Mouse(box->Widget(), QEvent::MouseButtonRelease, 20, 20);
+  EXPECT_EQ(seen, (std::vector<std::string>{"down", "up -1,-1"}));
+}
+
+// ---- Keys of a text field ----------------------------------------------------------------
+
+// Regression: Del and Ctrl+A typed into the loop-count field deleted and selected the
+// canvas objects, since the window's menu shortcuts took every key first.
+TEST_F(ToolkitTest, FocusedTextFieldKeepsItsEditingKeysFromTheWindowShortcuts) {
+  form.SetBounds(0, 0, 300, 200);
+  auto* menu = new TMainMenu(&form);
+  auto* group = new TMenuItem(&form);
+  group->SetCaption("Edit");
+  menu->Items->Add(group);
+  std::vector<std::string> ran;
+  const auto item = [&](const char* name, TShortCut shortCut) {
+    auto* i = new TMenuItem(&form);
+    i->SetCaption(name);
+    i->SetShortCut(shortCut);
+    i->OnClick = [&ran, name](TObject*) { ran.push_back(name); };
+    group->Add(i);
+  };
+  item("delete", VK_DELETE);
+  item("select all", static_cast<TShortCut>(scCtrl | 'A'));
+  item("mark", VK_F5);
+  form.SetMenu(menu);
+  auto* edit = Make<TEdit>(&form, 10, 10, 100, 21);
+  auto* spin = Make<TCSpinEdit>(&form, 10, 40, 100, 22);
+  auto* ok = Make<TButton>(&form, 10, 80, 75, 25);
+  ok->SetDefault(true);
+  int oks = 0;
+  ok->OnClick = [&oks](TObject*) { ++oks; };
+  form.Show();
+
+  edit->SetText("abc");
+  auto* line = edit->Widget()->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  line->setCursorPosition(0);
+  Key(line, Qt::Key_Delete);
+  EXPECT_EQ(edit->Text(), "bc");
+  Key(line, Qt::Key_A, Qt::ControlModifier, "\x01");
+  EXPECT_EQ(edit->SelLength(), 2);
+  EXPECT_TRUE(ran.empty());
+  // Keys the field has no use for still reach the window.
+  Key(line, Qt::Key_F5);
+  Key(line, Qt::Key_Return);
+  EXPECT_EQ(ran, (std::vector<std::string>{"mark"}));
+  EXPECT_EQ(oks, 1);
+
+  auto* box = spin->Widget()->findChild<QSpinBox*>();
+  ASSERT_NE(box, nullptr);
+  Key(box, Qt::Key_Delete);
+  Key(box, Qt::Key_A, Qt::ControlModifier, "\x01");
+  EXPECT_EQ(ran, (std::vector<std::string>{"mark"}));
+
+  // Outside a text field the shortcuts act.
+  Key(ok->Widget(), Qt::Key_Delete);
+  Key(ok->Widget(), Qt::Key_A, Qt::ControlModifier, "\x01");
+  EXPECT_EQ(ran, (std::vector<std::string>{"mark", "delete", "select all"}));
+}
+
+// ---- Pictures ----------------------------------------------------------------------------
+
+// Regression: a paint box without a paint handler lost what its form drew before it was
+// first shown (the object order dialog's overview, the font sample).
+TEST_F(ToolkitTest, PaintBoxWithoutPaintHandlerShowsWhatCodeDrewBeforeItShowed) {
+  form.SetBounds(0, 0, 100, 100);
+  auto* box = Make<TPaintBox>(&form, 0, 0, 50, 50);
+  box->Canvas->Brush->Color = clRed;
+  box->Canvas->FillRect(Rect(0, 0, 50, 50));
+  form.Show();
+  const QImage shown = form.Widget()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(10, 10), QColor(Qt::red));
+  box->Invalidate();  // asked to repaint, with nothing to paint: erased
+  EXPECT_NE(form.Widget()->grab().toImage().pixelColor(10, 10), QColor(Qt::red));
+}
+
+TEST_F(ToolkitTest, ToolButtonWithAGlyphShowsAPictureAndItsCaptionRoomIsBesideIt) {
+  auto* button = Make<TSpeedButton>(&form, 0, 0, 80, 26);
+  EXPECT_FALSE(button->HasPicture());
+  button->Glyph->SetSize(16, 16);
+  EXPECT_TRUE(button->HasPicture());
+  EXPECT_TRUE(vcl::ShowsPicture(button));
+  button->SetCaption("Go");
+  vcl::CaptionView view;
+  ASSERT_TRUE(vcl::ViewCaption(button, view));
+  EXPECT_EQ(view.room.left(), 24);
+}
+
+// ---- Captions and the sample window ------------------------------------------------------
+
+TEST_F(ToolkitTest, FormShowsTheCaptionItsCodeGivesItAnEmptyOneIncluded) {
+  TForm titled(nullptr);
+  titled.SetCaption("Offset");
+  EXPECT_EQ(titled.Widget()->windowTitle(), "Offset");
+  TForm untitled(nullptr);
+  EXPECT_EQ(untitled.Caption(), "");
+  EXPECT_EQ(untitled.Widget()->windowTitle().trimmed(), "");
+  untitled.Show();
+  ASSERT_NE(untitled.Widget()->windowHandle(), nullptr);
+  EXPECT_EQ(untitled.Widget()->windowHandle()->title().trimmed(), "");
+}
+
+TEST_F(ToolkitTest, BorderlessStayOnTopFormShowsWithoutTakingTheFocus) {
+  form.SetBounds(0, 0, 300, 200);
+  auto* edit = Make<TEdit>(&form, 10, 10, 100, 21);
+  form.Show();
+  edit->SetFocus();
+  QWidget* focused = QApplication::focusWidget();
+  QWidget* active = QApplication::activeWindow();
+  TForm sample(&form);
+  sample.SetBorderStyle(bsNone);
+  sample.SetFormStyle(fsStayOnTop);
+  sample.SetBounds(50, 60, 180, 35);
+  sample.Show();
+  const Qt::WindowFlags flags = sample.Widget()->windowFlags();
+  EXPECT_TRUE(flags & Qt::FramelessWindowHint);
+  EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(flags & Qt::WindowDoesNotAcceptFocus);
+  EXPECT_TRUE(sample.Widget()->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_EQ(sample.Left(), 50);
+  EXPECT_EQ(sample.Top(), 60);
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(QApplication::focusWidget(), focused);
+  EXPECT_EQ(QApplication::activeWindow(), active);
+}
+
+}  // namespace
