@@ -24,8 +24,8 @@ TdlgReadDxfConvert::TdlgReadDxfConvert(TComponent* AOwner) : TForm(AOwner) {
   SetColor(clSkyBlue);
   MakeLabel(this, this, "Label1", "图形原始尺寸：", 16, 16, 120);
   labWidU = MakeLabel(this, this, "labWidU", "", 140, 16, 110);
-  labHeiU = MakeLabel(this, this, "labHeiU", "", 260, 16, 110);
-  MakeLabel(this, this, "Label2", "grid units", 370, 16, 50);
+  labHeiU = MakeLabel(this, this, "labHeiU", "", 260, 16, 94);
+  MakeLabel(this, this, "Label2", "grid units", 356, 16, 62);
   labWidM = MakeLabel(this, this, "labWidM", "", 140, 40, 110);
   labHeiM = MakeLabel(this, this, "labHeiM", "", 260, 40, 110);
   MakeLabel(this, this, "Label3", "mm", 370, 40, 40);

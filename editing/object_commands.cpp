@@ -229,6 +229,4 @@ void AttachObjectCommands(TMainForm& form) {
                    {"pmnuArray", &TMainForm::pmnuArrayClick},
                    {"pmnuEdit", &TMainForm::pmnuEditClick},
                    {"spbnEdit", &TMainForm::pmnuEditClick}});
-  form.Bind(form.pboxLayer->OnDblClick, &TMainForm::pmnuEditClick);
-  form.pboxLayer->OnDblClick = form.Command(form.pboxLayer->OnDblClick);
 }

@@ -150,7 +150,7 @@ AnsiString ControlText(const TfrmObjects& form, const char* name) {
 }
 
 void SetControlText(TfrmObjects& form, const char* name, const AnsiString& text) {
-  if (AnsiString(name) == "FontName") return form.SelectFont(text);
+  if (AnsiString(name) == "FontName") return form.ShowObjectFont(text);
   TComponent* c = form.Control(name);
   if (auto* e = dynamic_cast<TEdit*>(c)) e->SetText(text);
   if (auto* m = dynamic_cast<TMemo*>(c)) m->SetText(text);

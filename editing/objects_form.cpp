@@ -65,6 +65,8 @@ TTabSheet* AddPage(TComponent* owner, TPageControl* control, const char* name, c
 }
 
 constexpr int kSampleWidth = 180;
+// The face a new TrueType text gets.
+constexpr const char* kDefaultFace = "Arial";
 constexpr int kSampleHeight = 35;
 
 // Position (from 1) of the first sign the filter looks for, 0 when the text holds none.
@@ -293,58 +295,96 @@ void TfrmObjects::BuildBarcodePage() {
 
 namespace {
 
-struct GradEdit {
+// The group boxes of the graduation sub-pages; a field of a group lies inside it.
+struct GradGroup {
   int sheet;  // index into the sub-pages
+  const char* name;
+  const char* caption;
+  TRect bounds;
+  bool hidden;
+};
+
+enum GradGroupId {
+  kNoGroup, kModulus, kLongLine, kLongData, kLongWidth, kMiddleLine, kMiddleData, kMiddleWidth,
+  kShortWidth, kShortSteps, kExtraData, kExtraLines, kCopies
+};
+
+constexpr int kGradPitch = 23;  // rows of fields
+constexpr int kGradGroupTop = 16;
+
+const GradGroup kGradGroups[] = {
+    {0, "", "", {}, false},
+    {0, "gbModulus", "模", {220, 22, 432, 132}, false},
+    {1, "gbLongLine", "长线属性", {4, 2, 216, 68}, false},
+    {1, "gbLongData", "数据", {222, 2, 434, 91}, false},
+    {1, "gbLongWidth", "线条宽度", {4, 72, 216, 138}, false},
+    {2, "gbMiddleLine", "中线属性", {4, 2, 216, 68}, false},
+    {2, "middle_data_GroupBox3", "数据", {222, 22, 434, 157}, false},
+    {2, "gbMiddleWidth", "线条宽度", {4, 120, 216, 186}, false},
+    {3, "gbShortWidth", "线条宽度", {4, 50, 216, 116}, false},
+    {3, "gbShortSteps", "扩展", {222, 2, 434, 88}, true},
+    {4, "kzdata_GroupBox4", "数据", {4, 22, 216, 157}, false},
+    {5, "kz_lineGroupBox4", "扩展线条", {222, 2, 434, 90}, false},
+    {5, "gbCopies", "复制", {4, 110, 216, 198}, true},
+};
+
+struct GradEdit {
+  int sheet;
   const char* name;
   const char* label;
   const char* text;
-  int group;  // 0 none, 1 middle labels, 2 extended labels, 3 extended lines, 4 hidden
+  int group;  // a GradGroupId
+  int row;    // in the group, or on the sheet
 };
 
 const GradEdit kGradEdits[] = {
-    {0, "data_begin", "数据初始值", "0", 0},
-    {0, "data_max", "数据最大值", "100", 0},
-    {0, "data_ice", "增量数据", "10", 0},
-    {0, "data_format", "数据形式(0-4)", "0", 0},
-    {0, "m_data_model_star", "模初始值", "0", 0},
-    {0, "m_data_model_zl", "模增量 ", "1", 0},
-    {0, "m_data_model", "模值", "12", 4},
-    {1, "longline_l", "长度", "12", 0},
-    {1, "longline_w", "间距", "10", 0},
-    {1, "data_rotat", "字符旋转角度", "0", 0},
-    {1, "data_ymove", "X轴偏移值", "0", 0},
-    {1, "data_space", "数据离线距离", "15", 0},
-    {1, "m_line_long_s", "线条数", "1", 0},
-    {1, "m_line_long_w", "间距", "0", 0},
-    {2, "midleline_l", "长度", "10", 0},
-    {2, "midleline_w", "间距", "5", 0},
-    {2, "m_line_middle_rule", "中线规则(1-3)", "1", 0},
-    {2, "m_line_middle_rule_juli", "呈阶梯距离", "0", 0},
-    {2, "m_fontsize", "字符尺寸", "5", 1},
-    {2, "m_FontCol", "字符间距", "3", 1},
-    {2, "m_data_rotat", "字符旋转角度", "0", 1},
-    {2, "m_data_ymove", "X轴偏移值", "0", 1},
-    {2, "m_data_space", "数据离线距离", "15", 1},
-    {2, "m_line_middle_s", "线条数", "1", 0},
-    {2, "m_line_middle_w", "间距", "0", 0},
-    {3, "shortline_l", "长度", "5", 0},
-    {3, "linecount", "线条数", "100", 0},
-    {3, "m_line_short_s", "线条数", "1", 0},
-    {3, "m_line_short_w", "间距", "0", 0},
-    {3, "m_line_short_rule_juli", "距离", "0", 4},
-    {4, "m_fontsize_kz", "字符尺寸", "5", 2},
-    {4, "m_FontCol_kz", "字符间距", "3", 2},
-    {4, "m_data_rotat_kz", "字符旋转角度", "0", 2},
-    {4, "m_data_ymove_kz", "X轴偏移值", "0", 2},
-    {4, "m_data_space_kz", "数据离线距离", "20", 2},
-    {5, "reticle_rotat", "刻线之间的角度", "1.2", 0},
-    {5, "reticleRadius", "工件半径:", "30", 0},
-    {5, "reticle_line_x_kz", "X偏移:", "0", 3},
-    {5, "reticle_line_y_kz", "Y偏移:", "0", 3},
-    {5, "reticle_line_count", "复制套数", "1", 4},
-    {5, "reticle_line_x_copy", "X间距", "0", 4},
-    {5, "reticle_line_y_copy", "Y间距", "20", 4},
+    {0, "data_begin", "数据初始值", "0", kNoGroup, 0},
+    {0, "data_max", "数据最大值", "100", kNoGroup, 1},
+    {0, "data_ice", "增量数据", "10", kNoGroup, 2},
+    {0, "data_format", "数据形式(0-4)", "0", kNoGroup, 3},
+    {0, "m_data_model_star", "模初始值", "0", kModulus, 1},
+    {0, "m_data_model_zl", "模增量 ", "1", kModulus, 2},
+    {0, "m_data_model", "模值", "12", kModulus, 3},
+    {1, "longline_l", "长度", "12", kLongLine, 0},
+    {1, "longline_w", "间距", "10", kLongLine, 1},
+    {1, "data_rotat", "字符旋转角度", "0", kLongData, 0},
+    {1, "data_ymove", "X轴偏移值", "0", kLongData, 1},
+    {1, "data_space", "数据离线距离", "15", kLongData, 2},
+    {1, "m_line_long_s", "线条数", "1", kLongWidth, 0},
+    {1, "m_line_long_w", "间距", "0", kLongWidth, 1},
+    {2, "midleline_l", "长度", "10", kMiddleLine, 0},
+    {2, "midleline_w", "间距", "5", kMiddleLine, 1},
+    {2, "m_line_middle_rule", "中线规则(1-3)", "1", kNoGroup, 3},
+    {2, "m_line_middle_rule_juli", "呈阶梯距离", "0", kNoGroup, 4},
+    {2, "m_fontsize", "字符尺寸", "5", kMiddleData, 0},
+    {2, "m_FontCol", "字符间距", "3", kMiddleData, 1},
+    {2, "m_data_rotat", "字符旋转角度", "0", kMiddleData, 2},
+    {2, "m_data_ymove", "X轴偏移值", "0", kMiddleData, 3},
+    {2, "m_data_space", "数据离线距离", "15", kMiddleData, 4},
+    {2, "m_line_middle_s", "线条数", "1", kMiddleWidth, 0},
+    {2, "m_line_middle_w", "间距", "0", kMiddleWidth, 1},
+    {3, "shortline_l", "长度", "5", kNoGroup, 0},
+    {3, "linecount", "线条数", "100", kNoGroup, 1},
+    {3, "m_line_short_s", "线条数", "1", kShortWidth, 0},
+    {3, "m_line_short_w", "间距", "0", kShortWidth, 1},
+    {3, "m_line_short_rule_juli", "距离", "0", kShortSteps, 1},
+    {4, "m_fontsize_kz", "字符尺寸", "5", kExtraData, 0},
+    {4, "m_FontCol_kz", "字符间距", "3", kExtraData, 1},
+    {4, "m_data_rotat_kz", "字符旋转角度", "0", kExtraData, 2},
+    {4, "m_data_ymove_kz", "X轴偏移值", "0", kExtraData, 3},
+    {4, "m_data_space_kz", "数据离线距离", "20", kExtraData, 4},
+    {5, "reticle_rotat", "刻线之间的角度", "1.2", kNoGroup, 0},
+    {5, "reticleRadius", "工件半径:", "30", kNoGroup, 1},
+    {5, "reticle_line_x_kz", "X偏移:", "0", kExtraLines, 0},
+    {5, "reticle_line_y_kz", "Y偏移:", "0", kExtraLines, 1},
+    {5, "reticle_line_count", "复制套数", "1", kCopies, 0},
+    {5, "reticle_line_x_copy", "X间距", "0", kCopies, 1},
+    {5, "reticle_line_y_copy", "Y间距", "20", kCopies, 2},
 };
+
+int GradRowTop(int group, int row) {
+  return (group == kNoGroup ? 2 : kGradGroupTop) + kGradPitch * row;
+}
 
 }  // namespace
 
@@ -358,33 +398,39 @@ void TfrmObjects::BuildGraduationPage() {
   TTabSheet* pages[6];
   for (std::size_t i = 0; i < std::size(sheets); ++i)
     *sheets[i].first = pages[i] = AddPage(this, dataControl1, names[i], sheets[i].second);
-  middle_data_GroupBox3 = MakeCaptioned<TGroupBox>(this, middleSheet2, "middle_data_GroupBox3",
-                                                   "数据", 220, 4, 220, 150);
-  kzdata_GroupBox4 = MakeCaptioned<TGroupBox>(this, kz_datakSheet1, "kzdata_GroupBox4", "数据", 4,
-                                              30, 220, 150);
-  kz_lineGroupBox4 = MakeCaptioned<TGroupBox>(this, lineTabSheet1, "kz_lineGroupBox4", "扩展线条",
-                                              220, 4, 220, 100);
-  auto* hidden = Make<TGroupBox>(this, tsreticle, "gbHidden", 0, 0, 10, 10);
-  hidden->SetVisible(false);
-  TWinControl* groups[] = {nullptr, middle_data_GroupBox3, kzdata_GroupBox4, kz_lineGroupBox4,
-                           hidden};
-  int rows[6] = {}, groupRows[5] = {};
-  for (const GradEdit& g : kGradEdits) {
-    TWinControl* parent = g.group ? groups[g.group] : pages[g.sheet];
-    int& row = g.group ? groupRows[g.group] : rows[g.sheet];
-    AddEdit(parent, g.name, g.label, g.text, 4, (g.group ? 18 : 4) + 26 * row++);
+  TGroupBox* groups[std::size(kGradGroups)] = {};
+  for (std::size_t i = 1; i < std::size(kGradGroups); ++i) {
+    const GradGroup& g = kGradGroups[i];
+    const TRect& r = g.bounds;
+    groups[i] = MakeCaptioned<TGroupBox>(this, pages[g.sheet], g.name, g.caption, r.Left, r.Top,
+                                         r.Width(), r.Height());
+    groups[i]->SetVisible(!g.hidden);
   }
-  m_data_fs = AddCheck(dataSheet1, "m_data_fs", "负数无效", false, 220, 4);
-  m_data_model_yx = AddCheck(dataSheet1, "m_data_model_yx", "取模有效", false, 220, 30);
-  m_data_yx = AddCheck(middleSheet2, "m_data_yx", "中线数据有效", false, 220, 160);
-  CheckBox1 = AddCheck(middleSheet2, "CheckBox1", "中线有效", true, 220, 180);
-  m_line_short_rule = AddCheck(hidden, "m_line_short_rule", "呈阶梯", false, 0, 0);
-  m_kzdata_yx = AddCheck(kz_datakSheet1, "m_kzdata_yx", "扩展有效", false, 4, 4);
-  m_kzdata_fx = AddCheck(kz_datakSheet1, "m_kzdata_fx", "数值大小反相", false, 230, 4);
-  reticle_fx = AddCheck(lineTabSheet1, "reticle_fx", "刻线反相", false, 4, 60);
-  reticle_line_kz = AddCheck(lineTabSheet1, "reticle_line_kz", "线条扩展", false, 4, 84);
-  reticle_line_fx_kz = AddCheck(kz_lineGroupBox4, "reticle_line_fx_kz", "扩展线条反相", false, 4, 70);
-  m_line_bottom = AddCheck(lineTabSheet1, "m_line_bottom", "底线有效", false, 4, 108);
+  middle_data_GroupBox3 = groups[kMiddleData];
+  kzdata_GroupBox4 = groups[kExtraData];
+  kz_lineGroupBox4 = groups[kExtraLines];
+  for (const GradEdit& g : kGradEdits) {
+    TWinControl* parent = g.group ? static_cast<TWinControl*>(groups[g.group]) : pages[g.sheet];
+    AddEdit(parent, g.name, g.label, g.text, g.group ? 8 : 4, GradRowTop(g.group, g.row));
+  }
+  // The modulus value is hidden with its label.
+  for (const char* name : {"m_data_model", "lbl_m_data_model"})
+    if (auto* c = dynamic_cast<TControl*>(FindComponent(name))) c->SetVisible(false);
+  const auto check = [this](TWinControl* parent, const char* name, const char* caption,
+                            bool checked, int left, int top) {
+    return AddCheck(parent, name, caption, checked, left, top);
+  };
+  m_data_fs = check(dataSheet1, "m_data_fs", "负数无效", false, 224, 2);
+  m_data_model_yx = check(groups[kModulus], "m_data_model_yx", "取模有效", false, 8, 18);
+  m_data_yx = check(middleSheet2, "m_data_yx", "中线数据有效", false, 226, 2);
+  CheckBox1 = check(middleSheet2, "CheckBox1", "中线有效", true, 226, 162);
+  m_line_short_rule = check(groups[kShortSteps], "m_line_short_rule", "呈阶梯", false, 8, 18);
+  m_kzdata_yx = check(kz_datakSheet1, "m_kzdata_yx", "扩展有效", false, 8, 2);
+  m_kzdata_fx = check(kz_datakSheet1, "m_kzdata_fx", "数值大小反相", false, 226, 2);
+  reticle_fx = check(lineTabSheet1, "reticle_fx", "刻线反相", false, 8, 50);
+  reticle_line_kz = check(lineTabSheet1, "reticle_line_kz", "线条扩展", false, 8, 70);
+  reticle_line_fx_kz = check(kz_lineGroupBox4, "reticle_line_fx_kz", "扩展线条反相", false, 8, 64);
+  m_line_bottom = check(lineTabSheet1, "m_line_bottom", "底线有效", false, 8, 90);
   m_line_bottom->SetVisible(false);
   m_data_yx->OnClick = [this](TObject* s) { m_data_yxClick(s); };
   m_kzdata_yx->OnClick = [this](TObject* s) { m_kzdata_yxClick(s); };
@@ -463,7 +509,7 @@ void TfrmObjects::FormCreate(TObject*) {
   AddTrueTypeFonts();
   AddStrokeFonts();
   FontName->Items->SetSorted(true);
-  SelectFont("Arial");
+  SelectDefaultFace();
   DateTimeStyle->SetItemIndex(0);
   SetBarcodeStyle(0);
   cbFXDB->SetItemIndex(0);
@@ -540,12 +586,25 @@ void TfrmObjects::cbShxClick(TObject*) {
     SelectFont("@simplex.znf");
   } else {
     AddTrueTypeFonts();
-    SelectFont("Arial");
+    SelectDefaultFace();
   }
 }
 
 void TfrmObjects::SelectFont(const AnsiString& name) {
   FontName->SetItemIndex(FontName->Items->IndexOf(name));
+}
+
+void TfrmObjects::ShowObjectFont(const AnsiString& name) {
+  SelectFont(name);
+  if (FontName->ItemIndex() >= 0 || name.empty()) return;
+  FontName->Items->Add(name);
+  SelectFont(name);
+}
+
+void TfrmObjects::SelectDefaultFace() {
+  SelectFont(kDefaultFace);
+  if (FontName->ItemIndex() < 0) SelectFont(gdi::SubstituteFaceName(kDefaultFace));
+  if (FontName->ItemIndex() < 0) SelectFont(gdi::DefaultFaceName());
 }
 
 AnsiString TfrmObjects::FontNameText() const {

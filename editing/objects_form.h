@@ -64,6 +64,12 @@ class TfrmObjects : public TForm {
   void DrawFontSample(const AnsiString& fontName);
   // Selects the font list's entry equal to name; none when it is missing.
   void SelectFont(const AnsiString& name);
+  // Selects an object's own font, adding it to the list when the list lacks it (a font file
+  // gone since, a face not installed): an edit keeps every font the user did not change.
+  void ShowObjectFont(const AnsiString& name);
+  // Selects the dialog's default face; when it is not installed, the face fontconfig gives
+  // for it, so that a new text never goes without a face.
+  void SelectDefaultFace();
   // The text of the font list: its selected entry, empty when none is selected.
   AnsiString FontNameText() const;
   // The edit, check box, combo box, list box or radio group of that name (the settings

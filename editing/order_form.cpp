@@ -54,10 +54,10 @@ TfrmChangeArr::TfrmChangeArr(TComponent* AOwner) : TForm(AOwner) {
   btQuit->SetCancel(true);
   pl3 = Make<TPanel>(this, this, "pl3", 146, 8, 251, 251);
   Img = Make<TPaintBox>(this, pl3, "Img", 8, 8, 235, 235);
-  pl4 = Make<TPanel>(this, this, "pl4", 146, 265, 251, 172);
+  pl4 = Make<TPanel>(this, this, "pl4", 146, 265, 236, 172);
   StaticText1 = MakeCaptioned<TStaticText>(this, pl4, "StaticText1",
-                                           "当前对象终点与各对象起点的距离：", 4, 4, 243, 18);
-  lbLength = Make<TListBox>(this, pl4, "lbLength", 4, 24, 243, 144);
+                                           "当前对象终点与各对象起点的距离：", 4, 4, 228, 18);
+  lbLength = Make<TListBox>(this, pl4, "lbLength", 4, 24, 228, 144);
   lbLength->SetEnabled(false);
   GroupBox5 = MakeCaptioned<TGroupBox>(this, this, "GroupBox5", "区域信息：", 404, 8, 154, 90);
   lbQD = MakeLabel(this, GroupBox5, "lbQD", "起点：", 6, 20, 144);
@@ -71,7 +71,7 @@ TfrmChangeArr::TfrmChangeArr(TComponent* AOwner) : TForm(AOwner) {
   cb00->SetStyle(csDropDownList);
   cb01->SetStyle(csDropDownList);
   btnExchange = MakeCaptioned<TButton>(this, gbTZ, "btnExchange", "对换", 48, 78, 100, 25);
-  panelGraphView = Make<TPanel>(this, this, "panelGraphView", 404, 222, 177, 177);
+  panelGraphView = Make<TPanel>(this, this, "panelGraphView", 386, 262, 177, 177);
   panelGraphView->SetColor(clBlack);
   pntboxPropPrev = Make<TPaintBox>(this, panelGraphView, "pntboxPropPrev", 0, 0, 177, 177);
 

@@ -35,8 +35,29 @@ TTabSheet* MakePage(TMainForm& form, const char* name, const char* caption) {
   return page;
 }
 
+// The marker's position sizes the panel; it is never seen.
 void MakeWidthMarker(TMainForm& form, TTabSheet* page, const char* name, int left, int top) {
-  forms::Make<TStaticText>(&form, page, name, left, top, 4, 4);
+  forms::Make<TStaticText>(&form, page, name, left, top, 4, 4)->SetVisible(false);
+}
+
+TSpeedButton* MakeSpeedButton(TMainForm& form, TWinControl* parent, const char* name,
+                              const char* caption, const char* hint, TRect bounds) {
+  auto* button = forms::MakeCaptioned<TSpeedButton>(&form, parent, name, caption, bounds.Left,
+                                                    bounds.Top, bounds.Width(), bounds.Height());
+  if (*hint) {
+    button->SetHint(hint);
+    button->SetShowHint(true);
+  }
+  return button;
+}
+
+TCSpinEdit* MakeSpinEdit(TMainForm& form, TWinControl* parent, const char* name, int top,
+                         int maxValue, int increment) {
+  auto* edit = forms::Make<TCSpinEdit>(&form, parent, name, 72, top, 100, 22);
+  edit->SetMinValue(0);
+  edit->SetMaxValue(maxValue);
+  edit->SetIncrement(increment);
+  return edit;
 }
 
 // The align and centre pictures 0 to 8 on white, 16 x 16: dark guide lines and blue blocks.
@@ -111,22 +132,62 @@ void TMainForm::BuildProjectPanel() {
   MakeWidthMarker(*this, tsHardCtrl, "tsHardCtrlWidth", 262, 404);
   MakeWidthMarker(*this, tsPavrik, "tsPavrikWidth", 262, 404);
   MakeWidthMarker(*this, tsDolmera, "tsDolmeraWidth", 262, 404);
+  BuildMarkingPage();
+  BuildHardwarePage();
+}
 
-  // The marking page holds the mark controls of the right-hand panel.
-  pnlRight->SetParent(tsCommCtrl);
+// The marking page: the mark, pen and stop buttons, the loop panel, the progress gauge, the
+// short hardware information, the pen list and the hidden controls.
+void TMainForm::BuildMarkingPage() {
+  using forms::Make;
+  using forms::MakeCaptioned;
+  pnlRight = Make<TPanel>(this, tsCommCtrl, "pnlRight", 0, 0, 200, 200);
   pnlRight->SetAlign(alClient);
-  lbLayerPara = forms::Make<TListBox>(this, pnlRight, "lbLayerPara", 8, 250, 180, 7 * 20 + 4);
+  MakeSpeedButton(*this, pnlRight, "spbnMarkTest", "标记", "F5 为快捷键", Rect(8, 8, 98, 38));
+  MakeSpeedButton(*this, pnlRight, "SpBnLayerAdjust", "参数", "F7 为快捷键", Rect(102, 8, 192, 38));
+  TSpeedButton* stop = MakeSpeedButton(*this, pnlRight, "spbnStop", "停止", "", Rect(196, 8, 270, 38));
+  stop->SetEnabled(false);
+  stop->SetVisible(false);
+
+  gbLoopMark = MakeCaptioned<TGroupBox>(this, pnlRight, "gbLoopMark", "循环打标", 4, 44, 266, 80);
+  forms::MakeLabel(this, gbLoopMark, "lbLoopNum", "次数", 8, 24, 60);
+  spnedtLoopNum = MakeSpinEdit(*this, gbLoopMark, "spnedtLoopNum", 20, 999999, 50);
+  forms::MakeLabel(this, gbLoopMark, "lbDelayTime", "间隔(ms)", 8, 52, 60);
+  spnedtDelayTime = MakeSpinEdit(*this, gbLoopMark, "spnedtDelayTime", 48, 60000, 100);
+  TSpeedButton* loop = MakeSpeedButton(*this, gbLoopMark, "spbnAutoMark", "循环标记", "",
+                                       Rect(180, 20, 258, 70));
+  loop->SetGroupIndex(10);
+  loop->SetAllowAllUp(true);
+  loop->SetVisible(false);
+
+  auto* gauge = Make<TCGauge>(this, pnlRight, "cgaugProgress", 8, 130, 262, 20);
+  gauge->SetKind(gkText);
+  gauge->SetMaxValue(200);
+  gauge->SetVisible(false);
+  stHardInfoShort = Make<TStaticText>(this, pnlRight, "stHardInfoShort", 8, 156, 262, 20);
+  stHardInfoShort->Font->Color = clBlack;
+  lbLayerPara = Make<TListBox>(this, pnlRight, "lbLayerPara", 8, 182, 180, 7 * 20 + 4);
   lbLayerPara->SetStyle(lbOwnerDrawFixed);
   lbLayerPara->SetItemHeight(20);
   for (int pen = 0; pen < 7; ++pen) lbLayerPara->Items->Add("Layer" + IntToStr(pen));
   lbLayerPara->SetVisible(false);
-  auto* gauge = forms::Make<TCGauge>(this, pnlRight, "cgaugProgress", 8, 220, 180, 20);
-  gauge->SetVisible(false);
 
-  gbCtrl = forms::MakeCaptioned<TGroupBox>(this, tsHardCtrl, "gbCtrl", "硬件控制", 8, 8, 250, 380);
+  MemoInfo = Make<TMemo>(this, pnlRight, "MemoInfo", 8, 332, 262, 80);
+  MemoInfo->SetVisible(false);
+  for (const char* name : {"Button1", "Button2"}) {
+    const bool make = name[6] == '1';
+    auto* button = MakeCaptioned<TButton>(this, pnlRight, name, make ? "生成" : "以前打标方式",
+                                          make ? 8 : 96, 418, make ? 84 : 110, 25);
+    button->SetVisible(false);
+  }
+}
+
+// The hardware page: the switches of the laser source and the status lamps.
+void TMainForm::BuildHardwarePage() {
+  gbCtrl = forms::MakeCaptioned<TGroupBox>(this, tsHardCtrl, "gbCtrl", "硬件控制", 8, 8, 254, 346);
   int top = 20;
   for (const SwitchEntry& e : kSwitches) {
-    auto* button = forms::Make<TSpeedButton>(this, gbCtrl, e.name, 16, top, 100, 30);
+    auto* button = forms::Make<TSpeedButton>(this, gbCtrl, e.name, 16, top, 110, 30);
     button->SetCaption(e.caption);
     button->Font->Color = clRed;
     button->SetGroupIndex(e.group);
@@ -138,6 +199,7 @@ void TMainForm::BuildProjectPanel() {
   ImglstPaintDown->SetWidth(16);
   ImglstPaintDown->SetHeight(16);
   FillSwitchPictures(*ImglstPaintDown);
+  pHardwareInfo = forms::Make<TPanel>(this, tsHardCtrl, "pHardwareInfo", 8, 360, 254, 52);
 }
 
 void TMainForm::menuInitProjClick(TObject*) {
@@ -185,6 +247,14 @@ void TMainForm::menuInitProjClick(TObject*) {
       break;
   }
   tspicture->SetTabVisible(false);
+  // The switches the source has stand one under the other.
+  int top = 20;
+  for (const SwitchEntry& e : kSwitches) {
+    TSpeedButton* button = Button(e.name);
+    if (!button->Visible()) continue;
+    button->SetTop(top);
+    top += 36;
+  }
 
   TMenuItem* pedal = MenuItem("mnuPedalEnabled");
   pedal->SetChecked(PedalEnabled >= 5);

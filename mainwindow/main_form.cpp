@@ -129,6 +129,9 @@ TMainForm::~TMainForm() {
 // ---- Start-up -----------------------------------------------------------------------------
 
 void TMainForm::FormCreate(TObject* Sender) {
+  // The catalogue lists the program's own "Fonts" folder, whatever folder it was started
+  // from: the folder is known before the list is filled.
+  if (ExePath.empty()) ExePath = win::ProgramFolder();
   if (!StrokeFontList) StrokeFontList = new TStringList;
   LoadStrokeFontList();
   if (!Sender) return;

@@ -13,6 +13,7 @@
 
 #include "document/geometry.h"
 #include "platform/vcl/vcl.h"
+#include "platform/vcl/vcl_memo.h"
 
 class CObjectData;
 
@@ -248,6 +249,9 @@ class TMainForm : public TForm {
   // buttons are made.
   void ApplyToolIcons();
 
+  // Clears the hidden memo of the marking page (markcontrol/serial_control.cpp).
+  void MemoInfoDblClick(TObject* Sender);
+
   // Window messages (mainwindow/window_messages.cpp): each kind goes to its hook.
   void Dispatch(TMessage& message) override;
   std::function<void(TMessage&)> OnHardwareNotify;
@@ -292,6 +296,7 @@ class TMainForm : public TForm {
   TMainMenu* MainMenu1;
   TStatusBar* stabarMain;
   TPanel* pnlToolTop;
+  TPanel* pnlToolPrompt;
   TPanel* pnlToolLeft;
   TPanel* pnlRight;
   TPanel* pHardwareInfo;
@@ -317,7 +322,9 @@ class TMainForm : public TForm {
   TTabSheet* tsDolmera;
   TTabSheet* tspicture;
   TGroupBox* gbCtrl;
+  TGroupBox* gbLoopMark;
   TListBox* lbLayerPara;
+  TMemo* MemoInfo;
 
   // Points an event (paint, timer, activation) at one of the window's handlers.
   using Handler = void (TMainForm::*)(TObject*);
@@ -345,6 +352,8 @@ class TMainForm : public TForm {
   void BindCommands();
   void BindCanvasTools();
   void BuildProjectPanel();
+  void BuildMarkingPage();
+  void BuildHardwarePage();
   bool MakeIniFolder();
   void ShowStatusCounters();
   // The first settings file that could not be written, empty when all were.

@@ -1,4 +1,5 @@
 // The main window's form data: the menu bar, the tool bars, the status bar and the canvas.
+#include <algorithm>
 #include <initializer_list>
 #include <iterator>
 
@@ -155,7 +156,8 @@ struct ButtonEntry {
   int groupIndex = 0;
 };
 
-// Tool buttons of the top bar (file, view, about) and of the left bar (canvas tools).
+// Tool buttons of the top bar (file, edit, view, marking preview, about) and of the left
+// bar (canvas tools and the text commands).
 const ButtonEntry kTopButtons[] = {
     {"SpBnNew", "新建", "新建"},
     {"spbnOpenFile", "打开", "打开文件"},
@@ -178,6 +180,9 @@ const ButtonEntry kTopButtons[] = {
     {"spbnProperty", "属性", "对象属性"},
     {"spbnArray", "阵列", "阵列"},
     {"SpbnDuplicate", "偏移复制", "偏移复制"},
+    {"spbtnRedPreview", "预览", "预览"},
+    {"spbnPrevRange", "范围", "预览打标范围", 213},
+    {"btDataStatus", "数据错误", "指示数据状态"},
 };
 const ButtonEntry kLeftButtons[] = {
     {"spbnToolArrow", "选择", "选择对象", 1},
@@ -194,6 +199,8 @@ const ButtonEntry kLeftButtons[] = {
     {"spbnToolAlignV", "纵向", "水平方向中对齐"},
     {"spbnToolPosition", "居中", "自动居中"},
 };
+constexpr int kButtonHeight = 26;
+constexpr int kLeftBarWidth = 68;
 
 TPanel* MakePanel(TComponent* owner, TWinControl* parent, const char* name, TAlign align,
                   int size) {
@@ -203,6 +210,20 @@ TPanel* MakePanel(TComponent* owner, TWinControl* parent, const char* name, TAli
   panel->SetBounds(0, 0, size, size);
   panel->SetAlign(align);
   return panel;
+}
+
+// Wide enough for the caption: 13 pixels a Chinese character, 7 another, and a margin.
+int CaptionWidth(const char* caption) {
+  int width = 16;
+  for (const char* c = caption; *c; ++c) {
+    if (static_cast<unsigned char>(*c) >= 0x80 && c[1]) {
+      width += 13;
+      ++c;
+    } else {
+      width += 7;
+    }
+  }
+  return std::max(width, 40);
 }
 
 template <std::size_t N>
@@ -216,9 +237,10 @@ void AddButtons(TComponent* owner, TPanel* bar, const ButtonEntry (&entries)[N],
     button->SetHint(e.hint);
     button->SetShowHint(true);
     if (e.groupIndex) button->SetGroupIndex(e.groupIndex);
-    if (row) button->SetBounds(at, 2, 40, 26);
-    else button->SetBounds(2, at, 40, 26);
-    at += row ? 42 : 28;
+    const int width = row ? CaptionWidth(e.caption) : kLeftBarWidth - 4;
+    if (row) button->SetBounds(at, 2, width, kButtonHeight);
+    else button->SetBounds(2, at, width, kButtonHeight);
+    at += row ? width + 2 : kButtonHeight + 2;
   }
 }
 
@@ -245,39 +267,23 @@ void TMainForm::BuildMenus() {
 void TMainForm::BuildToolBars() {
   pnlToolTop = MakePanel(this, this, "pnlToolTop", alTop, 30);
   AddButtons(this, pnlToolTop, kTopButtons, true);
-  pnlToolLeft = MakePanel(this, this, "pnlToolLeft", alLeft, 44);
-  AddButtons(this, pnlToolLeft, kLeftButtons, false);
-  Button("spbnToolArrow")->SetDown(true);
-
-  pnlRight = MakePanel(this, this, "pnlRight", alRight, 200);
-  spnedtLoopNum = new TCSpinEdit(this);
-  spnedtLoopNum->SetName("spnedtLoopNum");
-  spnedtLoopNum->SetParent(pnlRight);
-  spnedtLoopNum->SetBounds(8, 8, 100, 22);
-  spnedtLoopNum->SetMinValue(0);
-  spnedtLoopNum->SetMaxValue(999999);
-  spnedtLoopNum->SetIncrement(50);
-  spnedtDelayTime = new TCSpinEdit(this);
-  spnedtDelayTime->SetName("spnedtDelayTime");
-  spnedtDelayTime->SetParent(pnlRight);
-  spnedtDelayTime->SetBounds(8, 36, 100, 22);
-  spnedtDelayTime->SetMinValue(0);
-  spnedtDelayTime->SetMaxValue(60000);
-  spnedtDelayTime->SetIncrement(100);
-
-  pHardwareInfo = MakePanel(this, pnlRight, "pHardwareInfo", alBottom, 80);
-  stHardInfoShort = new TStaticText(this);
-  stHardInfoShort->SetName("stHardInfoShort");
-  stHardInfoShort->SetParent(pnlRight);
-  stHardInfoShort->SetBounds(8, 64, 180, 20);
-  stHardInfoShort->Font->Color = clBlack;
-
+  TSpeedButton* status = Button("btDataStatus");
+  status->SetEnabled(false);
+  status->SetVisible(false);
+  // The second bar: the prompt, lime on black.
+  pnlToolPrompt = MakePanel(this, this, "pnlToolPrompt", alTop, 28);
+  pnlToolPrompt->SetTop(30);
   stPrompt = new TStaticText(this);
   stPrompt->SetName("stPrompt");
-  stPrompt->SetParent(pnlToolTop);
-  stPrompt->SetBounds(42 * static_cast<int>(std::size(kTopButtons) + 1), 4, 300, 22);
+  stPrompt->SetParent(pnlToolPrompt);
+  stPrompt->SetBounds(4, 3, 300, 22);
+  stPrompt->SetColor(clBlack);
   stPrompt->Font->Color = clLime;
-  stPrompt->Font->Size = 12;
+  stPrompt->Font->Size = 12;  // 16 pixels
+
+  pnlToolLeft = MakePanel(this, this, "pnlToolLeft", alLeft, kLeftBarWidth);
+  AddButtons(this, pnlToolLeft, kLeftButtons, false);
+  Button("spbnToolArrow")->SetDown(true);
 }
 
 void TMainForm::BuildStatusBar() {

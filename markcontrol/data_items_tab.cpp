@@ -116,13 +116,6 @@ DataItemTab::DataItemTab(TMainForm& form) : form_(form) {
   using forms::Make;
   using forms::MakeCaptioned;
   TWinControl* page = form.tsDolmera;
-  if (!form.Button("btDataStatus")) {
-    auto* status = MakeCaptioned<TSpeedButton>(&form, form.pnlToolTop, "btDataStatus", "数据错误",
-                                               42 * 15, 2, 60, 26);
-    status->SetHint("指示数据状态");
-    status->SetEnabled(false);
-    status->SetVisible(false);
-  }
   vleItems = Make<TValueListEditor>(&form, page, "vleItems", 4, 4, 250, 150);
   vleItems->TitleCaptions->Clear();
   vleItems->TitleCaptions->Add("项目名");

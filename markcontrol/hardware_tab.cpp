@@ -177,19 +177,7 @@ void TMainForm::lbLayerParaDblClick(TObject* Sender) {
 }
 
 void AttachHardwareTab(TMainForm& form) {
-  TSpeedButton* range = form.Button("spbnPrevRange");
-  if (!range) {
-    range = new TSpeedButton(&form);
-    range->SetName("spbnPrevRange");
-    range->SetParent(form.pnlToolTop);
-    range->SetBounds(42 * 13, 2, 40, 26);
-    form.stPrompt->SetLeft(42 * 14);
-  }
-  range->SetCaption("范围");
-  range->SetHint("预览打标范围");
-  range->SetShowHint(true);
-  range->SetGroupIndex(213);
-  range->SetAllowAllUp(true);
+  form.Button("spbnPrevRange")->SetAllowAllUp(true);
   form.MenuItem("mnuPrevPosition")->SetHint("定位");
   form.BindClicks({{"sbAlign", &TMainForm::sbAlignClick},
                    {"spbtnStartLight", &TMainForm::spbtnStartLightClick},

@@ -167,9 +167,9 @@ void TfrmLaserTypeFlip::BuildGeneralPage() {
   chkAutoStartLaserPower->SetEnabled(false);
 
   gbHome = MakeCaptioned<TGroupBox>(this, page, "gbHome", "振镜初始位置", 8, 230, 250, 52);
-  MakeLabel(this, gbHome, "lbHomeX", "X:", 8, 22);
+  MakeLabel(this, gbHome, "lbHomeX", "X:", 8, 22, 18);
   home_position_x = Make<TEdit>(this, gbHome, "home_position_x", 28, 20, 80, 21);
-  MakeLabel(this, gbHome, "lbHomeY", "Y:", 124, 22);
+  MakeLabel(this, gbHome, "lbHomeY", "Y:", 124, 22, 18);
   home_position_y = Make<TEdit>(this, gbHome, "home_position_y", 144, 20, 80, 21);
   chkSleepLevel = MakeCheck(this, page, "chkSleepLevel", "休眠电平", 8, 290);
   chkSleepLevel->SetVisible(false);

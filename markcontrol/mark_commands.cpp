@@ -22,23 +22,6 @@ T* Find(TMainForm& form, const char* name) {
   return dynamic_cast<T*>(form.FindComponent(name));
 }
 
-template <typename T>
-T* FindOrMake(TMainForm& form, const char* name, TWinControl* parent) {
-  if (T* found = Find<T>(form, name)) return found;
-  auto* control = new T(&form);
-  control->SetName(name);
-  control->SetParent(parent);
-  return control;
-}
-
-TSpeedButton* SpeedButton(TMainForm& form, const char* name, const char* caption,
-                          TWinControl* parent, int top) {
-  TSpeedButton* button = FindOrMake<TSpeedButton>(form, name, parent);
-  if (button->Caption().empty() && !button->HasIcon()) button->SetCaption(caption);
-  button->SetBounds(8, top, 90, 26);
-  return button;
-}
-
 // Puts a toggle button down and runs its click handler, as a click would. The hardware
 // tab's buttons may not be there yet: then there is nothing to press.
 void PressDown(TSpeedButton* button) {
@@ -293,28 +276,6 @@ void TMainForm::menuShowLoopMarkClick(TObject* Sender) {
 
 void AttachMarkCommands(TMainForm& form) {
   AttachSerialControl(form);
-  TWinControl* right = form.pnlRight;
-  SpeedButton(form, "spbnMarkTest", "标记", right, 92)->SetHint("F5 为快捷键");
-  SpeedButton(form, "spbtnRedPreview", "预览", form.pnlToolTop, 0)->SetBounds(42 * 12, 2, 40, 26);
-  TSpeedButton* stop = SpeedButton(form, "spbnStop", "停止", right, 120);
-  stop->SetEnabled(false);
-  stop->SetVisible(false);
-  TSpeedButton* loop = SpeedButton(form, "spbnAutoMark", "循环标记", right, 148);
-  loop->SetGroupIndex(10);
-  loop->SetAllowAllUp(true);
-  loop->SetVisible(false);
-  auto* box = FindOrMake<TGroupBox>(form, "gbLoopMark", right);
-  box->SetBounds(4, 176, 190, 40);
-  auto* gauge = FindOrMake<TCGauge>(form, "cgaugProgress", right);
-  gauge->SetBounds(8, 220, 180, 20);
-  gauge->SetKind(gkText);
-  gauge->SetMaxValue(200);
-  gauge->SetVisible(false);
-  for (const char* name : {"Button1", "Button2"}) {
-    auto* button = FindOrMake<TButton>(form, name, right);
-    button->SetCaption(name[6] == '1' ? "生成" : "以前打标方式");
-    button->SetVisible(false);
-  }
   form.BindClicks({{"mnuMarkTest", &TMainForm::mnuMarkTestClick},
                    {"spbnMarkTest", &TMainForm::mnuMarkTestClick},
                    {"spMarkTwo", &TMainForm::mnuMarkTestClick},

@@ -11,6 +11,7 @@
 #include "marking/layer_mark.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
+#include "platform/vcl/vcl_form_building.h"
 #include "platform/win/winprocess.h"
 
 Tmark_Form1* mark_Form1 = nullptr;
@@ -22,20 +23,19 @@ const char* const kStatusTexts[] = {"正在打标...",           "打标结束�
                                     "结束打标，准备下次打标...", "没有外控信号触发，等待打标...",
                                     "等待准备打标..."};
 
-template <typename T>
-T* Make(Tmark_Form1* form, const char* name, int left, int top, int width, int height) {
-  auto* control = new T(form);
-  control->SetName(name);
-  control->SetParent(form);
-  control->SetBounds(left, top, width, height);
-  return control;
-}
-
-TEdit* MakeField(Tmark_Form1* form, const char* name, int top, TColor colour) {
-  TEdit* edit = Make<TEdit>(form, name, 90, top, 240, top == 10 ? 24 : 44);
+// A read-only field of the status or the counts; the counts in a 32-pixel font.
+TEdit* MakeField(Tmark_Form1* form, TWinControl* parent, const char* name, TRect bounds,
+                 TColor colour) {
+  TEdit* edit = forms::Make<TEdit>(form, parent, name, bounds.Left, bounds.Top, bounds.Width(),
+                                   bounds.Height());
   edit->SetReadOnly(true);
   edit->SetColor(colour);
+  if (colour == clGreen) edit->Font->Size = 24;
   return edit;
+}
+
+TBitBtn* MakeButton(Tmark_Form1* form, const char* name, const char* caption, int left) {
+  return forms::MakeCaptioned<TBitBtn>(form, form, name, caption, left, 178, 100, 34);
 }
 
 // High priority is a request: a system that refuses it marks at normal priority.
@@ -48,15 +48,18 @@ Tmark_Form1::Tmark_Form1(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("标刻");
   SetBounds(0, 0, 348, 278);
   SetColor(clBtnFace);
-  work_staut = MakeField(this, "work_staut", 10, clLime);
-  mark_count = MakeField(this, "mark_count", 50, clGreen);
-  time_count = MakeField(this, "time_count", 110, clGreen);
-  Button1 = Make<TBitBtn>(this, "Button1", 10, 170, 100, 30);
-  Button1->SetCaption("标刻范围");
-  BStop = Make<TBitBtn>(this, "BStop", 120, 170, 100, 30);
-  bStart = Make<TBitBtn>(this, "bStart", 230, 170, 100, 30);
-  bStart->SetCaption("标刻");
-  out_control = Make<TSpeedButton>(this, "out_control", 10, 220, 320, 30);
+  forms::MakeLabel(this, this, "Label1", "状态", 12, 14, 40);
+  work_staut = MakeField(this, this, "work_staut", Rect(56, 10, 338, 34), clLime);
+  auto* counts = forms::MakeCaptioned<TGroupBox>(this, this, "GroupBox1", "打标计数", 8, 42, 332, 128);
+  forms::MakeLabel(this, counts, "Label2", "工件计数", 10, 34, 64);
+  mark_count = MakeField(this, counts, "mark_count", Rect(80, 18, 322, 66), clGreen);
+  forms::MakeLabel(this, counts, "Label3", "单个记时", 10, 90, 64);
+  time_count = MakeField(this, counts, "time_count", Rect(80, 74, 322, 122), clGreen);
+  Button1 = MakeButton(this, "Button1", "标刻范围", 10);
+  // The layer draws no picture on a bitmap button yet: the stop button says what it does.
+  BStop = MakeButton(this, "BStop", "停止", 124);
+  bStart = MakeButton(this, "bStart", "标刻", 238);
+  out_control = forms::Make<TSpeedButton>(this, this, "out_control", 10, 222, 328, 40);
   Timer_out = new TTimer(this);
   Timer_out->SetName("Timer_out");
   Timer_out->SetInterval(50);

@@ -198,9 +198,9 @@ void TfrmMarkParaSet::BuildControls() {
   spbnSave->SetHint("存盘");
   spbnSave->SetShowHint(true);
   spbnSave->OnClick = [this](TObject* s) { spbnSaveClick(s); };
-  MakeLabel(this, gbSets, "lbMarkSpeed", "标刻速度", 8, 56);
+  MakeLabel(this, gbSets, "lbMarkSpeed", "标刻速度", 8, 56, 88);
   leMarkSpeed = edit(gbSets, "leMarkSpeed", 100, 54);
-  MakeLabel(this, gbSets, "lbJumpSpeed", "空走速度", 8, 86);
+  MakeLabel(this, gbSets, "lbJumpSpeed", "空走速度", 8, 86, 88);
   leJumpSpeed = edit(gbSets, "leJumpSpeed", 100, 84);
   for (TEdit* speed : {leMarkSpeed, leJumpSpeed}) speed->SetMaxLength(4);
   leMarkSpeed->SetText("100");

@@ -203,7 +203,7 @@ void TScaleForm::BuildAberrationGroup() {
   const auto f = MakeQuad(this, grpAberration, "Ab", 54);
   edtAbAX = f[0].edit, updnAbAX = f[0].updn, edtAbAX1 = f[1].edit, updnAbAX1 = f[1].updn;
   edtAbAY = f[2].edit, updnAbAY = f[2].updn, edtAbAY1 = f[3].edit, updnAbAY1 = f[3].updn;
-  BuildLockAndTest(grpAberration, 98, "chkboxAbXequalY", chkboxAbXequalY, &TScaleForm::chkboxAbXequalYClick,
+  BuildLockAndTest(grpAberration, 100, "chkboxAbXequalY", chkboxAbXequalY, &TScaleForm::chkboxAbXequalYClick,
                    "bitbtnAberTest", bitbtnAberTest, &TScaleForm::bitbtnMarkTestClick);
   for (TEdit* e : {edtAbAX, edtAbAY}) {
     e->OnExit = [this](TObject* s) { edtCoefficientExit(s); };
@@ -254,8 +254,8 @@ void TScaleForm::BuildGradientGroup() {
 void TScaleForm::BuildButtons() {
   bitbtnMarkTest = MakeCaptioned<TBitBtn>(this, this, "bitbtnMarkTest", "测试", 8, 216, 76, 24);
   bitbtnMarkTest->OnClick = [this](TObject* s) { bitbtnMarkTestClick(s); };
-  // Behind the Stop button: it only takes the focus, so that the edit left runs its rule.
-  edtCFocus = Make<TEdit>(this, this, "edtCFocus", 92, 218, 70, 21);
+  // A pixel in the corner: it only takes the focus, so that the edit left runs its rule.
+  edtCFocus = Make<TEdit>(this, this, "edtCFocus", 0, 0, 1, 1);
   bitbtnStop = MakeCaptioned<TBitBtn>(this, this, "bitbtnStop", "停 止", 90, 216, 76, 24);
   bitbtnStop->SetEnabled(false);
   bitbtnStop->OnClick = [this](TObject* s) { bitbtnStopClick(s); };

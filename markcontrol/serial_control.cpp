@@ -52,15 +52,18 @@ void AttachSerialControl(TMainForm& form) {
     if (StatusLamp(form, bit)) continue;
     auto* lamp = forms::MakeCaptioned<TStaticText>(&form, form.pHardwareInfo, kLamps[bit].name,
                                                     kLamps[bit].label, 4 + (bit % 4) * 62,
-                                                    4 + (bit / 4) * 22, 58, 18);
+                                                    4 + (bit / 4) * 22, 60, 18);
     lamp->SetColor(clLime);
   }
+  form.MemoInfo->OnDblClick = [&form](TObject* s) { form.MemoInfoDblClick(s); };
   AttachDataItemTab(form);
   AttachTrimmingTab(form);
   form.OnHardwareNotify = [&form](TMessage& m) { OnMarkRequest(form, m); };
   // The byte itself is used by nothing; the prompt is shown again.
   form.OnSerialChar = [&form](TMessage&) { form.stPrompt->SetCaption(form.PromptText); };
 }
+
+void TMainForm::MemoInfoDblClick(TObject*) { MemoInfo->SetText(""); }
 
 bool StartRequestListener(TMainForm& form, std::string* error) {
   return StartRequestListener(form, win::MessageSocketPath(), error);

@@ -2,7 +2,9 @@
 // its read-only look at a value and its write.
 #include "markcontrol/sys_info.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/vcl_form_building.h"
 #include "marking/hardware_registry.h"
@@ -27,6 +29,24 @@ using forms::MakeLabel;
 AnsiString ShownValue(const char* key, const AnsiString& name) {
   const auto text = win::RegistryStore::Instance().ReadString(key, name);
   return !text || text->empty() || *text == "NONE" ? AnsiString("0") : AnsiString(*text);
+}
+
+// The program's picture, painted in code: a scan head sending its red beam onto a work
+// piece, on the blue of the title bar.
+std::vector<std::uint32_t> ProgramPicture(int size) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size, 0x1F4E8C);
+  const auto put = [&](int x, int y, std::uint32_t rgb) {
+    if (x < 0 || y < 0 || x >= size || y >= size) return;
+    pixels[static_cast<std::size_t>(y) * size + x] = rgb;
+  };
+  const int head = size / 4, centre = size / 2;
+  for (int y = size / 8; y < size / 8 + head; ++y)
+    for (int x = centre - head / 2; x < centre + head / 2; ++x) put(x, y, 0xC0C0C0);
+  for (int y = size / 8 + head; y < size - size / 5; ++y)
+    for (int dx = -1; dx <= 1; ++dx) put(centre + dx, y, 0xFF2020);
+  for (int y = size - size / 5; y < size - size / 8; ++y)
+    for (int x = size / 8; x < size - size / 8; ++x) put(x, y, 0xE0C080);
+  return pixels;
 }
 
 }  // namespace
@@ -64,6 +84,9 @@ TFSysInfo::TFSysInfo(TComponent* AOwner) : TForm(AOwner) {
   SetName("FSysInfo");
   SetCaption("关于...");
   SetBounds(0, 0, 460, 400);
+  Image2 = Make<TImage>(this, this, "Image2", 16, 6, 60, 60);
+  const std::vector<std::uint32_t> picture = ProgramPicture(60);
+  Image2->SetPicture(60, 60, picture.data());
   Label2 = Make<TLabel>(this, this, "Label2", 100, 16, 240, 20);
   Label2->SetCaption("衡洲多功能标科软件 ");
   labVersion = Make<TLabel>(this, this, "labVersion", 100, 40, 240, 20);

@@ -27,6 +27,7 @@ class TFSysInfo : public TForm {
   void ListBox1Click(TObject* Sender);
   void BitBtn2Click(TObject* Sender);
 
+  TImage* Image2;
   TLabel* Label2;
   TLabel* labVersion;
   TMemo* MemInfo;

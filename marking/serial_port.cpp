@@ -16,6 +16,18 @@ AnsiString SerialErrorText(const char* operation, const std::string& systemText,
   return AnsiString(all.substr(0, win::GbkPrefixLength(all, 200)));
 }
 
+namespace {
+
+const char* ConfigureStepName(win::SerialPort::ConfigureStep step) {
+  switch (step) {
+    case win::SerialPort::ConfigureStep::kGetState: return "GetCommState()";
+    case win::SerialPort::ConfigureStep::kBuildSettings: return "BuildCommDCB()";
+    default: return "SetCommState()";
+  }
+}
+
+}  // namespace
+
 TSerialPort::TSerialPort() { InitializeCriticalSection(&lock_); }
 
 TSerialPort::~TSerialPort() {
@@ -55,16 +67,11 @@ bool TSerialPort::Open(TWinControl* owner, int portNumber, DWORD baud, char pari
     LeaveCriticalSection(&lock_);
     return false;
   }
-  // A set-up the device refuses leaves no half-configured port behind.
-  if (!port_.Configure(baud, parity, dataBits, stopBits)) {
-    const std::string why = port_.LastErrorText();
-    port_.Close();
-    LeaveCriticalSection(&lock_);
-    ShowError("SetCommState()", why);
-    return false;
-  }
+  const bool configured = port_.Configure(baud, parity, dataBits, stopBits);
+  const std::string why = port_.LastErrorText();
   port_.Purge();
   LeaveCriticalSection(&lock_);
+  if (!configured) ShowError(ConfigureStepName(port_.FailedStep()), why);
   return true;
 }
 

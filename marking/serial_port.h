@@ -26,9 +26,9 @@ class TSerialPort {
   TSerialPort& operator=(const TSerialPort&) = delete;
 
   // Stops a running thread and opens the port with these line settings. False for a port
-  // outside 1 to 4, no owner, a device that cannot be opened (no message: the caller says
-  // so) and settings the device refuses (the error box names the step; the port is then
-  // closed again).
+  // outside 1 to 4, no owner and a device that cannot be opened (no message: the caller
+  // says so). Settings the device refuses show the one error box naming the step that
+  // failed; the port stays open with the line settings it had, and Open is true.
   bool Open(TWinControl* owner, int portNumber, DWORD baud, char parity, int dataBits,
             int stopBits, DWORD eventMask, int writeBufferSize);
   bool StartThread();

@@ -84,3 +84,27 @@ int EnumFontFamiliesA(HDC dc, LPCSTR family, FONTENUMPROCA proc, LPARAM data) {
   }
   return result;
 }
+
+namespace gdi {
+
+std::string SubstituteFaceName(const char* family) {
+  if (!family || !*family) return {};
+  const std::string utf8 = win::GbkToUtf8(family);
+  std::lock_guard lock(FontLibrary::Instance().Lock());
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  std::string name;
+  FcChar8* found = nullptr;
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch)
+    name = GbkName(reinterpret_cast<const char*>(found));
+  if (match) FcPatternDestroy(match);
+  return name;
+}
+
+}  // namespace gdi

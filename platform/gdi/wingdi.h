@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/win/wintypes.h"
 
@@ -177,6 +178,10 @@ namespace gdi {
 
 // The face used for names nobody knows; the setup script installs it.
 const char* DefaultFaceName();
+// The family that fontconfig's own matching (its aliases and defaults) gives for a family
+// name, in GBK; empty when nothing matches or GBK cannot hold the name. For choosing a face
+// to offer in place of one that is not installed; fonts created by name never use it.
+std::string SubstituteFaceName(const char* family);
 // Moves on whenever the set of faces changes (a font file added or removed), so that what
 // was measured from the faces can be kept until then.
 std::uint64_t FontSetGeneration();

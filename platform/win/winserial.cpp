@@ -111,24 +111,36 @@ void SerialPort::Close() {
   port_ = 0;
 }
 
+bool SerialPort::FailAt(ConfigureStep step) {
+  failedStep_ = step;
+  return Fail();
+}
+
 bool SerialPort::Configure(DWORD baud, char parity, int dataBits, int stopBits) {
-  speed_t speed;
+  failedStep_ = ConfigureStep::kNone;
+  termios settings;
+  if (fd_ < 0) errno = EBADF;
+  if (fd_ < 0 || tcgetattr(fd_, &settings) != 0) return FailAt(ConfigureStep::kGetState);
   tcflag_t size;
   tcflag_t parityFlags;
-  if (!SpeedFor(baud, speed) || !SizeFor(dataBits, size) || !ParityFor(parity, parityFlags) ||
+  if (!SizeFor(dataBits, size) || !ParityFor(parity, parityFlags) ||
       (stopBits != 1 && stopBits != 2)) {
     errno = EINVAL;
-    return Fail();
+    return FailAt(ConfigureStep::kBuildSettings);
   }
-  termios settings;
-  if (fd_ < 0 || tcgetattr(fd_, &settings) != 0) return Fail();
+  speed_t speed;
+  if (!SpeedFor(baud, speed)) {
+    errno = EINVAL;
+    return FailAt(ConfigureStep::kSetState);
+  }
   cfmakeraw(&settings);
   settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
   settings.c_cflag |= size | parityFlags | CREAD | CLOCAL | (stopBits == 2 ? CSTOPB : 0);
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
-  if (cfsetispeed(&settings, speed) != 0 || cfsetospeed(&settings, speed) != 0) return Fail();
-  if (tcsetattr(fd_, TCSANOW, &settings) != 0) return Fail();
+  if (cfsetispeed(&settings, speed) != 0 || cfsetospeed(&settings, speed) != 0 ||
+      tcsetattr(fd_, TCSANOW, &settings) != 0)
+    return FailAt(ConfigureStep::kSetState);
   return true;
 }
 

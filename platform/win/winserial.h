@@ -30,6 +30,12 @@ class SerialPort {
   // Raw 8-bit line settings; parity 'N', 'E', 'O', 'M' or 'S', 5..8 data bits, 1 or 2 stop
   // bits. False (settings unchanged) for a rate or format the device does not take.
   bool Configure(DWORD baud, char parity, int dataBits, int stopBits);
+  // The steps of Configure in their order, as Windows names them: reading the line state
+  // (GetCommState), building the settings from their text (BuildCommDCB: a format no line
+  // has), writing them (SetCommState: a rate or format this device refuses).
+  enum class ConfigureStep { kNone, kGetState, kBuildSettings, kSetState };
+  // The step at which the last Configure failed; kNone after one that succeeded.
+  ConfigureStep FailedStep() const { return failedStep_; }
   // Drops what is queued in both directions.
   void Purge();
   // Bytes waiting to be read; 0 when closed.
@@ -46,7 +52,9 @@ class SerialPort {
 
  private:
   bool Fail();
+  bool FailAt(ConfigureStep step);
   int fd_ = -1;
+  ConfigureStep failedStep_ = ConfigureStep::kNone;
   int port_ = 0;
   std::string lastError_;
 };

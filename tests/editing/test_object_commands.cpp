@@ -4,10 +4,16 @@
 // and the other selected objects that follow the edited one.
 #include <cmath>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "document/field_size.h"
 #include "marking/system_parameters.h"
 
 #include "tests/editing/objects_fixture.h"
+#include "platform/gdi/wingdi.h"
+#include "tests/textgeom/font_writers.h"
 
 namespace editing_test {
 namespace {
@@ -165,8 +171,10 @@ TEST_F(ObjectsTest, EachInsertCommandStoresTheDialogsSettings) {
     EXPECT_EQ(c.settings(o), c.expected);
     EXPECT_GT(o.SegmentCount, 0);
     EXPECT_TRUE(o.Selected);
-    EXPECT_NEAR((std::trunc(o.Box.x0) + std::trunc(o.Box.x1)) / 2, FieldWidthUm / 2, 1);
-    EXPECT_NEAR((std::trunc(o.Box.y0) + std::trunc(o.Box.y1)) / 2, FieldHeightUm / 2, 1);
+    // The move is whole micrometres from truncated edges; an edge that lay left of or above
+    // the origin before the move was truncated the other way: up to 2 micrometres off.
+    EXPECT_NEAR((std::trunc(o.Box.x0) + std::trunc(o.Box.x1)) / 2, FieldWidthUm / 2, 2);
+    EXPECT_NEAR((std::trunc(o.Box.y0) + std::trunc(o.Box.y1)) / 2, FieldHeightUm / 2, 2);
     EXPECT_EQ(o.CreationBox().x0, o.Box.x0);
   }
   // Each joined the selection, which spans them all.
@@ -550,12 +558,71 @@ TEST_F(EditTest, FileModeEditReadsItemStartPlusCurrent) {
   EXPECT_EQ(edited->ItemText(), "WWWWWWWWWWWW");  // the item the edit read
 }
 
-TEST_F(EditTest, CanvasDoubleClickEditsTheFirstSelectedObject) {
+// "Arial" is not installed on Debian: the new barcode stored an empty font name and lost its
+// human-readable text without a word, although its mode asked for the text.
+TEST_F(EditTest, NewLinearBarcodeShowsItsTextInTheDefaultFace) {
+  auto insert = [this](int textMode) {
+    testsupport::UiScript ui;
+    ExpectDialogOk(ui, [=](TfrmObjects& f) {
+      f.BarStyle->SetItemIndex(2);
+      f.BarMode->SetItemIndex(3);
+      f.cbFXDB->SetItemIndex(textMode);
+      Set(f, "FirstChar", "AB");
+      Set(f, "BarWidth", "0.5");
+    });
+    MainForm->MenuItem("mmuBarcode")->Click();
+    return Last();
+  };
+  const CObjectData* withText = insert(0);
+  EXPECT_EQ(withText->FontName, gdi::SubstituteFaceName("Arial"));
+  const CObjectData* without = insert(2);
+  EXPECT_GT(withText->SegmentCount, without->SegmentCount);
+}
+
+// The font list was empty when the program started outside its folder, and an untouched
+// OK then stored the empty entry: a stroke text became TrueType. A font the list lacks
+// stays the object's font.
+TEST_F(EditTest, UntouchedEditKeepsAFontTheListLacks) {
+  const std::vector<std::uint16_t> codes{StrokeCodeOfByte('A')};
+  fontwriters::WriteFont("Chinese.set", fontwriters::StrokeIndex(codes));
+  fontwriters::WriteFont("romans.znf", fontwriters::StrokeFont(
+      codes, {{codes[0], fontwriters::Strokes({{{0, 0}, {20, 30}}})}}));
+  StrokeFontList->Clear();
+  InsertText("A");
+  for (const char* font : {"romans.znf", "No Such Face"}) {
+    SCOPED_TRACE(font);
+    Doc().ObjectAt(0)->FontName = font;
+    SelectOnly({0});
+    Edit([&](TfrmObjects& f) { EXPECT_EQ(f.FontNameText(), font); });
+    ASSERT_EQ(Doc().ObjectCount, 1);
+    EXPECT_EQ(Doc().ObjectAt(0)->FontName, font);
+  }
+}
+
+void SendCanvasMouse(QEvent::Type type, int x, int y) {
+  QWidget* widget = MainForm->pboxLayer->Widget();
+  const QPointF at(x, y);
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+// A double click on the canvas opened the object dialog whatever the tool, also while a
+// polyline was being drawn; it does nothing, and the edit command keeps its button.
+TEST_F(EditTest, CanvasDoubleClickOpensNoDialog) {
   InsertText("One");
   SelectOnly({0});
-  testsupport::UiScript ui;
-  ExpectDialogOk(ui, [](TfrmObjects& f) { Set(f, "memoTxt", "Two"); });
-  MainForm->pboxLayer->OnDblClick(MainForm->pboxLayer);
+  for (const char* tool : {"spbnLines", "spbnToolArrow"}) {
+    SCOPED_TRACE(tool);
+    MainForm->Button(tool)->Click();
+    testsupport::UiScript ui;  // no dialog expected
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+      SendCanvasMouse(type, 5, 5);
+  }
+  EXPECT_EQ(Doc().ObjectAt(0)->Text.str(), "One");
+  SelectOnly({0});
+  Edit([](TfrmObjects& f) { Set(f, "memoTxt", "Two"); });
   EXPECT_EQ(Doc().ObjectAt(0)->Text.str(), "Two");
 }
 

@@ -19,9 +19,8 @@ TEST_F(ObjectsTest, FontListHoldsTheTrueTypeFamiliesAndTheFontFilesSortedAsOneLi
   EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [](const AnsiString& a, const AnsiString& b) {
     return CompareText(a, b) < 0;
   }));
-  // The fixed font set holds no "Arial": nothing is selected and the font text is empty.
-  EXPECT_EQ(form->FontName->ItemIndex(), -1);
-  EXPECT_EQ(form->FontNameText(), "");
+  // The fixed font set holds no "Arial": fontconfig's face for it is selected.
+  EXPECT_EQ(form->FontNameText(), gdi::SubstituteFaceName("Arial"));
 
   form->cbShx->SetChecked(true);
   EXPECT_EQ(FontEntries(*form), (std::vector<AnsiString>{"@simplex.znf", "romans.shx"}));
@@ -29,6 +28,47 @@ TEST_F(ObjectsTest, FontListHoldsTheTrueTypeFamiliesAndTheFontFilesSortedAsOneLi
   form->cbShx->SetChecked(false);
   EXPECT_THAT(FontEntries(*form), ::testing::Not(::testing::Contains("romans.shx")));
   EXPECT_THAT(FontEntries(*form), ::testing::Contains("DejaVu Sans"));
+  EXPECT_EQ(form->FontNameText(), gdi::SubstituteFaceName("Arial"));
+}
+
+// "Arial" is not installed on Debian: a new text stored an empty font name, and a linear
+// barcode lost its human-readable text although its mode asked for it.
+TEST_F(ObjectsTest, DefaultFaceNotInstalledGivesFontconfigsFace) {
+  ASSERT_EQ(gdi::SubstituteFaceName(""), "");
+  const std::string face = gdi::SubstituteFaceName("Arial");
+  ASSERT_FALSE(face.empty());
+  EXPECT_NE(face, "Arial");
+  auto form = NewDialog();
+  EXPECT_EQ(form->FontNameText(), face);
+  EXPECT_GE(form->FontName->Items->IndexOf(face), 0);
+}
+
+// The graduation pages showed two "线条数" and two "间距" fields side by side with no group
+// to tell them apart: each field lies in the group its page gives it.
+TEST_F(ObjectsTest, GraduationFieldsLieInTheirCaptionedGroups) {
+  auto form = NewDialog();
+  const struct { const char* field; const char* group; bool shown; } cases[] = {
+      {"m_data_model_star", "模", true},      {"m_data_model_yx", "模", true},
+      {"longline_l", "长线属性", true},       {"longline_w", "长线属性", true},
+      {"data_rotat", "数据", true},           {"m_line_long_s", "线条宽度", true},
+      {"m_line_long_w", "线条宽度", true},    {"midleline_l", "中线属性", true},
+      {"m_fontsize", "数据", true},           {"m_line_middle_s", "线条宽度", true},
+      {"m_line_short_s", "线条宽度", true},   {"m_line_short_rule_juli", "扩展", false},
+      {"m_fontsize_kz", "数据", true},        {"reticle_line_x_kz", "扩展线条", true},
+      {"reticle_line_count", "复制", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    auto* field = dynamic_cast<TControl*>(form->FindComponent(c.field));
+    ASSERT_NE(field, nullptr);
+    auto* group = dynamic_cast<TGroupBox*>(field->Parent());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Caption(), c.group);
+    const bool followsACheckBox = group == form->middle_data_GroupBox3 ||
+                                  group == form->kzdata_GroupBox4 || group == form->kz_lineGroupBox4;
+    if (!followsACheckBox) {
+      EXPECT_EQ(group->Visible(), c.shown);
+    }
+  }
 }
 
 TEST_F(ObjectsTest, OnlyTrueTypeFontsEnterTheList) {

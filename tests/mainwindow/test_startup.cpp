@@ -60,6 +60,20 @@ TEST_F(MainWindowTest, FreshFolderStartsWithoutSettings) {
   EXPECT_EQ(DataPath, ExePath);  // no Data folder beside the program
 }
 
+// The list was filled before the program folder was known, so it named the fonts of the
+// folder the program was started from: none, when started from anywhere else.
+TEST_F(MainWindowTest, StrokeFontListComesFromTheProgramFolderWhateverTheCurrentFolder) {
+  testsupport::WriteProgramFile("Fonts/romans.znf", "x");
+  testsupport::WriteProgramFile("elsewhere/Fonts/stray.znf", "x");
+  const fs::path before = fs::current_path();
+  fs::current_path(Folder() + "elsewhere");
+  Start();
+  fs::current_path(before);
+  ASSERT_NE(StrokeFontList, nullptr);
+  EXPECT_EQ(StrokeFontList->Count(), 1);
+  EXPECT_EQ(StrokeFontList->IndexOf("romans.znf"), 0);
+}
+
 TEST_F(MainWindowTest, IniFolderThatCannotBeMadeEndsTheProgramWithAMessage) {
   testsupport::WriteProgramFile("INI", "a file where the folder belongs");
   testsupport::UiScript ui;

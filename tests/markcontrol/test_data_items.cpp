@@ -41,6 +41,14 @@ class DataItemTest : public DeviceTest {
     return o;
   }
   TSpeedButton* Status() { return MainForm->Button("btDataStatus"); }
+  // A pseudo-terminal named as the device of COM2 in [SerialDevices]; its master end, -1
+  // when none can be made.
+  static int PseudoTerminalAsCom2() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    TIniFile(ExePath + "INI\\SETTINGS.INI").WriteString("SerialDevices", "COM2", ptsname(master));
+    return master;
+  }
   DataItemTab* tab_ = nullptr;
 };
 
@@ -91,11 +99,8 @@ TEST_F(DataItemTest, SettingsButtonWritesComAndReopens) {
 // The device of a port comes from [SerialDevices]; the open port is closed by its button
 // and by the shutdown.
 TEST_F(DataItemTest, OpensTheNamedDeviceAndShutdownClosesIt) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  const int master = PseudoTerminalAsCom2();
   ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  TIniFile(ExePath + "INI\\SETTINGS.INI").WriteString("SerialDevices", "COM2", ptsname(master));
   tab_->editPort->SetText("2");
   tab_->SetClick();
   EXPECT_EQ(MainForm->stPrompt->Caption(), "打开串口2");
@@ -110,6 +115,28 @@ TEST_F(DataItemTest, OpensTheNamedDeviceAndShutdownClosesIt) {
   MainForm->FormCloseQuery(MainForm, canClose);
   EXPECT_TRUE(canClose);
   EXPECT_EQ(MainForm->CommPort, nullptr);
+  close(master);
+  win::SetSerialDevicePath(2, "/dev/ttyS1");
+}
+
+// A refused rate gave the port's box naming "SetCommState()" and then the tab's second box
+// "打开串口2 时出错": the one box names the step, and the port opens with its old settings.
+TEST_F(DataItemTest, RefusedRateShowsOneSerialBox) {
+  const int master = PseudoTerminalAsCom2();
+  ASSERT_GE(master, 0);
+  tab_->editPort->SetText("2");
+  tab_->editBaud->SetText("12345");
+  {
+    testsupport::UiScript script;
+    script.Expect(vcl::UiKind::MessageBox, "串口错误", vcl::UiScript::kAny,
+                  [](vcl::UiRequest& r) {
+                    EXPECT_NE(r.text.find("SetCommState()"), AnsiString::npos) << r.text;
+                    return IDOK;
+                  });
+    tab_->SetClick();
+  }
+  EXPECT_EQ(MainForm->stPrompt->Caption(), "打开串口2");
+  tab_->CloseClick();
   close(master);
   win::SetSerialDevicePath(2, "/dev/ttyS1");
 }

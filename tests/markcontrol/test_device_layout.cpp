@@ -115,5 +115,68 @@ TEST_F(DeviceTest, PedalMarkSelectedAndColours) {
   }
 }
 
+bool Overlap(const TControl* a, const TControl* b) {
+  return a->Left() < b->Left() + b->Width() && b->Left() < a->Left() + a->Width() &&
+         a->Top() < b->Top() + b->Height() && b->Top() < a->Top() + a->Height();
+}
+
+// Nine tool buttons lay in the slots where "预览" and "范围" went and the prompt moved: in
+// every layout each tool button shows inside its bar, beside the others, with its caption or
+// picture.
+TEST_F(DeviceTest, EveryToolButtonShowsInsideItsBarBesideTheOthers) {
+  for (int device : {kDevicePci6208, kDeviceYag, kDeviceFiber, kDeviceCo2}) {
+    SCOPED_TRACE(device);
+    StartDevice(device, 0, device == kDeviceYag ? "HardCtrlFlag=2\n" : "");
+    for (TPanel* bar : {MainForm->pnlToolTop, MainForm->pnlToolLeft}) {
+      std::vector<TControl*> shown;
+      for (int i = 0; i < bar->ControlCount(); ++i)
+        if (bar->Controls(i)->Visible()) shown.push_back(bar->Controls(i));
+      EXPECT_GE(shown.size(), 13u);
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(shown[i]->Name());
+        EXPECT_GE(shown[i]->Left(), 0);
+        // The window is maximised; the smallest screen it is laid out for is 1280 wide.
+        EXPECT_LE(shown[i]->Left() + shown[i]->Width(), bar == MainForm->pnlToolTop ? 1280 : bar->Width());
+        EXPECT_LE(shown[i]->Top() + shown[i]->Height(), bar->Height());
+        auto* button = dynamic_cast<TSpeedButton*>(shown[i]);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(!button->Caption().empty() || button->HasIcon());
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+          EXPECT_FALSE(Overlap(shown[i], shown[j])) << shown[j]->Name();
+      }
+    }
+    for (const char* name : {"spbnCut", "spbnCopy", "spbnPaste", "spbnSizePos", "spbnRotateObj",
+                             "spbnProperty", "spbnDistribute", "spbnArray", "SpbnDuplicate",
+                             "spbtnRedPreview", "spbnPrevRange"})
+      EXPECT_TRUE(MainForm->Button(name)->Visible()) << name;
+    EXPECT_FALSE(Overlap(MainForm->pnlToolTop, MainForm->pnlToolPrompt));
+    EXPECT_EQ(MainForm->stPrompt->Parent(), MainForm->pnlToolPrompt);
+    TearDown();
+  }
+}
+
+// The loop panel had no caption and no labels, and its spin edits stood outside it and always
+// showed: they lie in the captioned panel and hide with it when its menu item is unticked.
+TEST_F(DeviceTest, LoopPanelHoldsItsLabelledSpinEditsAndFollowsItsMenuItem) {
+  StartDevice(kDevicePci6208);
+  TGroupBox* box = MainForm->gbLoopMark;
+  EXPECT_EQ(box->Caption(), "循环打标");
+  for (TControl* edit : std::initializer_list<TControl*>{MainForm->spnedtLoopNum,
+                                                         MainForm->spnedtDelayTime})
+    EXPECT_EQ(edit->Parent(), box) << edit->Name();
+  std::set<std::string> labels;
+  for (int i = 0; i < box->ControlCount(); ++i)
+    if (auto* label = dynamic_cast<TLabel*>(box->Controls(i))) labels.insert(label->Caption());
+  EXPECT_EQ(labels, (std::set<std::string>{"次数", "间隔(ms)"}));
+  EXPECT_EQ(MainForm->Button("spbnAutoMark")->Parent(), box);
+  TMenuItem* item = MainForm->MenuItem("menuShowLoopMark");
+  EXPECT_TRUE(item->Checked());
+  EXPECT_TRUE(box->Visible());
+  MainForm->menuShowLoopMarkClick(item);
+  EXPECT_FALSE(box->Visible());
+  MainForm->menuShowLoopMarkClick(item);
+  EXPECT_TRUE(box->Visible());
+}
+
 }  // namespace
 }  // namespace markcontrol_test

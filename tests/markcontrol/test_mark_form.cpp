@@ -22,6 +22,26 @@ class MarkFormTest : public MarkTest {
   std::unique_ptr<Tmark_Form1> form;
 };
 
+// The dialog had no labels and no count group, the count fields lacked their large font and
+// the stop button showed nothing.
+TEST_F(MarkFormTest, LabelsCountGroupAndStopButtonShow) {
+  Open();
+  const auto caption = [&](const char* name) {
+    auto* label = dynamic_cast<TLabel*>(form->FindComponent(name));
+    return label ? label->Caption() : AnsiString("<none>");
+  };
+  EXPECT_EQ(caption("Label1"), "状态");
+  EXPECT_EQ(caption("Label2"), "工件计数");
+  EXPECT_EQ(caption("Label3"), "单个记时");
+  auto* group = dynamic_cast<TGroupBox*>(form->mark_count->Parent());
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->Caption(), "打标计数");
+  EXPECT_EQ(form->time_count->Parent(), group);
+  for (TEdit* count : {form->mark_count, form->time_count})
+    EXPECT_EQ(count->Font->Size, 24) << count->Name();  // 32 pixels
+  EXPECT_FALSE(form->BStop->Caption().empty());
+}
+
 TEST_F(MarkFormTest, StartMarksUpToTheCountLimit) {
   Open();
   form->PieceCounter = 98;

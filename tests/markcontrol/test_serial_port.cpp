@@ -78,19 +78,26 @@ TEST_F(SerialPortTest, RefusesPortsOutsideOneToFourAndMissingDevices) {
   EXPECT_FALSE(port.StartThread());
 }
 
-TEST_F(SerialPortTest, ARefusedBaudRateSaysSoAndFails) {
-  testsupport::UiScript script;
-  AnsiString shown;
-  script.Expect(vcl::UiKind::MessageBox, "串口错误", vcl::UiScript::kAny,
-                [&shown](vcl::UiRequest& r) {
-                  shown = r.text;
-                  return IDOK;
-                });
-  TSerialPort port;
-  EXPECT_FALSE(port.Open(owner_, 3, 12345, 'N', 8, 1, 9, 512));
-  EXPECT_EQ(shown.rfind("警告:  SetCommState() 失败！错误是：\n", 0), 0u) << shown;
-  EXPECT_NE(shown.find("Port: 3\n"), AnsiString::npos);
-  EXPECT_FALSE(port.IsOpen());
+// A refused line setting showed its box and then, since Open failed, the caller's second
+// box "打开串口%d 时出错": one box, naming the step that failed; the port stays open.
+TEST_F(SerialPortTest, ARefusedSettingShowsOneBoxNamingItsStep) {
+  const struct { DWORD baud; char parity; const char* step; } cases[] = {
+      {12345, 'N', "SetCommState()"}, {9600, 'X', "BuildCommDCB()"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    testsupport::UiScript script;
+    AnsiString shown;
+    script.Expect(vcl::UiKind::MessageBox, "串口错误", vcl::UiScript::kAny,
+                  [&shown](vcl::UiRequest& r) {
+                    shown = r.text;
+                    return IDOK;
+                  });
+    TSerialPort port;
+    EXPECT_TRUE(port.Open(owner_, 3, c.baud, c.parity, 8, 1, 9, 512));
+    EXPECT_EQ(shown.rfind(AnsiString("警告:  ") + c.step + " 失败！错误是：\n", 0), 0u) << shown;
+    EXPECT_NE(shown.find("Port: 3\n"), AnsiString::npos);
+    EXPECT_TRUE(port.IsOpen());
+  }
 }
 
 TEST(SerialErrorText, IsCutAt200BytesOnACharacterBoundary) {

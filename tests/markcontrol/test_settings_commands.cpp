@@ -64,22 +64,30 @@ TEST_F(SettingsCommandTest, PenDialogOkStoresTheSetAtOnceAndReloadsPen0) {
   ExpectLaserLeftOff();
 }
 
+// The pen button "参数" was missing: the dialog opened only from F7 and the menu.
 TEST_F(SettingsCommandTest, PenDialogCancelLeavesThePenFileAsItWas) {
   Begin();
   testsupport::WriteProgramFile("INI/LayerPaE.INI", "[Pass0]\nLaserPower=61\n");
   const std::string before = testsupport::ReadProgramFile("INI/LayerPaE.INI");
-  testsupport::UiScript ui;
-  ui.ExpectModal(kAny, [](vcl::UiRequest& r) {
-    auto* f = dynamic_cast<TfrmMarkParaSet*>(r.component);
-    f->SetActiveControl(f->EdtLaserPower);
-    f->EdtLaserPower->SetText("12");
-    f->SetActiveControl(nullptr);
-    f->BitBtn1->Click();
-    return int(f->ModalResult());
-  });
-  MainForm->MenuItem("mnuMarkParaAdjust")->Click();
-  EXPECT_EQ(testsupport::ReadProgramFile("INI/LayerPaE.INI"), before);
-  EXPECT_NE(EnginePens().GetInt("LaserPower"), 12);
+  TSpeedButton* button = MainForm->Button("SpBnLayerAdjust");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Hint(), "F7 为快捷键");
+  for (TComponent* trigger : {static_cast<TComponent*>(MainForm->MenuItem("mnuMarkParaAdjust")),
+                              static_cast<TComponent*>(button)}) {
+    testsupport::UiScript ui;
+    ui.ExpectModal(kAny, [](vcl::UiRequest& r) {
+      auto* f = dynamic_cast<TfrmMarkParaSet*>(r.component);
+      f->SetActiveControl(f->EdtLaserPower);
+      f->EdtLaserPower->SetText("12");
+      f->SetActiveControl(nullptr);
+      f->BitBtn1->Click();
+      return int(f->ModalResult());
+    });
+    if (auto* item = dynamic_cast<TMenuItem*>(trigger)) item->Click();
+    else button->Click();
+    EXPECT_EQ(testsupport::ReadProgramFile("INI/LayerPaE.INI"), before);
+    EXPECT_NE(EnginePens().GetInt("LaserPower"), 12);
+  }
 }
 
 TEST_F(SettingsCommandTest, AboutBoxOpensFromTheHelpMenuAndTheToolButton) {

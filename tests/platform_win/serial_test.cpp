@@ -72,12 +72,21 @@ TEST_F(SerialTest, BadPortsAndSettingsFail) {
   EXPECT_FALSE(port.Open(4)) << "not a terminal";
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(port.WaitForInput(nullptr, 0), win::SerialPort::WaitResult::kError);
+  using Step = win::SerialPort::ConfigureStep;
+  EXPECT_FALSE(port.Configure(9600, 'N', 8, 1));
+  EXPECT_EQ(port.FailedStep(), Step::kGetState) << "closed";
   ASSERT_TRUE(port.Open(2));
-  EXPECT_FALSE(port.Configure(12345, 'N', 8, 1));
-  EXPECT_FALSE(port.Configure(9600, 'X', 8, 1));
-  EXPECT_FALSE(port.Configure(9600, 'N', 9, 1));
-  EXPECT_FALSE(port.Configure(9600, 'N', 8, 3));
+  // A format no line has fails where the settings are built, a rate this device does not
+  // take where they are written.
+  const struct { DWORD baud; char parity; int data, stop; Step step; } refused[] = {
+      {12345, 'N', 8, 1, Step::kSetState},      {9600, 'X', 8, 1, Step::kBuildSettings},
+      {9600, 'N', 9, 1, Step::kBuildSettings},  {9600, 'N', 8, 3, Step::kBuildSettings}};
+  for (const auto& r : refused) {
+    EXPECT_FALSE(port.Configure(r.baud, r.parity, r.data, r.stop));
+    EXPECT_EQ(port.FailedStep(), r.step) << r.baud << r.parity << r.data << r.stop;
+  }
   EXPECT_TRUE(port.Configure(115200, 'E', 7, 2));
+  EXPECT_EQ(port.FailedStep(), Step::kNone);
   port.Close();
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(win::SerialDevicePath(1), "/dev/ttyS0");
