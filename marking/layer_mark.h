@@ -1,6 +1,6 @@
 // The pen and marking engine: the current pen parameter set, where the beam stands in engine
 // codes (0..65535 per axis, field centre 32767), and every marking operation of the system —
-// direct marking, precompiled step lists, preview drawing and the red-light box.
+// direct marking, precompiled step lists and the red-light box, reported to a run observer.
 #pragma once
 
 #include <cstdint>

@@ -209,19 +209,23 @@ TEST_F(MarkTest, PreviewSuppressesTheLaserFromShowToClose) {
   EXPECT_EQ(markrun::Engine()->Observer, nullptr);
 }
 
-// A square field, 32767 codes across, so the tests below can name pixels.
-void SquareField() {
-  ScanSizeXUm = ScanSizeYUm = 110000;
-  GalvoSpanX = GalvoSpanY = 32767;
-}
-
-TEST_F(MarkTest, PreviewBoxIsFittedToTheFieldProportions) {
-  SquareField();
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 600, 400);
-  TPaintBox box(&form);
-  box.SetParent(&form);
+// The preview window's paint box on a form, in a square field 32767 codes across, so that
+// the tests can name pixels.
+class PreviewBoxTest : public MarkTest {
+ protected:
+  void SetUp() override {
+    MarkTest::SetUp();
+    ScanSizeXUm = ScanSizeYUm = 110000;
+    GalvoSpanX = GalvoSpanY = 32767;
+    form.SetBounds(0, 0, 600, 400);
+    box.SetParent(&form);
+  }
+  TForm form{nullptr};
+  TPaintBox box{&form};
   PaintBoxPreview preview;
+};
+
+TEST_F(PreviewBoxTest, BoxIsFittedToTheFieldProportions) {
   EXPECT_FALSE(preview.Fit(0, 0, 406, 306));  // nothing attached yet
   preview.Attach(&box, 10, 20, 416, 326);
   EXPECT_EQ(box.Left(), 10 + 53);
@@ -233,13 +237,7 @@ TEST_F(MarkTest, PreviewBoxIsFittedToTheFieldProportions) {
   EXPECT_EQ(box.Canvas->Pixels(150, 150), clBlack);
 }
 
-TEST_F(MarkTest, PreviewDrawsJumpsRedAndMarksWhiteAsOneLine) {
-  SquareField();
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 600, 400);
-  TPaintBox box(&form);
-  box.SetParent(&form);
-  PaintBoxPreview preview;
+TEST_F(PreviewBoxTest, JumpsAreDrawnRedAndMarksWhiteAsOneLine) {
   preview.Attach(&box, 0, 0, 406, 306);
   box.Canvas->MoveTo(3, 150);
   preview.PreviewPoint(0, 0, false);  // the centre: pixel 150, 150
