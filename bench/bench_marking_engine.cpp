@@ -23,6 +23,7 @@
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/run_observer.h"
 #include "marking/system_parameters.h"
 #include "platform/vcl/vcl.h"
 #include "platform/win/winclock.h"
@@ -210,9 +211,9 @@ void BM_DirectStepMessages(benchmark::State& state) {
   Application->Initialize();
   for (auto _ : state) {
     if (state.range(0) != 2) DelayMicroseconds(10);
-    if (state.range(0) == 1) engine::ProcessStepMessages();
-    if (state.range(0) == 2) engine::ProcessMessages();
-    benchmark::DoNotOptimize(StopRequested);
+    if (state.range(0) == 1) engine::ProcessStepMessages(PlainRunObserver());
+    if (state.range(0) == 2) PlainRunObserver().PumpMessages();
+    benchmark::DoNotOptimize(PlainRunObserver().StopRequested());
   }
 }
 BENCHMARK(BM_DirectStepMessages)->Arg(0)->Arg(1)->Arg(2);

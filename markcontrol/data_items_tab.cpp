@@ -350,8 +350,8 @@ void DataItemTab::OpenClick() {
   if (!form_.CommPort) form_.CommPort = new TSerialPort;
   MapSerialDevices();
   const SerialLineSettings& s = SerialSettings;
-  if (form_.CommPort->Open(&form_, s.Port, static_cast<DWORD>(s.Baud), s.Parity, s.DataBits,
-                           s.StopBits, EV_RXCHAR | EV_CTS, 512)) {
+  if (form_.CommPort->Open(form_.Handle(), s.Port, static_cast<DWORD>(s.Baud), s.Parity,
+                           s.DataBits, s.StopBits, EV_RXCHAR | EV_CTS, 512)) {
     form_.CommPort->StartThread();
     form_.stPrompt->SetCaption(Formatted("打开串口%d", s.Port));
   } else {

@@ -144,7 +144,7 @@ void TMainForm::menuStartMoniClick(TObject*) {
     PortMonitor = nullptr;
   }
   PortMonitor = new TMoniPort;
-  const bool started = PortMonitor->Init(this) && PortMonitor->Start();
+  const bool started = PortMonitor->Init(Handle()) && PortMonitor->Start();
   stPrompt->SetCaption(started ? "开始监控系统" : "不能监视系统");
 }
 

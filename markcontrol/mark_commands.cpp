@@ -1,5 +1,7 @@
 #include "markcontrol/mark_commands.h"
 
+#include <algorithm>
+
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/parameter_array.h"
@@ -36,6 +38,22 @@ bool IsDown(TMainForm& form, const char* name) {
 }
 
 TCGauge* ProgressGauge(TMainForm& form) { return Find<TCGauge>(form, "cgaugProgress"); }
+
+// The engine reports to observer while the run lasts.
+class ObservedRun {
+ public:
+  ObservedRun(CLayerMark* engine, RunObserver* observer) : engine_(engine) {
+    if (engine_) engine_->Observer = observer;
+  }
+  ~ObservedRun() {
+    if (engine_) engine_->Observer = nullptr;
+  }
+  ObservedRun(const ObservedRun&) = delete;
+  ObservedRun& operator=(const ObservedRun&) = delete;
+
+ private:
+  CLayerMark* engine_;
+};
 
 void StoreInt(const char* key, int value) {
   if (SystemParameters) SystemParameters->SetInt(key, value);
@@ -95,6 +113,17 @@ int RunMarkForm(TMainForm& form, int countLimit) {
 }
 
 }  // namespace
+
+void GaugeProgress::StartProgress(std::int32_t total) {
+  if (!gauge_) return;
+  gauge_->SetProgress(gauge_->MinValue());
+  gauge_->SetMaxValue(std::max(total, gauge_->MinValue()));
+  gauge_->SetProgress(0);
+}
+
+void GaugeProgress::AdvanceProgress(std::int32_t done) {
+  if (gauge_) gauge_->SetProgress(done);
+}
 
 void TMainForm::mnuMarkTestClick(TObject* Sender) {
   if (Busy()) return;
@@ -156,11 +185,8 @@ void TMainForm::Button2Click(TObject* Sender) {
   LastMarkTime = 0;
   if (stop) stop->SetEnabled(true), stop->SetMouseCapture(true);
   StopRequested = 0;
-  CLayerMark* engine = markrun::Engine();
-  if (engine) {
-    engine->Preview = nullptr;
-    engine->Gauge = ProgressType == 5 ? nullptr : gauge;
-  }
+  GaugeProgress progress(ProgressType == 5 ? nullptr : gauge);
+  const ObservedRun observed(markrun::Engine(), &progress);
   if (gauge) gauge->SetVisible(ProgressType != 5);
   // A refused run counts nothing and advances nothing; the closing steps still run.
   if (!markrun::MarkPass(markrun::RouteFor(MarkType, false))) return;

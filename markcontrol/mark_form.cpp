@@ -117,7 +117,7 @@ void Tmark_Form1::EnterRunning(int status) {
   Button1->SetEnabled(false);
   out_control->SetEnabled(false);
   BStop->SetEnabled(true);
-  if (CLayerMark* engine = markrun::Engine()) engine->Gauge = nullptr;
+  if (CLayerMark* engine = markrun::Engine()) engine->Observer = nullptr;
   ShowStatus(status);
   BStop->SetMouseCapture(true);
 }

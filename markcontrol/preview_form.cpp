@@ -1,11 +1,15 @@
 #include "markcontrol/preview_form.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
+#include "document/geometry.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/mark_run.h"
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
+#include "marking/system_parameters.h"
 
 namespace {
 
@@ -51,10 +55,73 @@ TfrmPreview::TfrmPreview(TComponent* AOwner) : TForm(AOwner) {
   DoCreate();
 }
 
+bool PaintBoxPreview::Fit(int left, int top, int right, int bottom) {
+  if (!box_) return false;
+  const int w = right - left - 6, h = bottom - top - 6;
+  if (w <= 10 || h <= 10) return false;
+  double a = double(ScanSizeXUm) / double(ScanSizeYUm);
+  if (!std::isfinite(a) || a <= 0) a = 1;  // no scan field size: a square box
+  int width, height;
+  if (a > double(w) / h) {
+    width = w, height = static_cast<int>(w / a);
+  } else {
+    height = h, width = static_cast<int>(h * a);
+  }
+  box_->SetBounds(left + (w - width) / 2 + 3, top + (h - height) / 2 + 3, width, height);
+  ClearPreview();
+  return true;
+}
+
+void PaintBoxPreview::Attach(TPaintBox* box, int left, int top, int right, int bottom) {
+  box_ = box;
+  Fit(left, top, right, bottom);
+  if (!box) return;
+  const double sx = double(GalvoSpanX) / std::max(1, box->Width() - 6);
+  const double sy = double(GalvoSpanY) / std::max(1, box->Height() - 6);
+  scale_ = std::max(sx, sy);
+}
+
+void PaintBoxPreview::ClearPreview() {
+  if (!box_) return;
+  TCanvas* canvas = box_->Canvas;
+  canvas->Pen->Color = clGray;
+  canvas->Pen->Style = psDot;
+  canvas->Brush->Color = clBlack;
+  canvas->Brush->Style = bsSolid;
+  canvas->Rectangle(0, 0, box_->Width(), box_->Height());
+  canvas->Pen->Color = clWhite;
+  canvas->Pen->Style = psSolid;
+  canvas->Brush->Style = bsClear;
+}
+
+void PaintBoxPreview::PreviewPoint(std::int32_t x, std::int32_t y, bool laserOn) {
+  if (!box_) return;
+  const double scale = scale_ > 0 ? scale_ : 1;
+  const std::int32_t px =
+      RoundHalfUp((x + 0x7FFF - (0xFFFF - GalvoSpanX) / 2) / scale + 3);
+  const std::int32_t py =
+      RoundHalfUp((0x7FFF - y - (0xFFFF - GalvoSpanY) / 2) / scale + 3);
+  TCanvas* canvas = box_->Canvas;
+  canvas->Pen->Color = laserOn ? clWhite : clRed;
+  canvas->LineTo(px, py);
+}
+
+// The engine never keeps a preview that is gone, however the form was closed.
+TfrmPreview::~TfrmPreview() {
+  if (Attached()) markrun::Engine()->Observer = nullptr;
+}
+
 void TfrmPreview::Attach() {
-  if (CLayerMark* engine = markrun::Engine())
-    engine->AttachPreview(paintboxPreview, 0, 0, panelPrevbox->ClientWidth(),
-                          panelPrevbox->ClientHeight());
+  CLayerMark* engine = markrun::Engine();
+  if (!engine) return;
+  preview_.Attach(paintboxPreview, 0, 0, panelPrevbox->ClientWidth(),
+                  panelPrevbox->ClientHeight());
+  engine->Observer = &preview_;
+}
+
+bool TfrmPreview::Attached() const {
+  const CLayerMark* engine = markrun::Engine();
+  return engine && engine->Observer == &preview_;
 }
 
 void TfrmPreview::FormShow(TObject* Sender) {
@@ -65,7 +132,7 @@ void TfrmPreview::FormShow(TObject* Sender) {
 
 void TfrmPreview::FormClose(TObject* Sender, TCloseAction&) {
   if (!Sender) return;
-  if (CLayerMark* engine = markrun::Engine()) engine->Preview = nullptr;
+  if (Attached()) markrun::Engine()->Observer = nullptr;
   MarkingFlags &= static_cast<BYTE>(~kMarkingLaserSuppressed);
 }
 
@@ -84,9 +151,7 @@ void TfrmPreview::bitbtnStartClick(TObject* Sender) {
     }
   } closing{this};
   Attach();
-  CLayerMark* engine = markrun::Engine();
-  if (!engine) return;
-  engine->Gauge = nullptr;
+  if (!markrun::Engine()) return;
   markrun::MarkPass(markrun::RouteFor(MarkType, false));
 }
 
@@ -96,15 +161,12 @@ void TfrmPreview::BitBtnStopClick(TObject* Sender) {
 
 void TfrmPreview::panelPrevboxResize(TObject* Sender) {
   if (!Sender) return;
-  if (CLayerMark* engine = markrun::Engine())
-    if (engine->Preview)
-      engine->FitPreview(0, 0, panelPrevbox->ClientWidth(), panelPrevbox->ClientHeight());
+  if (Attached()) preview_.Fit(0, 0, panelPrevbox->ClientWidth(), panelPrevbox->ClientHeight());
 }
 
 void TfrmPreview::paintboxPreviewPaint(TObject* Sender) {
   if (!Sender) return;
-  if (CLayerMark* engine = markrun::Engine())
-    if (engine->Preview) engine->ClearPreview();
+  if (Attached()) preview_.ClearPreview();
 }
 
 void TMainForm::mnuPreviewClick(TObject* Sender) {

@@ -20,7 +20,6 @@
 #include "marking/layer_mark.h"
 #include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
-#include "platform/vcl/vcl.h"
 #include "textgeom/font_files.h"
 #include "textgeom/text_object.h"
 
@@ -102,16 +101,17 @@ class CurvedRun {
 
   void Begin(const CLayData& document) {
     engine_.BeamFromGalvo();
-    engine::StartGauge(engine::DrivenGauge(engine_.Gauge), document);
+    engine_.StartProgress(document);
     curved::HomeAxis();
     DelayMicroseconds(Delay);
   }
 
-  // After an object: the gauge, the window messages; true when the run must end.
+  // After an object: the progress, the window messages; true when the run must end.
   bool AfterObject() {
-    if (TCGauge* gauge = engine::DrivenGauge(engine_.Gauge)) gauge->SetProgress(progress_);
-    engine::ProcessMessages();
-    return StopRequested != 0;
+    RunObserver& run = engine_.Run();
+    run.AdvanceProgress(progress_);
+    run.PumpMessages();
+    return run.StopRequested();
   }
 
   void End() {
@@ -199,8 +199,8 @@ class CurvedRun {
       }
       acc = 0;
       engine_.MarkObject(&s, progress_);
-      engine::ProcessMessages();
-      if (StopRequested) break;
+      engine_.Run().PumpMessages();
+      if (engine_.Run().StopRequested()) break;
     }
   }
 

@@ -1,12 +1,11 @@
 // Direct marking: every markable object straight from its curves with its own pen, repeated
-// by its repeat count, the gauge advanced per curve, the stop flag obeyed, the beam parked.
+// by its repeat count, the progress advanced per curve, the stop flag obeyed, the beam parked.
 #include "document/lay_data.h"
 #include "document/segment.h"
 #include "marking/engine_internal.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
-#include "platform/vcl/vcl.h"
 
 void CLayerMark::MarkCurve(const SSegmentVector& curve) {
   switch (curve.Code) {
@@ -33,9 +32,10 @@ void CLayerMark::MarkCurve(const SSegmentVector& curve) {
 
 bool CLayerMark::AdvanceProgress(std::int32_t& progress) {
   ++progress;
-  if (TCGauge* gauge = engine::DrivenGauge(Gauge)) gauge->SetProgress(progress);
-  engine::ProcessMessages();
-  return StopRequested != 0;
+  RunObserver& run = Run();
+  run.AdvanceProgress(progress);
+  run.PumpMessages();
+  return run.StopRequested();
 }
 
 void CLayerMark::MarkObjectPasses(CObjectData& object, std::int32_t& progress) {
@@ -47,7 +47,7 @@ void CLayerMark::MarkObjectPasses(CObjectData& object, std::int32_t& progress) {
       if (!FillFilterSkips(object, *c)) MarkCurve(*c);
       if (AdvanceProgress(progress)) break;
     }
-    if (StopRequested) break;
+    if (Run().StopRequested()) break;
   }
 }
 
@@ -56,17 +56,17 @@ std::int64_t CLayerMark::MarkDocument(CLayData* document) {
   MarkingRunGuard running;
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();
-  if (document) engine::StartGauge(engine::DrivenGauge(Gauge), *document);
+  if (document) StartProgress(*document);
   VertexCount = 0;
-  if (Preview) ClearPreview();
+  Run().ClearPreview();
   std::int32_t progress = 0, i = 0;
   for (CObjectData* o = document ? document->Head : nullptr; o && i < document->ObjectCount;
        o = o->Next, ++i) {
     if (!IsMarkableObject(*o)) continue;
     SelectPen(o->PenIndex);
     MarkObjectPasses(*o, progress);
-    engine::ProcessMessages();
-    if (StopRequested) break;
+    Run().PumpMessages();
+    if (Run().StopRequested()) break;
   }
   engine::ParkBeam(*this);
   LastMarkTime = engine::CounterNow() - MarkStartStamp;
@@ -75,7 +75,7 @@ std::int64_t CLayerMark::MarkDocument(CLayData* document) {
 
 void CLayerMark::MarkObject(CObjectData* object, std::int32_t& progress) {
   MarkingRunGuard running;
-  if (Preview) ClearPreview();
+  Run().ClearPreview();
   if (!object) return;
   std::int32_t n = 0;
   for (const SSegmentVector* c = object->FirstSegment; c && n < object->SegmentCount;
@@ -84,8 +84,8 @@ void CLayerMark::MarkObject(CObjectData* object, std::int32_t& progress) {
     if (!skipped) MarkCurve(*c);
     ++progress;
     if (skipped || (c->Next && n + 1 < object->SegmentCount)) {
-      engine::ProcessMessages();
-      if (StopRequested) {
+      Run().PumpMessages();
+      if (Run().StopRequested()) {
         LaserOff();
         return;
       }

@@ -9,9 +9,8 @@
 #include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
-#include "marking/marking_ui.h"
+#include "marking/run_observer.h"
 #include "marking/system_parameters.h"
-#include "platform/vcl/vcl.h"
 #include "platform/win/winclock.h"
 
 namespace engine {
@@ -36,36 +35,26 @@ std::int32_t EngineCode(double v) { return static_cast<std::int32_t>(std::trunc(
 
 void WaitTicks(std::int64_t ticks) { WaitDeadline(ticks); }
 
-void ProcessMessages() { marking_ui::ProcessPendingMessages(); }
-
 namespace {
 std::int64_t lastStepMessages = 0;
 bool stepMessagesDone = false;
 }  // namespace
 
-void ProcessStepMessages() {
+void ProcessStepMessages(RunObserver& run) {
   const std::int64_t now = CounterNow();
   if (stepMessagesDone && now - lastStepMessages < PerfFrequency / 5000) return;
   stepMessagesDone = true;
   lastStepMessages = now;
-  ProcessMessages();
+  run.PumpMessages();
 }
 
 std::int64_t CounterNow() { return win::PerfCounter(); }
 
-TCGauge* DrivenGauge(TObject* gauge) {
-  if (!gauge || gauge->ClassName() != "TCGauge") return nullptr;
-  return dynamic_cast<TCGauge*>(gauge);
-}
-
-void StartGauge(TCGauge* gauge, const CLayData& document) {
-  if (!gauge) return;
+std::int32_t ProgressTotal(const CLayData& document) {
   std::int32_t total = 0, i = 0;
   for (const CObjectData* o = document.Head; o && i < document.ObjectCount; o = o->Next, ++i)
     if (IsMarkableObject(*o)) total += o->SegmentCount;
-  gauge->SetProgress(gauge->MinValue());
-  gauge->SetMaxValue(std::max(total, gauge->MinValue()));
-  gauge->SetProgress(0);
+  return total;
 }
 
 void ParkBeam(CLayerMark& engine) {

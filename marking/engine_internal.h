@@ -7,8 +7,7 @@
 
 class CLayData;
 class CLayerMark;
-class TCGauge;
-class TObject;
+class RunObserver;
 
 namespace engine {
 
@@ -27,18 +26,14 @@ std::int32_t EngineCode(double v);
 
 // Busy-waits until more than ticks have passed since the last stamp; the stamp moves to now.
 void WaitTicks(std::int64_t ticks);
-// Handles pending window messages (the stop button sets StopRequested there).
-void ProcessMessages();
-// The same inside a walk, after a step or vertex: a full round of message processing costs
+// Handles pending window messages inside a walk, after a step or vertex: a full round of message processing costs
 // more than a short step lasts, so it runs at most once per 200 µs of counter time; the
 // stop button still acts within a fifth of a millisecond.
-void ProcessStepMessages();
+void ProcessStepMessages(RunObserver& run);
 std::int64_t CounterNow();
 
-// The gauge a run drives: only one whose class is "TCGauge".
-TCGauge* DrivenGauge(TObject* gauge);
-// Sets the gauge's maximum to the curves of the markable objects and its progress to 0.
-void StartGauge(TCGauge* gauge, const CLayData& document);
+// The curves of the markable objects: a run's progress total.
+std::int32_t ProgressTotal(const CLayData& document);
 
 // Parks the beam after a run: the rotary centre in continuous mode, else home or origin.
 void ParkBeam(CLayerMark& engine);

@@ -31,7 +31,7 @@ void CLayerMark::MarkGraduation(CObjectData* object, std::int32_t& progress, dou
     curved::ApplyFrame(*object, frame);
     curved::ShiftAlongDrum(*object, offX, offY);
     MarkObject(object, progress);
-    engine::ProcessMessages();
-    if (StopRequested) break;
+    Run().PumpMessages();
+    if (Run().StopRequested()) break;
   }
 }

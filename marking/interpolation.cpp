@@ -145,7 +145,7 @@ void CLayerMark::StepSegment(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
     ApplyFieldCorrection(ox, oy, this, 0);
     engine::WaitTicks(wait);
     OutputGalvoPoint(static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
-    if (Preview) PreviewLine(static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
+    PreviewPoint(ox, oy);
     StampDeadline();
     return;
   }
@@ -175,15 +175,15 @@ void CLayerMark::StepSegment(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
     engine::WaitTicks(wait);
     OutputGalvoPoint(static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
     StampDeadline();
-    if (Preview) PreviewLine(static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
-    engine::ProcessStepMessages();
-    if (StopRequested) break;
+    PreviewPoint(ox, oy);
+    engine::ProcessStepMessages(Run());
+    if (Run().StopRequested()) break;
     countdown = countdownStep;
   }
   double ox = x2, oy = y2;
   ApplyFieldCorrection(ox, oy, this, 0);
   OutputGalvoPoint(static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
-  if (Preview) PreviewLine(static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
+  PreviewPoint(ox, oy);
   StampDeadline();
 }
 
@@ -256,8 +256,8 @@ void CLayerMark::MarkPolyline(std::int32_t count, const double* points, std::int
     StampDeadline();
     px = qx, py = qy, previous = direction;
     ++VertexCount;
-    engine::ProcessStepMessages();
-    if (StopRequested) break;
+    engine::ProcessStepMessages(Run());
+    if (Run().StopRequested()) break;
   }
   StampDeadline();
   engine::WaitTicks(t.endWait);

@@ -49,6 +49,14 @@ void CLayerMark::BeamFromGalvo() {
   BeamY = engine::EngineCode(y);
 }
 
+void CLayerMark::StartProgress(const CLayData& document) {
+  Run().StartProgress(engine::ProgressTotal(document));
+}
+
+void CLayerMark::PreviewPoint(double x, double y) const {
+  Run().PreviewPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), LaserIsOn != 0);
+}
+
 bool IsMarkableObject(const CObjectData& object) {
   // An object whose curves could not be built stands only as its box: nothing to mark.
   if (!object.Markable || object.PenColor == kHiddenColor || object.IsUnbuilt()) return false;

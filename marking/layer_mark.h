@@ -1,6 +1,6 @@
 // The pen and marking engine: the current pen parameter set, where the beam stands in engine
 // codes (0..65535 per axis, field centre 32767), and every marking operation of the system —
-// direct marking, precompiled step lists, preview drawing and the red-light box.
+// direct marking, precompiled step lists and the red-light box, reported to a run observer.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "document/tick_labels.h"  // D2POINT
 #include "marking/pen_set.h"
+#include "marking/run_observer.h"
 #include "platform/win/wintypes.h"
 
 class CLayData;
@@ -16,8 +17,6 @@ class CMarkSegVector;
 class CObjectData;
 class CParameterArray;
 class SSegmentVector;
-class TObject;
-class TPaintBox;
 struct DBOX;
 
 // A point in galvo codes.
@@ -81,31 +80,27 @@ class CLayerMark {
                              double ye, std::int32_t step);
   std::int64_t MarkFromSegments(CLayData* document);
 
-  // Preview drawing.
-  bool AttachPreview(TPaintBox* box, int left, int top, int right, int bottom);
-  bool FitPreview(int left, int top, int right, int bottom);
-  void ClearPreview();
-  bool PreviewLine(std::int32_t x, std::int32_t y);
-
   // Red-light box and frame.
   std::int32_t RedBoxPreview(double x0, double y0, double x1, double y1, std::int32_t raw);
   std::int32_t MarkFrame(double x0, double y0, double x1, double y1, std::int32_t raw);
   void ClearSegments();
 
-  double PreviewScale = 1.0;
   std::int32_t BeamX = kEngineCentre;
   std::int32_t BeamY = kEngineCentre;
   std::int32_t VertexCount = 0;
-  // Progress gauge; driven only when its class is "TCGauge".
-  TObject* Gauge = nullptr;
+  // What the window is told of a run and asked during it; none: the plain observer.
+  RunObserver* Observer = nullptr;
   CParameterArray* Pens = nullptr;
   CMarkSegVector* SegHead = nullptr;
   CMarkSegVector* SegTail = nullptr;
-  TPaintBox* Preview = nullptr;
 
  private:
   friend class CurvedRun;
   void BeamFromGalvo();
+  RunObserver& Run() const { return Observer ? *Observer : PlainRunObserver(); }
+  void StartProgress(const CLayData& document);
+  // A written point to the preview.
+  void PreviewPoint(double x, double y) const;
   void MarkCurve(const SSegmentVector& curve);
   void MarkObjectPasses(CObjectData& object, std::int32_t& progress);
   bool AdvanceProgress(std::int32_t& progress);

@@ -30,7 +30,7 @@ void TMoniPort::CloseEvents() {
   for (HANDLE& e : events_) e = nullptr;
 }
 
-bool TMoniPort::Init(TWinControl* owner) {
+bool TMoniPort::Init(HWND owner) {
   if (!owner) return false;
   Stop();
   CloseEvents();
@@ -40,7 +40,7 @@ bool TMoniPort::Init(TWinControl* owner) {
   events_[0] = shutdownEvent_;
   events_[1] = startEvent_;
   events_[2] = holdEvent_;
-  owner_ = owner->Handle();
+  owner_ = owner;
   // The thread reads by the device in use now; the window thread may change the global.
   deviceType_ = ActiveDeviceType == 0 ? kDevicePci6208 : ActiveDeviceType;
   marking_ui::SetWindowThread();

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "platform/vcl/vcl.h"
+#include "platform/win/wintypes.h"
 #include "platform/win/winthread.h"
 
 class TMoniPort {
@@ -16,8 +16,8 @@ class TMoniPort {
   TMoniPort(const TMoniPort&) = delete;
   TMoniPort& operator=(const TMoniPort&) = delete;
 
-  // Stops a running thread and makes the events afresh; false without an owner.
-  bool Init(TWinControl* owner);
+  // Stops a running thread and makes the events afresh; false without an owner window.
+  bool Init(HWND owner);
   // Starts the polling thread; false before Init.
   bool Start();
   // Ends the thread. The caller's windows keep handling the thread's sends meanwhile, so

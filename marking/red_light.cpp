@@ -42,12 +42,13 @@ std::int32_t CLayerMark::RedBoxPreview(double x0, double y0, double x1, double y
   const D2POINT_T a = BoxCorner(x0, y0, raw, wx, wy), b = BoxCorner(x1, y1, raw, wx, wy);
   const D2POINT_T corners[4] = {{a.X, a.Y}, {b.X, a.Y}, {b.X, b.Y}, {a.X, b.Y}};
   std::int32_t bx = GalvoPosX, by = GalvoPosY;
-  while (!StopRequested) {
+  RunObserver& run = Run();
+  while (!run.StopRequested()) {
     for (const D2POINT_T& c : corners) {
       JumpStepped(bx, by, c.X, c.Y, jump.step, jump.waitUs);
       bx = c.X, by = c.Y;
-      engine::ProcessMessages();
-      if (StopRequested) break;
+      run.PumpMessages();
+      if (run.StopRequested()) break;
     }
   }
   StopRequested = 0;

@@ -107,9 +107,10 @@ std::int64_t CLayerMark::MarkFromSegments(CLayData* document) {
   MarkingRunGuard running;
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();
-  if (document) engine::StartGauge(engine::DrivenGauge(Gauge), *document);
+  if (document) StartProgress(*document);
   VertexCount = 0;
   RunState state;
+  RunObserver& run = Run();
   std::int32_t i = 0;
   for (CObjectData* o = document ? document->Head : nullptr; o && i < document->ObjectCount;
        o = o->Next, ++i) {
@@ -119,16 +120,16 @@ std::int64_t CLayerMark::MarkFromSegments(CLayData* document) {
     const std::int32_t passes = o->RepeatCount < 2 ? 1 : o->RepeatCount;
     for (std::int32_t pass = 0; pass < passes; ++pass) {
       StampDeadline();
-      for (const CMarkSegVector* run = o->FirstRun; run; run = run->Next) {
-        MarkRun(*run, t, state);
-        engine::ProcessMessages();
-        if (StopRequested) break;
+      for (const CMarkSegVector* segments = o->FirstRun; segments; segments = segments->Next) {
+        MarkRun(*segments, t, state);
+        run.PumpMessages();
+        if (run.StopRequested()) break;
       }
       EndPass(t, state);
-      if (StopRequested) break;
+      if (run.StopRequested()) break;
     }
-    engine::ProcessMessages();
-    if (StopRequested) break;
+    run.PumpMessages();
+    if (run.StopRequested()) break;
   }
   engine::ParkBeam(*this);
   LastMarkTime = engine::CounterNow() - MarkStartStamp;

@@ -50,13 +50,13 @@ void TSerialPort::StopThread() {
   running_ = 0;
 }
 
-bool TSerialPort::Open(TWinControl* owner, int portNumber, DWORD baud, char parity,
+bool TSerialPort::Open(HWND owner, int portNumber, DWORD baud, char parity,
                        int dataBits, int stopBits, DWORD eventMask, int writeBufferSize) {
   if (portNumber < 1 || portNumber > 4 || !owner) return false;
   StopThread();
   if (!shutdownEvent_) shutdownEvent_ = CreateEvent(TRUE, FALSE);
   ResetEvent(shutdownEvent_);
-  owner_ = owner->Handle();
+  owner_ = owner;
   writeBuffer_.assign(static_cast<std::size_t>(std::max(writeBufferSize, 0)), 0);
   portNumber_ = portNumber;
   eventMask_ = eventMask;

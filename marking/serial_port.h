@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vcl/vcl.h"
+#include "platform/vcl/vcl_system.h"
 #include "platform/win/winserial.h"
 #include "platform/win/winthread.h"
 
@@ -29,7 +29,7 @@ class TSerialPort {
   // outside 1 to 4, no owner and a device that cannot be opened (no message: the caller
   // says so). Settings the device refuses show the one error box naming the step that
   // failed; the port stays open with the line settings it had, and Open is true.
-  bool Open(TWinControl* owner, int portNumber, DWORD baud, char parity, int dataBits,
+  bool Open(HWND owner, int portNumber, DWORD baud, char parity, int dataBits,
             int stopBits, DWORD eventMask, int writeBufferSize);
   bool StartThread();
   // Ends the thread (handling its sends to the caller's windows meanwhile) and closes the

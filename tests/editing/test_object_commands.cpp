@@ -286,7 +286,10 @@ TEST_F(ObjectsTest, LongGbkTextIsCutOnACharacterBoundaryAndTheUserTold) {
   AnsiString text = "a";
   for (int i = 0; i < 60; ++i) text += "刻";
   testsupport::UiScript ui;
-  ExpectDialogOk(ui, [&text](TfrmObjects& f) { Set(f, "memoTxt", text); });
+  ExpectDialogOk(ui, [&text](TfrmObjects& f) {
+    f.SelectFont("WenQuanYi Zen Hei");  // a face that has the characters
+    Set(f, "memoTxt", text);
+  });
   ui.ExpectMessageBox("警告", "文本超出对象的容量，已在整字处截断。", IDOK);
   MainForm->MenuItem("mnuEditText")->Click();
   ASSERT_EQ(Doc().ObjectCount, 1);

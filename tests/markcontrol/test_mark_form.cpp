@@ -1,3 +1,4 @@
+#include "markcontrol/mark_commands.h"
 #include "markcontrol/preview_form.h"
 #include "marking/hardware_libraries.h"
 #include "marking/laser_source.h"
@@ -249,7 +250,60 @@ TEST_F(MarkTest, PreviewSuppressesTheLaserFromShowToClose) {
   EXPECT_FALSE(MarkingFlags & kMarkingLaserSuppressed);
   EXPECT_GT(GalvoCount(), 8);
   EXPECT_EQ(LaserOnCount(), 0);
-  EXPECT_EQ(markrun::Engine()->Preview, nullptr);
+  EXPECT_EQ(markrun::Engine()->Observer, nullptr);
+}
+
+// The preview window's paint box on a form, in a square field 32767 codes across, so that
+// the tests can name pixels.
+class PreviewBoxTest : public MarkTest {
+ protected:
+  void SetUp() override {
+    MarkTest::SetUp();
+    ScanSizeXUm = ScanSizeYUm = 110000;
+    GalvoSpanX = GalvoSpanY = 32767;
+    form.SetBounds(0, 0, 600, 400);
+    box.SetParent(&form);
+  }
+  TForm form{nullptr};
+  TPaintBox box{&form};
+  PaintBoxPreview preview;
+};
+
+TEST_F(PreviewBoxTest, BoxIsFittedToTheFieldProportions) {
+  EXPECT_FALSE(preview.Fit(0, 0, 406, 306));  // nothing attached yet
+  preview.Attach(&box, 10, 20, 416, 326);
+  EXPECT_EQ(box.Left(), 10 + 53);
+  EXPECT_EQ(box.Top(), 20 + 3);
+  EXPECT_EQ(box.Width(), 300);
+  EXPECT_EQ(box.Height(), 300);
+  EXPECT_DOUBLE_EQ(preview.Scale(), 32767.0 / 294);
+  EXPECT_FALSE(preview.Fit(0, 0, 16, 100));
+  EXPECT_EQ(box.Canvas->Pixels(150, 150), clBlack);
+}
+
+TEST_F(PreviewBoxTest, JumpsAreDrawnRedAndMarksWhiteAsOneLine) {
+  preview.Attach(&box, 0, 0, 406, 306);
+  box.Canvas->MoveTo(3, 150);
+  preview.PreviewPoint(0, 0, false);  // the centre: pixel 150, 150
+  preview.PreviewPoint(-5000, 0, true);
+  EXPECT_EQ(box.Canvas->PenPos(), (TPoint{105, 150}));
+  EXPECT_EQ(box.Canvas->Pixels(100, 150), clRed);    // the jump from (3, 150)...
+  EXPECT_EQ(box.Canvas->Pixels(150, 150), clWhite);  // ...and the mark back from its end
+  EXPECT_EQ(box.Canvas->Pixels(120, 150), clWhite);
+  EXPECT_EQ(box.Canvas->Pixels(151, 150), clBlack);
+}
+
+TEST_F(MarkTest, GaugeCountsTheRunsCurvesAndHoldsAtItsMaximum) {
+  TCGauge gauge(nullptr);
+  GaugeProgress progress(&gauge);
+  progress.StartProgress(2);
+  EXPECT_EQ(gauge.MaxValue(), 2);
+  EXPECT_EQ(gauge.Progress(), 0);
+  progress.AdvanceProgress(3);  // a repeated curve counts again
+  EXPECT_EQ(gauge.Progress(), 2);
+  GaugeProgress none(nullptr);  // the progress type without a gauge
+  none.StartProgress(2);
+  none.AdvanceProgress(1);
 }
 
 }  // namespace

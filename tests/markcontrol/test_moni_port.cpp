@@ -82,7 +82,7 @@ TEST_F(MoniPortTest, ReportsTheInputByteAndTheHeartbeat) {
     Watchdog watchdog("the monitor");
     TMoniPort monitor;
     monitor.PollInterval = 2;
-    ASSERT_TRUE(monitor.Init(MainForm));
+    ASSERT_TRUE(monitor.Init(MainForm->Handle()));
     ASSERT_TRUE(monitor.Start());
     WaitFor(c.first.size());
     ASSERT_TRUE(monitor.Stop());
@@ -100,7 +100,7 @@ TEST_F(MoniPortTest, ReportsTheInputByteAndTheHeartbeat) {
 TEST_F(MoniPortTest, StopWhileTheWindowThreadIsBusyDoesNotDeadlock) {
   Watchdog watchdog("the stop");
   TMoniPort monitor;
-  ASSERT_TRUE(monitor.Init(MainForm));
+  ASSERT_TRUE(monitor.Init(MainForm->Handle()));
   ASSERT_TRUE(monitor.Start());
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // busy, handling nothing
   EXPECT_TRUE(Received().empty());
@@ -115,7 +115,7 @@ TEST_F(MoniPortTest, StopDuringThePauseEndsTheThread) {
   Watchdog watchdog("the stop");
   TMoniPort monitor;
   monitor.PollInterval = 60000;
-  ASSERT_TRUE(monitor.Init(MainForm));
+  ASSERT_TRUE(monitor.Init(MainForm->Handle()));
   ASSERT_TRUE(monitor.Start());
   WaitFor(1);
   ASSERT_TRUE(monitor.Stop());

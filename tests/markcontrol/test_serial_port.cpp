@@ -69,10 +69,10 @@ class SerialPortTest : public DeviceTest {
 
 TEST_F(SerialPortTest, RefusesPortsOutsideOneToFourAndMissingDevices) {
   TSerialPort port;
-  for (int number : {0, 5}) EXPECT_FALSE(port.Open(owner_, number, 9600, 'N', 8, 1, 9, 512));
+  for (int number : {0, 5}) EXPECT_FALSE(port.Open(owner_->Handle(), number, 9600, 'N', 8, 1, 9, 512));
   EXPECT_FALSE(port.Open(nullptr, 3, 9600, 'N', 8, 1, 9, 512));
   win::SetSerialDevicePath(4, "/nonexistent/tty");
-  EXPECT_FALSE(port.Open(owner_, 4, 9600, 'N', 8, 1, 9, 512)) << "no box: the caller says so";
+  EXPECT_FALSE(port.Open(owner_->Handle(), 4, 9600, 'N', 8, 1, 9, 512)) << "no box: the caller says so";
   win::SetSerialDevicePath(4, "/dev/ttyS3");
   EXPECT_FALSE(port.IsOpen());
   EXPECT_FALSE(port.StartThread());
@@ -93,7 +93,7 @@ TEST_F(SerialPortTest, ARefusedSettingShowsOneBoxNamingItsStep) {
                     return IDOK;
                   });
     TSerialPort port;
-    EXPECT_TRUE(port.Open(owner_, 3, c.baud, c.parity, 8, 1, 9, 512));
+    EXPECT_TRUE(port.Open(owner_->Handle(), 3, c.baud, c.parity, 8, 1, 9, 512));
     EXPECT_EQ(shown.rfind(AnsiString("警告:  ") + c.step + " 失败！错误是：\n", 0), 0u) << shown;
     EXPECT_NE(shown.find("Port: 3\n"), AnsiString::npos);
     EXPECT_TRUE(port.IsOpen());
@@ -115,7 +115,7 @@ TEST(SerialErrorText, IsCutAt200BytesOnACharacterBoundary) {
 TEST_F(SerialPortTest, ThreeBytesGiveClearToSendAndThreeCharsOnTheWindowThread) {
   Watchdog watchdog("the serial thread");
   TSerialPort port;
-  ASSERT_TRUE(port.Open(owner_, 3, 19200, 'N', 8, 1, EV_RXCHAR | EV_CTS, 512));
+  ASSERT_TRUE(port.Open(owner_->Handle(), 3, 19200, 'N', 8, 1, EV_RXCHAR | EV_CTS, 512));
   ASSERT_TRUE(port.StartThread());
   ASSERT_EQ(write(master_, "a\0\xFF", 3), 3);
   WaitFor(4);
@@ -156,7 +156,7 @@ TEST_F(SerialPortTest, FirstBytesSentRightAfterStartThreadAreNeverDropped) {
 TEST_F(SerialPortTest, CloseWhileBytesStreamEndsInBoundedTime) {
   Watchdog watchdog("the close", std::chrono::seconds(20));
   TSerialPort port;
-  ASSERT_TRUE(port.Open(owner_, 3, 19200, 'N', 8, 1, EV_RXCHAR | EV_CTS, 512));
+  ASSERT_TRUE(port.Open(owner_->Handle(), 3, 19200, 'N', 8, 1, EV_RXCHAR | EV_CTS, 512));
   ASSERT_TRUE(port.StartThread());
   std::atomic<bool> stop{false};
   std::thread writer([this, &stop] {
@@ -172,7 +172,7 @@ TEST_F(SerialPortTest, CloseWhileBytesStreamEndsInBoundedTime) {
   EXPECT_FALSE(port.Running());
   EXPECT_FALSE(port.IsOpen());
   // Opening again works and the thread starts afresh.
-  EXPECT_TRUE(port.Open(owner_, 3, 9600, 'E', 7, 2, EV_RXCHAR, 512));
+  EXPECT_TRUE(port.Open(owner_->Handle(), 3, 9600, 'E', 7, 2, EV_RXCHAR, 512));
   EXPECT_TRUE(port.StartThread());
   EXPECT_TRUE(port.Close());
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tests/marking/engine_fixture.h"
+#include "tests/support/run_recorder.h"
 
 namespace marking_test {
 namespace {
@@ -330,21 +331,37 @@ TEST_P(DirectMarking, EmptyDocumentStillParks) {
   EXPECT_EQ(time, LastMarkTime);
 }
 
-TEST_F(EngineTest, GaugeShowsCurvesOnlyWhenItIsAGauge) {
+TEST_F(EngineTest, RunReportsCurvesPreviewAndMessagesToItsObserver) {
   UseDevice(2);
   CObjectData* a = AddPolyline({0, 0, 300, 0});
   AddPolyline({0, 100, 300, 100});
   a->RepeatCount = 2;
-  TCGauge gauge(nullptr);
-  engine->Gauge = &gauge;
+  testsupport::RunRecorder run;
+  engine->Observer = &run;
   engine->MarkDocument(&document);
-  EXPECT_EQ(gauge.MaxValue(), 2);
-  EXPECT_EQ(gauge.Progress(), 2);  // three curves marked, held at the maximum
-  TPaintBox notAGauge(nullptr);
-  engine->Gauge = &notAGauge;
-  Clear();
-  engine->MarkDocument(&document);
+  engine->Observer = nullptr;
+  EXPECT_THAT(run.totals, ElementsAre(2));
+  EXPECT_THAT(run.progress, ElementsAre(1, 2, 3));  // a repeated curve counts again
+  EXPECT_EQ(run.clears, 1);
+  EXPECT_GT(run.markPoints, 0);
+  EXPECT_GT(run.points, run.markPoints);
+  EXPECT_GE(run.pumps, 3);
   EXPECT_EQ(CountOf(Trace(), "on"), 3);
+}
+
+TEST_F(EngineTest, ObserversStopEndsTheRunWithTheLaserOffAndParked) {
+  UseDevice(2);
+  AddPolyline({0, 0, 300, 0});
+  AddPolyline({0, 100, 300, 100});
+  testsupport::RunRecorder run;
+  run.stopAfter = 1;
+  engine->Observer = &run;
+  engine->MarkDocument(&document);
+  engine->Observer = nullptr;
+  const Texts trace = Trace();
+  EXPECT_EQ(CountOf(trace, "on"), 1);
+  EXPECT_EQ(CountOf(trace, "on"), CountOf(trace, "off"));
+  EXPECT_EQ(trace.back(), "0,0");
 }
 
 TEST_F(EngineTest, FrameIsOneClosedPolylineWithTheCurrentPen) {

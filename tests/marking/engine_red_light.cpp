@@ -1,4 +1,4 @@
-// The red-light box traced until stopped, and the preview drawn on a paint box.
+// The red-light box traced until stopped.
 #include <algorithm>
 
 #include "document/parameter_array.h"
@@ -40,40 +40,6 @@ TEST_F(EngineTest, InvertedRedBoxDoesNothing) {
   EXPECT_EQ(engine->RedBoxPreview(100, 0, 0, 100, 1), 0);
   EXPECT_EQ(StopRequested, 1);
   EXPECT_TRUE(EventTexts().empty());
-}
-
-TEST_F(EngineTest, PreviewBoxIsFittedToTheFieldProportions) {
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 600, 400);
-  TPaintBox box(&form);
-  box.SetParent(&form);
-  EXPECT_FALSE(engine->FitPreview(0, 0, 406, 306));  // nothing attached yet
-  EXPECT_TRUE(engine->AttachPreview(&box, 10, 20, 416, 326));
-  EXPECT_EQ(box.Left(), 10 + 53);
-  EXPECT_EQ(box.Top(), 20 + 3);
-  EXPECT_EQ(box.Width(), 300);
-  EXPECT_EQ(box.Height(), 300);
-  EXPECT_DOUBLE_EQ(engine->PreviewScale, 32767.0 / 294);
-  EXPECT_FALSE(engine->FitPreview(0, 0, 16, 100));
-  EXPECT_EQ(box.Canvas->Pixels(150, 150), clBlack);
-}
-
-TEST_F(EngineTest, PreviewDrawsJumpsRedAndMarksWhiteAsOneLine) {
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 600, 400);
-  TPaintBox box(&form);
-  box.SetParent(&form);
-  engine->AttachPreview(&box, 0, 0, 406, 306);
-  box.Canvas->MoveTo(3, 150);
-  LaserIsOn = 0;
-  engine->PreviewLine(0, 0);  // the centre: pixel 150, 150
-  LaserIsOn = 1;
-  engine->PreviewLine(-5000, 0);
-  EXPECT_EQ(box.Canvas->PenPos(), (TPoint{105, 150}));
-  EXPECT_EQ(box.Canvas->Pixels(100, 150), clRed);    // the jump from (3, 150)...
-  EXPECT_EQ(box.Canvas->Pixels(150, 150), clWhite);  // ...and the mark back from its end
-  EXPECT_EQ(box.Canvas->Pixels(120, 150), clWhite);
-  EXPECT_EQ(box.Canvas->Pixels(151, 150), clBlack);
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#include "marking/run_observer.h"
+
+#include "marking/hardware_state.h"
+#include "marking/marking_ui.h"
+
+void RunObserver::StartProgress(std::int32_t) {}
+void RunObserver::AdvanceProgress(std::int32_t) {}
+void RunObserver::PumpMessages() { marking_ui::ProcessPendingMessages(); }
+bool RunObserver::StopRequested() const { return ::StopRequested != 0; }
+void RunObserver::ClearPreview() {}
+void RunObserver::PreviewPoint(std::int32_t, std::int32_t, bool) {}
+
+RunObserver& PlainRunObserver() {
+  static auto* plain = new RunObserver();
+  return *plain;
+}
