@@ -65,12 +65,15 @@ class FontFollower : public QObject {
  private:
   void Apply() {
     const TFont& f = *font_;
-    if (applied_ && f.Color == shown_.Color &&
-        (colourOnly_ || (f.Name == shown_.Name && f.Size == shown_.Size && f.Style == shown_.Style)))
-      return;
+    const bool sameFace = f.Name == shown_.Name && f.Size == shown_.Size && f.Style == shown_.Style;
+    if (applied_ && f.Color == shown_.Color && sameFace) return;
     applied_ = true;
     shown_ = f;
-    if (!colourOnly_) inner_->setFont(ToQFont(f));
+    // A colour-only field keeps the toolkit's font until its code sets a face of its own
+    // (the marking-run dialog's large count fields).
+    static const TFont kUnset;
+    const bool faceSet = f.Name != kUnset.Name || f.Size != kUnset.Size || !(f.Style == kUnset.Style);
+    if (!colourOnly_ || faceSet) inner_->setFont(ToQFont(f));
     QPalette palette = inner_->palette();
     palette.setColor(QPalette::Active, QPalette::Text, ToQColor(f.Color));
     palette.setColor(QPalette::Inactive, QPalette::Text, ToQColor(f.Color));
