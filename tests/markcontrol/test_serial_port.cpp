@@ -140,7 +140,7 @@ TEST_F(SerialPortTest, FirstBytesSentRightAfterStartThreadAreNeverDropped) {
   for (int round = 0; round < 20; ++round) {
     owner_->messages.clear();
     TSerialPort port;
-    ASSERT_TRUE(port.Open(owner_, 3, 19200, 'N', 8, 1, EV_RXCHAR, 512));
+    ASSERT_TRUE(port.Open(owner_->Handle(), 3, 19200, 'N', 8, 1, EV_RXCHAR, 512));
     ASSERT_TRUE(port.StartThread());
     ASSERT_EQ(write(master_, "abc", 3), 3);
     WaitFor(3);
