@@ -20,8 +20,10 @@ void WatchWidget(TControl* control, QWidget* widget, std::function<bool(QKeyEven
 QFont ToQFont(const TFont& font);
 // Makes inner draw its text in font, or only in its colour when colourOnly. Code changes a
 // control's font fields at any time, so they are read each time painted (inner itself or
-// the widget inside it that draws the text) is about to paint.
-void FollowFont(QWidget* inner, QWidget* painted, const TFont* font, bool colourOnly);
+// the widget inside it that draws the text) is about to paint. With background given, the
+// field's base follows that control's colour as well.
+void FollowFont(QWidget* inner, QWidget* painted, const TFont* font, bool colourOnly,
+                const TControl* background = nullptr);
 // One line of text in r, vertically centred, aligned as asked.
 void DrawCaption(QPainter& painter, const QRect& r, const AnsiString& text, const TFont& font,
                  TAlignment alignment, bool enabled = true);

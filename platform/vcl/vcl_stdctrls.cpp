@@ -53,8 +53,9 @@ class HostFilter : public QObject {
 
 class FontFollower : public QObject {
  public:
-  FontFollower(QWidget* inner, QObject* parent, const TFont* font, bool colourOnly)
-      : QObject(parent), inner_(inner), font_(font), colourOnly_(colourOnly) {}
+  FontFollower(QWidget* inner, QObject* parent, const TFont* font, bool colourOnly,
+               const TControl* background)
+      : QObject(parent), inner_(inner), font_(font), colourOnly_(colourOnly), background_(background) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -66,9 +67,11 @@ class FontFollower : public QObject {
   void Apply() {
     const TFont& f = *font_;
     const bool sameFace = f.Name == shown_.Name && f.Size == shown_.Size && f.Style == shown_.Style;
-    if (applied_ && f.Color == shown_.Color && sameFace) return;
+    const TColor base = background_ ? background_->Color() : clWindow;
+    if (applied_ && f.Color == shown_.Color && sameFace && base == shownBase_) return;
     applied_ = true;
     shown_ = f;
+    shownBase_ = base;
     // A colour-only field keeps the toolkit's font until its code sets a face of its own
     // (the marking-run dialog's large count fields).
     static const TFont kUnset;
@@ -77,13 +80,19 @@ class FontFollower : public QObject {
     QPalette palette = inner_->palette();
     palette.setColor(QPalette::Active, QPalette::Text, ToQColor(f.Color));
     palette.setColor(QPalette::Inactive, QPalette::Text, ToQColor(f.Color));
+    if (background_) {
+      palette.setColor(QPalette::Active, QPalette::Base, ToQColor(base));
+      palette.setColor(QPalette::Inactive, QPalette::Base, ToQColor(base));
+    }
     inner_->setPalette(palette);
   }
   QWidget* inner_;
   const TFont* font_;
   bool colourOnly_;
+  const TControl* background_;
   bool applied_ = false;
   TFont shown_;
+  TColor shownBase_ = clWindow;
 };
 
 }  // namespace
@@ -102,8 +111,9 @@ void WatchWidget(TControl* control, QWidget* widget, std::function<bool(QKeyEven
   widget->installEventFilter(new HostFilter(control, widget, std::move(keyHook)));
 }
 
-void FollowFont(QWidget* inner, QWidget* painted, const TFont* font, bool colourOnly) {
-  painted->installEventFilter(new FontFollower(inner, painted, font, colourOnly));
+void FollowFont(QWidget* inner, QWidget* painted, const TFont* font, bool colourOnly,
+                const TControl* background) {
+  painted->installEventFilter(new FontFollower(inner, painted, font, colourOnly, background));
 }
 
 QFont ToQFont(const TFont& f) {
@@ -222,7 +232,7 @@ TEdit::TEdit(TComponent* AOwner)
   SetColor(clWindow);
   SetBounds(0, 0, 121, 21);
   vcl::HostWidget(this, edit_, [this](QKeyEvent* e) { return FilterKey(e); });
-  vcl::FollowFont(edit_, edit_, Font, true);
+  vcl::FollowFont(edit_, edit_, Font, true, this);
   QObject::connect(edit_, &QLineEdit::textChanged, [this](const QString& text) {
     const AnsiString gbk = vcl::FromQString(text);
     vcl::RunHandler([this, gbk] { TextEdited(gbk); });
