@@ -136,7 +136,7 @@ void TMainForm::mnuDuplicateClick(TObject* Sender) {
 void TMainForm::DeRectClick(TObject*) { RunBusy(*this, ExplodeSelected); }
 
 void TMainForm::UnionRectClick(TObject*) {
-  if (RunBusy(*this, [](CLayData& doc) { return CombineSelected(doc) >= 0; })) DragState = 0;
+  if (RunBusy(*this, [](CLayData& doc) { return CombineSelected(doc) >= 0; })) DragState = dsIdle;
 }
 
 void TMainForm::WeldGphyClick(TObject*) { RunBusy(*this, WeldSelected); }

@@ -28,7 +28,7 @@ void TMainForm::SelectAllClick(TObject* Sender) {
 
 void TMainForm::UnSelectClick(TObject* Sender) {
   if (!Sender) return;
-  DragState = 0;
+  DragState = dsIdle;
   if (ActiveDocument) DeselectAll();
   Panel(StatusPanelHint)->SetText(FieldSizeText("打标范围: (宽:", "， 高:"));
 }
@@ -36,7 +36,7 @@ void TMainForm::UnSelectClick(TObject* Sender) {
 void TMainForm::popDeleteClick(TObject*) {
   if (!ActiveDocument || !DeleteSelectedObjects(*ActiveDocument)) return;
   UpdateUndoRedoButtons();
-  DragState = 0;
+  DragState = dsIdle;
   pboxLayer->Invalidate();
 }
 
