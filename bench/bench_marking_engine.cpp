@@ -23,6 +23,7 @@
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/marking_ui.h"
 #include "marking/run_observer.h"
 #include "marking/system_parameters.h"
 #include "platform/vcl/vcl.h"
@@ -209,6 +210,9 @@ BENCHMARK(BM_MarkFromSegments)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_DirectStepMessages(benchmark::State& state) {
   win::UseRealClock();
   Application->Initialize();
+  marking_ui::WindowSide side;
+  side.pumpMessages = [] { Application->ProcessMessages(); };
+  marking_ui::InstallWindowSide(side);
   for (auto _ : state) {
     if (state.range(0) != 2) DelayMicroseconds(10);
     if (state.range(0) == 1) engine::ProcessStepMessages(PlainRunObserver());

@@ -9,8 +9,10 @@
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/marking_ui.h"
 #include "marking/pen_set.h"
 #include "marking/system_parameters.h"
+#include "platform/vcl/vcl.h"
 #include "platform/win/winclock.h"
 #include "platform/win/winlib.h"
 #include "tests/support/document_globals.h"
@@ -75,6 +77,16 @@ void ReleaseHardwareLibraries() {
 
 }  // namespace
 
+void InstallTestWindowSide() {
+  marking_ui::WindowSide side;
+  side.pumpMessages = [] { Application->ProcessMessages(); };
+  side.plainMessage = [](const char* text) { ShowMessage(text); };
+  side.messageBox = [](const char* text, const char* caption, unsigned flags) {
+    return Application->MessageBox(text, caption, flags);
+  };
+  marking_ui::InstallWindowSide(side);
+}
+
 void ResetEngineGlobals() {
   ResetDocumentGlobals();
   ReleaseHardwareLibraries();
@@ -86,6 +98,7 @@ void ResetEngineGlobals() {
   kEngineStart.Restore();
   FailRunAllocationAfter(-1);
   ForgetToldPenValues();
+  InstallTestWindowSide();
   // Message rounds inside a walk are spaced by counter time since the last one: moving the
   // clock past that spacing lets a test's first walk process messages as in a new process.
   if (win::IsVirtualClock()) win::AdvanceVirtualClock(win::kPerfFrequency);
