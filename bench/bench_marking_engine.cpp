@@ -17,13 +17,13 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/parameter_array.h"
+#include "mainwindow/window_side.h"
 #include "marking/engine_internal.h"
 #include "marking/galvo_output.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
-#include "marking/marking_ui.h"
 #include "marking/run_observer.h"
 #include "marking/system_parameters.h"
 #include "platform/vcl/vcl.h"
@@ -210,9 +210,7 @@ BENCHMARK(BM_MarkFromSegments)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_DirectStepMessages(benchmark::State& state) {
   win::UseRealClock();
   Application->Initialize();
-  marking_ui::WindowSide side;
-  side.pumpMessages = [] { Application->ProcessMessages(); };
-  marking_ui::InstallWindowSide(side);
+  InstallClassLibraryWindowSide();  // the window's message pump, as in the program
   for (auto _ : state) {
     if (state.range(0) != 2) DelayMicroseconds(10);
     if (state.range(0) == 1) engine::ProcessStepMessages(PlainRunObserver());

@@ -1,4 +1,5 @@
 // The window side of the hardware operations: what they get when no window installed one.
+#include "mainwindow/window_side.h"
 #include "marking/marking_ui.h"
 #include "platform/vcl/vcl_ui_hook.h"
 #include "tests/marking/hardware_fixture.h"
@@ -11,7 +12,7 @@ class MarkingUi : public ::testing::Test {
   void SetUp() override { testsupport::ResetEngineGlobals(); }
   void TearDown() override {
     vcl::SetProcessMessagesCallback(nullptr);
-    testsupport::InstallTestWindowSide();
+    InstallClassLibraryWindowSide();
   }
 };
 

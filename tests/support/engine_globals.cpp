@@ -1,6 +1,7 @@
 #include "tests/support/engine_globals.h"
 
 #include "document/parameter_array.h"
+#include "mainwindow/window_side.h"
 #include "marking/delay_timer.h"
 #include "marking/galvo_output.h"
 #include "marking/hardware_libraries.h"
@@ -9,10 +10,8 @@
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
-#include "marking/marking_ui.h"
 #include "marking/pen_set.h"
 #include "marking/system_parameters.h"
-#include "platform/vcl/vcl.h"
 #include "platform/win/winclock.h"
 #include "platform/win/winlib.h"
 #include "tests/support/document_globals.h"
@@ -77,16 +76,6 @@ void ReleaseHardwareLibraries() {
 
 }  // namespace
 
-void InstallTestWindowSide() {
-  marking_ui::WindowSide side;
-  side.pumpMessages = [] { Application->ProcessMessages(); };
-  side.plainMessage = [](const char* text) { ShowMessage(text); };
-  side.messageBox = [](const char* text, const char* caption, unsigned flags) {
-    return Application->MessageBox(text, caption, flags);
-  };
-  marking_ui::InstallWindowSide(side);
-}
-
 void ResetEngineGlobals() {
   ResetDocumentGlobals();
   ReleaseHardwareLibraries();
@@ -98,7 +87,7 @@ void ResetEngineGlobals() {
   kEngineStart.Restore();
   FailRunAllocationAfter(-1);
   ForgetToldPenValues();
-  InstallTestWindowSide();
+  InstallClassLibraryWindowSide();
   // Message rounds inside a walk are spaced by counter time since the last one: moving the
   // clock past that spacing lets a test's first walk process messages as in a new process.
   if (win::IsVirtualClock()) win::AdvanceVirtualClock(win::kPerfFrequency);
