@@ -11,6 +11,7 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/segment.h"
+#include "mainwindow/main_form.h"
 #include "markcontrol/mark_form.h"
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
@@ -31,6 +32,7 @@ struct Job {
   Job() {
     benchfiles::ProgramFolder();
     Application->Initialize();
+    RegisterSubsystems();  // the window's message pump, as in the program
     win::UseVirtualClock(1);
     ActiveDeviceType = 0;
     MarkType = 1;

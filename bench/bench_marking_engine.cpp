@@ -17,6 +17,7 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/parameter_array.h"
+#include "mainwindow/window_side.h"
 #include "marking/engine_internal.h"
 #include "marking/galvo_output.h"
 #include "marking/hardware_libraries.h"
@@ -209,6 +210,7 @@ BENCHMARK(BM_MarkFromSegments)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_DirectStepMessages(benchmark::State& state) {
   win::UseRealClock();
   Application->Initialize();
+  InstallClassLibraryWindowSide();  // the window's message pump, as in the program
   for (auto _ : state) {
     if (state.range(0) != 2) DelayMicroseconds(10);
     if (state.range(0) == 1) engine::ProcessStepMessages(PlainRunObserver());

@@ -18,6 +18,7 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/regeneration.h"
+#include "mainwindow/main_form.h"
 #include "markcontrol/mark_form.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
@@ -28,7 +29,6 @@
 #include "platform/vcl/vcl.h"
 #include "platform/vcl/vcl_ui_hook.h"
 #include "platform/win/winclock.h"
-#include "textgeom/textgeom.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ struct TextJob {
     benchfiles::LinkBesideProgram("PCI-Dask.so");
     std::filesystem::create_directory(benchfiles::ProgramFolder() + "INI");
     Application->Initialize();
-    RegisterTextGeometry();
+    RegisterSubsystems();  // the text generators and the window's message pump
     win::UseExactClock();  // waits end at once: the time is the work per step
     ActiveDeviceType = kDeviceYag;
     bound = BindHardwareLibraries(1) == 0;

@@ -1,63 +1,64 @@
 #include "marking/marking_ui.h"
 
-#include "platform/vcl/vcl.h"
 #include "platform/win/winmessage.h"
 #include "platform/win/winthread.h"
+#include "platform/win/wintypes.h"
 
 namespace marking_ui {
 
 namespace {
 
+WindowSide windowSide;
+
 struct BoxRequest {
   const char* text;
   const char* caption;  // null: the plain message
   unsigned flags;
+  int answer;
 };
 
 HWND boxWindow = nullptr;
 DWORD boxThread = 0;
 
-// True when the box was handed to the window thread (and shown there).
-bool SentToWindowThread(const char* text, const char* caption, unsigned flags) {
-  if (!boxWindow || GetCurrentThreadId() == boxThread) return false;
-  BoxRequest request{text, caption, flags};
+// Shows the box on this thread through the window side.
+int ShowHere(const char* text, const char* caption, unsigned flags) {
+  if (!caption) {
+    if (windowSide.plainMessage) windowSide.plainMessage(text);
+    return IDOK;
+  }
+  return windowSide.messageBox ? windowSide.messageBox(text, caption, MB_OK | flags) : IDOK;
+}
+
+// A box asked for by a worker thread is handed to the window thread and shown there.
+int ShowOnWindowThread(const char* text, const char* caption, unsigned flags) {
+  if (!boxWindow || GetCurrentThreadId() == boxThread) return ShowHere(text, caption, flags);
+  BoxRequest request{text, caption, flags, IDOK};
   SendMessage(boxWindow, WM_USER, 0, reinterpret_cast<LPARAM>(&request));
-  return true;
+  return request.answer;
 }
 
 }  // namespace
+
+void InstallWindowSide(const WindowSide& side) { windowSide = side; }
 
 void SetWindowThread() {
   if (boxWindow && boxThread == GetCurrentThreadId()) return;
   boxThread = GetCurrentThreadId();
   boxWindow = win::CreateMessageWindow([](UINT, WPARAM, LPARAM lParam) -> LRESULT {
-    const auto* request = reinterpret_cast<const BoxRequest*>(lParam);
-    if (request->caption) ShowMessageBox(request->text, request->caption, request->flags);
-    else ShowPlainMessage(request->text);
+    auto* request = reinterpret_cast<BoxRequest*>(lParam);
+    request->answer = ShowHere(request->text, request->caption, request->flags);
     return 0;
   });
 }
 
-void ShowPlainMessage(const char* text) {
-  if (!SentToWindowThread(text, nullptr, 0)) ShowMessage(text);
-}
+void ShowPlainMessage(const char* text) { ShowOnWindowThread(text, nullptr, 0); }
 
-void ShowMessageBox(const char* text, const char* caption, unsigned flags) {
-  if (SentToWindowThread(text, caption, flags)) return;
-  if (Application) {
-    Application->MessageBox(text, caption, MB_OK | flags);
-    return;
-  }
-  vcl::UiRequest request;
-  request.kind = vcl::UiKind::MessageBox;
-  request.caption = caption;
-  request.text = text;
-  request.flags = MB_OK | flags;
-  vcl::ShowUi(request);
+int ShowMessageBox(const char* text, const char* caption, unsigned flags) {
+  return ShowOnWindowThread(text, caption, flags);
 }
 
 void ProcessPendingMessages() {
-  if (Application) Application->ProcessMessages();
+  if (windowSide.pumpMessages) windowSide.pumpMessages();
 }
 
 // Key presses reach this platform only through the event loop, so the pending input is

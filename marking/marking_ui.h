@@ -5,13 +5,25 @@
 
 namespace marking_ui {
 
+// What the window gives the hardware operations: its message pump and its two boxes (the
+// box returns the button pressed, an ID* value). The program installs it at start-up;
+// with none installed nothing is pumped and every box answers IDOK unseen.
+struct WindowSide {
+  void (*pumpMessages)() = nullptr;
+  void (*plainMessage)(const char* text) = nullptr;
+  int (*messageBox)(const char* text, const char* caption, unsigned flags) = nullptr;
+};
+// Installs the window side (an empty one: none).
+void InstallWindowSide(const WindowSide& side);
+
 // Makes the calling thread the one the boxes below are shown on: a worker thread that asks
 // for one waits while the window thread shows it.
 void SetWindowThread();
 // A box with the program's caption and an OK button.
 void ShowPlainMessage(const char* text);
 // A box with the given caption and an OK button; flags may add an icon (MB_ICONERROR).
-void ShowMessageBox(const char* text, const char* caption, unsigned flags = 0);
+// Returns the button pressed.
+int ShowMessageBox(const char* text, const char* caption, unsigned flags = 0);
 // Handles every pending window message (the stop button works during a move).
 void ProcessPendingMessages();
 // Removes one pending message of the thread's queue without handling it; true when it

@@ -5,6 +5,7 @@
 
 #include "document/parameter_array.h"
 #include "document/segment.h"
+#include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 #include "tests/mainwindow/main_window_fixture.h"
 
@@ -51,6 +52,21 @@ TEST_F(MainWindowTest, FieldFillsTheMaximisedCanvasAtStart) {
   ASSERT_EQ(MainForm->Width(), Screen->Width());  // the screen's size, not the design size
   EXPECT_EQ(MainForm->pboxLayer->Width(), std::min(cw, ch) - 20);  // square field, fitted
   EXPECT_EQ(MainForm->pboxLayer->Height(), std::min(cw, ch) - 20);
+}
+
+TEST_F(MainWindowTest, SubsystemsGiveTheHardwareOperationsTheWindowsPumpAndBoxes) {
+  marking_ui::InstallWindowSide({});
+  RegisterSubsystems();
+  int pumped = 0;
+  vcl::SetProcessMessagesCallback([&pumped] { ++pumped; });
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("标刻", "box", IDOK);
+  ui.Expect(vcl::UiKind::ShowMessage, vcl::UiScript::kAny, "plain", IDOK);
+  EXPECT_EQ(marking_ui::ShowMessageBox("box", "标刻"), IDOK);
+  marking_ui::ShowPlainMessage("plain");
+  marking_ui::ProcessPendingMessages();
+  vcl::SetProcessMessagesCallback(nullptr);
+  EXPECT_EQ(pumped, 1);
 }
 
 TEST_F(MainWindowTest, FreshFolderStartsWithoutSettings) {

@@ -1,6 +1,7 @@
 #include "tests/support/engine_globals.h"
 
 #include "document/parameter_array.h"
+#include "mainwindow/window_side.h"
 #include "marking/delay_timer.h"
 #include "marking/galvo_output.h"
 #include "marking/hardware_libraries.h"
@@ -86,6 +87,7 @@ void ResetEngineGlobals() {
   kEngineStart.Restore();
   FailRunAllocationAfter(-1);
   ForgetToldPenValues();
+  InstallClassLibraryWindowSide();
   // Message rounds inside a walk are spaced by counter time since the last one: moving the
   // clock past that spacing lets a test's first walk process messages as in a new process.
   if (win::IsVirtualClock()) win::AdvanceVirtualClock(win::kPerfFrequency);
