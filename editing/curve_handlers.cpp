@@ -1,10 +1,11 @@
 // The window's side of the array, offset-copy, curve, fill and order commands: the sender
-// checks, the dialogs and questions, the cursor, the selection frame, the undo buttons.
+// checks, the dialogs and questions, the cursor, the selection frame.
 #include "editing/curve_handlers.h"
 
 #include <cmath>
 #include <memory>
 
+#include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "editing/array_commands.h"
@@ -46,13 +47,12 @@ struct BusyCursor {
   ~BusyCursor() { Screen->SetCursor(crDefault); }
 };
 
-// Runs a busy command on the document; when it changed it, the undo buttons and a repaint.
+// Runs a busy command on the document; when it changed it, a repaint.
 template <typename Command>
 bool RunBusy(TMainForm& form, Command command) {
   if (!ActiveDocument) return false;
   BusyCursor busy;
   if (!command(*ActiveDocument)) return false;
-  form.UpdateUndoRedoButtons();
   form.pboxLayer->Invalidate();
   return true;
 }
@@ -94,8 +94,8 @@ void TMainForm::mnuArrayClick(TObject* Sender) {
     ArrayColPitchUm = plan.colPitch;
   }
   mnuEditCopyClick(Sender ? Sender : this);
+  CEditStep step(doc);
   BuildArray(doc, SelectedObjects(doc), plan);
-  UpdateUndoRedoButtons();
   ShowNewSelection(*this);
 }
 
@@ -125,11 +125,9 @@ void TMainForm::mnuDuplicateClick(TObject* Sender) {
   }
   const ObjectClipboard clip{ClipCount, ClipIndices, ClipHeld};
   if (OffsetCopy(doc, clip, DuplicateAbsolute == 1, x, y) <= 0) {
-    UpdateUndoRedoButtons();
     pboxLayer->Invalidate();
     return;
   }
-  UpdateUndoRedoButtons();
   ShowNewSelection(*this);
 }
 
@@ -187,7 +185,6 @@ void TMainForm::FillBlocksClick(TObject* Sender) {
   }
   BusyCursor busy;
   const HatchOutcome outcome = HatchFill(doc, settings);
-  UpdateUndoRedoButtons();
   if (outcome == HatchOutcome::Filled) {
     ShowSelectionRange();
     RefreshSelBoxPx();
@@ -219,7 +216,6 @@ void TMainForm::RectCopyClick(TObject*) {
   if (object->SegmentCount < 1) return;
   BusyCursor busy;
   ApproximateCopy(doc, *object, distance);
-  UpdateUndoRedoButtons();
   pboxLayer->Invalidate();
 }
 

@@ -35,7 +35,6 @@ void TMainForm::UnSelectClick(TObject* Sender) {
 
 void TMainForm::popDeleteClick(TObject*) {
   if (!ActiveDocument || !DeleteSelectedObjects(*ActiveDocument)) return;
-  UpdateUndoRedoButtons();
   DragState = dsIdle;
   pboxLayer->Invalidate();
 }
