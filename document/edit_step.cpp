@@ -29,6 +29,17 @@ void ResetHistory(CLayData& doc) {
   Tell(doc, RingChange::Restarted);
 }
 
+void UndoStep(CLayData& doc) {
+  doc.SaveBeforeUndo();
+  doc.Undo();
+  Tell(doc, RingChange::Moved);
+}
+
+void RedoStep(CLayData& doc) {
+  doc.Redo();
+  Tell(doc, RingChange::Moved);
+}
+
 CEditStep::CEditStep(CLayData& doc)
     : doc_(doc), enclosing_(openStep), outer_(nullptr), exceptions_(std::uncaught_exceptions()) {
   for (CEditStep* s = enclosing_; s; s = s->enclosing_)

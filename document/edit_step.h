@@ -18,6 +18,8 @@ enum class RingChange {
   StepRolledBack,
   // The ring was started afresh (a new, opened or saved drawing).
   Restarted,
+  // Undo or redo moved the drawing along the ring.
+  Moved,
 };
 
 // The window's side, called after every change of the ring above; null tells no one.
@@ -26,11 +28,16 @@ void SetRingObserver(RingObserver observer);
 
 // Nothing to undo or redo and the drawing unmodified: after File New, Open and Save.
 void ResetHistory(CLayData& doc);
+// The Undo and Redo commands: one step back (the drawing as it is kept first, for the redo)
+// or forward.
+void UndoStep(CLayData& doc);
+void RedoStep(CLayData& doc);
 
 // A scoped step: open it where the command starts, call Take() just before the first
 // change (after every check that can still return), let it end with the command. A step
 // opened while another is open on the same document joins that one: one snapshot, and the
-// outer one ends the step.
+// outer one ends the step. Steps live on the window thread, inside the life of their
+// document.
 class CEditStep {
  public:
   explicit CEditStep(CLayData& doc);
