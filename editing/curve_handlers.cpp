@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "editing/array_commands.h"
@@ -94,7 +93,6 @@ void TMainForm::mnuArrayClick(TObject* Sender) {
     ArrayColPitchUm = plan.colPitch;
   }
   mnuEditCopyClick(Sender ? Sender : this);
-  CEditStep step(doc);
   BuildArray(doc, SelectedObjects(doc), plan);
   ShowNewSelection(*this);
 }
