@@ -2,7 +2,9 @@
 // first really changes it, and the window told once, when the command ends, so its undo
 // buttons follow. A command that returns before taking the snapshot leaves no step; one
 // that an exception ends after taking it is undone: the document comes back from the
-// snapshot with its selection, and the ring's counters and modified flag are as before.
+// snapshot with its selection, and the ring's counters and modified flag are as before
+// (only a redo that was still possible ends). A snapshot that could not be written brings
+// nothing back: the change stays, as one that cannot be undone.
 #pragma once
 
 #include <cstdint>
