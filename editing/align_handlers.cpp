@@ -2,6 +2,7 @@
 // and drawn again around the move, and the flyout buttons whose option a long press picks.
 #include "editing/align_handlers.h"
 
+#include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "editing/align_commands.h"
@@ -76,14 +77,10 @@ bool EnoughToAlign() {
   return false;
 }
 
-void TakeUndoStep(TMainForm& form) {
-  ActiveDocument->SaveHistory(1);
-  form.UpdateUndoRedoButtons();
-}
-
 void RunAlignment(TMainForm& form, Alignment align) {
   if (!ActiveDocument || !EnoughToAlign()) return;
-  TakeUndoStep(form);
+  CEditStep step(*ActiveDocument);
+  step.Take();
   TCanvas* canvas = form.pboxLayer->Canvas;
   form.DrawSelectionFrame(canvas);  // erases the old frame
   if ((ActiveDocument->*align)()) form.RefreshSelBoxPx();
@@ -100,7 +97,8 @@ void CentreOn(TMainForm& form, CentreAxes axes) {
 
 void RunCentring(TMainForm& form, CentreAxes axes) {
   if (!ActiveDocument || ActiveDocument->SelectedCount <= 0) return;
-  TakeUndoStep(form);
+  CEditStep step(*ActiveDocument);
+  step.Take();
   CentreOn(form, axes);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/edit_step.h"
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
@@ -60,7 +61,8 @@ bool ArrayFitsObjectLimit(const CLayData& doc, std::int32_t rows, std::int32_t c
 }
 
 void BuildArray(CLayData& doc, const std::vector<CObjectData*>& sources, const ArrayPlan& plan) {
-  doc.SaveHistory(1);
+  CEditStep step(doc);
+  step.Take();
   const DBOX s = doc.SelectionBox;
   std::vector<DPOINT> rel;
   for (const CObjectData* o : sources) rel.emplace_back(o->Box.x0 - s.x0, o->Box.y0 - s.y0);
@@ -93,6 +95,8 @@ void BuildArray(CLayData& doc, const std::vector<CObjectData*>& sources, const A
 }
 
 int OffsetCopy(CLayData& doc, ObjectClipboard clip, bool absolute, double x, double y) {
+  // The paste takes the snapshot; the move that follows belongs to its step.
+  CEditStep step(doc);
   DeselectObjects(doc);
   const int copies = PasteClipboard(doc, clip);
   if (copies <= 0) return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "document/edit_step.h"
 #include "document/field_size.h"
 #include "document/lay_data.h"
 #include "mainwindow/canvas_selection.h"
@@ -36,7 +37,8 @@ bool CopySelection(const CLayData& doc, ObjectClipboard clip) {
 
 int PasteClipboard(CLayData& doc, ObjectClipboard clip) {
   if (clip.count <= 0 || clip.held.empty()) return -1;
-  doc.SaveHistory(1);
+  CEditStep step(doc);
+  step.Take();
   int pasted = 0;
   for (const auto& source : clip.held) {
     const std::int32_t index = doc.AddObjectCopy(*source);
@@ -59,7 +61,8 @@ DPOINT PasteOffset(const CLayData& doc, DPOINT target) {
 bool RotateSelection(CLayData& doc, double degrees) {
   const std::vector<CObjectData*> objects = SelectedObjects(doc);
   if (doc.SelectedCount <= 0) return false;
-  doc.SaveHistory(1);
+  CEditStep step(doc);
+  step.Take();
   if (objects.empty()) return true;
   DBOX box = objects.front()->Box;
   for (const CObjectData* object : objects) box.Include(object->Box);

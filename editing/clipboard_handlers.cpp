@@ -1,9 +1,10 @@
 // The window's side of cut, copy, paste and rotate: the sender checks, the rotate dialog,
-// where the visible part of the canvas puts a paste, the selection frame, the undo buttons.
+// where the visible part of the canvas puts a paste, the selection frame.
 #include "editing/clipboard_handlers.h"
 
 #include <memory>
 
+#include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "editing/clipboard_commands.h"
@@ -49,8 +50,9 @@ void TMainForm::mnuEditCutClick(TObject* Sender) {
 void TMainForm::mnuEditPasteClick(TObject* Sender) {
   if (!Sender || !ActiveDocument || ClipCount <= 0 || ClipHeld.empty()) return;
   if (ActiveDocument->SelectedCount > 0) DeselectAll();
+  // The paste takes the snapshot; the move to the visible corner belongs to its step.
+  CEditStep step(*ActiveDocument);
   if (PasteClipboard(*ActiveDocument, ClipboardOf(*this)) < 0) return;
-  UpdateUndoRedoButtons();
   if (ActiveDocument->SelectedCount <= 0) {
     pboxLayer->Invalidate();
     return;
@@ -69,7 +71,6 @@ void TMainForm::popRotateClick(TObject* Sender) {
     if (dialog->ShowModal() != mrOk || !dialog->Angle(degrees)) return;
   }
   if (!RotateSelection(*ActiveDocument, degrees)) return;
-  UpdateUndoRedoButtons();
   DrawSelectionFrame(pboxLayer->Canvas);
   ShowNewSelection(*this);
 }

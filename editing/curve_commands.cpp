@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "document/edit_step.h"
 #include "document/lay_data.h"
 #include "marking/system_parameters.h"
 
@@ -27,7 +28,8 @@ void CopyCurves(const CObjectData& from, CObjectData& to) {
 template <typename Fn>
 bool ForEachSelected(CLayData& doc, Fn fn) {
   if (doc.SelectedCount <= 0) return false;
-  doc.SaveHistory(1);
+  CEditStep step(doc);
+  step.Take();
   for (std::int32_t index : std::vector<std::int32_t>(doc.SelectedIndexes)) {
     CObjectData* object = doc.ObjectAt(index);
     if (!object) break;
@@ -50,7 +52,8 @@ bool ExplodeSelected(CLayData& doc) {
   if (doc.ObjectCount + object->SegmentCount > kMaxObjects) return false;
   const std::int32_t pen = object->PenIndex;
   const std::uint8_t fillMode = object->FillMode;
-  doc.SaveHistory(1);
+  CEditStep step(doc);
+  step.Take();
   DeselectObjects(doc);
   std::int32_t n = 0;
   for (const SSegmentVector* c = object->FirstSegment; c && n < object->SegmentCount;
@@ -71,7 +74,8 @@ std::int32_t CombineSelected(CLayData& doc, bool snapshot) {
     if (!object) return -1;
     parts.push_back(object);
   }
-  if (snapshot) doc.SaveHistory(1);
+  CEditStep step(doc);
+  if (snapshot) step.Take();
   CObjectData* combined = AddVectorObject(doc, parts.back()->PenIndex, parts.back()->FillMode);
   if (!combined) return -1;
   for (const CObjectData* part : parts) CopyCurves(*part, *combined);
@@ -90,7 +94,8 @@ bool CloseSelected(CLayData& doc) {
 
 bool OptimiseOrder(CLayData& doc) {
   if (doc.ObjectCount < 1) return false;
-  doc.SaveHistory(1);
+  CEditStep step(doc);
+  step.Take();
   // The selection keeps naming the same objects at their new places.
   std::vector<CObjectData*> selected;
   for (std::int32_t index : doc.SelectedIndexes) selected.push_back(doc.ObjectAt(index));

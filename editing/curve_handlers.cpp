@@ -1,5 +1,5 @@
 // The window's side of the array, offset-copy, curve, fill and order commands: the sender
-// checks, the dialogs and questions, the cursor, the selection frame, the undo buttons.
+// checks, the dialogs and questions, the cursor, the selection frame.
 #include "editing/curve_handlers.h"
 
 #include <cmath>
@@ -46,13 +46,12 @@ struct BusyCursor {
   ~BusyCursor() { Screen->SetCursor(crDefault); }
 };
 
-// Runs a busy command on the document; when it changed it, the undo buttons and a repaint.
+// Runs a busy command on the document; when it changed it, a repaint.
 template <typename Command>
 bool RunBusy(TMainForm& form, Command command) {
   if (!ActiveDocument) return false;
   BusyCursor busy;
   if (!command(*ActiveDocument)) return false;
-  form.UpdateUndoRedoButtons();
   form.pboxLayer->Invalidate();
   return true;
 }
@@ -95,7 +94,6 @@ void TMainForm::mnuArrayClick(TObject* Sender) {
   }
   mnuEditCopyClick(Sender ? Sender : this);
   BuildArray(doc, SelectedObjects(doc), plan);
-  UpdateUndoRedoButtons();
   ShowNewSelection(*this);
 }
 
@@ -125,11 +123,9 @@ void TMainForm::mnuDuplicateClick(TObject* Sender) {
   }
   const ObjectClipboard clip{ClipCount, ClipIndices, ClipHeld};
   if (OffsetCopy(doc, clip, DuplicateAbsolute == 1, x, y) <= 0) {
-    UpdateUndoRedoButtons();
     pboxLayer->Invalidate();
     return;
   }
-  UpdateUndoRedoButtons();
   ShowNewSelection(*this);
 }
 
@@ -187,7 +183,6 @@ void TMainForm::FillBlocksClick(TObject* Sender) {
   }
   BusyCursor busy;
   const HatchOutcome outcome = HatchFill(doc, settings);
-  UpdateUndoRedoButtons();
   if (outcome == HatchOutcome::Filled) {
     ShowSelectionRange();
     RefreshSelBoxPx();
@@ -219,7 +214,6 @@ void TMainForm::RectCopyClick(TObject*) {
   if (object->SegmentCount < 1) return;
   BusyCursor busy;
   ApproximateCopy(doc, *object, distance);
-  UpdateUndoRedoButtons();
   pboxLayer->Invalidate();
 }
 

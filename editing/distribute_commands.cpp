@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "document/edit_step.h"
 #include "document/field_size.h"
 #include "document/lay_data.h"
 #include "mainwindow/canvas_selection.h"
@@ -44,7 +45,8 @@ int DistributeSelection(CLayData& doc, BYTE mode, double p, bool workedOut,
       start = 0;
     }
   }
-  doc.SaveHistory(1);
+  CEditStep step(doc);
+  step.Take();
   double next = start;  // the gap worker's left edge of the next object
   for (std::size_t i = 0; i < n; ++i) {
     const double k = static_cast<double>(i);

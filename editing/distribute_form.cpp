@@ -195,9 +195,8 @@ void TMainForm::mnuDistrabuteClick(TObject* Sender) {
   };
   TCanvas* canvas = pboxLayer->Canvas;
   DrawSelectionFrame(canvas);
-  if (DistributeSelection(*ActiveDocument, DistributeMode, DistributeGap * 1000.0,
-                          DistributeWorkedOut, confirm) == 0)
-    UpdateUndoRedoButtons();
+  DistributeSelection(*ActiveDocument, DistributeMode, DistributeGap * 1000.0, DistributeWorkedOut,
+                      confirm);
   ActiveDocument->SelectionBounds();
   RefreshSelBoxPx();
   DrawSelectionFrame(canvas);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "document/edit_step.h"
 #include "document/lay_data.h"
 #include "editing/curve_commands.h"
 #include "textgeom/hatch_lines.h"
@@ -54,7 +55,8 @@ void AddHatchLines(CObjectData& lines, const CObjectData& outlines, const HatchS
 
 HatchOutcome HatchFill(CLayData& doc, HatchSettings s) {
   CObjectData* object = doc.ObjectAt(doc.SelectedIndexes.back());
-  doc.SaveHistory(1);
+  CEditStep step(doc);
+  step.Take();
   for (std::int32_t index : doc.SelectedIndexes)
     if (CObjectData* o = doc.ObjectAt(index)) o->RemoveFillLines();
   if (object->SegmentCount > 0) object->UpdateBounds();
@@ -95,7 +97,8 @@ HatchOutcome HatchFill(CLayData& doc, HatchSettings s) {
 
 bool ClearFill(CLayData& doc) {
   if (doc.SelectedCount <= 0) return false;
-  doc.SaveHistory(1);
+  CEditStep step(doc);
+  step.Take();
   for (std::int32_t index : doc.SelectedIndexes) {
     CObjectData* object = doc.ObjectAt(index);
     if (!object) break;
@@ -109,7 +112,8 @@ bool ClearFill(CLayData& doc) {
 
 std::int32_t ApproximateCopy(CLayData& doc, const CObjectData& source, double distanceMm) {
   if (source.SegmentCount < 1) return -1;
-  doc.SaveHistory(1);
+  CEditStep step(doc);
+  step.Take();
   if (distanceMm == 0 || !std::isfinite(distanceMm)) return -1;
   std::vector<std::vector<double>> parallels;
   std::int32_t n = 0;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "document/dxf_import.h"
+#include "document/edit_step.h"
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/import_hooks.h"
@@ -142,6 +143,7 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
   const ImportFormat* format = FindImportFormat(ext);
   if (!format) return;
   HourGlass hourGlass;
+  CEditStep step(doc);
   std::int32_t idx = -1;
   if (format->Placement == ImportPlacement::ReadFirst) {
     // Read before the snapshot: a refused or failed drawing leaves no undo step.
@@ -153,14 +155,12 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
       if (!boxes.Shown()) ReportNothingImported();
       return;
     }
-    doc.SaveHistory(1);
-    UpdateUndoRedoButtons();
+    step.Take();
     idx = doc.AddObjectCopy(drawing);
     if (idx < 0) return;
     doc.View = pboxLayer;
   } else {
-    doc.SaveHistory(1);
-    UpdateUndoRedoButtons();
+    step.Take();
     idx = doc.AddObject(0, 0, 0, nullptr);
     doc.View = pboxLayer;
     CObjectData* object = doc.ObjectAt(idx);
@@ -212,8 +212,8 @@ void TMainForm::plt1Click(TObject* Sender) {
   }
   ReadyCanvasForImport(*this, doc);
   HourGlass hourGlass;
-  doc.SaveHistory(1);
-  UpdateUndoRedoButtons();
+  CEditStep step(doc);
+  step.Take();
   const std::int32_t idx = doc.AddObject(0, 0, 0, nullptr);
   doc.View = pboxLayer;
   ImportPlotLibraryOutput(doc.ObjectAt(idx));

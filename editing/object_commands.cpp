@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/edit_step.h"
 #include "document/field_size.h"
 #include "document/lay_data.h"
 #include "document/object_data.h"
@@ -126,8 +127,8 @@ void InsertObject(TMainForm& window, ObjectBranch branch) {
   const std::optional<AnsiString> text = TakeDialog(*form, branch, false, {}, settings);
   if (!text) return;
 
-  doc.SaveHistory(1);
-  window.UpdateUndoRedoButtons();
+  CEditStep step(doc);
+  step.Take();
   const std::int32_t index = doc.AddObject(0, 0, 1, nullptr) & 0xFFFF;
   CObjectData* object = doc.ObjectAt(index);
   if (!object) return;
@@ -192,8 +193,8 @@ void TMainForm::pmnuEditClick(TObject* Sender) {
   const std::optional<AnsiString> text = TakeDialog(*form, *branch, true, scale, settings);
   if (!text) return;
 
-  doc.SaveHistory(1);
-  UpdateUndoRedoButtons();
+  CEditStep step(doc);
+  step.Take();
   DeselectAll();
   ApplySettings(*object, settings);
   object->ClearSegments();

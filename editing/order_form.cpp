@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "document/edit_step.h"
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
@@ -349,9 +350,11 @@ void TfrmChangeArr::btnApplyClick(TObject*) {
   std::vector<std::int32_t> order;
   for (int i = 0; i < count; ++i) order.push_back(ObjectOfEntry(lstboxObjects->Items->Strings(i)));
   const int entry = lstboxObjects->ItemIndex();
-  doc->SaveHistory(1);
-  doc->ReorderObjects(order);
-  if (MainForm) MainForm->UpdateUndoRedoButtons();
+  {
+    CEditStep step(*doc);
+    step.Take();
+    doc->ReorderObjects(order);
+  }
   FillLists();
   lstboxObjects->SetItemIndex(entry);
   RedrawOverview();
@@ -374,9 +377,11 @@ void TfrmChangeArr::btnExchangeClick(TObject*) {
   if (!doc->ObjectAt(a) || !doc->ObjectAt(b) || a == b) return;
   if (Application->MessageBox("真的要将这两个对象顺序对换吗？", "确认", MB_OKCANCEL) != IDOK)
     return;
-  doc->SaveHistory(1);
-  SwapObjects(a, b);
-  if (MainForm) MainForm->UpdateUndoRedoButtons();
+  {
+    CEditStep step(*doc);
+    step.Take();
+    SwapObjects(a, b);
+  }
   RedrawOverview();
   pntboxPropPrev->Invalidate();
 }

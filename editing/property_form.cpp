@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
+#include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "marking/hardware_state.h"
@@ -154,7 +156,7 @@ CObjectData* TfrmProperty::Candidate(int line) const {
 void TfrmProperty::Changing() {
   if (changed_ || !ActiveDocument) return;
   changed_ = true;
-  ActiveDocument->SaveHistory(1);
+  CEditStep(*ActiveDocument).Take();
 }
 
 void TfrmProperty::FormCreate(TObject*) {
@@ -282,13 +284,13 @@ void TfrmProperty::bitbtnCancelClick(TObject*) {
 
 void TMainForm::popPropertiesClick(TObject* Sender) {
   if (!Sender) return;
-  bool changed = false;
   {
+    // The dialog's first change takes the snapshot; every later one belongs to its step.
+    std::optional<CEditStep> step;
+    if (ActiveDocument) step.emplace(*ActiveDocument);
     const auto dialog = std::make_unique<TfrmProperty>(nullptr);
     dialog->ShowModal();
-    changed = dialog->Changed();
   }
-  if (changed) UpdateUndoRedoButtons();
   pboxLayer->Invalidate();
 }
 

@@ -44,7 +44,6 @@ class TfrmProperty : public TForm {
   void bitbtnCancelClick(TObject* Sender);
 
   // Whether this use changed the drawing (and so took its undo step).
-  bool Changed() const { return changed_; }
 
   TGroupBox *gbObjects, *gbInfo, *gbPosition, *gbSize;
   TCheckListBox* lstboxObjects;

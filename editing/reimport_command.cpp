@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/dxf_import.h"
+#include "document/edit_step.h"
 #include "document/lay_data.h"
 #include "document/plot_import.h"
 #include "document/wmf_import.h"
@@ -15,10 +16,10 @@ namespace {
 
 // The file's drawing in place of the object's curves; the reader's result, where 0 and a
 // refused drawing mean nothing usable was read.
-std::int32_t ReadInto(TMainForm& form, CLayData& doc, CObjectData& object, const AnsiString& path,
+std::int32_t ReadInto(CLayData& doc, CObjectData& object, const AnsiString& path,
                       const AnsiString& ext) {
-  doc.SaveHistory(1);
-  form.UpdateUndoRedoButtons();
+  CEditStep step(doc);
+  step.Take();
   object.ClearSegments();
   if (ext == ".wmf") return ReadWmfFile(&object, path, nullptr);
   if (ext == ".dxf") return ReadDxfFile(&object, path);
@@ -73,6 +74,8 @@ void TMainForm::popUpdateClick(TObject* Sender) {
     CObjectData* object = doc.ObjectAt(indexes[k]);
     if (!object) continue;
     if (object->Kind == okVector) {
+      // One step per object read: the read takes its snapshot, the fit belongs to it.
+      CEditStep step(doc);
       const DBOX old = object->Box;
       bool read = false;
       if (mode == kNotAsked) {
@@ -82,13 +85,13 @@ void TMainForm::popUpdateClick(TObject* Sender) {
           ext = LowerCase(ExtractFileExt(path));
           DataPath = ExtractFilePath(path);
           if (doc.SelectedCount > 0) DeselectAll();
-          if (!ReadSucceeded(ReadInto(*this, doc, *object, path, ext))) continue;
+          if (!ReadSucceeded(ReadInto(doc, *object, path, ext))) continue;
           mode = kFileRead;
           read = true;
         }
       } else if (mode == kFileRead) {
         // A later read that gives nothing leaves the object empty; there is nothing to fit.
-        read = ReadSucceeded(ReadInto(*this, doc, *object, path, ext)) && object->SegmentCount > 0;
+        read = ReadSucceeded(ReadInto(doc, *object, path, ext)) && object->SegmentCount > 0;
       } else {
         continue;
       }

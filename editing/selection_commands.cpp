@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/edit_step.h"
 #include "document/lay_data.h"
 #include "document/object_data.h"
 #include "platform/vcl/vcl_system.h"
@@ -50,7 +51,8 @@ void SelectAllObjects(CLayData& doc) {
 
 bool DeleteSelectedObjects(CLayData& doc) {
   if (doc.SelectedCount <= 0) return false;
-  doc.SaveHistory(1);
+  CEditStep step(doc);
+  step.Take();
   if (AnySelected(doc, [](const CObjectData& o) { return o.ArrayFlag() != 0; }))
     ClearArrayFlags(doc);
   DeleteEntries(doc, SelectionEntries(doc));

@@ -1,7 +1,8 @@
 // The window's side of the selection commands: the sender checks, the status panel, the
-// selection frame in canvas pixels, the canvas, the undo buttons and the context items.
+// selection frame in canvas pixels, the canvas, undo and redo, and the context items.
 #include "editing/selection_handlers.h"
 
+#include "document/edit_step.h"
 #include "document/lay_data.h"
 #include "editing/obj_sel_form.h"
 #include "editing/selection_commands.h"
@@ -35,7 +36,6 @@ void TMainForm::UnSelectClick(TObject* Sender) {
 
 void TMainForm::popDeleteClick(TObject*) {
   if (!ActiveDocument || !DeleteSelectedObjects(*ActiveDocument)) return;
-  UpdateUndoRedoButtons();
   DragState = dsIdle;
   pboxLayer->Invalidate();
 }
@@ -68,17 +68,14 @@ void TMainForm::popmGraphPopup(TObject* Sender) {
 
 void TMainForm::spbnUndoClick(TObject*) {
   if (!ActiveDocument) return;
-  ActiveDocument->SaveBeforeUndo();
-  ActiveDocument->Undo();
+  UndoStep(*ActiveDocument);
   pboxLayer->Invalidate();
-  UpdateUndoRedoButtons();
 }
 
 void TMainForm::spbnRedoClick(TObject*) {
   if (!ActiveDocument) return;
-  ActiveDocument->Redo();
+  RedoStep(*ActiveDocument);
   pboxLayer->Invalidate();
-  UpdateUndoRedoButtons();
 }
 
 void AttachSelectionCommands(TMainForm& form) {

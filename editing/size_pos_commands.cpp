@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/edit_step.h"
 #include "document/lay_data.h"
 #include "mainwindow/canvas_selection.h"
 
@@ -62,7 +63,8 @@ bool ResizeSelection(CLayData& doc, const DBOX& n) {
   const DBOX o = doc.SelectionBox;
   const double sx = o.x1 != o.x0 ? (n.x1 - n.x0) / (o.x1 - o.x0) : 1.0;
   const double sy = o.y1 != o.y0 ? (n.y1 - n.y0) / (o.y1 - o.y0) : 1.0;
-  doc.SaveHistory(1);
+  CEditStep step(doc);
+  step.Take();
   ScaleSelectedObjects(doc, n.x0, n.y0, sx, sy);
   const DBOX& s = doc.SelectionBox;
   MoveSelectedObjects(doc, TruncToInt(n.x0) - s.x0, TruncToInt(n.y0) - s.y0);

@@ -217,7 +217,6 @@ void TMainForm::popSizePosClick(TObject* Sender) {
     single->CvScale = scale;
   }
   if (!ResizeSelection(doc, dialog->Requested())) return;
-  UpdateUndoRedoButtons();
   RefreshSelBoxPx();
   ShowSelectionRange();
   pboxLayer->Invalidate();

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/segment.h"
@@ -63,9 +64,9 @@ void DrawShownArc(TMainForm& form, TCanvas* canvas) {
     Line(canvas, form.LastPointPx, form.ArcThirdPx);
 }
 
-void AddFigure(TMainForm& form, std::int32_t code, std::int32_t count, const double* points) {
-  ActiveDocument->SaveHistory(1);
-  form.UpdateUndoRedoButtons();
+void AddFigure(std::int32_t code, std::int32_t count, const double* points) {
+  CEditStep step(*ActiveDocument);
+  step.Take();
   ActiveDocument->AddObject(code, count, 1, points);
 }
 
@@ -161,7 +162,7 @@ void ArcFinish(TMainForm& form) {
                              (c[1] + c[2]) * s, start.x * s,        start.y * s,
                              end.x * s,         end.y * s,          double(form.ArcSenseShown),
                              0.0};
-  AddFigure(form, META_ARC, 5, record);
+  AddFigure(META_ARC, 5, record);
   DropPolyline(form);
   DrawShownArc(form, canvas);
 }
@@ -218,12 +219,12 @@ void DragBoxRelease(TMainForm& form) {
   if (CurrentTool == tcRectangle) {
     const double points[] = {r.Left * s,  r.Top * s,    r.Right * s, r.Top * s, r.Right * s,
                              r.Bottom * s, r.Left * s, r.Bottom * s, r.Left * s, r.Top * s};
-    AddFigure(form, META_POLYLINE, 5, points);
+    AddFigure(META_POLYLINE, 5, points);
   } else {
     const double corners[] = {std::min(r.Left, r.Right) * s, std::min(r.Top, r.Bottom) * s,
                               std::max(r.Left, r.Right) * s, std::max(r.Top, r.Bottom) * s};
     if (!(corners[0] < corners[2] && corners[1] < corners[3])) return;
-    AddFigure(form, META_ELLIPSE, 4, corners);
+    AddFigure(META_ELLIPSE, 4, corners);
   }
   form.pboxLayer->Invalidate();
 }
@@ -280,7 +281,7 @@ void LinesFinish(TMainForm& form) {
       points.push_back(p.y);
     }
     canvas->Polyline(shown);
-    AddFigure(form, META_POLYLINE, form.PolyCount, points.data());
+    AddFigure(META_POLYLINE, form.PolyCount, points.data());
   }
   DragState = dsIdle;
   DropPolyline(form);

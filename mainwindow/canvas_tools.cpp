@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "document/edit_step.h"
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
@@ -293,8 +294,8 @@ void ReleaseMove(TMainForm& form) {
   const int dx = form.DragPoint.x - form.DragStart.x, dy = form.DragPoint.y - form.DragStart.y;
   // A click on the centre mark moves nothing and so takes no undo step.
   if (dx == 0 && dy == 0) return;
-  ActiveDocument->SaveHistory(1);
-  form.UpdateUndoRedoButtons();
+  CEditStep step(*ActiveDocument);
+  step.Take();
   form.MoveSelection(dx, dy, 0);
 }
 
@@ -320,8 +321,8 @@ void ReleaseResize(TMainForm& form, BYTE s) {
       ay = s == dsTopRightDragging || s == dsTopLeftDragging ? a.y1 : a.y0;
       break;
   }
-  ActiveDocument->SaveHistory(1);
-  form.UpdateUndoRedoButtons();
+  CEditStep step(*ActiveDocument);
+  step.Take();
   form.ScaleSelection(ax, ay, fx, fy, 0);
 }
 

@@ -4,6 +4,7 @@
 // selection frame and rubber band, the view commands and the selection feedback.
 #include <vector>
 
+#include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/field_size.h"
 #include "document/lay_data.h"
@@ -244,4 +245,14 @@ void TMainForm::UpdateUndoRedoButtons() {
   if (!ActiveDocument) return;
   Button("spbnRedo")->SetEnabled(ActiveDocument->CanRedo());
   Button("spbnUndo")->SetEnabled(ActiveDocument->CanUndo());
+}
+
+// The buttons follow every step of the drawing on screen; a step undone by its failure also
+// shows the drawing and selection it brought back.
+void FollowUndoRing(CLayData& doc, RingChange change) {
+  if (!MainForm || &doc != ActiveDocument) return;
+  MainForm->UpdateUndoRedoButtons();
+  if (change != RingChange::StepRolledBack) return;
+  MainForm->RefreshSelBoxPx();
+  MainForm->pboxLayer->Invalidate();
 }

@@ -1,5 +1,6 @@
 // The file commands New, Open, Save and Save As on the one document, and the loading of a
 // drawing that the start-up shares. Each command ends with a fresh undo ring.
+#include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/object_data.h"
@@ -60,8 +61,7 @@ void TMainForm::mnuFileNewClick(TObject* Sender) {
   SetCaption(kNewCaption + ActiveDocument->FileName);
   FitView();
   Panel(StatusPanelHint)->SetText("就绪");
-  ActiveDocument->SaveHistory(0);
-  UpdateUndoRedoButtons();
+  ResetHistory(*ActiveDocument);
   pboxLayer->Repaint();
 }
 
@@ -99,13 +99,12 @@ void TMainForm::mnuFileOpenClick(TObject* Sender) {
   DataPath = ExtractFilePath(path);
   if (!AcceptDrawingExtension(path)) return;
   // The user has answered for the old drawing; File New must not ask again.
-  ActiveDocument->SaveHistory(0);
+  ResetHistory(*ActiveDocument);
   mnuFileNewClick(Sender);
   LoadDrawing(path);
   Screen->SetCursor(crDefault);
   RefreshSelBoxPx();
-  ActiveDocument->SaveHistory(0);
-  UpdateUndoRedoButtons();
+  ResetHistory(*ActiveDocument);
   DropObjectsWithoutCurves();
   pboxLayer->Repaint();
 }
@@ -123,8 +122,7 @@ void TMainForm::mnuFileSaveClick(TObject* Sender) {
     ReportSaveFailure(ActiveDocument->FileName);
     return;
   }
-  ActiveDocument->SaveHistory(0);
-  UpdateUndoRedoButtons();
+  ResetHistory(*ActiveDocument);
 }
 
 void TMainForm::mnuFileSaveAsClick(TObject* Sender) {
@@ -145,7 +143,6 @@ void TMainForm::mnuFileSaveAsClick(TObject* Sender) {
     return;
   }
   lastSaveOk_ = true;
-  ActiveDocument->SaveHistory(0);
-  UpdateUndoRedoButtons();
+  ResetHistory(*ActiveDocument);
   SetCaption(kNewCaption + ActiveDocument->FileName);
 }

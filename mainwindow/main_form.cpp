@@ -2,6 +2,7 @@
 // start-up and the shutdown need, and the shutdown itself.
 #include "mainwindow/main_form.h"
 
+#include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/parameter_array.h"
@@ -60,6 +61,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   OnResize = [this](TObject* s) { FormResize(s); };
   OnCloseQuery = [this](TObject* s, bool& can) { FormCloseQuery(s, can); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  SetRingObserver(&FollowUndoRing);
 }
 
 // The handlers of the main window's own commands; the editing commands bind theirs.
@@ -235,8 +237,7 @@ void TMainForm::OpenStartupFile(TObject* Sender) {
   ShowSelectionRange();
   RefreshSelBoxPx();
   pboxLayer->Repaint();
-  ActiveDocument->SaveHistory(0);
-  UpdateUndoRedoButtons();
+  ResetHistory(*ActiveDocument);
 }
 
 void TMainForm::FormResize(TObject* Sender) {
@@ -283,7 +284,7 @@ void TMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
       mnuFileSaveClick(Sender);
       if (!lastSaveOk_) return;
     }
-    ActiveDocument->SaveHistory(0);
+    ResetHistory(*ActiveDocument);
   }
   delete ActiveDocument;
   ActiveDocument = nullptr;

@@ -15,7 +15,9 @@
 #include "platform/vcl/vcl.h"
 #include "platform/vcl/vcl_memo.h"
 
+class CLayData;
 class CObjectData;
+enum class RingChange;
 
 // Status-bar panels.
 inline constexpr int StatusPanelHint = 0;
@@ -382,6 +384,8 @@ double FieldSizeMm(const char* key);
 AnsiString FieldSizeText(const char* prefix, const char* separator);
 // A document point (micrometres, y down) in millimetres from the field centre, y up.
 DPOINT FieldMillimetres(double xUm, double yUm);
+// The main window's side of the undo ring: its undo and redo buttons, for ActiveDocument.
+void FollowUndoRing(CLayData& doc, RingChange change);
 
 // Registers the text generators and the engine hooks with the document model.
 void RegisterSubsystems();

@@ -1,5 +1,6 @@
 #include "markcontrol/hardware_tab.h"
 
+#include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/object_data.h"
@@ -165,14 +166,16 @@ void TMainForm::lbLayerParaDblClick(TObject* Sender) {
   const int row = lbLayerPara->ItemIndex();
   CLayData& document = *ActiveDocument;
   if (row < 0 || row >= kPenCount || document.SelectedCount <= 0) return;
-  document.SaveHistory(1);
-  for (std::int32_t index : document.SelectedIndexes) {
-    CObjectData* object = document.ObjectAt(index);
-    if (!object) continue;
-    object->PenIndex = row;
-    object->PenColor = LayerColors[row];
+  {
+    CEditStep step(document);
+    step.Take();
+    for (std::int32_t index : document.SelectedIndexes) {
+      CObjectData* object = document.ObjectAt(index);
+      if (!object) continue;
+      object->PenIndex = row;
+      object->PenColor = LayerColors[row];
+    }
   }
-  UpdateUndoRedoButtons();
   pboxLayer->Repaint();
 }
 

@@ -2,6 +2,7 @@
 // delete, picking from the list, the context menu's state and the undo buttons.
 #include <string>
 
+#include "document/edit_step.h"
 #include "tests/editing/editing_fixture.h"
 
 namespace editing_test {
@@ -122,6 +123,75 @@ TEST_F(EditingTest, UndoButtonsFollowTheRing) {
   EXPECT_EQ(Names(), (std::vector<AnsiString>{"o0", "o2"}));
   EXPECT_FALSE(redo->Enabled());
   EXPECT_TRUE(undo->Enabled());
+}
+
+// Each command takes one step exactly when it changes the drawing, and the buttons show it.
+TEST_F(EditingTest, CommandsTakeOneStepOnlyWhenTheyChangeSomething) {
+  using Handler = void (TMainForm::*)(TObject*);
+  struct Row {
+    const char* name;
+    std::vector<int> selected;
+    Handler handler;
+    int steps;
+  };
+  const Row rows[] = {
+      {"explode one", {0}, &TMainForm::DeRectClick, 1},
+      {"explode two", {0, 1}, &TMainForm::DeRectClick, 0},
+      {"combine two", {0, 1}, &TMainForm::UnionRectClick, 1},
+      {"combine one", {0}, &TMainForm::UnionRectClick, 0},
+      {"weld", {2}, &TMainForm::WeldGphyClick, 1},
+      {"weld nothing", {}, &TMainForm::WeldGphyClick, 0},
+      {"close", {1}, &TMainForm::RoundRectClick, 1},
+      {"clear fill nothing", {}, &TMainForm::ClearFillSegClick, 0},
+      {"align two", {0, 2}, &TMainForm::mnuAlignVerUpClick, 1},
+      {"centre one", {1}, &TMainForm::mnuSetSenterClick, 1},
+      {"centre nothing", {}, &TMainForm::mnuSetSenterClick, 0},
+      {"optimise", {}, &TMainForm::mnuOptimizeObjClick, 1},
+      {"delete", {0, 2}, &TMainForm::popDeleteClick, 1},
+  };
+  TSpeedButton* undo = MainForm->Button("spbnUndo");
+  for (const Row& row : rows) {
+    Doc().ClearSelection();
+    while (Doc().ObjectCount > 0) Doc().DeleteObject(0);
+    AddRow(3);
+    ResetHistory(Doc());
+    ASSERT_FALSE(undo->Enabled()) << row.name;
+    for (int i : row.selected) Doc().ToggleSelect(i);
+    Doc().SelectionBounds();
+    (MainForm->*row.handler)(MainForm);
+    EXPECT_EQ(Doc().HistoryTop, row.steps) << row.name;
+    EXPECT_EQ(Doc().Modified, row.steps) << row.name;
+    EXPECT_EQ(undo->Enabled(), row.steps > 0) << row.name;
+  }
+}
+
+// A step that fails shows the drawing it brought back, and the buttons as they were.
+TEST_F(EditingTest, FailedStepShowsTheDrawingBack) {
+  TSpeedButton* undo = MainForm->Button("spbnUndo");
+  AddRow(3);
+  ResetHistory(Doc());
+  Select({1});
+  MainForm->RefreshSelBoxPx();
+  const double frame = MainForm->SelBoxPx[0];
+  const auto fail = [] {
+    CEditStep step(Doc());
+    step.Take();
+    Doc().DeleteObject(1);
+    Doc().ClearSelection();
+    MainForm->RefreshSelBoxPx();
+    throw Exception("out of memory");
+  };
+  EXPECT_THROW(fail(), Exception);
+  EXPECT_EQ(Names(), (std::vector<AnsiString>{"o0", "o1", "o2"}));
+  EXPECT_EQ(Selection(), (std::vector<int>{1}));
+  EXPECT_DOUBLE_EQ(MainForm->SelBoxPx[0], frame);
+  EXPECT_FALSE(undo->Enabled());
+  EXPECT_EQ(Doc().Modified, 0);
+
+  MainForm->MenuItem("Delete1")->Click();
+  EXPECT_THROW(fail(), Exception);
+  EXPECT_TRUE(undo->Enabled());  // the delete before it still undoes
+  EXPECT_EQ(Names(), (std::vector<AnsiString>{"o0", "o2"}));
 }
 
 // ---- Picking from the list ----------------------------------------------------------------
