@@ -159,6 +159,10 @@ std::string ResolvePath(std::string_view path) {
 }
 
 bool WriteFileAtomic(std::string_view path, std::string_view data) {
+  return WriteFileAtomic(path, [data](const FilePut& put) { return put(data); });
+}
+
+bool WriteFileAtomic(std::string_view path, const std::function<bool(const FilePut& put)>& produce) {
   std::string target = ResolvePath(path);
   if (target.empty() || target.back() == '/') return false;
   const std::size_t slash = target.rfind('/');
@@ -170,7 +174,8 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
   flock(fd, LOCK_EX | LOCK_NB);
   struct stat old;
   fchmod(fd, stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-  const bool written = WriteAll(fd, data) && fsync(fd) == 0;
+  const FilePut put = [fd](std::string_view piece) { return WriteAll(fd, piece); };
+  const bool written = produce(put) && fsync(fd) == 0;
   const bool closed = close(fd) == 0;
   if (!written || !closed || rename(temp.c_str(), target.c_str()) != 0) {
     unlink(temp.c_str());
