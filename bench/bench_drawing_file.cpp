@@ -116,42 +116,37 @@ CLayData& ImportedDrawing() {
   return *doc;
 }
 
-// The time the window waits in an edit's snapshot; the writing that may go on beyond it is
-// timed on its own below.
+// An edit's snapshot of it. kind 0: the ring's files are there from earlier edits and
+// are written over; kind 1: the file a snapshot goes to is new (the first ten edits after
+// the import).
 void BM_UndoSnapshotImportedDrawing(benchmark::State& state) {
   Folder();
   CLayData& doc = ImportedDrawing();
+  const bool fresh = state.range(0) == 1;
+  for (int i = 0; i < 10 && !fresh; ++i) doc.SaveHistory(1);
   for (auto _ : state) {
+    if (fresh) {
+      state.PauseTiming();
+      const std::string next = std::to_string((doc.HistoryTop + 1) % 10);
+      std::filesystem::remove(Folder() + "His/LayerHis" + next + ".tmp");
+      state.ResumeTiming();
+    }
     doc.SaveHistory(1);
-    state.PauseTiming();
-    doc.WaitForSnapshot();
-    state.ResumeTiming();
   }
   if (doc.HistoryTop == 0) state.SkipWithError("no snapshot written");
+  state.SetLabel(fresh ? "new file" : "written over");
 }
-BENCHMARK(BM_UndoSnapshotImportedDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The snapshot from the edit until its file is complete.
-void BM_UndoSnapshotImportedDrawingWritten(benchmark::State& state) {
-  Folder();
-  CLayData& doc = ImportedDrawing();
-  for (auto _ : state) {
-    doc.SaveHistory(1);
-    doc.WaitForSnapshot();
-  }
-  if (doc.HistoryTop == 0) state.SkipWithError("no snapshot written");
-}
-BENCHMARK(BM_UndoSnapshotImportedDrawingWritten)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UndoSnapshotImportedDrawing)
+    ->ArgName("fresh")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SaveImportedDrawing(benchmark::State& state) {
   const AnsiString path = Folder() + "imported.vq";
   CLayData& doc = ImportedDrawing();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(doc.Save(path));
-    state.PauseTiming();
-    doc.WaitForSnapshot();  // the save's own history step is not part of it
-    state.ResumeTiming();
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(doc.Save(path));
   state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 BENCHMARK(BM_SaveImportedDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -178,7 +173,6 @@ void BM_OpenLargestDrawing(benchmark::State& state) {
       doc.AddObject(META_POLYLINE, 5, 1, square);
     }
     if (doc.Save(path) != 0) state.SkipWithError("save failed");
-    doc.WaitForSnapshot();
   }
   double peak = 0, kept = 0;
   for (auto _ : state) {

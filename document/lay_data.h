@@ -92,7 +92,6 @@ class CLayData {
   void Redo();
   std::int32_t WriteSnapshot(const AnsiString& path) const;
   std::int32_t ReadSnapshot(const AnsiString& path);
-  void WaitForSnapshot();
 
   // Serial, text-file and date objects made ready for the next piece.
   std::int32_t RefreshVariableObjects();

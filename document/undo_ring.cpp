@@ -128,5 +128,3 @@ void CLayData::Redo() {
     HistoryPos = HistoryTop;
   }
 }
-
-void CLayData::WaitForSnapshot() {}
