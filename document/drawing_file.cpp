@@ -1,8 +1,8 @@
 // Drawing files (".vq"): the 514-byte head (header text, section offset, pen block) and the
-// object section. Reading takes the whole file into memory and checks every count and
-// length against what remains before it allocates or reads; saving builds the file in
-// memory and replaces the target through a temporary file, so a failed save leaves the
-// old file whole.
+// object section. Reading goes through the file in pieces and checks every count and
+// length against what remains before it allocates or reads; saving streams the file into
+// a temporary file that then replaces the target, so a failed save leaves the old file
+// whole.
 #include "document/drawing_file.h"
 
 #include <fcntl.h>
@@ -26,38 +26,51 @@
 #include "document/variable_content.h"
 #include "platform/win/winpath.h"
 
-// One read into a buffer of the file's size: growing a buffer of tens of megabytes piece
-// by piece costs more than reading it.
-bool ReadFileImage(const AnsiString& path, std::string& image) {
+namespace {
+
+int OpenRegularFile(const AnsiString& path) {
   const int fd = ::open(win::ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  std::string data;
-  if (ok) {
-    try {
-      data.resize(static_cast<std::size_t>(info.st_size));
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    ::close(fd);
+    return -1;
   }
-  std::size_t done = 0;
-  while (ok && done < data.size()) {
-    const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // a file that shrank while being read ends where it ended
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  if (!ok) return false;
-  data.resize(done);
-  image = std::move(data);
-  return true;
+  return fd;
 }
 
-std::string HeaderText(const std::string& image) {
-  const std::size_t n = std::min(image.size(), kHeaderTextSize);
-  return std::string(image.data(), ::strnlen(image.data(), n));
+std::size_t FileSize(int fd) {
+  struct stat info {};
+  return fd >= 0 && ::fstat(fd, &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+}
+
+std::size_t ReadAt(int fd, std::uint64_t offset, void* out, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd, static_cast<char*>(out) + done, n - done,
+                                static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // a file that shrank while being read ends where it ended
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+}  // namespace
+
+FileReader::FileReader(const AnsiString& path, std::size_t window)
+    : fd_(OpenRegularFile(path)),
+      size_(FileSize(fd_)),
+      reader_([this](std::uint64_t offset, void* out,
+                     std::size_t n) { return ReadAt(fd_, offset, out, n); },
+              size_, window) {}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string HeaderText(const std::uint8_t* head, std::size_t size) {
+  const char* text = reinterpret_cast<const char*>(head);
+  return std::string(text, ::strnlen(text, std::min(size, kHeaderTextSize)));
 }
 
 // ---- Writing ----------------------------------------------------------------------------
@@ -82,17 +95,56 @@ void ForEachStoredCurve(const CObjectData& object, Fn fn) {
     if (IsStoredCode(c->Code)) fn(*c);
 }
 
-void AppendCurves(std::string& out, const CObjectData& object) {
+// Gathers the small fields of a section and hands them on in pieces; point arrays longer
+// than a piece pass straight through from where they lie.
+class SectionPieces {
+ public:
+  explicit SectionPieces(const SectionOutput& output) : output_(output) {
+    bytes_.reserve(kPiece + kObjectRecordSize + 16);
+  }
+  template <typename T>
+  void Field(T value) {
+    AppendField(bytes_, value);
+  }
+  void Bytes(const void* data, std::size_t size) {
+    if (size < kPiece) {
+      bytes_.append(static_cast<const char*>(data), size);
+    } else if (Flush()) {
+      ok_ = output_(static_cast<const char*>(data), size);
+    }
+    if (bytes_.size() >= kPiece) Flush();
+  }
+  void Zeros(std::size_t size) {
+    static const char zeros[4096] = {};
+    for (; size > 0 && ok_; size -= std::min(size, sizeof zeros))
+      Bytes(zeros, std::min(size, sizeof zeros));
+  }
+  bool Flush() {
+    if (ok_ && !bytes_.empty()) ok_ = output_(bytes_.data(), bytes_.size());
+    bytes_.clear();
+    return ok_;
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 20;
+  const SectionOutput& output_;
+  std::string bytes_;
+  bool ok_ = true;
+};
+
+void WriteCurves(SectionPieces& out, const CObjectData& object) {
   std::uint32_t count = 0;
   ForEachStoredCurve(object, [&](const SSegmentVector&) { ++count; });
-  AppendField(out, count);
+  out.Field(count);
   ForEachStoredCurve(object, [&](const SSegmentVector& c) {
-    AppendField(out, c.Code);
-    AppendField(out, static_cast<std::uint32_t>(std::max(c.PointCount, 0)));
+    if (!out.Ok()) return;
+    out.Field(c.Code);
+    out.Field(static_cast<std::uint32_t>(std::max(c.PointCount, 0)));
     const std::size_t want = StoredDoubles(c.Code, c.PointCount);
     const std::size_t have = std::min(want, c.Points.size());
-    out.append(reinterpret_cast<const char*>(c.Points.data()), have * sizeof(double));
-    out.append((want - have) * sizeof(double), '\0');  // never short of what the count says
+    out.Bytes(c.Points.data(), have * sizeof(double));
+    out.Zeros((want - have) * sizeof(double));  // never short of what the count says
   });
 }
 
@@ -111,27 +163,29 @@ std::size_t SectionSizeEstimate(const CLayData& document) {
 
 }  // namespace
 
-bool WriteObjectSection(const CLayData& document, std::string& out, std::size_t chunk,
-                        const std::function<bool(std::string&)>& flush) {
+bool WriteObjectSection(const CLayData& document, const SectionOutput& output) {
   std::int32_t listed = 0;
   for (const CObjectData* o = document.Head; o && listed < document.ObjectCount; o = o->Next)
     ++listed;
   const std::int32_t count = std::min(listed, kMaxObjects);
-  AppendField(out, static_cast<std::uint16_t>(count));
+  SectionPieces out(output);
+  out.Field(static_cast<std::uint16_t>(count));
   const CObjectData* o = document.Head;
-  for (std::int32_t i = 0; i < count; ++i, o = o->Next) {
+  for (std::int32_t i = 0; i < count && out.Ok(); ++i, o = o->Next) {
     o->SaveCurrentAttributes();
     if (o->Kind == okVector) CurrentAttributes.SetAngle(0.0);
-    out.append(reinterpret_cast<const char*>(CurrentAttributes.Bytes), kObjectRecordSize);
-    if (o->Kind == okVector) AppendCurves(out, *o);
-    if (out.size() >= chunk && !flush(out)) return false;
+    out.Bytes(CurrentAttributes.Bytes, kObjectRecordSize);
+    if (o->Kind == okVector) WriteCurves(out, *o);
   }
-  return flush(out);
+  return out.Flush();
 }
 
 void AppendObjectSection(std::string& out, const CLayData& document) {
   out.reserve(out.size() + SectionSizeEstimate(document));
-  WriteObjectSection(document, out, SIZE_MAX, [](std::string&) { return true; });
+  WriteObjectSection(document, [&out](const char* bytes, std::size_t size) {
+    out.append(bytes, size);
+    return true;
+  });
 }
 
 // ---- Reading ----------------------------------------------------------------------------
@@ -168,7 +222,9 @@ CurveRead ReadObjectCurves(ByteReader& reader, CObjectData& object) {
     } catch (const std::bad_alloc&) {
       return CurveRead::NoMemory;
     }
-    reader.Read(buffer.data(), static_cast<std::size_t>(doubles) * sizeof(double));
+    // A file may still turn out shorter than it said while it is read.
+    if (!reader.Read(buffer.data(), static_cast<std::size_t>(doubles) * sizeof(double)))
+      return CurveRead::Cut;
     // A curve whose code is not stored, or whose data is too short for its code, is
     // never built from bytes the file did not hold.
     if (!IsStoredCode(code) || doubles < DoublesNeeded(code) || n > INT32_MAX) continue;
@@ -360,27 +416,33 @@ void CLayData::AdoptObjects(std::vector<std::unique_ptr<CObjectData>>& objects, 
 std::int32_t CLayData::Save(const AnsiString& fileName) {
   if (!fileName.empty()) FileName = fileName;
   RefreshPenBlock(PenBlock);
-  std::string out(kSectionOffset, '\0');
-  std::memcpy(out.data(), kDrawingFileHeader, std::strlen(kDrawingFileHeader));
-  PutField(reinterpret_cast<std::uint8_t*>(out.data()), kHeaderTextSize, kSectionOffset);
-  std::memcpy(out.data() + kPenBlockOffset, PenBlock, sizeof PenBlock);
-  AppendObjectSection(out, *this);
-  if (!win::WriteFileAtomic(FileName, out)) return kFileFailed;
+  std::string head(kSectionOffset, '\0');
+  std::memcpy(head.data(), kDrawingFileHeader, std::strlen(kDrawingFileHeader));
+  PutField(reinterpret_cast<std::uint8_t*>(head.data()), kHeaderTextSize, kSectionOffset);
+  std::memcpy(head.data() + kPenBlockOffset, PenBlock, sizeof PenBlock);
+  const bool written = win::WriteFileAtomic(FileName, [&](const win::FilePut& put) {
+    return put(head) && WriteObjectSection(*this, [&put](const char* bytes, std::size_t size) {
+             return put(std::string_view(bytes, size));
+           });
+  });
+  if (!written) return kFileFailed;
   SaveHistory(0);
   return kFileOk;
 }
 
 std::int32_t CLayData::Load(const AnsiString& fileName, std::int32_t mode) {
-  std::string image;
-  if (!ReadFileImage(fileName, image)) return kFileFailed;
-  const std::string header = HeaderText(image);
+  FileReader file(fileName);
+  if (!file.IsOpen()) return kFileFailed;
+  ByteReader& reader = file.Reader();
+  std::uint8_t head[kHeaderSize] = {};
+  const std::size_t headSize = std::min(file.Size(), kHeaderSize);
+  if (!reader.Read(head, headSize)) return kFileFailed;  // it shrank before its head was read
+  const std::string header = HeaderText(head, headSize);
   if (header == kOldHeaderV3 || header == kOldHeaderV8) return LoadOldVersion(fileName, mode);
-  if (header != kDrawingFileHeader || image.size() < kHeaderSize) return kFileUnknownHeader;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
-  const std::uint16_t offset = GetField<std::uint16_t>(bytes, kHeaderTextSize);
-  std::memcpy(PenBlock, bytes + kPenBlockOffset, sizeof PenBlock);
+  if (header != kDrawingFileHeader || headSize < kHeaderSize) return kFileUnknownHeader;
+  const std::uint16_t offset = GetField<std::uint16_t>(head, kHeaderTextSize);
+  std::memcpy(PenBlock, head + kPenBlockOffset, sizeof PenBlock);
   if (mode < 0) ApplyPenBlock(PenBlock);
-  ByteReader reader(bytes, image.size());
   if (!reader.Seek(offset)) return kFileOk;  // no section: an empty drawing
   SectionRead read = ReadObjectSection(reader, SectionFlavour::DrawingFile,
                                        kMaxObjects - ObjectCount);

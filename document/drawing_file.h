@@ -28,12 +28,14 @@ inline constexpr std::uint16_t kSectionOffset = 514;
 
 enum class SectionFlavour { DrawingFile, Snapshot };
 
-// Appends the object section of the document's objects in list order.
+// Takes the bytes of an object section in order; false stops the writing.
+using SectionOutput = std::function<bool(const char* bytes, std::size_t size)>;
+// Writes the object section of the document's objects in list order: records and curve
+// fields in pieces of about a megabyte, long point arrays straight from the curves. False
+// when output refused a piece.
+bool WriteObjectSection(const CLayData& document, const SectionOutput& output);
+// The same appended to out.
 void AppendObjectSection(std::string& out, const CLayData& document);
-// The same in pieces: whenever out holds chunk bytes or more, and once at the end, flush
-// takes them (and empties out); false from flush stops the writing and is returned.
-bool WriteObjectSection(const CLayData& document, std::string& out, std::size_t chunk,
-                        const std::function<bool(std::string&)>& flush);
 
 struct SectionRead {
   std::vector<std::unique_ptr<CObjectData>> objects;
@@ -48,8 +50,26 @@ SectionRead ReadObjectSection(ByteReader& reader, SectionFlavour flavour, std::i
 enum class CurveRead { Ok, Cut, NoMemory };
 CurveRead ReadObjectCurves(ByteReader& reader, CObjectData& object);
 
-// The whole file; false when it cannot be opened or read.
-bool ReadFileImage(const AnsiString& path, std::string& image);
-// The header text: the first 20 bytes up to the first zero.
-std::string HeaderText(const std::string& image);
+// A drawing or snapshot file open for reading in pieces, so that opening a large drawing
+// never holds the whole file beside the objects made from it.
+class FileReader {
+ public:
+  static constexpr std::size_t kWindow = 1 << 20;
+  explicit FileReader(const AnsiString& path, std::size_t window = kWindow);
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  ~FileReader();
+  // False when the file could not be opened (or is no regular file).
+  bool IsOpen() const { return fd_ >= 0; }
+  std::size_t Size() const { return size_; }
+  ByteReader& Reader() { return reader_; }
+
+ private:
+  int fd_ = -1;
+  std::size_t size_ = 0;
+  ByteReader reader_;
+};
+
+// The header text: the first 20 bytes of head (size bytes) up to the first zero.
+std::string HeaderText(const std::uint8_t* head, std::size_t size);
 

@@ -84,7 +84,9 @@ OldRead ReadOldRegenerated(ByteReader& reader, const OldObjectRecord& record, CO
   if (record.Kind() == okText) {
     std::uint32_t length = 0;
     if (!reader.Get(length) || length > reader.Remaining()) return OldRead::Cut;
-    rtf.assign(reinterpret_cast<const char*>(reader.Take(length)), length);
+    const std::uint8_t* text = reader.Take(length);
+    if (!text) return OldRead::Cut;  // the file turned out shorter than it said
+    rtf.assign(reinterpret_cast<const char*>(text), length);
   }
   o.SetOldAttributes(record);
   if (record.Kind() == okText) o.Text = RtfPlainText(rtf);
@@ -113,14 +115,14 @@ OldRead ReadOldObject(ByteReader& reader, std::unique_ptr<CObjectData>& object) 
 }  // namespace
 
 std::int32_t CLayData::LoadOldVersion(const AnsiString& fileName, std::int32_t mode) {
-  std::string image;
-  if (!ReadFileImage(fileName, image)) return kFileFailed;
-  if (image.size() < kHeaderSize) return kFileUnknownHeader;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
-  const std::uint16_t offset = GetField<std::uint16_t>(bytes, kHeaderTextSize);
-  std::memcpy(PenBlock, bytes + kPenBlockOffset, sizeof PenBlock);
+  FileReader file(fileName);
+  if (!file.IsOpen()) return kFileFailed;
+  ByteReader& reader = file.Reader();
+  std::uint8_t head[kHeaderSize];
+  if (!reader.Read(head, kHeaderSize)) return kFileUnknownHeader;
+  const std::uint16_t offset = GetField<std::uint16_t>(head, kHeaderTextSize);
+  std::memcpy(PenBlock, head + kPenBlockOffset, sizeof PenBlock);
   if (mode < 0) SetOldPenValues();
-  ByteReader reader(bytes, image.size());
   std::uint16_t count = 0;
   if (!reader.Seek(offset) || !reader.Get(count)) return kFileOk;
   std::vector<std::unique_ptr<CObjectData>> objects;

@@ -22,10 +22,10 @@ AnsiString SnapshotPath(std::int32_t number) {
   return ExePath + "His\\LayerHis" + std::to_string(number % 10) + ".tmp";
 }
 
-bool WriteAll(int fd, const std::string& data) {
+bool WriteAll(int fd, const char* data, std::size_t size) {
   std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
@@ -33,25 +33,19 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-// Written in pieces that stay in the cache rather than as one image of the whole drawing.
-constexpr std::size_t kSnapshotChunk = 1 << 20;
-
 // Snapshots are scratch files: no flush to the disk, but a write that fails leaves no file
 // behind that a later undo could take for a snapshot. The ring's old file is written over
 // and cut to the new length rather than emptied first: emptying a large file costs more
-// than writing it (its blocks freed, then found again, and a write-out forced at close).
+// than writing it (its blocks freed, then found again, and a write-out forced at close),
+// while pages it still has in the cache are written over in place.
 bool WriteSnapshotFile(const AnsiString& path, const CLayData& document) {
   const std::string target = win::ResolvePath(path);
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  std::string buffer;
-  buffer.reserve(kSnapshotChunk + (1 << 16));
   off_t length = 0;
-  bool written = WriteObjectSection(document, buffer, kSnapshotChunk, [fd, &length](std::string& b) {
-    const bool ok = WriteAll(fd, b);
-    length += static_cast<off_t>(b.size());
-    b.clear();
-    return ok;
+  bool written = WriteObjectSection(document, [fd, &length](const char* bytes, std::size_t size) {
+    length += static_cast<off_t>(size);
+    return WriteAll(fd, bytes, size);
   });
   written = written && ::ftruncate(fd, length) == 0;
   if (::close(fd) == 0 && written) return true;
@@ -66,10 +60,9 @@ std::int32_t CLayData::WriteSnapshot(const AnsiString& path) const {
 }
 
 std::int32_t CLayData::ReadSnapshot(const AnsiString& path) {
-  std::string image;
-  if (!ReadFileImage(path, image)) return kFileFailed;
-  ByteReader reader(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
-  SectionRead read = ReadObjectSection(reader, SectionFlavour::Snapshot, kMaxObjects);
+  FileReader file(path);
+  if (!file.IsOpen()) return kFileFailed;
+  SectionRead read = ReadObjectSection(file.Reader(), SectionFlavour::Snapshot, kMaxObjects);
   if (read.result != kFileOk) return read.result;
   if (read.cut) return kSnapshotDamaged;
   ClearSelection();

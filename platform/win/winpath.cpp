@@ -159,6 +159,11 @@ std::string ResolvePath(std::string_view path) {
 }
 
 bool WriteFileAtomic(std::string_view path, std::string_view data) {
+  return WriteFileAtomic(path, [data](const FilePut& put) { return put(data); });
+}
+
+bool WriteFileAtomic(std::string_view path,
+                     const std::function<bool(const FilePut& put)>& produce) {
   std::string target = ResolvePath(path);
   if (target.empty() || target.back() == '/') return false;
   const std::size_t slash = target.rfind('/');
@@ -170,9 +175,22 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
   flock(fd, LOCK_EX | LOCK_NB);
   struct stat old;
   fchmod(fd, stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-  const bool written = WriteAll(fd, data) && fsync(fd) == 0;
+  // A large file is handed to the disk as it is written, so the flush at the end waits for
+  // its last part rather than for all of it.
+  constexpr off_t kWriteOutStep = 16 << 20;
+  off_t written = 0, handed = 0;
+  const FilePut put = [&](std::string_view piece) {
+    if (!WriteAll(fd, piece)) return false;
+    written += static_cast<off_t>(piece.size());
+    if (written - handed >= kWriteOutStep) {
+      sync_file_range(fd, handed, written - handed, SYNC_FILE_RANGE_WRITE);
+      handed = written;
+    }
+    return true;
+  };
+  const bool whole = produce(put) && fsync(fd) == 0;
   const bool closed = close(fd) == 0;
-  if (!written || !closed || rename(temp.c_str(), target.c_str()) != 0) {
+  if (!whole || !closed || rename(temp.c_str(), target.c_str()) != 0) {
     unlink(temp.c_str());
     return false;
   }

@@ -2,6 +2,7 @@
 // to names of this file system, and the program folder.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ std::string ResolvePath(std::string_view path);
 // Writes data to path through a temporary file beside it and a rename, so a failure or a
 // crash leaves the old file whole. path is a system path (resolved here). False on failure.
 bool WriteFileAtomic(std::string_view path, std::string_view data);
+// The same for data made as it is written: produce hands its pieces in order to put, which
+// writes each to the temporary file; false from either fails the write.
+using FilePut = std::function<bool(std::string_view piece)>;
+bool WriteFileAtomic(std::string_view path, const std::function<bool(const FilePut& put)>& produce);
 // Reads the whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::string& data);
 

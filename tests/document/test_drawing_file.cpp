@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 
+#include "document/drawing_file.h"
 #include "document/variable_content.h"
 #include "document/regeneration.h"
 #include "tests/document/file_fixture.h"
@@ -451,6 +452,125 @@ TEST_F(FileTest, PenBlockWords) {
 }
 
 // A save that cannot be finished is reported and leaves the old file whole.
+// A drawing whose section spans several write pieces: one object with a curve far longer
+// than a piece between two short ones, then enough small objects to fill more pieces.
+void AddPieceSpanningDrawing(CLayData& doc) {
+  AddVector(doc, filetest::Square(0, 0, 5));
+  CObjectData& o = *doc.ObjectAt(0);
+  std::vector<double> longCurve(2 * 100000);
+  for (std::size_t i = 0; i < longCurve.size(); ++i) longCurve[i] = static_cast<double>(i % 977);
+  o.AddSegment(META_POLYLINE, 100000, longCurve.data(), 1);
+  const double tail[] = {1, 2, 3, 4};
+  o.AddSegment(META_POLYLINE, 2, tail, 1);
+  for (int i = 0; i < 1500; ++i) AddVector(doc, filetest::Square(i * 10.0, 7, 3));
+}
+
+void ExpectSameCurves(const CLayData& a, const CLayData& b, const std::string& where) {
+  ASSERT_EQ(a.ObjectCount, b.ObjectCount) << where;
+  for (std::int32_t i = 0; i < a.ObjectCount; ++i) {
+    const CObjectData& x = *a.ObjectAt(i);
+    const CObjectData& y = *b.ObjectAt(i);
+    ASSERT_EQ(x.SegmentCount, y.SegmentCount) << where << " object " << i;
+    for (std::int32_t k = 0; k < x.SegmentCount; ++k)
+      ASSERT_EQ(x.SegmentAt(k)->Points, y.SegmentAt(k)->Points) << where << " " << i << "/" << k;
+  }
+}
+
+ByteSource SourceOf(const std::string& bytes, std::size_t end) {
+  return [&bytes, end](std::uint64_t offset, void* out, std::size_t n) -> std::size_t {
+    if (offset >= end) return 0;
+    const std::size_t k = std::min<std::size_t>(n, end - offset);
+    std::memcpy(out, bytes.data() + offset, k);
+    return k;
+  };
+}
+
+TEST_F(FileTest, SectionSpanningManyPiecesReadsBackInWindowsOfAnySize) {
+  CLayData doc;
+  AddPieceSpanningDrawing(doc);
+  ASSERT_EQ(doc.Save(PathOf("long.vq")), 0);
+  const std::string f = ReadBytes("long.vq");
+  ASSERT_EQ(f.size(), 516 + 1501 * (1520 + 4 + 86) + (6 + 16 * 100000) + (6 + 32));
+  std::string section;
+  AppendObjectSection(section, doc);
+  EXPECT_TRUE(f.compare(514, std::string::npos, section) == 0) << "file and snapshot writer";
+  CLayData whole;
+  ASSERT_EQ(whole.Load(PathOf("long.vq"), 0), kFileOk);
+  ExpectSameCurves(whole, doc, "loaded");
+  // Window sizes smaller than a field, than a record, and larger than the long curve.
+  for (const std::size_t window : {1, 5, 1519, 4096, 4 << 20}) {
+    ByteReader reader(SourceOf(f, f.size()), f.size(), window);
+    ASSERT_TRUE(reader.Seek(514));
+    SectionRead read = ReadObjectSection(reader, SectionFlavour::DrawingFile, kMaxObjects);
+    EXPECT_FALSE(read.cut) << window;
+    CLayData back;
+    for (auto& o : read.objects) back.AddObjectCopy(*o);
+    ExpectSameCurves(back, doc, "window " + std::to_string(window));
+  }
+}
+
+// A file that turns out shorter than its size said (cut while it was read) ends where it
+// ended: what was read whole is kept, nothing beyond it is made up.
+TEST_F(FileTest, FileShorterThanItsSizeEndsTheReading) {
+  CLayData doc;
+  AddPieceSpanningDrawing(doc);
+  std::string f;
+  AppendObjectSection(f, doc);
+  const std::size_t firstRecord = 2 + 1520;
+  const struct {
+    std::size_t end;
+    std::size_t objects;
+  } cases[] = {
+      {1, 0},                                  // inside the count
+      {firstRecord - 9, 0},                    // inside the first record
+      {firstRecord + 4 + 86 + 6 + 800000, 1},  // inside the long curve: its object is kept cut
+      {f.size() - 50, 1500},                   // inside the last object's only curve
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t window : {7, 1 << 20}) {
+      ByteReader reader(SourceOf(f, c.end), f.size(), window);
+      SectionRead read = ReadObjectSection(reader, SectionFlavour::Snapshot, kMaxObjects);
+      EXPECT_TRUE(read.cut) << c.end << " " << window;
+      ASSERT_EQ(read.objects.size(), c.objects) << c.end << " " << window;
+      if (c.objects == 1) {
+        EXPECT_EQ(read.objects[0]->SegmentCount, 1);
+      }
+    }
+  }
+}
+
+TEST(ByteReaderInPieces, TakeAndReadAcrossWindows) {
+  std::string bytes(100, '\0');
+  for (int i = 0; i < 100; ++i) bytes[i] = static_cast<char>(i);
+  ByteReader reader(SourceOf(bytes, bytes.size()), bytes.size(), 8);
+  ASSERT_TRUE(reader.Seek(5));
+  std::uint8_t two[2];
+  ASSERT_TRUE(reader.Read(two, 2));
+  const std::uint8_t* run = reader.Take(20);  // longer than the window, across its end
+  ASSERT_NE(run, nullptr);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(run[i], 7 + i);
+  std::uint8_t rest[80];
+  EXPECT_FALSE(reader.Read(rest, 74));
+  EXPECT_EQ(reader.Position(), 27u);  // a failed read leaves the place
+  EXPECT_TRUE(reader.Read(rest, 73));
+  EXPECT_EQ(rest[72], 99);
+  EXPECT_EQ(reader.Take(1), nullptr);
+}
+
+// A refused piece ends the writing: nothing after it is handed on.
+TEST_F(FileTest, RefusedPieceStopsTheSection) {
+  CLayData doc;
+  AddPieceSpanningDrawing(doc);
+  for (int refused = 1; refused <= 3; ++refused) {
+    int pieces = 0;
+    const bool written = WriteObjectSection(doc, [&](const char*, std::size_t) {
+      return ++pieces < refused;
+    });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(pieces, refused);
+  }
+}
+
 TEST_F(FileTest, FailedSaveKeepsTheOldFile) {
   CLayData small;
   AddVector(small, filetest::Square(0, 0, 1));
