@@ -16,10 +16,6 @@
 
 namespace {
 
-// HardCtrlFlag bits set here (the laser source reads the others).
-constexpr BYTE kHardAutoStart = 0x04;
-constexpr BYTE kHardFeedback = 0x20;
-
 using forms::Make;
 using forms::MakeCaptioned;
 using forms::MakeLabel;
@@ -45,28 +41,7 @@ bool IsCurvedMarkType(int index) { return index >= 2 && index <= 4; }
 
 BYTE RebuildHardCtrlFlag(BYTE deviceType, const HardCtrlChoices& c, std::int32_t sleepDown,
                          std::int32_t sleepUp) {
-  const bool delays = sleepDown > 0 && sleepUp > 0;
-  BYTE flag = 0;
-  switch (deviceType) {
-    case kDeviceYag:
-      if (c.qSwitch) flag |= kHardQSwitchTiming | (c.highLevel ? kHardInvertTimer : 0);
-      if (c.powerControl) {
-        flag |= kHardSupplyCommands;
-        if (delays) flag |= kHardSleepDelays;
-        if (c.autoStart) flag |= kHardAutoStart;
-      }
-      if (c.feedback) flag |= kHardFeedback;
-      break;
-    case kDeviceCo2:
-      flag = kHardQSwitchTiming | kHardSupplyCommands | (c.highLevel ? kHardInvertTimer : 0);
-      break;
-    case kDeviceFiber:
-      flag = kHardQSwitchTiming | kHardSupplyCommands | (delays ? kHardSleepDelays : 0);
-      break;
-    default:
-      break;
-  }
-  return flag;
+  return LaserSourceOf(deviceType).HardCtrlFlagFor(c, sleepDown > 0 && sleepUp > 0);
 }
 
 double CorrectSleepCurrent(BYTE deviceType, BYTE hardCtrlFlag, double current) {

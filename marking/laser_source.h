@@ -43,13 +43,25 @@ inline constexpr WORD kFiberPointer = 0x0800;
 inline constexpr WORD kMarkEnable = 0x1000;   // fibre, CO2
 inline constexpr WORD kYagMarkEnable = 0x2000;
 
-// HardCtrlFlag bits read here.
+// HardCtrlFlag bits: the sources read them, the settings dialog sets them.
 inline constexpr BYTE kHardQSwitchTiming = 0x01;
 inline constexpr BYTE kHardSupplyCommands = 0x02;
+inline constexpr BYTE kHardAutoStart = 0x04;
 inline constexpr BYTE kHardSleepDelays = 0x08;
 inline constexpr BYTE kHardInvertTimer = 0x10;
+inline constexpr BYTE kHardFeedback = 0x20;
 
 class CParameterArray;
+
+// The laser-source option boxes as they count for HardCtrlFlag: the three that can be hidden
+// count only while shown.
+struct HardCtrlChoices {
+  bool qSwitch = false;       // "控制声光"
+  bool highLevel = false;     // "声光频率有效电平（高/低）"
+  bool powerControl = false;  // "控制功率"
+  bool autoStart = false;     // "启动后自动点灯"
+  bool feedback = false;      // "报警反馈"
+};
 
 // The library a kind is driven through.
 enum class HardwareLibrary { None, Card, PortBoard };
@@ -113,6 +125,8 @@ class CLaserSource {
   virtual bool SwitchesByPulseTrain() const { return false; }
   // The options of the "YAG" group decide whether the board commands the supply.
   virtual bool OptionalSupplyControl() const { return false; }
+  // HardCtrlFlag as the settings dialog's options make it; delays: both sleep delays above 0.
+  virtual BYTE HardCtrlFlagFor(const HardCtrlChoices&, bool /*delays*/) const { return 0; }
 };
 
 // The source of ActiveDeviceType, and of any device type (one that drives nothing for a type

@@ -71,6 +71,10 @@ class CCo2Source final : public CPortBoardSource {
   void Idle() override { SleepCurrent = 10.0; }
   bool SwitchesByPulseTrain() const override { return true; }
 
+  BYTE HardCtrlFlagFor(const HardCtrlChoices& c, bool) const override {
+    return kHardQSwitchTiming | kHardSupplyCommands | (c.highLevel ? kHardInvertTimer : 0);
+  }
+
  private:
   static void LowBit(WORD bit, bool on) {
     if (BitSet(bit) == on) return;

@@ -93,6 +93,10 @@ class CFiberSource final : public CPortBoardSource {
   bool HasWorkMode() const override { return true; }
   bool WorkModeByPen() const override { return true; }
 
+  BYTE HardCtrlFlagFor(const HardCtrlChoices&, bool delays) const override {
+    return kHardQSwitchTiming | kHardSupplyCommands | (delays ? kHardSleepDelays : 0);
+  }
+
  private:
   // The byte on port 0x2A8 is taken on the latch bit's pulse.
   static void PowerStrobe() {

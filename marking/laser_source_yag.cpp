@@ -130,6 +130,18 @@ class CYagSource final : public CPortBoardSource {
   bool SetsSleepCurrent() const override { return true; }
   bool OptionalSupplyControl() const override { return true; }
 
+  BYTE HardCtrlFlagFor(const HardCtrlChoices& c, bool delays) const override {
+    BYTE flag = 0;
+    if (c.qSwitch) flag |= kHardQSwitchTiming | (c.highLevel ? kHardInvertTimer : 0);
+    if (c.powerControl) {
+      flag |= kHardSupplyCommands;
+      if (delays) flag |= kHardSleepDelays;
+      if (c.autoStart) flag |= kHardAutoStart;
+    }
+    if (c.feedback) flag |= kHardFeedback;
+    return flag;
+  }
+
   // The gate opens and the supply is given its wake-up time before the first mark.
   void WakeForRun() override {
     Gate(0);
