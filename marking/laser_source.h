@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "marking/pen_limits.h"
-
 #include "platform/win/wintypes.h"
 
 // 1: the gate bit set switches the YAG gate on; 0: cleared switches it on. Not stored.
@@ -130,8 +129,8 @@ class CLaserSource {
 };
 
 // The source of ActiveDeviceType, and of any device type (one that drives nothing for a type
-// without a source). Looked up at each call, as the registry, the settings and the tests set
-// the type directly.
+// without a source). Looked up at each call: the registry's reading sets the type directly, and
+// a source kept from the binding could disagree with it.
 CLaserSource& ActiveLaserSource();
 CLaserSource& LaserSourceOf(BYTE deviceType);
 
@@ -139,6 +138,7 @@ CLaserSource& LaserSourceOf(BYTE deviceType);
 void WriteControlLow();
 void WriteControlHigh();
 
+// LaserIsOn follows both; the source is not switched while the output is suppressed.
 void LaserOn();
 void LaserOff();
 void SendPowerSupplyCommand(BYTE command, BYTE value);
