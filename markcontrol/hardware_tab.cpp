@@ -105,9 +105,10 @@ void TMainForm::spbtnStopLightClick(TObject*) {
 
 void TMainForm::spbtnWorkModeClick(TObject*) {
   TSpeedButton* work = Button("spbtnWorkMode");
-  if (!work || (!(HardCtrlFlag & 0x08) && ActiveDeviceType != kDeviceFiber)) return;
+  const CLaserSource& source = ActiveLaserSource();
+  if (!work || !source.HasWorkMode()) return;
   if (work->Down()) {
-    if (ActiveDeviceType == kDeviceFiber) {
+    if (source.WorkModeByPen()) {
       if (CLayerMark* engine = markrun::Engine()) engine->SelectPen(0);
     } else {
       SetLaserPowerMode(0, -1);

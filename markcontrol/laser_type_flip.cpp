@@ -16,11 +16,6 @@
 
 namespace {
 
-// HardCtrlFlag bits set here (the laser source reads the others).
-constexpr BYTE kHardAutoStart = 0x04;
-constexpr BYTE kHardSleepDelays = 0x08;
-constexpr BYTE kHardFeedback = 0x20;
-
 using forms::Make;
 using forms::MakeCaptioned;
 using forms::MakeLabel;
@@ -46,35 +41,16 @@ bool IsCurvedMarkType(int index) { return index >= 2 && index <= 4; }
 
 BYTE RebuildHardCtrlFlag(BYTE deviceType, const HardCtrlChoices& c, std::int32_t sleepDown,
                          std::int32_t sleepUp) {
-  const bool delays = sleepDown > 0 && sleepUp > 0;
-  BYTE flag = 0;
-  switch (deviceType) {
-    case kDeviceYag:
-      if (c.qSwitch) flag |= kHardQSwitchTiming | (c.highLevel ? kHardInvertTimer : 0);
-      if (c.powerControl) {
-        flag |= kHardSupplyCommands;
-        if (delays) flag |= kHardSleepDelays;
-        if (c.autoStart) flag |= kHardAutoStart;
-      }
-      if (c.feedback) flag |= kHardFeedback;
-      break;
-    case kDeviceCo2:
-      flag = kHardQSwitchTiming | kHardSupplyCommands | (c.highLevel ? kHardInvertTimer : 0);
-      break;
-    case kDeviceFiber:
-      flag = kHardQSwitchTiming | kHardSupplyCommands | (delays ? kHardSleepDelays : 0);
-      break;
-    default:
-      break;
-  }
-  return flag;
+  return LaserSourceOf(deviceType).HardCtrlFlagFor(c, sleepDown > 0 && sleepUp > 0);
 }
 
 double CorrectSleepCurrent(BYTE deviceType, BYTE hardCtrlFlag, double current) {
-  if (deviceType == kDeviceYag && (hardCtrlFlag & kHardSupplyCommands))
-    return current < 7.2 || current > 12.0 ? 8.0 : current;
-  if (deviceType == kDeviceFiber) return current < 30 || current > 70 ? 30.0 : current;
-  return current;
+  const CLaserSource& source = LaserSourceOf(deviceType);
+  // Without supply commands the option's current is not sent, so it is kept as typed.
+  if (source.OptionalSupplyControl() && !(hardCtrlFlag & kHardSupplyCommands)) return current;
+  const PenRange range = source.SleepCurrentRange();
+  if (!range.key) return current;
+  return current < range.min || current > range.max ? range.below : current;
 }
 
 // ---- Form -----------------------------------------------------------------------------------
@@ -272,17 +248,19 @@ void TfrmLaserTypeFlip::cbLayerColorDrawItem(TWinControl*, int Index, TRect Rect
 }
 
 void TfrmLaserTypeFlip::btnSetSleepClick(TObject*) {
-  if (ActiveDeviceType != kDeviceYag) return;
+  const CLaserSource& source = ActiveLaserSource();
+  if (!source.SetsSleepCurrent()) return;
+  const PenRange range = source.SleepCurrentRange();
   double current = StrToFloat(editSleepCurrent->Text());
-  if (current < 7.2 || current > 12.0) {
-    current = 8.0;
-    editSleepCurrent->SetText("8.0");
+  if (current < range.min || current > range.max) {
+    current = range.below;
+    editSleepCurrent->SetText(FormatFloat("0.0", current));
   }
   SetLaserPowerMode(0, static_cast<std::int32_t>(current * 10 + 0.5));
 }
 
 void TfrmLaserTypeFlip::chkPowerCtrlFlagClick(TObject*) {
-  if (ActiveDeviceType != kDeviceYag) return;
+  if (!ActiveLaserSource().OptionalSupplyControl()) return;
   gbSleep->SetVisible(chkPowerCtrlFlag->Checked());
   chkAutoStartLaserPower->SetVisible(chkPowerCtrlFlag->Checked());
 }
@@ -399,7 +377,8 @@ void ApplyRunTimeValues(TfrmLaserTypeFlip& d, const GeneralNumbers& n, TMainForm
   SleepUpDelay = n.sleepUp;
   SleepCurrent = n.sleepCurrent;
   HardCtrlFlag = RebuildHardCtrlFlag(ActiveDeviceType, d.Choices(), SleepDnDelay, SleepUpDelay);
-  if (ActiveDeviceType == kDeviceYag) ShowHardwareTab(window, HardCtrlFlag & kHardSupplyCommands);
+  if (ActiveLaserSource().OptionalSupplyControl())
+    ShowHardwareTab(window, HardCtrlFlag & kHardSupplyCommands);
   SleepCurrent = CorrectSleepCurrent(ActiveDeviceType, HardCtrlFlag, SleepCurrent);
   MarkType = static_cast<BYTE>(d.cmbxMarkType->ItemIndex());
   if (MarkType == 1) {
@@ -420,7 +399,7 @@ void WriteSystemParameters(const GeneralNumbers& n) {
   p.SetInt("SleepDnDelay", SleepDnDelay);
   p.SetInt("SleepUpDelay", SleepUpDelay);
   p.SetFloat("SleepCurrent", SleepCurrent);
-  if (ActiveDeviceType == kDeviceYag && (HardCtrlFlag & kHardSleepDelays))
+  if (ActiveLaserSource().SetsSleepCurrent() && (HardCtrlFlag & kHardSleepDelays))
     SetLaserPowerMode(0, static_cast<std::int32_t>(SleepCurrent * 10 + 0.5));
   for (int pen = 0; pen < 7; ++pen) p.SetInt(Format("LayerColor%d", pen), LayerColors[pen]);
   const std::pair<const char*, std::int32_t> flags[] = {

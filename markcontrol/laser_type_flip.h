@@ -10,21 +10,13 @@
 #include <optional>
 
 #include "markcontrol/curved_settings.h"
+#include "marking/laser_source.h"
 #include "platform/vcl/vcl.h"
 
 class CParameterArray;
 
 // ---- The dialog's rules, without the form ---------------------------------------------------
 
-// The laser-source option boxes as they count for HardCtrlFlag: the three that can be hidden
-// count only while shown.
-struct HardCtrlChoices {
-  bool qSwitch = false;       // "控制声光"
-  bool highLevel = false;     // "声光频率有效电平（高/低）"
-  bool powerControl = false;  // "控制功率"
-  bool autoStart = false;     // "启动后自动点灯"
-  bool feedback = false;      // "报警反馈"
-};
 BYTE RebuildHardCtrlFlag(BYTE deviceType, const HardCtrlChoices& choices,
                          std::int32_t sleepDown, std::int32_t sleepUp);
 // The sleep current kept on OK: YAG with supply commands 7.2 to 12.0 (else 8.0), fibre 30 to

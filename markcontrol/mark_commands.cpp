@@ -145,7 +145,8 @@ void TMainForm::mnuMarkTestClick(TObject* Sender) {
 
 void TMainForm::Button2Click(TObject* Sender) {
   if (!Sender || Busy()) return;
-  if (ActiveDeviceType == kDeviceYag && (HardCtrlFlag & 0x02) && Button("spbtnStartLight") &&
+  CLaserSource& source = ActiveLaserSource();
+  if (source.SupplyStartedByOperator() && Button("spbtnStartLight") &&
       !IsDown(*this, "spbtnStartLight")) {
     PressDown(Button("spbtnStartLight"));
     return;
@@ -155,7 +156,7 @@ void TMainForm::Button2Click(TObject* Sender) {
   RunStamp = markrun::Now();
   StopTimers(*this);
   SetGateOutput(0);
-  if (ActiveDeviceType == kDeviceFiber) PointerLaserOff();
+  if (source.PointerWhileIdle()) PointerLaserOff();
   TSpeedButton* stop = Button("spbnStop");
   TCGauge* gauge = ProgressGauge(*this);
   struct Closing {
@@ -169,19 +170,16 @@ void TMainForm::Button2Click(TObject* Sender) {
       if (gauge) gauge->SetVisible(false);
       if (stop) stop->SetEnabled(false), stop->SetMouseCapture(false);
       RestoreTimers(form);
-      if (ActiveDeviceType == kDeviceFiber) PointerLaserOn();
+      if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOn();
       RunStamp = markrun::Now();
       SetMarkEnableOutput(0);
     }
   } closing{*this, stop, gauge};
   MarkingBusy = 1;
   SetMarkEnableOutput(1);
-  if (ActiveDeviceType == kDeviceYag && (HardCtrlFlag & 0x08) && !IsDown(*this, "spbtnWorkMode"))
+  if (source.SleepsByWorkMode() && !IsDown(*this, "spbtnWorkMode"))
     PressDown(Button("spbtnWorkMode"));
-  if (ActiveDeviceType == kDeviceYag) {
-    SetGateOutput(0);
-    Sleep(static_cast<DWORD>(SleepUpDelay > 0 ? SleepUpDelay : 0));
-  }
+  source.WakeForRun();
   LastMarkTime = 0;
   if (stop) stop->SetEnabled(true), stop->SetMouseCapture(true);
   StopRequested = 0;
@@ -204,7 +202,7 @@ void TMainForm::Button2Click(TObject* Sender) {
   StoreInt("LaserOnTotTimes", LaserOnTotTimes);
   if (SystemParameters) SystemParameters->SetFloat("LaserOnTotSeconds", LaserOnTotSeconds);
   RestoreTimers(*this);
-  if (ActiveDeviceType == kDeviceFiber) PointerLaserOn();
+  if (source.PointerWhileIdle()) PointerLaserOn();
   RunStamp = end;
   SetMarkEnableOutput(0);
   closing.done = true;

@@ -53,8 +53,9 @@ double HoldField(AnsiString& text, const PenRange& range, bool& replaced) {
   return v;
 }
 
-void CheckYagPulse(LaserFieldTexts& f, double frequency, bool& replaced) {
-  const double width = NumberOr(f.pulse, PenLimitsFor(kDeviceYag).pulse, replaced);
+void CheckPulseInPeriod(LaserFieldTexts& f, const PenRange& pulse, double frequency,
+                        bool& replaced) {
+  const double width = NumberOr(f.pulse, pulse, replaced);
   if (frequency > 0) {
     // 2000000 / f is the period in half microseconds: a width that reaches it is cut to
     // 98 % of the period.
@@ -72,8 +73,8 @@ void CheckLaserFields(BYTE deviceType, LaserFieldTexts& f, bool& replaced) {
   const PenKindLimits& kind = PenLimitsFor(deviceType);
   if (kind.power.key) HoldField(f.power, kind.power, replaced);
   const double frequency = kind.frequency.key ? HoldField(f.frequency, kind.frequency, replaced) : 0;
-  if (deviceType == kDeviceYag) {
-    CheckYagPulse(f, frequency, replaced);
+  if (kind.pulseWithinPeriod) {
+    CheckPulseInPeriod(f, kind.pulse, frequency, replaced);
   } else if (kind.fixedPulse != 0) {
     if (NumberOr(f.pulse, kind.pulse, replaced) != kind.fixedPulse)
       Replace(f.pulse, kind.fixedPulse, replaced);

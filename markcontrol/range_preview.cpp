@@ -106,14 +106,14 @@ void TMainForm::timSystemTimer(TObject* Sender) {
 void TMainForm::timSleepTimer(TObject*) {
   const double idleMs = markrun::SecondsSince(RunStamp, markrun::Now()) * 1000.0;
   const bool idle = SleepDnDelay > 0 && idleMs > SleepDnDelay;
-  if (ActiveDeviceType == kDeviceYag && (HardCtrlFlag & 0x08)) {
+  if (!idle) return;
+  CLaserSource& source = ActiveLaserSource();
+  if (source.SleepsByWorkMode()) {
     TSpeedButton* work = Button("spbtnWorkMode");
-    if (idle && work && work->Down()) {
+    if (work && work->Down()) {
       work->SetDown(false);
       spbtnWorkModeClick(work);
     }
-  } else if (ActiveDeviceType == kDeviceCo2 && idle) {
-    SleepCurrent = 10.0;
   }
-  if (ActiveDeviceType == kDeviceYag && idle) SetGateOutput(1);
+  source.Idle();
 }

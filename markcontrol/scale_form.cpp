@@ -640,14 +640,14 @@ void TScaleForm::MarkTestSquares() {
       if (std::uncaught_exceptions() > exceptions) LaserOff();
       StopRequested = 0;
       JumpToOrigin(GalvoPosX, GalvoPosY, 15, 10);
-      if (ActiveDeviceType == kDeviceFiber) PointerLaserOn();
+      if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOn();
       LinearAdAX = linearAX;
       LinearAdAY = linearAY;
       AberrationAdAX = abAX;
       AberrationAdAY = abAY;
     }
   } finish{std::uncaught_exceptions(), savedLinearAX, savedAbAX, savedAbAY, savedLinearAY};
-  if (ActiveDeviceType == kDeviceFiber) PointerLaserOff();
+  if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOff();
   SetLaserPowerMode(0, -1);
   ScaleLayerMark->SelectPen(0);
   for (int i = 1; i <= TestCount; ++i) {

@@ -9,6 +9,7 @@
 #include "platform/vcl/vcl_form_building.h"
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
+#include "marking/laser_source.h"
 #include "platform/win/winprocess.h"
 #include "platform/win/winregistry.h"
 
@@ -52,13 +53,8 @@ std::vector<std::uint32_t> ProgramPicture(int size) {
 }  // namespace
 
 AnsiString DeviceKindLine(int deviceType) {
-  switch (deviceType) {
-    case kDevicePci6208: return "设备类型：PCI6208";
-    case kDeviceYag: return "设备类型：VRM-YAG";
-    case kDeviceFiber: return "设备类型：VRM-FIBER";
-    case kDeviceCo2: return "设备类型：VRM-CO2";
-    default: return "设备类型：VRM-Y";
-  }
+  const bool isByte = deviceType >= 0 && deviceType <= 255;
+  return AnsiString("设备类型：") + LaserSourceOf(isByte ? static_cast<BYTE>(deviceType) : 0).Name();
 }
 
 AnsiString AccessCodeEntry(const AnsiString& code, const AnsiString& salt) {

@@ -31,7 +31,7 @@ void SetControlBits(std::int32_t mask, bool on) {
 }
 
 void WriteStepperPort() {
-  if (ActiveDeviceType == kDeviceCo2) {
+  if (ActiveLaserSource().Stepper() == StepperOutput::MotorPort) {
     if (PortOut) PortOut(MotorAdd, ControlWord & 0xFF);
   } else {
     WriteControlHigh();
@@ -132,11 +132,12 @@ void MarkGalvoDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direct
 
 void OutputGalvoRaw(std::int32_t x, std::int32_t y) {
   if (CvCtrlFlag & 2) std::swap(x, y);
-  if (ActiveDeviceType == kDevicePci6208) {
+  const HardwareLibrary library = ActiveLaserSource().Library();
+  if (library == HardwareLibrary::Card) {
     OutputGalvoPoint(x, y);
     return;
   }
-  if (!IsPortBoardDevice(ActiveDeviceType) || !PortOut) return;
+  if (library != HardwareLibrary::PortBoard || !PortOut) return;
   const std::int32_t ox = x + zero_x, oy = y + zero_y;
   BoardWord(0x2A0, ox);
   BoardWord(0x2A2, ox);
@@ -148,18 +149,17 @@ void PulseStepper(std::int32_t count, std::int32_t direction) {
   const bool forward = direction > 0;
   const bool directionSet = !forward != ((CvCtrlFlag & 1) != 0);
   for (std::int32_t i = 0; i < count; ++i) Posi += forward ? 1 : -1;
-  switch (ActiveDeviceType) {
-    case kDevicePci6208:
+  switch (ActiveLaserSource().Stepper()) {
+    case StepperOutput::CardLines:
       PulseCard(count, directionSet);
       break;
-    case kDeviceYag:
-    case kDeviceFiber:
+    case StepperOutput::ControlHigh:
       PulsePort(count, directionSet, PlsWidth / 2);
       break;
-    case kDeviceCo2:
+    case StepperOutput::MotorPort:
       PulsePort(count, directionSet, PlsWidth);
       break;
-    default:
+    case StepperOutput::None:
       break;
   }
 }

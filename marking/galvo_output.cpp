@@ -9,6 +9,7 @@
 #include "marking/delay_timer.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
+#include "marking/laser_source.h"
 #include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
@@ -84,10 +85,16 @@ void WalkLattice(Axis& major, Axis& minor, std::int64_t majorEnd, std::int64_t s
 void OutputGalvoPoint(std::int32_t x, std::int32_t y) {
   const std::int32_t ox = ClampCode(std::int64_t{x} + zero_x);
   const std::int32_t oy = ClampCode(std::int64_t{y} + zero_y);
-  if (ActiveDeviceType == kDevicePci6208)
-    WriteCardPoint(ox, oy);
-  else if (IsPortBoardDevice(ActiveDeviceType))
-    WriteBoardPoint(ox, oy);
+  switch (ActiveLaserSource().Library()) {
+    case HardwareLibrary::Card:
+      WriteCardPoint(ox, oy);
+      break;
+    case HardwareLibrary::PortBoard:
+      WriteBoardPoint(ox, oy);
+      break;
+    case HardwareLibrary::None:
+      break;
+  }
 }
 
 void JumpStepped(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "marking/hardware_state.h"
+#include "marking/laser_source.h"
 #include "marking/marking_ui.h"
 #include "platform/win/winlib.h"
 #include "platform/win/winprocess.h"
@@ -143,14 +144,21 @@ void ForgetPciDask() {
 }
 
 int Unbind() {
-  if (ActiveDeviceType == kDevicePci6208 && PciDaskModule) {
-    if (PciReleaseCard) PciReleaseCard(0);
-    FreeLibrary(PciDaskModule);
-    ForgetPciDask();
-  } else if (IsPortBoardDevice(ActiveDeviceType) && WinIoModule) {
-    if (IsWindowsNT() && WinIoFree) WinIoFree();
-    FreeLibrary(WinIoModule);
-    ForgetWinIo();
+  switch (ActiveLaserSource().Library()) {
+    case HardwareLibrary::Card:
+      if (!PciDaskModule) break;
+      if (PciReleaseCard) PciReleaseCard(0);
+      FreeLibrary(PciDaskModule);
+      ForgetPciDask();
+      break;
+    case HardwareLibrary::PortBoard:
+      if (!WinIoModule) break;
+      if (IsWindowsNT() && WinIoFree) WinIoFree();
+      FreeLibrary(WinIoModule);
+      ForgetWinIo();
+      break;
+    case HardwareLibrary::None:
+      break;
   }
   return 0;
 }
@@ -174,10 +182,16 @@ int BindHardwareLibraries(int bind) {
   if (bind == 0) return Unbind();
   BindTralux();
   int result = 0;
-  if (IsPortBoardDevice(ActiveDeviceType))
-    result = BindWinIo();
-  else if (ActiveDeviceType == kDevicePci6208)
-    result = BindPciDask();
+  switch (ActiveLaserSource().Library()) {
+    case HardwareLibrary::Card:
+      result = BindPciDask();
+      break;
+    case HardwareLibrary::PortBoard:
+      result = BindWinIo();
+      break;
+    case HardwareLibrary::None:
+      break;
+  }
   HardwareBindResult = result;
   return result;
 }
@@ -189,7 +203,13 @@ bool RefuseRunWithoutHardware() {
 }
 
 bool HardwareLibraryBound() {
-  if (ActiveDeviceType == kDevicePci6208) return PciDaskModule != nullptr;
-  if (IsPortBoardDevice(ActiveDeviceType)) return WinIoModule != nullptr;
+  switch (ActiveLaserSource().Library()) {
+    case HardwareLibrary::Card:
+      return PciDaskModule != nullptr;
+    case HardwareLibrary::PortBoard:
+      return WinIoModule != nullptr;
+    case HardwareLibrary::None:
+      break;
+  }
   return false;
 }

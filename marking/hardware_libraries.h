@@ -1,6 +1,7 @@
-// The libraries the hardware is reached through, loaded at run time by ActiveDeviceType:
-// the port-access library "winio.dll" (port board: YAG, fibre, CO2) or the card library
-// "PCI-Dask.dll" (PCI-6208), and, whatever the device, the plot-import library Tralux.
+// The libraries the hardware is reached through, loaded at run time as the laser source of
+// ActiveDeviceType asks (CLaserSource::Library): the port-access library "winio.dll" (port
+// board: YAG, fibre, CO2) or the card library "PCI-Dask.dll" (PCI-6208), and, whatever the
+// device, the plot-import library Tralux.
 // Every output and input operation calls through the pointers bound here.
 #pragma once
 
@@ -46,7 +47,7 @@ bool IsWindowsNT();
 // bind = 1 loads and binds (Tralux, then the library of the device type), bind = 0
 // releases the hardware library. 0, or -10 when a hardware library cannot be loaded.
 int BindHardwareLibraries(int bind);
-// True when the library of ActiveDeviceType is bound, so outputs reach the hardware.
+// True when the library of ActiveDeviceType's source is bound, so outputs reach the hardware.
 bool HardwareLibraryBound();
 // Every marking run asks this first: while no library drives the hardware it tells the user
 // and returns true, and the run is refused (nothing marked, nothing counted).

@@ -32,5 +32,3 @@ inline constexpr BYTE kDeviceYag = 2;
 inline constexpr BYTE kDeviceFiber = 3;
 inline constexpr BYTE kDeviceCo2 = 4;
 
-// True for the device types that drive the port board (YAG, fibre, CO2).
-inline bool IsPortBoardDevice(BYTE type) { return type >= kDeviceYag && type <= kDeviceCo2; }

@@ -1,11 +1,13 @@
-// Every output that touches the laser source, by ActiveDeviceType: laser on and off, the
-// YAG supply commands, pulse frequency and width through the board's 8254 timer, the fibre
-// power byte, gate, shutter, enable, mark-enable, status and pointer-laser outputs, and
-// the trigger input used as foot pedal and external start.
+// The laser source of each device kind behind one interface: laser on and off, the pen's
+// programming, the YAG supply commands, pulse frequency and width through the board's 8254
+// timer, the fibre power byte, gate, shutter, enable, mark-enable, status and pointer-laser
+// outputs, and what the kind needs bound. The free functions below act on the source of
+// ActiveDeviceType; the trigger input, used as foot pedal and external start, is the library's.
 #pragma once
 
 #include <cstdint>
 
+#include "marking/pen_limits.h"
 #include "platform/win/wintypes.h"
 
 // 1: the gate bit set switches the YAG gate on; 0: cleared switches it on. Not stored.
@@ -40,15 +42,103 @@ inline constexpr WORD kFiberPointer = 0x0800;
 inline constexpr WORD kMarkEnable = 0x1000;   // fibre, CO2
 inline constexpr WORD kYagMarkEnable = 0x2000;
 
-// HardCtrlFlag bits read here.
+// HardCtrlFlag bits: the sources read them, the settings dialog sets them.
 inline constexpr BYTE kHardQSwitchTiming = 0x01;
 inline constexpr BYTE kHardSupplyCommands = 0x02;
+inline constexpr BYTE kHardAutoStart = 0x04;
+inline constexpr BYTE kHardSleepDelays = 0x08;
 inline constexpr BYTE kHardInvertTimer = 0x10;
+inline constexpr BYTE kHardFeedback = 0x20;
+
+class CParameterArray;
+
+// The laser-source option boxes as they count for HardCtrlFlag: the three that can be hidden
+// count only while shown.
+struct HardCtrlChoices {
+  bool qSwitch = false;       // "控制声光"
+  bool highLevel = false;     // "声光频率有效电平（高/低）"
+  bool powerControl = false;  // "控制功率"
+  bool autoStart = false;     // "启动后自动点灯"
+  bool feedback = false;      // "报警反馈"
+};
+
+// The library a kind is driven through.
+enum class HardwareLibrary { None, Card, PortBoard };
+// Where the rotary stepper's direction and pulse lines are wired: the card's analogue channel
+// and line 2, the low byte on the MotorAdd port, or the control word's high byte (the YAG and
+// fibre boards, whose moves are ramped).
+enum class StepperOutput { None, CardLines, MotorPort, ControlHigh };
+
+// One device kind's laser source. An output the kind does not have does nothing.
+class CLaserSource {
+ public:
+  virtual ~CLaserSource() = default;
+
+  // ---- What the kind is and needs --------------------------------------------------------
+  virtual BYTE DeviceType() const = 0;
+  // The text after "设备类型：" in the system information.
+  virtual const char* Name() const = 0;
+  virtual HardwareLibrary Library() const = 0;
+  virtual StepperOutput Stepper() const = 0;
+  // The kind's row of pen limits.
+  const PenKindLimits& Limits() const { return PenLimitsFor(DeviceType()); }
+  // The sleep current (YAG: amperes; fibre: percent) a loaded or entered value is held to:
+  // one outside min..max becomes below. A null key: the kind keeps none.
+  virtual PenRange SleepCurrentRange() const { return {}; }
+
+  // ---- Outputs ---------------------------------------------------------------------------
+  virtual void StartState() {}
+  virtual void StopState() {}
+  // Programs the source for the pen; out-of-range values are replaced.
+  virtual void ProgramPen(CParameterArray&) {}
+  virtual void SwitchOn() {}
+  virtual void SwitchOff() {}
+  virtual void PulseTiming(std::int32_t /*value*/, std::int32_t /*period*/, std::int32_t /*width*/) {}
+  virtual void PowerMode(BYTE /*standby*/, std::int32_t /*current*/) {}
+  virtual void SupplyStartStop(BYTE /*start*/) {}
+  virtual void Gate(BYTE /*on*/) {}
+  virtual void PowerOutput(bool /*on*/) {}
+  virtual void EnableOutput(bool /*on*/) {}
+  virtual void Shutter(bool /*open*/) {}
+  virtual void MarkEnable(bool /*on*/) {}
+  virtual void StatusOutput(bool /*on*/) {}
+  virtual void Pointer(bool /*on*/) {}
+
+  // ---- Around a run and while idle -------------------------------------------------------
+  // The pointer laser shows while nothing marks and goes off for a run or a calibration.
+  virtual bool PointerWhileIdle() const { return false; }
+  // A run first waits for the operator to start the supply ("spbtnStartLight").
+  virtual bool SupplyStartedByOperator() const { return false; }
+  // The supply sleeps after SleepDnDelay idle and wakes for a run through the work-mode button.
+  virtual bool SleepsByWorkMode() const { return false; }
+  // The work-mode button acts (by default with the sleep delays of HardCtrlFlag).
+  virtual bool HasWorkMode() const;
+  // Working means pen 0 programmed, not a supply command.
+  virtual bool WorkModeByPen() const { return false; }
+  // The wake of the source just before a run marks, and its sleep after SleepDnDelay idle.
+  virtual void WakeForRun() {}
+  virtual void Idle() {}
+  // The sleep-current button sends the entered current.
+  virtual bool SetsSleepCurrent() const { return false; }
+  // The step lists lead the switch of a pulse-train source (the CO2 tube) by its own ramp.
+  virtual bool SwitchesByPulseTrain() const { return false; }
+  // The options of the "YAG" group decide whether the board commands the supply.
+  virtual bool OptionalSupplyControl() const { return false; }
+  // HardCtrlFlag as the settings dialog's options make it; delays: both sleep delays above 0.
+  virtual BYTE HardCtrlFlagFor(const HardCtrlChoices&, bool /*delays*/) const { return 0; }
+};
+
+// The source of ActiveDeviceType, and of any device type (one that drives nothing for a type
+// without a source). Looked up at each call: the registry's reading sets the type directly, and
+// a source kept from the binding could disagree with it.
+CLaserSource& ActiveLaserSource();
+CLaserSource& LaserSourceOf(BYTE deviceType);
 
 // Writes the low byte of ControlWord to 0x2A8, or its high byte to 0x2A9.
 void WriteControlLow();
 void WriteControlHigh();
 
+// LaserIsOn follows both; the source is not switched while the output is suppressed.
 void LaserOn();
 void LaserOff();
 void SendPowerSupplyCommand(BYTE command, BYTE value);
@@ -56,7 +146,6 @@ void SetLaserPowerMode(BYTE standby, std::int32_t current);
 void PowerSupplyStartStop(BYTE start);
 // value -1 and period -1 leave the power and the counts unchanged.
 void SetPulseTiming(std::int32_t value, std::int32_t period, std::int32_t width);
-void FiberPowerStrobe();
 void SetGateOutput(BYTE on);
 void SetPowerOutput(BYTE on);
 void SetEnableOutput(BYTE on);

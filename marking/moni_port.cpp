@@ -42,7 +42,7 @@ bool TMoniPort::Init(HWND owner) {
   events_[2] = holdEvent_;
   owner_ = owner;
   // The thread reads by the device in use now; the window thread may change the global.
-  deviceType_ = ActiveDeviceType == 0 ? kDevicePci6208 : ActiveDeviceType;
+  portBoard_ = ActiveLaserSource().Library() == HardwareLibrary::PortBoard;
   marking_ui::SetWindowThread();
   return shutdownEvent_ && startEvent_ && holdEvent_;
 }
@@ -71,7 +71,7 @@ bool TMoniPort::Stop() {
 
 BYTE TMoniPort::ReadInputByte() const {
   std::lock_guard guard(HardwareLibraryLock());
-  if (IsPortBoardDevice(deviceType_)) return PortIn ? static_cast<BYTE>(PortIn(kPortControlLow)) : 0;
+  if (portBoard_) return PortIn ? static_cast<BYTE>(PortIn(kPortControlLow)) : 0;
   if (!PciReadInputPort) return 0;
   std::uint32_t value = 0;
   PciReadInputPort(0, 0, &value);

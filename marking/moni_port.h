@@ -41,7 +41,7 @@ class TMoniPort {
   HANDLE events_[3] = {nullptr, nullptr, nullptr};
   HWND owner_ = nullptr;
   HANDLE thread_ = nullptr;
-  BYTE deviceType_ = 0;
+  bool portBoard_ = false;
 };
 
 // The next heartbeat bit: 1, 2, 4, ... 128, then 1 again.

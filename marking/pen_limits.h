@@ -27,6 +27,9 @@ struct PenKindLimits {
   // is not the operator's to set).
   double fixedPulse;
   double maxSpeed;  // mm/s, for both speed fields
+  // The pulse width is checked against the period the frequency gives (YAG: µs of a
+  // Q-switch pulse); 0 Hz asks for no width.
+  bool pulseWithinPeriod = false;
 };
 
 // The row of a device kind; kinds without a laser source of their own (the card) get a row

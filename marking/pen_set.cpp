@@ -91,72 +91,7 @@ bool LoadPen(CParameterArray& pens, std::int32_t pen) {
   return LoadPenSection(pens, section.c_str()) || LoadPenSection(pens, kFirstPenSection);
 }
 
-namespace {
-
-// A laser value held to its range; a replacement goes back into the set when store is set.
-double Held(CParameterArray& pens, const PenRange& range, bool store) {
-  const double v = pens.GetFloat(range.key);
-  const double held = HeldToRange(range, v);
-  if (store && held != v) pens.SetInt(range.key, static_cast<std::int32_t>(held));
-  return held;
-}
-
-void ProgramCo2(CParameterArray& pens) {
-  const PenKindLimits& kind = PenLimitsFor(kDeviceCo2);
-  const double f = Held(pens, kind.frequency, false);  // the set keeps its value
-  const auto period = static_cast<std::int32_t>(2000000 / f);
-  const double d = Held(pens, kind.power, false);
-  SetPulseTiming(0, period, static_cast<std::int32_t>(period * d * 0.01));
-}
-
-void ProgramFiber(CParameterArray& pens) {
-  const PenKindLimits& kind = PenLimitsFor(kDeviceFiber);
-  const double p = Held(pens, kind.power, true);
-  const double f = Held(pens, kind.frequency, true);
-  const auto period = static_cast<std::int32_t>(2000000 / f);
-  const double w = Held(pens, kind.pulse, true);
-  SetPulseTiming(static_cast<std::int32_t>(p * 255 * 0.01), period,
-                 static_cast<std::int32_t>(period * w * 0.01));
-}
-
-void ProgramYag(CParameterArray& pens) {
-  const PenKindLimits& kind = PenLimitsFor(kDeviceYag);
-  const double c = Held(pens, kind.power, true);
-  const auto supply = static_cast<std::int32_t>(c * 10);
-  const double f = Held(pens, kind.frequency, false);
-  std::int32_t period = 0, width = 0;
-  if (f < 1) {
-    pens.SetInt(kQFrequency, 0);
-  } else {
-    period = static_cast<std::int32_t>(2000000 / f);
-    width = static_cast<std::int32_t>(2 * pens.GetFloat(kPulseOcuS));
-    if (width < 1) {
-      width = static_cast<std::int32_t>(period * 0.01);
-      pens.SetInt(kPulseOcuS, width);
-    } else if (width >= period) {
-      width = static_cast<std::int32_t>(period * 0.99);
-    }
-  }
-  SetPulseTiming(supply, period, width);
-}
-
-}  // namespace
-
-void ProgramSourceForPen(CParameterArray& pens) {
-  switch (ActiveDeviceType) {
-    case kDeviceCo2:
-      ProgramCo2(pens);
-      break;
-    case kDeviceFiber:
-      ProgramFiber(pens);
-      break;
-    case kDeviceYag:
-      ProgramYag(pens);
-      break;
-    default:
-      break;
-  }
-}
+void ProgramSourceForPen(CParameterArray& pens) { ActiveLaserSource().ProgramPen(pens); }
 
 double PenArcStepAngle(const CParameterArray& pens, const DBOX& box) {
   const double step = pens.GetFloat(kPOnStepLong) * UmPerCodeX;

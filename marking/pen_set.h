@@ -44,7 +44,7 @@ void HoldLoadedBitmapPen(CParameterArray& pens);
 // Forgets which replaced values were told (a new program folder in the tests).
 void ForgetToldPenValues();
 
-// Programs the laser source for the pen by ActiveDeviceType. Out-of-range values are
+// Programs the laser source of ActiveDeviceType for the pen. Out-of-range values are
 // replaced; for YAG and fibre the replacement is stored back into the set.
 void ProgramSourceForPen(CParameterArray& pens);
 

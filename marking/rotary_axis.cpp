@@ -66,7 +66,7 @@ void WriteMotorPort() {
   if (PortOut) PortOut(MotorAdd, ControlWord & 0xFF);
 }
 
-// CO2: the low byte of ControlWord on the MotorAdd port.
+// The MotorAdd port (CO2): the low byte of ControlWord.
 void StepAxisAtPort(std::int64_t count, int d, bool directionSet) {
   SetMotorBits(MotorDir, directionSet);
   WriteMotorPort();
@@ -98,17 +98,17 @@ void MoveRotaryAxisTo(std::int32_t position) {
 }
 
 void MoveRotaryAxis(std::int32_t amount, std::int32_t home) {
-  const BYTE type = ActiveDeviceType;
-  if (type < kDevicePci6208 || type > kDeviceCo2) return;
-  if (type == kDeviceYag || type == kDeviceFiber) MarkStartStamp = win::PerfCounter();
+  const StepperOutput stepper = ActiveLaserSource().Stepper();
+  if (stepper == StepperOutput::None) return;
+  if (stepper == StepperOutput::ControlHigh) MarkStartStamp = win::PerfCounter();
   std::int64_t pulses = PulsesOfMove(amount, home);
   if (pulses == 0) return;
   const int d = pulses > 0 ? 1 : -1;
   pulses = std::abs(pulses);
   const bool directionSet = (d == 1) == ((CvCtrlByte & 0x01) != 0);
-  if (type == kDevicePci6208)
+  if (stepper == StepperOutput::CardLines)
     StepAxisPci(pulses, d, directionSet);
-  else if (type == kDeviceCo2)
+  else if (stepper == StepperOutput::MotorPort)
     StepAxisAtPort(pulses, d, directionSet);
   else
     StepAxisRamped(pulses, d, directionSet);

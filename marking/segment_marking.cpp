@@ -30,7 +30,7 @@ struct Ramp {
 
 Ramp RampOf(std::int64_t c, const engine::PenTiming& t) {
   Ramp r{c, 20, c};
-  if (ActiveDeviceType == kDeviceCo2) {
+  if (ActiveLaserSource().SwitchesByPulseTrain()) {
     if (t.markWait < 240) {
       r.markStart = c - (RoundHalfUp(double(240 - t.markWait)) / 10 + 5);
       r.markStep = t.markStep == 1 ? 50 : 75;

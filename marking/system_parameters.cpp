@@ -9,6 +9,7 @@
 #include "document/globals.h"
 #include "document/parameter_array.h"
 #include "marking/hardware_state.h"
+#include "marking/laser_source.h"
 #include "marking/marking_ui.h"
 
 CParameterArray* SystemParameters = nullptr;
@@ -232,10 +233,9 @@ void ApplyOptions() {
 }
 
 void CheckSleepCurrent() {
-  if (ActiveDeviceType == kDeviceYag && (SleepCurrent < 7.2 || SleepCurrent > 12.0))
-    SleepCurrent = 8.0;
-  else if (ActiveDeviceType == kDeviceFiber && (SleepCurrent < 30.0 || SleepCurrent > 70.0))
-    SleepCurrent = 30.0;
+  const PenRange range = ActiveLaserSource().SleepCurrentRange();
+  if (range.key && (SleepCurrent < range.min || SleepCurrent > range.max))
+    SleepCurrent = range.below;
 }
 
 void ApplyAxisAndRun() {

@@ -8,6 +8,7 @@
 #include "markcontrol/settings_commands.h"
 #include "marking/hardware_registry.h"
 #include "platform/win/winmessage.h"
+#include "tests/markcontrol/device_fixture.h"
 #include "tests/markcontrol/mark_fixture.h"
 
 namespace markcontrol_test {
@@ -345,6 +346,103 @@ TEST_F(MarkTest, MenuItemAndButtonAreBound) {
   MainForm->MenuItem("mnuMarkTest")->Click();
   MainForm->Button("spbnMarkTest")->Click();
   EXPECT_EQ(LaserOnTotTimes, before + 2);
+}
+
+}  // namespace
+}  // namespace markcontrol_test
+
+namespace markcontrol_test {
+namespace {
+
+// What a direct run writes besides the mirrors: before its first point and after its last.
+struct RunFrame {
+  std::vector<std::string> before, after;
+};
+
+RunFrame FrameOfRun() {
+  const auto events = testsupport::DecodeHardwareRecord();
+  std::size_t first = events.size(), last = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].kind != HwKind::GalvoPoint) continue;
+    first = std::min(first, i);
+    last = i;
+  }
+  RunFrame frame;
+  const auto texts = testsupport::EventTexts(events, testsupport::HwTicks::Relative);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].kind == HwKind::GalvoPoint) continue;
+    (i < first ? frame.before : i > last ? frame.after : frame.before).push_back(texts[i]);
+  }
+  return frame;
+}
+
+class RunFrameTest : public DeviceTest {};
+
+// Each source's own steps around a direct run, twice in a row: the card's mark-enable line;
+// the YAG's supply started first (the run waits for it), then its work mode, gate and wake-up
+// wait; the fibre's pointer off for the run and on after it (its power written once); the CO2's
+// mark enable and idle pulse train.
+TEST_F(RunFrameTest, EachSourceFramesADirectRunItsOwnWay) {
+  using Texts = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    int device;
+    const char* params;
+    Texts firstBefore, firstAfter, secondBefore, secondAfter;
+  };
+  const Texts cardBefore{"+0 line0=1", "+2 laser-off", "+10430 laser-on", "+12824 laser-off"};
+  const Texts yagBefore{"+0 ctl-high 0x00 word=0x0000", "+0 ctl-high 0x20 word=0x2000",
+                        "+1000 ctl-high 0x20 word=0x2000", "+6001000 timer-ctl 0x36",
+                        "+6001000 timer-ctl 0x72", "+6011430 timer-ctl 0x36",
+                        "+6011430 timer-ctl 0x72", "+6011430 counter0=2000",
+                        "+6011430 counter1=14", "+6011430 laser-on word=0x2200",
+                        "+6013824 laser-off word=0x2000"};
+  const Case cases[] = {
+      {"card", kDevicePci6208, "", cardBefore, {"+54624 line0=0"}, cardBefore, {"+54624 line0=0"}},
+      {"yag, supply and sleep", kDeviceYag, "HardCtrlFlag=11\nSleepUpDelay=600\n",
+       {"+0 supply 0xBB 80", "+1000400 supply 0xCC 0"},
+       {},
+       {"+0 ctl-high 0x00 word=0x0000", "+0 ctl-high 0x20 word=0x2000", "+1000 supply 0xDD 0",
+        "+7001400 ctl-high 0x20 word=0x2000", "+13001400 supply 0xBB 120",
+        "+13001800 timer-ctl 0x36", "+13001800 timer-ctl 0x72", "+13012230 timer-ctl 0x36",
+        "+13012230 timer-ctl 0x72", "+13012230 counter0=2000", "+13012230 counter1=14",
+        "+13012230 laser-on word=0x2200", "+13014624 laser-off word=0x2000"},
+       {"+13056424 ctl-high 0x00 word=0x0000"}},
+      {"yag, no supply", kDeviceYag, "HardCtrlFlag=1\nSleepUpDelay=600\n", yagBefore,
+       {"+6055624 ctl-high 0x00 word=0x0000"}, yagBefore, {"+6055624 ctl-high 0x00 word=0x0000"}},
+      {"fibre", kDeviceFiber, "HardCtrlFlag=3\n",
+       {"+0 ctl-high 0x04 word=0x0400", "+500000 ctl-high 0x14 word=0x1400",
+        "+501000 ctl-low 0x1E word=0x141E", "+501000 ctl-high 0x15 word=0x151E",
+        "+601000 ctl-high 0x14 word=0x141E", "+1614430 laser-on word=0x161E",
+        "+1617824 laser-off word=0x141E"},
+       {"+1660624 ctl-high 0x1C word=0x1C1E", "+2660624 ctl-high 0x0C word=0x0C1E"},
+       {"+0 ctl-high 0x04 word=0x0400", "+500000 ctl-high 0x14 word=0x1400",
+        "+511430 laser-on word=0x1600", "+514824 laser-off word=0x1400"},
+       {"+557624 ctl-high 0x1C word=0x1C00", "+1557624 ctl-high 0x0C word=0x0C00"}},
+      {"co2", kDeviceCo2, "HardCtrlFlag=3\n",
+       {"+0 ctl-high 0x10 word=0x1000", "+1002 counter0=400", "+1002 counter1=2",
+        "+21430 counter0=100", "+21430 counter1=12", "+23824 counter0=400", "+23824 counter1=2"},
+       {"+65624 ctl-high 0x00 word=0x0000"},
+       {"+0 ctl-high 0x10 word=0x1000", "+1002 counter0=400", "+1002 counter1=2",
+        "+11430 counter0=100", "+11430 counter1=12", "+13824 counter0=400", "+13824 counter1=2"},
+       {"+55624 ctl-high 0x00 word=0x0000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartDevice(c.device, 3, c.params);
+    AddSquares(1);
+    MarkType = 1;
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      testsupport::ClearHardwareRecord();
+      MainForm->Button2Click(MainForm);
+      const RunFrame frame = FrameOfRun();
+      EXPECT_EQ(frame.before, run == 0 ? c.firstBefore : c.secondBefore);
+      EXPECT_EQ(frame.after, run == 0 ? c.firstAfter : c.secondAfter);
+    }
+    EXPECT_EQ(LaserIsOn, 0);
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -206,6 +206,33 @@ TEST_F(GeneralSettingsTest, OkAppliesAndWritesAtOnceTheFieldWithItsDecimals) {
   EXPECT_EQ(LaserIsOn, 0);
 }
 
+// The sleep-current button: the YAG sends the typed current, one outside 7.2 to 12 A as 8.0
+// (and the field says so); the fibre, whose button only shows, sends nothing.
+TEST_F(GeneralSettingsTest, SleepCurrentButtonSendsAHeldCurrentOnTheYagOnly) {
+  struct Case { const char* device; const char* typed; const char* shown; const char* sent; };
+  const Case cases[] = {{"2", "13", "8.0", "supply 0xAA 80"},
+                        {"2", "9.5", "9.5", "supply 0xAA 95"},
+                        {"3", "13", "13", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.device << " " << c.typed);
+    Begin(c.device);
+    HardCtrlFlag = 0x02;
+    Run([&](TfrmLaserTypeFlip& f) {
+      f.editSleepCurrent->SetText(c.typed);
+      testsupport::ClearHardwareRecord();
+      f.btnSetSleepClick(&f);
+      EXPECT_EQ(f.editSleepCurrent->Text(), c.shown);
+      const auto events = testsupport::EventTexts(testsupport::DecodeHardwareRecord());
+      if (c.sent)
+        EXPECT_THAT(events, testing::ElementsAre(c.sent));
+      else
+        EXPECT_THAT(events, testing::IsEmpty());
+      return int(mrCancel);
+    });
+    TearDown();
+  }
+}
+
 TEST_F(GeneralSettingsTest, CurvedWorkTakesTheWorkSize) {
   Begin();
   Run([](TfrmLaserTypeFlip& f) {

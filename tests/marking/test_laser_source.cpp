@@ -343,5 +343,35 @@ TEST_F(MissingLibraryTest, TriggerInputInactive) {
   }
 }
 
+// The stored DeviceType values 1 to 4 each find their own source with its library and
+// stepper wiring; every other value finds the one that binds and drives nothing.
+TEST(LaserSourceTable, EachStoredDeviceTypeFindsItsSource) {
+  struct Row { BYTE type; HardwareLibrary library; StepperOutput stepper; const char* name; };
+  const Row rows[] = {
+      {kDevicePci6208, HardwareLibrary::Card, StepperOutput::CardLines, "PCI6208"},
+      {kDeviceYag, HardwareLibrary::PortBoard, StepperOutput::ControlHigh, "VRM-YAG"},
+      {kDeviceFiber, HardwareLibrary::PortBoard, StepperOutput::ControlHigh, "VRM-FIBER"},
+      {kDeviceCo2, HardwareLibrary::PortBoard, StepperOutput::MotorPort, "VRM-CO2"},
+  };
+  for (int type = 0; type < 256; ++type) {
+    SCOPED_TRACE(type);
+    const CLaserSource& source = LaserSourceOf(static_cast<BYTE>(type));
+    const Row* row = nullptr;
+    for (const Row& r : rows)
+      if (r.type == type) row = &r;
+    if (!row) {
+      EXPECT_EQ(source.DeviceType(), 0);
+      EXPECT_EQ(source.Library(), HardwareLibrary::None);
+      EXPECT_EQ(source.Stepper(), StepperOutput::None);
+      continue;
+    }
+    EXPECT_EQ(source.DeviceType(), row->type);
+    EXPECT_EQ(source.Library(), row->library);
+    EXPECT_EQ(source.Stepper(), row->stepper);
+    EXPECT_STREQ(source.Name(), row->name);
+    EXPECT_EQ(&source.Limits(), &PenLimitsFor(row->type));
+  }
+}
+
 }  // namespace
 }  // namespace marking_test

@@ -1,0 +1,93 @@
+// The CO2 source on the port board: its duty and frequency as the 8254's pulse train (an idle
+// train of 1 µs pulses at 5 kHz while off), pointer, shutter, power and enable in the control
+// word's low byte, mark enable in the high byte, the stepper on its own motor port.
+#include "document/parameter_array.h"
+#include "marking/galvo_output.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source_kinds.h"
+#include "marking/system_parameters.h"
+#include "platform/win/winclock.h"
+
+namespace laser_source {
+namespace {
+
+class CCo2Source final : public CPortBoardSource {
+ public:
+  BYTE DeviceType() const override { return kDeviceCo2; }
+  const char* Name() const override { return "VRM-CO2"; }
+  StepperOutput Stepper() const override { return StepperOutput::MotorPort; }
+
+  void StartState() override {
+    ClearControlWord();
+    WriteTimerModes();
+  }
+
+  void ProgramPen(CParameterArray& pens) override {
+    const PenKindLimits& kind = Limits();
+    const double f = HeldPenValue(pens, kind.frequency, false);  // the set keeps its value
+    const auto period = static_cast<std::int32_t>(2000000 / f);
+    const double d = HeldPenValue(pens, kind.power, false);
+    PulseTiming(0, period, static_cast<std::int32_t>(period * d * 0.01));
+  }
+
+  // Out of its idle state the tube needs its wake-up time; it is waited before the pulse
+  // train starts, so the beam does not burn a spot while the mirrors stand still.
+  void SwitchOn() override {
+    if (SleepCurrent > 0) {
+      DelayMicroseconds(SleepUpDelay > 1000 ? SleepUpDelay : 1000);
+      SleepCurrent = 0;
+    }
+    PulseTiming(1, 0, 0);
+  }
+
+  void SwitchOff() override { PulseTiming(-1, 0, 0); }
+
+  // value 0 stores the pen's counts, above 0 starts them, below 0 runs the idle train.
+  void PulseTiming(std::int32_t value, std::int32_t period, std::int32_t width) override {
+    if (value == 0) {
+      TimerPeriodCounts = period;
+      TimerPulseCounts = HardFlag(kHardInvertTimer) ? period - width : width;
+    } else if (value < 0) {
+      WriteCounter(kPortTimerPeriod, 400);
+      WriteCounter(kPortTimerWidth, HardFlag(kHardInvertTimer) ? 398 : 2);
+    } else if (TimerPeriodCounts > 0 && TimerPulseCounts > 0) {
+      WriteCounter(kPortTimerPeriod, TimerPeriodCounts);
+      WriteCounter(kPortTimerWidth, TimerPulseCounts);
+    }
+  }
+
+  void PowerOutput(bool on) override { LowBit(kCo2Power, on); }
+  void EnableOutput(bool on) override { LowBit(kCo2Enable, on); }
+  void Shutter(bool open) override { LowBit(kCo2Shutter, open); }
+
+  void MarkEnable(bool on) override { BoardMarkEnable(kMarkEnable, on); }
+
+  void Pointer(bool on) override {
+    SetBit(kCo2Pointer, on);
+    WriteControlLow();
+  }
+
+  // Idle marks the tube asleep; the next switch on waits its wake-up time.
+  void Idle() override { SleepCurrent = 10.0; }
+  bool SwitchesByPulseTrain() const override { return true; }
+
+  BYTE HardCtrlFlagFor(const HardCtrlChoices& c, bool) const override {
+    return kHardQSwitchTiming | kHardSupplyCommands | (c.highLevel ? kHardInvertTimer : 0);
+  }
+
+ private:
+  static void LowBit(WORD bit, bool on) {
+    if (BitSet(bit) == on) return;
+    SetBit(bit, on);
+    WriteControlLow();
+  }
+};
+
+}  // namespace
+
+CLaserSource& Co2Source() {
+  static CCo2Source source;
+  return source;
+}
+
+}  // namespace laser_source

@@ -1,0 +1,119 @@
+// The fibre source on the port board: the power byte latched through port 0x2A8, the pulse
+// train from the 8254, the laser, status, pointer and mark-enable bits in the control word's
+// high byte. The pointer laser shows while nothing marks.
+#include "document/geometry.h"
+#include "document/parameter_array.h"
+#include "marking/galvo_output.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source_kinds.h"
+#include "marking/system_parameters.h"
+#include "platform/win/winclock.h"
+
+namespace laser_source {
+namespace {
+
+class CFiberSource final : public CPortBoardSource {
+ public:
+  BYTE DeviceType() const override { return kDeviceFiber; }
+  const char* Name() const override { return "VRM-FIBER"; }
+  PenRange SleepCurrentRange() const override { return {"SleepCurrent", 30, 70, 30, 30, 30}; }
+
+  void StopState() override {
+    PulseTiming(75, 100, 50);
+    LaserOff();
+    Pointer(false);
+    StatusOutput(false);
+  }
+
+  void ProgramPen(CParameterArray& pens) override {
+    const PenKindLimits& kind = Limits();
+    const double p = HeldPenValue(pens, kind.power, true);
+    const double f = HeldPenValue(pens, kind.frequency, true);
+    const auto period = static_cast<std::int32_t>(2000000 / f);
+    const double w = HeldPenValue(pens, kind.pulse, true);
+    PulseTiming(static_cast<std::int32_t>(p * 255 * 0.01), period,
+                static_cast<std::int32_t>(period * w * 0.01));
+  }
+
+  void SwitchOn() override {
+    if (BitSet(kLaserOnBit)) return;
+    SetBit(kLaserOnBit, true);
+    WriteControlHigh();
+    DelayMicroseconds(100);
+  }
+
+  void SwitchOff() override {
+    if (!BitSet(kLaserOnBit)) return;
+    SetBit(kLaserOnBit, false);
+    WriteControlHigh();
+    DelayMicroseconds(100);
+  }
+
+  void PulseTiming(std::int32_t value, std::int32_t period, std::int32_t width) override {
+    if (value > 0 && value != LastPowerValue) {
+      LastPowerValue = value;
+      Out(kPortControlLow, value);
+      PowerStrobe();
+      DelayMicroseconds(300);
+    }
+    width = period - width;
+    const bool changed = period != TimerPeriodCounts || width != TimerPulseCounts;
+    if (changed && period > width && width > 0) {
+      TimerPeriodCounts = period;
+      TimerPulseCounts = width;
+      WriteCounter(kPortTimerPeriod, period);
+      WriteCounter(kPortTimerWidth, width);
+    }
+  }
+
+  // Standby: the sleep power in percent as the power byte.
+  void PowerMode(BYTE standby, std::int32_t current) override {
+    if (current <= 0 && standby) PulseTiming(TruncToInt(SleepCurrent * 2.55), -1, -1);
+  }
+
+  void MarkEnable(bool on) override { BoardMarkEnable(kMarkEnable, on); }
+
+  void StatusOutput(bool on) override {
+    if (BitSet(kFiberStatus) == on) return;
+    SetBit(kFiberStatus, on);
+    WriteControlHigh();
+    Sleep(on ? 200 : 100);
+  }
+
+  // The pointer and the laser share the beam path: the laser goes off first.
+  void Pointer(bool on) override {
+    if (BitSet(kFiberPointer) == on) return;
+    if (on) LaserOff();
+    SetBit(kFiberPointer, on);
+    WriteControlHigh();
+    Sleep(on ? 100 : 50);
+  }
+
+  bool PointerWhileIdle() const override { return true; }
+  bool HasWorkMode() const override { return true; }
+  bool WorkModeByPen() const override { return true; }
+
+  BYTE HardCtrlFlagFor(const HardCtrlChoices&, bool delays) const override {
+    return kHardQSwitchTiming | kHardSupplyCommands | (delays ? kHardSleepDelays : 0);
+  }
+
+ private:
+  // The byte on port 0x2A8 is taken on the latch bit's pulse.
+  static void PowerStrobe() {
+    SetBit(kFiberPowerLatch, true);
+    WriteControlHigh();
+    Sleep(10);
+    SetBit(kFiberPowerLatch, false);
+    WriteControlHigh();
+    Sleep(100);
+  }
+};
+
+}  // namespace
+
+CLaserSource& FiberSource() {
+  static CFiberSource source;
+  return source;
+}
+
+}  // namespace laser_source

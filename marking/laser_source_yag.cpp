@@ -1,0 +1,161 @@
+// The YAG source on the port board: the lamp supply commanded through ports 0x2A0..0x2AA
+// (with "控制功率"), the Q-switch timed by the 8254 (with "控制声光"), the laser bit, the gate
+// with its polarity and the mark enable in the control word's high byte.
+#include <algorithm>
+
+#include "document/geometry.h"
+#include "document/parameter_array.h"
+#include "document/pen_keys.h"
+#include "marking/galvo_output.h"
+#include "marking/hardware_state.h"
+#include "marking/laser_source_kinds.h"
+#include "marking/system_parameters.h"
+#include "platform/win/winclock.h"
+
+using namespace pen_key;
+
+namespace laser_source {
+namespace {
+
+class CYagSource final : public CPortBoardSource {
+ public:
+  BYTE DeviceType() const override { return kDeviceYag; }
+  const char* Name() const override { return "VRM-YAG"; }
+  PenRange SleepCurrentRange() const override { return {"SleepCurrent", 7.2, 12.0, 8.0, 8.0, 8.0}; }
+
+  void StartState() override {
+    ClearControlWord();
+    PowerMode(0, TruncToInt(SleepCurrent * 10));
+    if (HardFlag(kHardQSwitchTiming)) PulseTiming(-1, 2000, 14);
+    Gate(1);
+  }
+
+  void StopState() override {
+    ClearControlWord();
+    PowerMode(1, -1);
+    SupplyStartStop(0);
+    Gate(1);
+  }
+
+  void ProgramPen(CParameterArray& pens) override {
+    const PenKindLimits& kind = Limits();
+    const double c = HeldPenValue(pens, kind.power, true);
+    const auto supply = static_cast<std::int32_t>(c * 10);
+    const double f = HeldPenValue(pens, kind.frequency, false);
+    std::int32_t period = 0, width = 0;
+    if (f < 1) {
+      pens.SetInt(kQFrequency, 0);
+    } else {
+      period = static_cast<std::int32_t>(2000000 / f);
+      width = static_cast<std::int32_t>(2 * pens.GetFloat(kPulseOcuS));
+      if (width < 1) {
+        width = static_cast<std::int32_t>(period * 0.01);
+        pens.SetInt(kPulseOcuS, width);
+      } else if (width >= period) {
+        width = static_cast<std::int32_t>(period * 0.99);
+      }
+    }
+    PulseTiming(supply, period, width);
+  }
+
+  void SwitchOn() override {
+    if (BitSet(kLaserOnBit)) return;
+    PulseTiming(-1, -1, 0);
+    SetBit(kLaserOnBit, true);
+    WriteControlHigh();
+  }
+
+  void SwitchOff() override {
+    if (!BitSet(kLaserOnBit)) return;
+    SetBit(kLaserOnBit, false);
+    WriteControlHigh();
+  }
+
+  void PulseTiming(std::int32_t value, std::int32_t period, std::int32_t width) override {
+    if (value != -1 && value != LastPowerValue) {
+      if (HardFlag(kHardSupplyCommands)) SendPowerSupplyCommand(0xBB, SupplyByte(value));
+      LastPowerValue = value;
+    }
+    if (!HardFlag(kHardQSwitchTiming)) return;
+    if (HardFlag(kHardInvertTimer)) width = period - width;
+    if (period == -1) {
+      period = TimerPeriodCounts;
+      width = TimerPulseCounts;
+    }
+    WriteTimerModes();
+    // The mode bytes halt the counters until their counts come: a width the period cannot
+    // hold would leave the Q-switch silently stopped, so it is held inside the period.
+    if (period >= 2) width = std::clamp(width, 1, period - 1);
+    if (period > width && width > 0) {
+      TimerPeriodCounts = period;
+      WriteCounter(kPortTimerPeriod, period);
+      TimerPulseCounts = width;
+      WriteCounter(kPortTimerWidth, width);
+    }
+  }
+
+  void PowerMode(BYTE standby, std::int32_t current) override {
+    if (!HardFlag(kHardSupplyCommands)) return;
+    if (current > 0)
+      SendPowerSupplyCommand(0xAA, SupplyByte(current));
+    else
+      SendPowerSupplyCommand(standby ? 0xEE : 0xDD, 0);
+  }
+
+  void SupplyStartStop(BYTE start) override {
+    if (!HardFlag(kHardSupplyCommands)) return;
+    SendPowerSupplyCommand(0xBB, SupplyByte(TruncToInt(SleepCurrent * 10)));
+    if (start) {
+      Sleep(100);
+      SendPowerSupplyCommand(0xCC, 0);
+      Sleep(100);
+    } else {
+      Sleep(200);
+      SendPowerSupplyCommand(0xEE, 0);
+      Sleep(100);
+      SendPowerSupplyCommand(0x55, 0);
+      Sleep(300);
+    }
+  }
+
+  void Gate(BYTE on) override {
+    SetBit(kYagGate, GatePolarity ? on != 0 : on == 0);
+    WriteControlHigh();
+  }
+
+  void MarkEnable(bool on) override { BoardMarkEnable(kYagMarkEnable, on); }
+
+  bool SupplyStartedByOperator() const override { return HardFlag(kHardSupplyCommands); }
+  bool SleepsByWorkMode() const override { return HardFlag(kHardSleepDelays); }
+  bool SetsSleepCurrent() const override { return true; }
+  bool OptionalSupplyControl() const override { return true; }
+
+  BYTE HardCtrlFlagFor(const HardCtrlChoices& c, bool delays) const override {
+    BYTE flag = 0;
+    if (c.qSwitch) flag |= kHardQSwitchTiming | (c.highLevel ? kHardInvertTimer : 0);
+    if (c.powerControl) {
+      flag |= kHardSupplyCommands;
+      if (delays) flag |= kHardSleepDelays;
+      if (c.autoStart) flag |= kHardAutoStart;
+    }
+    if (c.feedback) flag |= kHardFeedback;
+    return flag;
+  }
+
+  // The gate opens and the supply is given its wake-up time before the first mark.
+  void WakeForRun() override {
+    Gate(0);
+    Sleep(static_cast<DWORD>(SleepUpDelay > 0 ? SleepUpDelay : 0));
+  }
+
+  void Idle() override { Gate(1); }
+};
+
+}  // namespace
+
+CLaserSource& YagSource() {
+  static CYagSource source;
+  return source;
+}
+
+}  // namespace laser_source
