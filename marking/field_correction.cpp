@@ -152,9 +152,7 @@ inline void GradientTerm(const FieldTerms& f, double dx, double dy, double& gx, 
 // mirrors; the result is held to the code space.
 inline double Finish(double base, double corrected) {
   const double v = std::isfinite(corrected) ? corrected : base;
-  if (v < 0) return 0 - 32767.0;
-  if (v > 65535) return 65535 - 32767.0;
-  return v - 32767;
+  return (v < 0 ? 0 : (v > 65535 ? 65535 : v)) - 32767;
 }
 
 inline void Correct(const FieldTerms& f, double& x, double& y) {
@@ -172,36 +170,68 @@ inline void Correct(const FieldTerms& f, double& x, double& y) {
   y = Finish(Y, Y + ly + ey + gy);
 }
 
-// The trigonometric distortion for up to kBatch points in steps over the whole batch, so the
-// arc cosines follow one another and the roots and divisions run packed: each point gets
-// the same operations in the same order as Correct gives it.
+// The trigonometric distortion for up to kBatch points in steps over the whole batch: the
+// table look-ups, the arc cosines one after another, then plain loops without branches that
+// run packed. Each point gets the same operations in the same order as Correct gives it.
 constexpr std::size_t kBatch = 64;
 
-// px and py of points i and i + 1 at once (packed roots and divisions round as single ones).
-inline std::size_t TrigPairs(std::size_t n, const double* cc, const double* psi, const double* sx,
-                             const double* cx, const double* ax, const double* sy,
-                             const double* ay, double* px, double* py) {
-  std::size_t i = 0;
-#ifdef __SSE2__
-  const __m128d one = _mm_set1_pd(1), sixteen = _mm_set1_pd(16), zero = _mm_setzero_pd();
-  for (; i + 2 <= n; i += 2) {
-    const __m128d c = _mm_loadu_pd(cc + i), angle = _mm_loadu_pd(psi + i);
-    __m128d d = _mm_sqrt_pd(_mm_sub_pd(one, _mm_mul_pd(c, c)));
-    const __m128d none = _mm_cmpeq_pd(d, zero);
-    d = _mm_or_pd(_mm_and_pd(none, one), _mm_andnot_pd(none, d));
-    const __m128d x = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(sixteen, _mm_loadu_pd(sx + i)), angle), d);
-    _mm_storeu_pd(px + i, _mm_sub_pd(x, _mm_mul_pd(sixteen, _mm_loadu_pd(ax + i))));
-    const __m128d y = _mm_div_pd(
-        _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(sixteen, _mm_loadu_pd(sy + i)), _mm_loadu_pd(cx + i)),
-                   angle),
-        d);
-    _mm_storeu_pd(py + i, _mm_sub_pd(y, _mm_mul_pd(sixteen, _mm_loadu_pd(ay + i))));
+struct alignas(64) TrigBatch {
+  double X[kBatch], Y[kBatch], dx[kBatch], dy[kBatch], lx[kBatch], ly[kBatch];
+  double cx[kBatch], sx[kBatch], ax[kBatch], sy[kBatch], ay[kBatch], cc[kBatch];
+  double psi[kBatch], root[kBatch], sineX[kBatch], sineY[kBatch];
+};
+
+// The mounting: X, Y and their offsets from the centre.
+void MountBatch(const FieldTerms& f, const double* xy, std::size_t n, TrigBatch& b) {
+  const bool swap = f.flip & 1;
+  const double signU = f.flip & 4 ? -1.0 : 1.0, signV = f.flip & 2 ? -1.0 : 1.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double p = 32767 - xy[2 * i], q = xy[2 * i + 1] - 32767;
+    const double u = (swap ? q : p) * signU, v = (swap ? p : q) * signV;
+    b.X[i] = u + 32767, b.Y[i] = v + 32767;
+    b.dx[i] = b.X[i] - 32767, b.dy[i] = b.Y[i] - 32767;
   }
-#endif
-  return i;
 }
 
-// LinearTerm for one axis of a batch; plain loops, so the divisions run packed.
+// The tables' values for each point; whole codes (all but a walk's ends) from the tables.
+void LookUpBatch(std::size_t n, TrigBatch& b) {
+  const AxisTrig* trig = TrigTable().data();
+  const double* sine = GradientSineTable().data() + (kTableSize - 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double dx = b.dx[i], dy = b.dy[i];
+    int kx, ky;
+    AxisTrig tx, ty;
+    if (WholeCode(dx, kx) && WholeCode(dy, ky)) {
+      tx = trig[kx < 0 ? -kx : kx], ty = trig[ky < 0 ? -ky : ky];
+      b.sineX[i] = sine[kx], b.sineY[i] = sine[ky];
+    } else {
+      tx = TrigOf(dx), ty = TrigOf(dy);
+      b.sineX[i] = GradientSineOf(dx), b.sineY[i] = GradientSineOf(dy);
+    }
+    b.cx[i] = tx.c, b.sx[i] = tx.s, b.ax[i] = tx.acosC, b.sy[i] = ty.s, b.ay[i] = ty.acosC;
+    b.cc[i] = tx.c * ty.c;
+  }
+}
+
+// sqrt(1 - cc * cc), 1 where that is 0; packed roots round as single ones.
+void RootBatch(std::size_t n, TrigBatch& b) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128d one = _mm_set1_pd(1), zero = _mm_setzero_pd();
+  for (; i + 2 <= n; i += 2) {
+    const __m128d c = _mm_load_pd(b.cc + i);
+    const __m128d d = _mm_sqrt_pd(_mm_sub_pd(one, _mm_mul_pd(c, c)));
+    const __m128d none = _mm_cmpeq_pd(d, zero);
+    _mm_store_pd(b.root + i, _mm_or_pd(_mm_and_pd(none, one), _mm_andnot_pd(none, d)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const double d = std::sqrt(1 - b.cc[i] * b.cc[i]);
+    b.root[i] = d == 0 ? 1 : d;
+  }
+}
+
+// LinearTerm for one axis of a batch.
 void LinearAxis(double coefficient, bool span, std::int32_t power, double h, const double* d,
                 std::size_t n, double* out) {
   if (coefficient == 0 || !span) {
@@ -216,61 +246,115 @@ void LinearAxis(double coefficient, bool span, std::int32_t power, double h, con
   }
 }
 
-void CorrectTrigBatch(const FieldTerms& f, double* xy, std::size_t n) {
-  double X[kBatch], Y[kBatch], lx[kBatch], ly[kBatch], gx[kBatch], gy[kBatch];
-  double dxs[kBatch], dys[kBatch];
-  double cx[kBatch], sx[kBatch], ax[kBatch], sy[kBatch], ay[kBatch], cc[kBatch], psi[kBatch];
-  double px[kBatch], py[kBatch];
-  const AxisTrig* trig = TrigTable().data();
-  const double* sine = GradientSineTable().data() + (kTableSize - 1);
-  const bool gradientX = f.gradientX != 0 || f.gradientX1 != 0;
-  const bool gradientY = f.gradientY != 0 || f.gradientY1 != 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    double u = 32767 - xy[2 * i], v = xy[2 * i + 1] - 32767;
-    if (f.flip & 1) std::swap(u, v);
-    if (f.flip & 2) v = -v;
-    if (f.flip & 4) u = -u;
-    X[i] = u + 32767, Y[i] = v + 32767;
-    const double dx = X[i] - 32767, dy = Y[i] - 32767;
-    dxs[i] = dx, dys[i] = dy;
-    int kx, ky;
-    AxisTrig tx, ty;
-    double sineX, sineY;
-    if (WholeCode(dx, kx) && WholeCode(dy, ky)) {
-      tx = trig[kx < 0 ? -kx : kx], ty = trig[ky < 0 ? -ky : ky];
-      sineX = sine[kx], sineY = sine[ky];
-    } else {
-      tx = TrigOf(dx), ty = TrigOf(dy);
-      sineX = GradientSineOf(dx), sineY = GradientSineOf(dy);
-    }
-    const double gax = dx >= 0 ? f.gradientX : f.gradientX1;
-    const double gay = dy >= 0 ? f.gradientY : f.gradientY1;
-    gx[i] = gradientX && gax != 0 ? sineX * dy * gax * 0.001 : 0;
-    gy[i] = gradientY && gay != 0 ? sineY * dx * gay * 0.001 : 0;
-    cx[i] = tx.c, sx[i] = tx.s, ax[i] = tx.acosC, sy[i] = ty.s, ay[i] = ty.acosC;
-    cc[i] = tx.c * ty.c;
-  }
-  LinearAxis(f.linearX, f.spanX, f.linearPower, f.hx, dxs, n, lx);
-  LinearAxis(f.linearY, f.spanY, f.linearPower, f.hy, dys, n, ly);
-  for (std::size_t i = 0; i < n; ++i) psi[i] = std::acos(cc[i]);
-  for (std::size_t i = TrigPairs(n, cc, psi, sx, cx, ax, sy, ay, px, py); i < n; ++i) {
-    double d = std::sqrt(1 - cc[i] * cc[i]);
-    d = d == 0 ? 1 : d;
-    px[i] = 16 * sx[i] * psi[i] / d - 16 * ax[i];
-    py[i] = 16 * sy[i] * cx[i] * psi[i] / d - 16 * ay[i];
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const double dx = X[i] - 32767, dy = Y[i] - 32767;
-    const double kx = dx >= 0 ? f.distortionX : f.distortionX1;
-    const double ky = dy >= 0 ? f.distortionY : f.distortionY1;
+// The distortion and gradient terms and the sums, held to the code space, for points from
+// begin to n.
+template <bool distortion>
+void FinishPoints(const FieldTerms& f, double* xy, std::size_t begin, std::size_t n,
+                  const TrigBatch& b) {
+  for (std::size_t i = begin; i < n; ++i) {
+    const double dx = b.dx[i], dy = b.dy[i];
+    const bool right = dx >= 0, up = dy >= 0;
+    const double kx = right ? f.distortionX : f.distortionX1;
+    const double ky = up ? f.distortionY : f.distortionY1;
     double ex = 0, ey = 0;
-    if (kx != 0 || ky != 0) {
-      ex = dx >= 0 ? std::fabs(px[i]) * kx : -std::fabs(px[i]) * kx;
-      ey = dy >= 0 ? std::fabs(py[i]) * ky : -std::fabs(py[i]) * ky;
+    if constexpr (distortion) {
+      const double px = 16 * b.sx[i] * b.psi[i] / b.root[i] - 16 * b.ax[i];
+      const double py = 16 * b.sy[i] * b.cx[i] * b.psi[i] / b.root[i] - 16 * b.ay[i];
+      if (kx != 0 || ky != 0) {
+        ex = right ? std::fabs(px) * kx : -std::fabs(px) * kx;
+        ey = up ? std::fabs(py) * ky : -std::fabs(py) * ky;
+      }
     }
-    xy[2 * i] = Finish(X[i], X[i] + lx[i] + ex + gx[i]);
-    xy[2 * i + 1] = Finish(Y[i], Y[i] + ly[i] + ey + gy[i]);
+    const double gax = right ? f.gradientX : f.gradientX1;
+    const double gay = up ? f.gradientY : f.gradientY1;
+    const double gx = gax != 0 ? b.sineX[i] * dy * gax * 0.001 : 0;
+    const double gy = gay != 0 ? b.sineY[i] * dx * gay * 0.001 : 0;
+    xy[2 * i] = Finish(b.X[i], b.X[i] + b.lx[i] + ex + gx);
+    xy[2 * i + 1] = Finish(b.Y[i], b.Y[i] + b.ly[i] + ey + gy);
   }
+}
+
+// FinishPoints two points at a time; returns how many it did. Choices become masks: both
+// sides are computed and one is kept, which gives the chosen side's bits (-a * k is -(a * k)).
+template <bool distortion>
+std::size_t FinishPairs(const FieldTerms& f, double* xy, std::size_t n, const TrigBatch& b) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const auto pick = [](__m128d mask, __m128d yes, __m128d no) {
+    return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+  };
+  const __m128d zero = _mm_setzero_pd(), sixteen = _mm_set1_pd(16), milli = _mm_set1_pd(0.001);
+  const __m128d sign = _mm_set1_pd(-0.0), largest = _mm_set1_pd(1.7976931348623157e308);
+  const __m128d top = _mm_set1_pd(65535), centre = _mm_set1_pd(32767);
+  const __m128d kx0 = _mm_set1_pd(f.distortionX), kx1 = _mm_set1_pd(f.distortionX1);
+  const __m128d ky0 = _mm_set1_pd(f.distortionY), ky1 = _mm_set1_pd(f.distortionY1);
+  const __m128d gx0 = _mm_set1_pd(f.gradientX), gx1 = _mm_set1_pd(f.gradientX1);
+  const __m128d gy0 = _mm_set1_pd(f.gradientY), gy1 = _mm_set1_pd(f.gradientY1);
+  const auto finish = [&](__m128d base, __m128d corrected) {
+    const __m128d finite = _mm_cmple_pd(_mm_andnot_pd(sign, corrected), largest);
+    __m128d v = pick(finite, corrected, base);
+    v = _mm_andnot_pd(_mm_cmplt_pd(v, zero), v);
+    v = pick(_mm_cmpgt_pd(v, top), top, v);
+    return _mm_sub_pd(v, centre);
+  };
+  for (; i + 2 <= n; i += 2) {
+    const __m128d dx = _mm_load_pd(b.dx + i), dy = _mm_load_pd(b.dy + i);
+    const __m128d right = _mm_cmpge_pd(dx, zero), up = _mm_cmpge_pd(dy, zero);
+    __m128d ex = zero, ey = zero;
+    if constexpr (distortion) {
+      const __m128d kx = pick(right, kx0, kx1), ky = pick(up, ky0, ky1);
+      const __m128d psi = _mm_load_pd(b.psi + i), root = _mm_load_pd(b.root + i);
+      const __m128d px = _mm_sub_pd(
+          _mm_div_pd(_mm_mul_pd(_mm_mul_pd(sixteen, _mm_load_pd(b.sx + i)), psi), root),
+          _mm_mul_pd(sixteen, _mm_load_pd(b.ax + i)));
+      const __m128d py = _mm_sub_pd(
+          _mm_div_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(sixteen, _mm_load_pd(b.sy + i)),
+                                           _mm_load_pd(b.cx + i)),
+                                psi),
+                     root),
+          _mm_mul_pd(sixteen, _mm_load_pd(b.ay + i)));
+      const __m128d any = _mm_or_pd(_mm_cmpneq_pd(kx, zero), _mm_cmpneq_pd(ky, zero));
+      ex = _mm_xor_pd(_mm_mul_pd(_mm_andnot_pd(sign, px), kx), _mm_andnot_pd(right, sign));
+      ey = _mm_xor_pd(_mm_mul_pd(_mm_andnot_pd(sign, py), ky), _mm_andnot_pd(up, sign));
+      ex = _mm_and_pd(any, ex), ey = _mm_and_pd(any, ey);
+    }
+    const __m128d gax = pick(right, gx0, gx1), gay = pick(up, gy0, gy1);
+    const __m128d gx = _mm_and_pd(
+        _mm_cmpneq_pd(gax, zero),
+        _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_load_pd(b.sineX + i), dy), gax), milli));
+    const __m128d gy = _mm_and_pd(
+        _mm_cmpneq_pd(gay, zero),
+        _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_load_pd(b.sineY + i), dx), gay), milli));
+    const __m128d X = _mm_load_pd(b.X + i), Y = _mm_load_pd(b.Y + i);
+    const __m128d x = finish(
+        X, _mm_add_pd(_mm_add_pd(_mm_add_pd(X, _mm_load_pd(b.lx + i)), ex), gx));
+    const __m128d y = finish(
+        Y, _mm_add_pd(_mm_add_pd(_mm_add_pd(Y, _mm_load_pd(b.ly + i)), ey), gy));
+    _mm_storeu_pd(xy + 2 * i, _mm_unpacklo_pd(x, y));
+    _mm_storeu_pd(xy + 2 * i + 2, _mm_unpackhi_pd(x, y));
+  }
+#endif
+  return i;
+}
+
+template <bool distortion>
+void FinishBatch(const FieldTerms& f, double* xy, std::size_t n, const TrigBatch& b) {
+  FinishPoints<distortion>(f, xy, FinishPairs<distortion>(f, xy, n, b), n, b);
+}
+
+void CorrectTrigBatch(const FieldTerms& f, double* xy, std::size_t n) {
+  TrigBatch b;
+  const bool distortion = f.distortionX != 0 || f.distortionX1 != 0 || f.distortionY != 0 ||
+                          f.distortionY1 != 0;
+  MountBatch(f, xy, n, b);
+  LookUpBatch(n, b);
+  LinearAxis(f.linearX, f.spanX, f.linearPower, f.hx, b.dx, n, b.lx);
+  LinearAxis(f.linearY, f.spanY, f.linearPower, f.hy, b.dy, n, b.ly);
+  if (distortion) {
+    for (std::size_t i = 0; i < n; ++i) b.psi[i] = std::acos(b.cc[i]);
+    RootBatch(n, b);
+  }
+  distortion ? FinishBatch<true>(f, xy, n, b) : FinishBatch<false>(f, xy, n, b);
 }
 
 }  // namespace

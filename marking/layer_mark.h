@@ -117,13 +117,13 @@ class CLayerMark {
   // Step lengths a build uses for the object being built.
   std::int32_t buildMarkStep_ = 1;
   std::int32_t buildJumpStep_ = 1;
-  // The curve being built: its codes, its runs (kind, end in walk_), and an ellipse's points;
-  // kept to spare allocations per curve.
+  // The curve being built: its points before correction (x, y pairs), its runs (kind, end
+  // point in walk_), and an ellipse's points; kept to spare allocations per curve.
   struct PendingRun {
     std::int32_t kind;
     std::size_t end;
   };
-  std::vector<D2POINT_T> walk_;
+  std::vector<double> walk_;
   std::vector<PendingRun> pendingRuns_;
   std::vector<double> ellipsePoints_;
 };
