@@ -27,10 +27,19 @@ AxisTrig ComputeTrig(double absD) {
   return {c, std::sin(theta), std::acos(c)};
 }
 
-const std::array<AxisTrig, kTableSize>& TrigTable() {
+inline double GradientSine(double d) { return std::sin(d / 32767); }
+
+// For a whole |d|: the distortion's trigonometry, and the gradient's sine of d and of -d.
+struct CodeTrig {
+  AxisTrig axis;
+  double sine[2];
+};
+
+const std::array<CodeTrig, kTableSize>& TrigTable() {
   static const auto table = [] {
-    std::array<AxisTrig, kTableSize> t{};
-    for (int i = 0; i < kTableSize; ++i) t[i] = ComputeTrig(i);
+    std::array<CodeTrig, kTableSize> t{};
+    for (int i = 0; i < kTableSize; ++i)
+      t[i] = {ComputeTrig(i), {GradientSine(i), GradientSine(-i)}};
     return t;
   }();
   return table;
@@ -46,25 +55,13 @@ inline bool WholeCode(double a, int& k) {
 inline AxisTrig TrigOf(double d) {
   const double a = std::fabs(d);
   int k;
-  if (WholeCode(a, k)) return TrigTable()[k];
+  if (WholeCode(a, k)) return TrigTable()[k].axis;
   return ComputeTrig(a);
-}
-
-inline double GradientSine(double d) { return std::sin(d / 32767); }
-
-// sin(d / 32767) for d = -32768 .. 32768.
-const std::array<double, 2 * kTableSize - 1>& GradientSineTable() {
-  static const auto table = [] {
-    std::array<double, 2 * kTableSize - 1> t{};
-    for (int i = 0; i < 2 * kTableSize - 1; ++i) t[i] = GradientSine(i - (kTableSize - 1));
-    return t;
-  }();
-  return table;
 }
 
 inline double GradientSineOf(double d) {
   int k;
-  if (WholeCode(d, k)) return GradientSineTable()[k + (kTableSize - 1)];
+  if (WholeCode(d, k)) return TrigTable()[k < 0 ? -k : k].sine[k < 0];
   return GradientSine(d);
 }
 
@@ -179,6 +176,8 @@ struct alignas(64) TrigBatch {
   double X[kBatch], Y[kBatch], dx[kBatch], dy[kBatch], lx[kBatch], ly[kBatch];
   double cx[kBatch], sx[kBatch], ax[kBatch], sy[kBatch], ay[kBatch], cc[kBatch];
   double psi[kBatch], root[kBatch], sineX[kBatch], sineY[kBatch];
+  int kx[kBatch], ky[kBatch];
+  bool whole[kBatch];
 };
 
 // The mounting: X, Y and their offsets from the centre.
@@ -193,20 +192,42 @@ void MountBatch(const FieldTerms& f, const double* xy, std::size_t n, TrigBatch&
   }
 }
 
+// Which offsets are whole codes inside the tables' reach, and those codes.
+void WholeCodes(std::size_t n, TrigBatch& b) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128d reach = _mm_set1_pd(kTableSize), sign = _mm_set1_pd(-0.0);
+  const auto whole = [&](__m128d v, __m128i& k) {
+    k = _mm_cvttpd_epi32(v);
+    return _mm_and_pd(_mm_cmpeq_pd(_mm_cvtepi32_pd(k), v), _mm_cmplt_pd(_mm_andnot_pd(sign, v), reach));
+  };
+  for (; i + 2 <= n; i += 2) {
+    __m128i kx, ky;
+    const int mask = _mm_movemask_pd(_mm_and_pd(whole(_mm_load_pd(b.dx + i), kx),
+                                                whole(_mm_load_pd(b.dy + i), ky)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b.kx + i), kx);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b.ky + i), ky);
+    b.whole[i] = mask & 1, b.whole[i + 1] = mask >> 1;
+  }
+#endif
+  for (; i < n; ++i) b.whole[i] = WholeCode(b.dx[i], b.kx[i]) && WholeCode(b.dy[i], b.ky[i]);
+}
+
 // The tables' values for each point; whole codes (all but a walk's ends) from the tables.
 void LookUpBatch(std::size_t n, TrigBatch& b) {
-  const AxisTrig* trig = TrigTable().data();
-  const double* sine = GradientSineTable().data() + (kTableSize - 1);
+  WholeCodes(n, b);
+  const CodeTrig* table = TrigTable().data();
   for (std::size_t i = 0; i < n; ++i) {
-    const double dx = b.dx[i], dy = b.dy[i];
-    int kx, ky;
     AxisTrig tx, ty;
-    if (WholeCode(dx, kx) && WholeCode(dy, ky)) {
-      tx = trig[kx < 0 ? -kx : kx], ty = trig[ky < 0 ? -ky : ky];
-      b.sineX[i] = sine[kx], b.sineY[i] = sine[ky];
+    if (b.whole[i]) {
+      const int kx = b.kx[i], ky = b.ky[i];
+      const CodeTrig& x = table[kx < 0 ? -kx : kx];
+      const CodeTrig& y = table[ky < 0 ? -ky : ky];
+      tx = x.axis, ty = y.axis;
+      b.sineX[i] = x.sine[kx < 0], b.sineY[i] = y.sine[ky < 0];
     } else {
-      tx = TrigOf(dx), ty = TrigOf(dy);
-      b.sineX[i] = GradientSineOf(dx), b.sineY[i] = GradientSineOf(dy);
+      tx = TrigOf(b.dx[i]), ty = TrigOf(b.dy[i]);
+      b.sineX[i] = GradientSineOf(b.dx[i]), b.sineY[i] = GradientSineOf(b.dy[i]);
     }
     b.cx[i] = tx.c, b.sx[i] = tx.s, b.ax[i] = tx.acosC, b.sy[i] = ty.s, b.ay[i] = ty.acosC;
     b.cc[i] = tx.c * ty.c;
