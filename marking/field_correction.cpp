@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -199,7 +201,8 @@ void WholeCodes(std::size_t n, TrigBatch& b) {
   const __m128d reach = _mm_set1_pd(kTableSize), sign = _mm_set1_pd(-0.0);
   const auto whole = [&](__m128d v, __m128i& k) {
     k = _mm_cvttpd_epi32(v);
-    return _mm_and_pd(_mm_cmpeq_pd(_mm_cvtepi32_pd(k), v), _mm_cmplt_pd(_mm_andnot_pd(sign, v), reach));
+    return _mm_and_pd(_mm_cmpeq_pd(_mm_cvtepi32_pd(k), v),
+                      _mm_cmplt_pd(_mm_andnot_pd(sign, v), reach));
   };
   for (; i + 2 <= n; i += 2) {
     __m128i kx, ky;
@@ -295,72 +298,93 @@ void FinishPoints(const FieldTerms& f, double* xy, std::size_t begin, std::size_
   }
 }
 
-// FinishPoints two points at a time; returns how many it did. Choices become masks: both
+// FinishPoints four points at a time; returns how many it did. Choices become masks: both
 // sides are computed and one is kept, which gives the chosen side's bits (-a * k is -(a * k)).
+// Plain vector arithmetic, so the same code runs as pairs where nothing wider is at hand.
+// The lanes never cross a boundary of this file, so how they would be passed does not matter
+// (the note is given at the end of the file, so it is not asked for anywhere in it).
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes = double __attribute__((vector_size(32)));
+using LaneMask = std::int64_t __attribute__((vector_size(32)));
+constexpr std::size_t kLanes = 4;
+
+inline Lanes LoadLanes(const double* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline Lanes Pick(const LaneMask& mask, const Lanes& yes, const Lanes& no) {
+  return reinterpret_cast<Lanes>((mask & reinterpret_cast<LaneMask>(yes)) |
+                                 (~mask & reinterpret_cast<LaneMask>(no)));
+}
+
+// fabs of each lane: the sign bit cleared.
+inline Lanes Magnitude(const Lanes& v) {
+  return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) &
+                                 std::numeric_limits<std::int64_t>::max());
+}
+
 template <bool distortion>
-std::size_t FinishPairs(const FieldTerms& f, double* xy, std::size_t n, const TrigBatch& b) {
+[[gnu::always_inline]] inline std::size_t FinishLanes(const FieldTerms& f, double* xy,
+                                                      std::size_t n, const TrigBatch& b) {
   std::size_t i = 0;
-#ifdef __SSE2__
-  const auto pick = [](__m128d mask, __m128d yes, __m128d no) {
-    return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
-  };
-  const __m128d zero = _mm_setzero_pd(), sixteen = _mm_set1_pd(16), milli = _mm_set1_pd(0.001);
-  const __m128d sign = _mm_set1_pd(-0.0), largest = _mm_set1_pd(1.7976931348623157e308);
-  const __m128d top = _mm_set1_pd(65535), centre = _mm_set1_pd(32767);
-  const __m128d kx0 = _mm_set1_pd(f.distortionX), kx1 = _mm_set1_pd(f.distortionX1);
-  const __m128d ky0 = _mm_set1_pd(f.distortionY), ky1 = _mm_set1_pd(f.distortionY1);
-  const __m128d gx0 = _mm_set1_pd(f.gradientX), gx1 = _mm_set1_pd(f.gradientX1);
-  const __m128d gy0 = _mm_set1_pd(f.gradientY), gy1 = _mm_set1_pd(f.gradientY1);
-  const auto finish = [&](__m128d base, __m128d corrected) {
-    const __m128d finite = _mm_cmple_pd(_mm_andnot_pd(sign, corrected), largest);
-    __m128d v = pick(finite, corrected, base);
-    v = _mm_andnot_pd(_mm_cmplt_pd(v, zero), v);
-    v = pick(_mm_cmpgt_pd(v, top), top, v);
-    return _mm_sub_pd(v, centre);
-  };
-  for (; i + 2 <= n; i += 2) {
-    const __m128d dx = _mm_load_pd(b.dx + i), dy = _mm_load_pd(b.dy + i);
-    const __m128d right = _mm_cmpge_pd(dx, zero), up = _mm_cmpge_pd(dy, zero);
-    __m128d ex = zero, ey = zero;
+  for (; i + kLanes <= n; i += kLanes) {
+    const Lanes dx = LoadLanes(b.dx + i), dy = LoadLanes(b.dy + i);
+    const LaneMask right = dx >= 0, up = dy >= 0;
+    Lanes ex{}, ey{};
     if constexpr (distortion) {
-      const __m128d kx = pick(right, kx0, kx1), ky = pick(up, ky0, ky1);
-      const __m128d psi = _mm_load_pd(b.psi + i), root = _mm_load_pd(b.root + i);
-      const __m128d px = _mm_sub_pd(
-          _mm_div_pd(_mm_mul_pd(_mm_mul_pd(sixteen, _mm_load_pd(b.sx + i)), psi), root),
-          _mm_mul_pd(sixteen, _mm_load_pd(b.ax + i)));
-      const __m128d py = _mm_sub_pd(
-          _mm_div_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(sixteen, _mm_load_pd(b.sy + i)),
-                                           _mm_load_pd(b.cx + i)),
-                                psi),
-                     root),
-          _mm_mul_pd(sixteen, _mm_load_pd(b.ay + i)));
-      const __m128d any = _mm_or_pd(_mm_cmpneq_pd(kx, zero), _mm_cmpneq_pd(ky, zero));
-      ex = _mm_xor_pd(_mm_mul_pd(_mm_andnot_pd(sign, px), kx), _mm_andnot_pd(right, sign));
-      ey = _mm_xor_pd(_mm_mul_pd(_mm_andnot_pd(sign, py), ky), _mm_andnot_pd(up, sign));
-      ex = _mm_and_pd(any, ex), ey = _mm_and_pd(any, ey);
+      const Lanes kx = Pick(right, Lanes{} + f.distortionX, Lanes{} + f.distortionX1);
+      const Lanes ky = Pick(up, Lanes{} + f.distortionY, Lanes{} + f.distortionY1);
+      const Lanes psi = LoadLanes(b.psi + i), root = LoadLanes(b.root + i);
+      const Lanes px = 16 * LoadLanes(b.sx + i) * psi / root - 16 * LoadLanes(b.ax + i);
+      const Lanes py =
+          16 * LoadLanes(b.sy + i) * LoadLanes(b.cx + i) * psi / root - 16 * LoadLanes(b.ay + i);
+      const LaneMask any = (kx != 0) | (ky != 0);
+      ex = Pick(any, Pick(right, Magnitude(px) * kx, -Magnitude(px) * kx), Lanes{});
+      ey = Pick(any, Pick(up, Magnitude(py) * ky, -Magnitude(py) * ky), Lanes{});
     }
-    const __m128d gax = pick(right, gx0, gx1), gay = pick(up, gy0, gy1);
-    const __m128d gx = _mm_and_pd(
-        _mm_cmpneq_pd(gax, zero),
-        _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_load_pd(b.sineX + i), dy), gax), milli));
-    const __m128d gy = _mm_and_pd(
-        _mm_cmpneq_pd(gay, zero),
-        _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(_mm_load_pd(b.sineY + i), dx), gay), milli));
-    const __m128d X = _mm_load_pd(b.X + i), Y = _mm_load_pd(b.Y + i);
-    const __m128d x = finish(
-        X, _mm_add_pd(_mm_add_pd(_mm_add_pd(X, _mm_load_pd(b.lx + i)), ex), gx));
-    const __m128d y = finish(
-        Y, _mm_add_pd(_mm_add_pd(_mm_add_pd(Y, _mm_load_pd(b.ly + i)), ey), gy));
-    _mm_storeu_pd(xy + 2 * i, _mm_unpacklo_pd(x, y));
-    _mm_storeu_pd(xy + 2 * i + 2, _mm_unpackhi_pd(x, y));
+    const Lanes gax = Pick(right, Lanes{} + f.gradientX, Lanes{} + f.gradientX1);
+    const Lanes gay = Pick(up, Lanes{} + f.gradientY, Lanes{} + f.gradientY1);
+    const Lanes gx = Pick(gax != 0, LoadLanes(b.sineX + i) * dy * gax * 0.001, Lanes{});
+    const Lanes gy = Pick(gay != 0, LoadLanes(b.sineY + i) * dx * gay * 0.001, Lanes{});
+    const auto finish = [&](const Lanes& base, const Lanes& corrected) {
+      Lanes v = Pick(Magnitude(corrected) <= std::numeric_limits<double>::max(), corrected, base);
+      v = Pick(v < 0, Lanes{}, v);
+      v = Pick(v > 65535, Lanes{} + 65535, v);
+      return v - 32767;
+    };
+    const Lanes X = LoadLanes(b.X + i), Y = LoadLanes(b.Y + i);
+    const Lanes x = finish(X, X + LoadLanes(b.lx + i) + ex + gx);
+    const Lanes y = finish(Y, Y + LoadLanes(b.ly + i) + ey + gy);
+    for (std::size_t k = 0; k < kLanes; ++k) xy[2 * (i + k)] = x[k], xy[2 * (i + k) + 1] = y[k];
   }
-#endif
   return i;
 }
 
 template <bool distortion>
+std::size_t FinishLanesPlain(const FieldTerms& f, double* xy, std::size_t n, const TrigBatch& b) {
+  return FinishLanes<distortion>(f, xy, n, b);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+template <bool distortion>
+[[gnu::target("avx2")]] std::size_t FinishLanesWide(const FieldTerms& f, double* xy,
+                                                    std::size_t n, const TrigBatch& b) {
+  return FinishLanes<distortion>(f, xy, n, b);
+}
+#endif
+
+template <bool distortion>
 void FinishBatch(const FieldTerms& f, double* xy, std::size_t n, const TrigBatch& b) {
-  FinishPoints<distortion>(f, xy, FinishPairs<distortion>(f, xy, n, b), n, b);
+#if defined(__GNUC__) && defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  const std::size_t done = wide ? FinishLanesWide<distortion>(f, xy, n, b)
+                                : FinishLanesPlain<distortion>(f, xy, n, b);
+#else
+  const std::size_t done = FinishLanesPlain<distortion>(f, xy, n, b);
+#endif
+  FinishPoints<distortion>(f, xy, done, n, b);
 }
 
 void CorrectTrigBatch(const FieldTerms& f, double* xy, std::size_t n) {

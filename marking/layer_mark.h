@@ -113,6 +113,9 @@ class CLayerMark {
   std::int32_t BuildCurveRuns(CObjectData& object, const SSegmentVector& curve);
   std::int32_t AppendRun(std::int32_t kind);
   std::int32_t CommitRuns(CObjectData& object);
+  void TakeSpareBlocks(CObjectData& object);
+  void* TakeSpareBlock(std::size_t bytes);
+  void FreeSpareBlocks() noexcept;
 
   // Step lengths a build uses for the object being built.
   std::int32_t buildMarkStep_ = 1;
@@ -126,6 +129,12 @@ class CLayerMark {
   std::vector<double> walk_;
   std::vector<PendingRun> pendingRuns_;
   std::vector<double> ellipsePoints_;
+  // The blocks of the object being rebuilt, reused for its new runs where they fit.
+  struct SpareBlock {
+    void* block;
+    std::size_t bytes;
+  };
+  std::vector<SpareBlock> spareBlocks_;
 };
 
 // Tells the document how to reach the engine in use (its pen set, the marking type, the

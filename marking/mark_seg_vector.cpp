@@ -126,7 +126,8 @@ void WalkOnto(std::vector<D2POINT_T>& out, double xs, double ys, double xe, doub
   StepWalk(raw, xs, ys, xe, ye, step, lineStart);
   const std::size_t n = raw.size() / 2;
   CorrectWalk(raw.data(), n);
-  for (std::size_t i = 0; i < n; ++i) out.push_back({RoundCode(raw[2 * i]), RoundCode(raw[2 * i + 1])});
+  for (std::size_t i = 0; i < n; ++i)
+    out.push_back({RoundCode(raw[2 * i]), RoundCode(raw[2 * i + 1])});
 }
 
 }  // namespace
@@ -186,9 +187,10 @@ std::int32_t CLayerMark::AppendRun(std::int32_t kind) {
 std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
   if (pendingRuns_.empty()) return 1;
   const std::size_t runs = pendingRuns_.size(), points = pendingRuns_.back().end;
-  void* block;
+  const std::size_t bytes = runs * sizeof(CMarkSegVector) + 2 * points * sizeof(std::int32_t);
+  void* block = TakeSpareBlock(bytes);
   try {
-    block = ::operator new(runs * sizeof(CMarkSegVector) + 2 * points * sizeof(std::int32_t));
+    if (!block) block = ::operator new(bytes);
   } catch (const std::bad_alloc&) {
     return kNoMemory;
   }
@@ -272,10 +274,48 @@ std::int32_t CLayerMark::BuildCurveRuns(CObjectData& object, const SSegmentVecto
   }
 }
 
+// A rebuilt object's blocks are reused rather than freed and allocated again.
+void CLayerMark::TakeSpareBlocks(CObjectData& object) {
+  FreeSpareBlocks();
+  try {
+    for (const CMarkSegVector* run = object.FirstRun; run; run = run->Next) {
+      if (run->OwnsBlock) spareBlocks_.push_back({const_cast<CMarkSegVector*>(run), 0});
+      spareBlocks_.back().bytes += sizeof(CMarkSegVector) + sizeof(std::int32_t) * 2 * run->Count;
+    }
+  } catch (const std::bad_alloc&) {
+    spareBlocks_.clear();
+    FreeObjectSegments(&object);
+    return;
+  }
+  object.FirstRun = object.LastRun = nullptr;
+  object.RunCount = 0;
+}
+
+// A spare block of at least bytes, and not twice that; none: nullptr.
+void* CLayerMark::TakeSpareBlock(std::size_t bytes) {
+  for (SpareBlock& spare : spareBlocks_) {
+    if (spare.bytes < bytes || spare.bytes / 2 > bytes) continue;
+    void* block = spare.block;
+    spare = spareBlocks_.back();
+    spareBlocks_.pop_back();
+    return block;
+  }
+  return nullptr;
+}
+
+void CLayerMark::FreeSpareBlocks() noexcept {
+  for (const SpareBlock& spare : spareBlocks_) ::operator delete(spare.block);
+  spareBlocks_.clear();
+}
+
 // A run list that could not be built whole is dropped: half an object is never marked.
 std::int32_t CLayerMark::BuildObjectRuns(CObjectData& object, std::int32_t markStep,
                                          std::int32_t jumpStep) {
-  FreeObjectSegments(&object);
+  TakeSpareBlocks(object);
+  struct SpareScope {
+    CLayerMark& engine;
+    ~SpareScope() { engine.FreeSpareBlocks(); }
+  } spares{*this};
   buildMarkStep_ = markStep, buildJumpStep_ = jumpStep;
   std::int32_t n = 0;
   for (const SSegmentVector* c = object.FirstSegment; c && n < object.SegmentCount;

@@ -185,7 +185,8 @@ void AddDataMatrixColumn(const CObjectData* object, const SymbolRuns& runs, Fill
                          int x, bool& flag, int columns, double step) {
   const double w = object->ModuleWidth, g = object->FillInset;
   const double xs = x * w + g, xe = (x + 1) * w - g;
-  if (x > 0 && g > 0) AddLinesBelow(out, flag, x * w - g, xs, step, runs.SeamEnds(x), runs.SeamCount(x));
+  if (x > 0 && g > 0)
+    AddLinesBelow(out, flag, x * w - g, xs, step, runs.SeamEnds(x), runs.SeamCount(x));
   const double stop = AddLinesBelow(out, flag, xs, xe, step, runs.Ends(x), runs.Count(x));
   if (x == columns - 1) {
     out.AddColumn(flag, stop, runs.Ends(x), runs.Count(x));
