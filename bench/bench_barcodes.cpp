@@ -8,9 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/bench_temp_folder.h"
 #include "document/object_data.h"
+#include "platform/dmbcd/dmbcd.h"
+#include "platform/win/winlib.h"
 #include "platform/win/winpath.h"
 #include "textgeom/barcode_geometry.h"
 #include "textgeom/barcode_t1dbarcodes.h"
@@ -77,6 +80,30 @@ BENCHMARK(BM_BarcodeSymbol)
     ->Args({kCode128, 0})
     ->Args({kCode128, -1})
     ->Unit(benchmark::kMicrosecond);
+
+// The Data Matrix geometry alone: the curves of the kit's answer for the text, got once.
+void BM_DataMatrixGeometry(benchmark::State& state) {
+  ProgramFolder();
+  HMODULE kit = LoadLibrary("dmbcd.dll");
+  const auto encode = kit ? reinterpret_cast<TBar2Ddmf>(GetProcAddress(kit, "Bar2Ddmf")) : nullptr;
+  std::vector<char> text(dmbcd::kTextBufferBytes), answer(dmbcd::kAnswerBufferBytes);
+  std::strcpy(text.data(), kText);
+  std::int32_t length = static_cast<std::int32_t>(std::strlen(kText)), shape = 0, option = 0;
+  const bool encoded = encode && encode(text.data(), &length, &shape, &option, answer.data()) == 0;
+  if (kit) FreeLibrary(kit);
+  if (!encoded) {
+    state.SkipWithError("no symbol (is the kit beside the program?)");
+    return;
+  }
+  CObjectData object = DialogDefaults(kDataMatrix);
+  for (auto _ : state) {
+    object.ClearSegments();
+    AddDataMatrixAnswer(&object, answer.data());
+    benchmark::DoNotOptimize(object.SegmentCount);
+  }
+  state.counters["curves"] = object.SegmentCount;
+}
+BENCHMARK(BM_DataMatrixGeometry)->Unit(benchmark::kMicrosecond);
 
 // The same symbol, encoded and laid out as rectangles by libzint.
 void BM_ZintVectorSymbol(benchmark::State& state) {

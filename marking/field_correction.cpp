@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -27,10 +29,19 @@ AxisTrig ComputeTrig(double absD) {
   return {c, std::sin(theta), std::acos(c)};
 }
 
-const std::array<AxisTrig, kTableSize>& TrigTable() {
+inline double GradientSine(double d) { return std::sin(d / 32767); }
+
+// For a whole |d|: the distortion's trigonometry, and the gradient's sine of d and of -d.
+struct CodeTrig {
+  AxisTrig axis;
+  double sine[2];
+};
+
+const std::array<CodeTrig, kTableSize>& TrigTable() {
   static const auto table = [] {
-    std::array<AxisTrig, kTableSize> t{};
-    for (int i = 0; i < kTableSize; ++i) t[i] = ComputeTrig(i);
+    std::array<CodeTrig, kTableSize> t{};
+    for (int i = 0; i < kTableSize; ++i)
+      t[i] = {ComputeTrig(i), {GradientSine(i), GradientSine(-i)}};
     return t;
   }();
   return table;
@@ -46,25 +57,13 @@ inline bool WholeCode(double a, int& k) {
 inline AxisTrig TrigOf(double d) {
   const double a = std::fabs(d);
   int k;
-  if (WholeCode(a, k)) return TrigTable()[k];
+  if (WholeCode(a, k)) return TrigTable()[k].axis;
   return ComputeTrig(a);
-}
-
-inline double GradientSine(double d) { return std::sin(d / 32767); }
-
-// sin(d / 32767) for d = -32768 .. 32768.
-const std::array<double, 2 * kTableSize - 1>& GradientSineTable() {
-  static const auto table = [] {
-    std::array<double, 2 * kTableSize - 1> t{};
-    for (int i = 0; i < 2 * kTableSize - 1; ++i) t[i] = GradientSine(i - (kTableSize - 1));
-    return t;
-  }();
-  return table;
 }
 
 inline double GradientSineOf(double d) {
   int k;
-  if (WholeCode(d, k)) return GradientSineTable()[k + (kTableSize - 1)];
+  if (WholeCode(d, k)) return TrigTable()[k < 0 ? -k : k].sine[k < 0];
   return GradientSine(d);
 }
 
@@ -152,9 +151,7 @@ inline void GradientTerm(const FieldTerms& f, double dx, double dy, double& gx, 
 // mirrors; the result is held to the code space.
 inline double Finish(double base, double corrected) {
   const double v = std::isfinite(corrected) ? corrected : base;
-  if (v < 0) return 0 - 32767.0;
-  if (v > 65535) return 65535 - 32767.0;
-  return v - 32767;
+  return (v < 0 ? 0 : (v > 65535 ? 65535 : v)) - 32767;
 }
 
 inline void Correct(const FieldTerms& f, double& x, double& y) {
@@ -172,36 +169,93 @@ inline void Correct(const FieldTerms& f, double& x, double& y) {
   y = Finish(Y, Y + ly + ey + gy);
 }
 
-// The trigonometric distortion for up to kBatch points in steps over the whole batch, so the
-// arc cosines follow one another and the roots and divisions run packed: each point gets
-// the same operations in the same order as Correct gives it.
+// The trigonometric distortion for up to kBatch points in steps over the whole batch: the
+// table look-ups, the arc cosines one after another, then plain loops without branches that
+// run packed. Each point gets the same operations in the same order as Correct gives it.
 constexpr std::size_t kBatch = 64;
 
-// px and py of points i and i + 1 at once (packed roots and divisions round as single ones).
-inline std::size_t TrigPairs(std::size_t n, const double* cc, const double* psi, const double* sx,
-                             const double* cx, const double* ax, const double* sy,
-                             const double* ay, double* px, double* py) {
-  std::size_t i = 0;
-#ifdef __SSE2__
-  const __m128d one = _mm_set1_pd(1), sixteen = _mm_set1_pd(16), zero = _mm_setzero_pd();
-  for (; i + 2 <= n; i += 2) {
-    const __m128d c = _mm_loadu_pd(cc + i), angle = _mm_loadu_pd(psi + i);
-    __m128d d = _mm_sqrt_pd(_mm_sub_pd(one, _mm_mul_pd(c, c)));
-    const __m128d none = _mm_cmpeq_pd(d, zero);
-    d = _mm_or_pd(_mm_and_pd(none, one), _mm_andnot_pd(none, d));
-    const __m128d x = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(sixteen, _mm_loadu_pd(sx + i)), angle), d);
-    _mm_storeu_pd(px + i, _mm_sub_pd(x, _mm_mul_pd(sixteen, _mm_loadu_pd(ax + i))));
-    const __m128d y = _mm_div_pd(
-        _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(sixteen, _mm_loadu_pd(sy + i)), _mm_loadu_pd(cx + i)),
-                   angle),
-        d);
-    _mm_storeu_pd(py + i, _mm_sub_pd(y, _mm_mul_pd(sixteen, _mm_loadu_pd(ay + i))));
+struct alignas(64) TrigBatch {
+  double X[kBatch], Y[kBatch], dx[kBatch], dy[kBatch], lx[kBatch], ly[kBatch];
+  double cx[kBatch], sx[kBatch], ax[kBatch], sy[kBatch], ay[kBatch], cc[kBatch];
+  double psi[kBatch], root[kBatch], sineX[kBatch], sineY[kBatch];
+  int kx[kBatch], ky[kBatch];
+  bool whole[kBatch];
+};
+
+// The mounting: X, Y and their offsets from the centre.
+void MountBatch(const FieldTerms& f, const double* xy, std::size_t n, TrigBatch& b) {
+  const bool swap = f.flip & 1;
+  const double signU = f.flip & 4 ? -1.0 : 1.0, signV = f.flip & 2 ? -1.0 : 1.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double p = 32767 - xy[2 * i], q = xy[2 * i + 1] - 32767;
+    const double u = (swap ? q : p) * signU, v = (swap ? p : q) * signV;
+    b.X[i] = u + 32767, b.Y[i] = v + 32767;
+    b.dx[i] = b.X[i] - 32767, b.dy[i] = b.Y[i] - 32767;
   }
-#endif
-  return i;
 }
 
-// LinearTerm for one axis of a batch; plain loops, so the divisions run packed.
+// Which offsets are whole codes inside the tables' reach, and those codes.
+void WholeCodes(std::size_t n, TrigBatch& b) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128d reach = _mm_set1_pd(kTableSize), sign = _mm_set1_pd(-0.0);
+  const auto whole = [&](__m128d v, __m128i& k) {
+    k = _mm_cvttpd_epi32(v);
+    return _mm_and_pd(_mm_cmpeq_pd(_mm_cvtepi32_pd(k), v),
+                      _mm_cmplt_pd(_mm_andnot_pd(sign, v), reach));
+  };
+  for (; i + 2 <= n; i += 2) {
+    __m128i kx, ky;
+    const int mask = _mm_movemask_pd(_mm_and_pd(whole(_mm_load_pd(b.dx + i), kx),
+                                                whole(_mm_load_pd(b.dy + i), ky)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b.kx + i), kx);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b.ky + i), ky);
+    b.whole[i] = mask & 1, b.whole[i + 1] = mask >> 1;
+  }
+#endif
+  for (; i < n; ++i) b.whole[i] = WholeCode(b.dx[i], b.kx[i]) && WholeCode(b.dy[i], b.ky[i]);
+}
+
+// The tables' values for each point; whole codes (all but a walk's ends) from the tables.
+void LookUpBatch(std::size_t n, TrigBatch& b) {
+  WholeCodes(n, b);
+  const CodeTrig* table = TrigTable().data();
+  for (std::size_t i = 0; i < n; ++i) {
+    AxisTrig tx, ty;
+    if (b.whole[i]) {
+      const int kx = b.kx[i], ky = b.ky[i];
+      const CodeTrig& x = table[kx < 0 ? -kx : kx];
+      const CodeTrig& y = table[ky < 0 ? -ky : ky];
+      tx = x.axis, ty = y.axis;
+      b.sineX[i] = x.sine[kx < 0], b.sineY[i] = y.sine[ky < 0];
+    } else {
+      tx = TrigOf(b.dx[i]), ty = TrigOf(b.dy[i]);
+      b.sineX[i] = GradientSineOf(b.dx[i]), b.sineY[i] = GradientSineOf(b.dy[i]);
+    }
+    b.cx[i] = tx.c, b.sx[i] = tx.s, b.ax[i] = tx.acosC, b.sy[i] = ty.s, b.ay[i] = ty.acosC;
+    b.cc[i] = tx.c * ty.c;
+  }
+}
+
+// sqrt(1 - cc * cc), 1 where that is 0; packed roots round as single ones.
+void RootBatch(std::size_t n, TrigBatch& b) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128d one = _mm_set1_pd(1), zero = _mm_setzero_pd();
+  for (; i + 2 <= n; i += 2) {
+    const __m128d c = _mm_load_pd(b.cc + i);
+    const __m128d d = _mm_sqrt_pd(_mm_sub_pd(one, _mm_mul_pd(c, c)));
+    const __m128d none = _mm_cmpeq_pd(d, zero);
+    _mm_store_pd(b.root + i, _mm_or_pd(_mm_and_pd(none, one), _mm_andnot_pd(none, d)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const double d = std::sqrt(1 - b.cc[i] * b.cc[i]);
+    b.root[i] = d == 0 ? 1 : d;
+  }
+}
+
+// LinearTerm for one axis of a batch.
 void LinearAxis(double coefficient, bool span, std::int32_t power, double h, const double* d,
                 std::size_t n, double* out) {
   if (coefficient == 0 || !span) {
@@ -216,61 +270,136 @@ void LinearAxis(double coefficient, bool span, std::int32_t power, double h, con
   }
 }
 
-void CorrectTrigBatch(const FieldTerms& f, double* xy, std::size_t n) {
-  double X[kBatch], Y[kBatch], lx[kBatch], ly[kBatch], gx[kBatch], gy[kBatch];
-  double dxs[kBatch], dys[kBatch];
-  double cx[kBatch], sx[kBatch], ax[kBatch], sy[kBatch], ay[kBatch], cc[kBatch], psi[kBatch];
-  double px[kBatch], py[kBatch];
-  const AxisTrig* trig = TrigTable().data();
-  const double* sine = GradientSineTable().data() + (kTableSize - 1);
-  const bool gradientX = f.gradientX != 0 || f.gradientX1 != 0;
-  const bool gradientY = f.gradientY != 0 || f.gradientY1 != 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    double u = 32767 - xy[2 * i], v = xy[2 * i + 1] - 32767;
-    if (f.flip & 1) std::swap(u, v);
-    if (f.flip & 2) v = -v;
-    if (f.flip & 4) u = -u;
-    X[i] = u + 32767, Y[i] = v + 32767;
-    const double dx = X[i] - 32767, dy = Y[i] - 32767;
-    dxs[i] = dx, dys[i] = dy;
-    int kx, ky;
-    AxisTrig tx, ty;
-    double sineX, sineY;
-    if (WholeCode(dx, kx) && WholeCode(dy, ky)) {
-      tx = trig[kx < 0 ? -kx : kx], ty = trig[ky < 0 ? -ky : ky];
-      sineX = sine[kx], sineY = sine[ky];
-    } else {
-      tx = TrigOf(dx), ty = TrigOf(dy);
-      sineX = GradientSineOf(dx), sineY = GradientSineOf(dy);
-    }
-    const double gax = dx >= 0 ? f.gradientX : f.gradientX1;
-    const double gay = dy >= 0 ? f.gradientY : f.gradientY1;
-    gx[i] = gradientX && gax != 0 ? sineX * dy * gax * 0.001 : 0;
-    gy[i] = gradientY && gay != 0 ? sineY * dx * gay * 0.001 : 0;
-    cx[i] = tx.c, sx[i] = tx.s, ax[i] = tx.acosC, sy[i] = ty.s, ay[i] = ty.acosC;
-    cc[i] = tx.c * ty.c;
-  }
-  LinearAxis(f.linearX, f.spanX, f.linearPower, f.hx, dxs, n, lx);
-  LinearAxis(f.linearY, f.spanY, f.linearPower, f.hy, dys, n, ly);
-  for (std::size_t i = 0; i < n; ++i) psi[i] = std::acos(cc[i]);
-  for (std::size_t i = TrigPairs(n, cc, psi, sx, cx, ax, sy, ay, px, py); i < n; ++i) {
-    double d = std::sqrt(1 - cc[i] * cc[i]);
-    d = d == 0 ? 1 : d;
-    px[i] = 16 * sx[i] * psi[i] / d - 16 * ax[i];
-    py[i] = 16 * sy[i] * cx[i] * psi[i] / d - 16 * ay[i];
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const double dx = X[i] - 32767, dy = Y[i] - 32767;
-    const double kx = dx >= 0 ? f.distortionX : f.distortionX1;
-    const double ky = dy >= 0 ? f.distortionY : f.distortionY1;
+// The distortion and gradient terms and the sums, held to the code space, for points from
+// begin to n.
+template <bool distortion>
+void FinishPoints(const FieldTerms& f, double* xy, std::size_t begin, std::size_t n,
+                  const TrigBatch& b) {
+  for (std::size_t i = begin; i < n; ++i) {
+    const double dx = b.dx[i], dy = b.dy[i];
+    const bool right = dx >= 0, up = dy >= 0;
+    const double kx = right ? f.distortionX : f.distortionX1;
+    const double ky = up ? f.distortionY : f.distortionY1;
     double ex = 0, ey = 0;
-    if (kx != 0 || ky != 0) {
-      ex = dx >= 0 ? std::fabs(px[i]) * kx : -std::fabs(px[i]) * kx;
-      ey = dy >= 0 ? std::fabs(py[i]) * ky : -std::fabs(py[i]) * ky;
+    if constexpr (distortion) {
+      const double px = 16 * b.sx[i] * b.psi[i] / b.root[i] - 16 * b.ax[i];
+      const double py = 16 * b.sy[i] * b.cx[i] * b.psi[i] / b.root[i] - 16 * b.ay[i];
+      if (kx != 0 || ky != 0) {
+        ex = right ? std::fabs(px) * kx : -std::fabs(px) * kx;
+        ey = up ? std::fabs(py) * ky : -std::fabs(py) * ky;
+      }
     }
-    xy[2 * i] = Finish(X[i], X[i] + lx[i] + ex + gx[i]);
-    xy[2 * i + 1] = Finish(Y[i], Y[i] + ly[i] + ey + gy[i]);
+    const double gax = right ? f.gradientX : f.gradientX1;
+    const double gay = up ? f.gradientY : f.gradientY1;
+    const double gx = gax != 0 ? b.sineX[i] * dy * gax * 0.001 : 0;
+    const double gy = gay != 0 ? b.sineY[i] * dx * gay * 0.001 : 0;
+    xy[2 * i] = Finish(b.X[i], b.X[i] + b.lx[i] + ex + gx);
+    xy[2 * i + 1] = Finish(b.Y[i], b.Y[i] + b.ly[i] + ey + gy);
   }
+}
+
+// FinishPoints four points at a time; returns how many it did. Choices become masks: both
+// sides are computed and one is kept, which gives the chosen side's bits (-a * k is -(a * k)).
+// Plain vector arithmetic, so the same code runs as pairs where nothing wider is at hand.
+// The lanes never cross a boundary of this file, so how they would be passed does not matter
+// (the note is given at the end of the file, so it is not asked for anywhere in it).
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes = double __attribute__((vector_size(32)));
+using LaneMask = std::int64_t __attribute__((vector_size(32)));
+constexpr std::size_t kLanes = 4;
+
+inline Lanes LoadLanes(const double* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline Lanes Pick(const LaneMask& mask, const Lanes& yes, const Lanes& no) {
+  return reinterpret_cast<Lanes>((mask & reinterpret_cast<LaneMask>(yes)) |
+                                 (~mask & reinterpret_cast<LaneMask>(no)));
+}
+
+// fabs of each lane: the sign bit cleared.
+inline Lanes Magnitude(const Lanes& v) {
+  return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) &
+                                 std::numeric_limits<std::int64_t>::max());
+}
+
+template <bool distortion>
+[[gnu::always_inline]] inline std::size_t FinishLanes(const FieldTerms& f, double* xy,
+                                                      std::size_t n, const TrigBatch& b) {
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    const Lanes dx = LoadLanes(b.dx + i), dy = LoadLanes(b.dy + i);
+    const LaneMask right = dx >= 0, up = dy >= 0;
+    Lanes ex{}, ey{};
+    if constexpr (distortion) {
+      const Lanes kx = Pick(right, Lanes{} + f.distortionX, Lanes{} + f.distortionX1);
+      const Lanes ky = Pick(up, Lanes{} + f.distortionY, Lanes{} + f.distortionY1);
+      const Lanes psi = LoadLanes(b.psi + i), root = LoadLanes(b.root + i);
+      const Lanes px = 16 * LoadLanes(b.sx + i) * psi / root - 16 * LoadLanes(b.ax + i);
+      const Lanes py =
+          16 * LoadLanes(b.sy + i) * LoadLanes(b.cx + i) * psi / root - 16 * LoadLanes(b.ay + i);
+      const LaneMask any = (kx != 0) | (ky != 0);
+      ex = Pick(any, Pick(right, Magnitude(px) * kx, -Magnitude(px) * kx), Lanes{});
+      ey = Pick(any, Pick(up, Magnitude(py) * ky, -Magnitude(py) * ky), Lanes{});
+    }
+    const Lanes gax = Pick(right, Lanes{} + f.gradientX, Lanes{} + f.gradientX1);
+    const Lanes gay = Pick(up, Lanes{} + f.gradientY, Lanes{} + f.gradientY1);
+    const Lanes gx = Pick(gax != 0, LoadLanes(b.sineX + i) * dy * gax * 0.001, Lanes{});
+    const Lanes gy = Pick(gay != 0, LoadLanes(b.sineY + i) * dx * gay * 0.001, Lanes{});
+    const auto finish = [&](const Lanes& base, const Lanes& corrected) {
+      Lanes v = Pick(Magnitude(corrected) <= std::numeric_limits<double>::max(), corrected, base);
+      v = Pick(v < 0, Lanes{}, v);
+      v = Pick(v > 65535, Lanes{} + 65535, v);
+      return v - 32767;
+    };
+    const Lanes X = LoadLanes(b.X + i), Y = LoadLanes(b.Y + i);
+    const Lanes x = finish(X, X + LoadLanes(b.lx + i) + ex + gx);
+    const Lanes y = finish(Y, Y + LoadLanes(b.ly + i) + ey + gy);
+    for (std::size_t k = 0; k < kLanes; ++k) xy[2 * (i + k)] = x[k], xy[2 * (i + k) + 1] = y[k];
+  }
+  return i;
+}
+
+template <bool distortion>
+std::size_t FinishLanesPlain(const FieldTerms& f, double* xy, std::size_t n, const TrigBatch& b) {
+  return FinishLanes<distortion>(f, xy, n, b);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+template <bool distortion>
+[[gnu::target("avx2")]] std::size_t FinishLanesWide(const FieldTerms& f, double* xy,
+                                                    std::size_t n, const TrigBatch& b) {
+  return FinishLanes<distortion>(f, xy, n, b);
+}
+#endif
+
+template <bool distortion>
+void FinishBatch(const FieldTerms& f, double* xy, std::size_t n, const TrigBatch& b) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  const std::size_t done = wide ? FinishLanesWide<distortion>(f, xy, n, b)
+                                : FinishLanesPlain<distortion>(f, xy, n, b);
+#else
+  const std::size_t done = FinishLanesPlain<distortion>(f, xy, n, b);
+#endif
+  FinishPoints<distortion>(f, xy, done, n, b);
+}
+
+void CorrectTrigBatch(const FieldTerms& f, double* xy, std::size_t n) {
+  TrigBatch b;
+  const bool distortion = f.distortionX != 0 || f.distortionX1 != 0 || f.distortionY != 0 ||
+                          f.distortionY1 != 0;
+  MountBatch(f, xy, n, b);
+  LookUpBatch(n, b);
+  LinearAxis(f.linearX, f.spanX, f.linearPower, f.hx, b.dx, n, b.lx);
+  LinearAxis(f.linearY, f.spanY, f.linearPower, f.hy, b.dy, n, b.ly);
+  if (distortion) {
+    for (std::size_t i = 0; i < n; ++i) b.psi[i] = std::acos(b.cc[i]);
+    RootBatch(n, b);
+  }
+  distortion ? FinishBatch<true>(f, xy, n, b) : FinishBatch<false>(f, xy, n, b);
 }
 
 }  // namespace

@@ -113,19 +113,28 @@ class CLayerMark {
   std::int32_t BuildCurveRuns(CObjectData& object, const SSegmentVector& curve);
   std::int32_t AppendRun(std::int32_t kind);
   std::int32_t CommitRuns(CObjectData& object);
+  void TakeSpareBlocks(CObjectData& object);
+  void* TakeSpareBlock(std::size_t bytes);
+  void FreeSpareBlocks() noexcept;
 
   // Step lengths a build uses for the object being built.
   std::int32_t buildMarkStep_ = 1;
   std::int32_t buildJumpStep_ = 1;
-  // The curve being built: its codes, its runs (kind, end in walk_), and an ellipse's points;
-  // kept to spare allocations per curve.
+  // The curve being built: its points before correction (x, y pairs), its runs (kind, end
+  // point in walk_), and an ellipse's points; kept to spare allocations per curve.
   struct PendingRun {
     std::int32_t kind;
     std::size_t end;
   };
-  std::vector<D2POINT_T> walk_;
+  std::vector<double> walk_;
   std::vector<PendingRun> pendingRuns_;
   std::vector<double> ellipsePoints_;
+  // The blocks of the object being rebuilt, reused for its new runs where they fit.
+  struct SpareBlock {
+    void* block;
+    std::size_t bytes;
+  };
+  std::vector<SpareBlock> spareBlocks_;
 };
 
 // Tells the document how to reach the engine in use (its pen set, the marking type, the

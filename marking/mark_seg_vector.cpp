@@ -7,6 +7,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "document/alloc_failure.h"
 #include "document/geometry.h"
@@ -24,34 +27,33 @@ std::int32_t runAllocationsLeft = -1;
 constexpr std::int32_t kNoMemory = -3;
 
 // RoundHalfUp for the corrected codes, which are always finite and inside -32767..32768;
-// the same formula with integer conversions for floor and trunc, as the walk calls it twice
-// per stored point.
+// the same formula with integer conversions for floor and trunc, as every stored point is
+// rounded. There the fraction is below 1 - 1e-12, so its tenths are 0..9 and a half or more
+// is five tenths or more.
 inline std::int32_t RoundCode(double v) {
   auto n = static_cast<std::int32_t>(v);
-  if (n > v) --n;
-  const auto tenths = static_cast<std::int32_t>((v - n) * 10.0);
-  return n + tenths / 5;
+  n -= static_cast<double>(n) > v ? 1 : 0;
+  return n + ((v - n) * 10.0 >= 5.0 ? 1 : 0);
 }
 
-// The walk's points before correction, as x, y pairs; kept to spare an allocation per walk.
-thread_local std::vector<double> rawPoints;
-
-// The points of rawPoints, corrected and rounded, onto out.
-void AppendCorrected(std::vector<D2POINT_T>& out) {
-  const std::size_t n = rawPoints.size() / 2;
-  double* xy = rawPoints.data();
-  if (FieldCorrectionIsPlain()) {
-    const unsigned flip = FlipFlag;
-    for (std::size_t i = 0; i < n; ++i) ApplyMountingOnly(xy[2 * i], xy[2 * i + 1], flip);
-  } else {
-    ApplyFieldCorrection(xy, n);
+// RoundCode of count x, y pairs into xs and ys, two pairs at a time where it can.
+void RoundCodes(const double* xy, std::size_t count, std::int32_t* xs, std::int32_t* ys) {
+  std::size_t j = 0;
+#ifdef __SSE2__
+  const __m128d one = _mm_set1_pd(1), five = _mm_set1_pd(5), ten = _mm_set1_pd(10);
+  const auto round = [&](__m128d v) {
+    __m128d n = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+    n = _mm_sub_pd(n, _mm_and_pd(_mm_cmpgt_pd(n, v), one));
+    const __m128d tenths = _mm_mul_pd(_mm_sub_pd(v, n), ten);
+    return _mm_cvttpd_epi32(_mm_add_pd(n, _mm_and_pd(_mm_cmpge_pd(tenths, five), one)));
+  };
+  for (; j + 2 <= count; j += 2) {
+    const __m128d a = _mm_loadu_pd(xy + 2 * j), b = _mm_loadu_pd(xy + 2 * j + 2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(xs + j), round(_mm_unpacklo_pd(a, b)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(ys + j), round(_mm_unpackhi_pd(a, b)));
   }
-  for (std::size_t i = 0; i < n; ++i) out.push_back({RoundCode(xy[2 * i]), RoundCode(xy[2 * i + 1])});
-}
-
-inline void AddRaw(double x, double y) {
-  rawPoints.push_back(x);
-  rawPoints.push_back(y);
+#endif
+  for (; j < count; ++j) xs[j] = RoundCode(xy[2 * j]), ys[j] = RoundCode(xy[2 * j + 1]);
 }
 
 // Floor of n / d for d > 0.
@@ -62,41 +64,70 @@ inline std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
 
 // The stored points lie a whole period of codes apart, so the walk goes from one to the next
 // at once: the minor moves made by then follow from the error term, which stays within
-// [2 minor - 2 major, 2 minor) after every code of the line.
-void StepWalk(std::vector<D2POINT_T>& out, double xs, double ys, double xe, double ye,
+// [2 minor - 2 major, 2 minor) after every code of the line. The points go onto raw as x, y
+// pairs before correction; a curve's walks are corrected together when its runs are stored.
+void StepWalk(std::vector<double>& raw, double xs, double ys, double xe, double ye,
               std::int32_t step, bool lineStart) {
   if (xs == xe && ys == ye) return;
-  rawPoints.clear();
   const std::int64_t x0 = RoundHalfUp(xs), y0 = RoundHalfUp(ys);
   const std::int64_t x1 = RoundHalfUp(xe), y1 = RoundHalfUp(ye);
   const std::int64_t nx = std::llabs(x1 - x0), ny = std::llabs(y1 - y0);
   const std::int64_t sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
-  AddRaw(double(x0), double(y0));
   const bool xDominant = ny < nx;
   const std::int64_t major = xDominant ? nx : ny, minor = xDominant ? ny : nx;
+  std::int64_t i = 0, period = 1, stored = 0;
   if (major > 0) {
     const std::int64_t s =
         engine::StepListSpacing(step, major, std::sqrt(double(nx * nx + ny * ny)));
     // A point is taken each time the countdown, restarted at s, has run out; below zero it
     // never does again.
-    std::int64_t i = lineStart ? s : 0;
-    const std::int64_t period = s < 0 ? major : s + 1;
+    i = lineStart ? s : 0;
+    period = s < 0 ? major : s + 1;
     if (lineStart && s < 0) i = major;
+    if (i < major) stored = (major - i + period - 1) / period;
+  }
+  const std::size_t at = raw.size();
+  raw.resize(at + 2 * static_cast<std::size_t>(stored + 2));
+  double* p = raw.data() + at;
+  p[0] = double(x0), p[1] = double(y0);
+  p += 2;
+  if (stored > 0) {
     const std::int64_t e0 = 2 * minor - major, twoMinor = 2 * minor, twoMajor = 2 * major;
-    std::int64_t m = i < major ? FloorDiv(e0 + twoMinor * (i - 1), twoMajor) + 1 : 0;
+    std::int64_t m = FloorDiv(e0 + twoMinor * (i - 1), twoMajor) + 1;
     std::int64_t e = e0 + twoMinor * i - twoMajor * m;
     const std::int64_t q = minor * period / major, d = twoMinor * period - twoMajor * q;
     const std::int64_t sMajor = xDominant ? sx : sy, sMinor = xDominant ? sy : sx;
     const std::int64_t major0 = xDominant ? x0 : y0, minor0 = xDominant ? y0 : x0;
-    for (; i < major; i += period) {
-      const double a = double(major0 + sMajor * i), b = double(minor0 + sMinor * m);
-      xDominant ? AddRaw(a, b) : AddRaw(b, a);
+    const int a = xDominant ? 0 : 1;
+    for (std::int64_t k = 0; k < stored; ++k, i += period, p += 2) {
+      p[a] = double(major0 + sMajor * i), p[1 - a] = double(minor0 + sMinor * m);
       e += d, m += q;
       if (e >= twoMinor) e -= twoMajor, ++m;
     }
   }
-  AddRaw(xe, ye);
-  AppendCorrected(out);
+  p[0] = xe, p[1] = ye;
+}
+
+// Corrects count raw x, y pairs in place.
+void CorrectWalk(double* xy, std::size_t count) {
+  if (FieldCorrectionIsPlain()) {
+    const unsigned flip = FlipFlag;
+    for (std::size_t i = 0; i < count; ++i) ApplyMountingOnly(xy[2 * i], xy[2 * i + 1], flip);
+  } else {
+    ApplyFieldCorrection(xy, count);
+  }
+}
+
+// A lone walk, corrected and rounded onto out.
+void WalkOnto(std::vector<D2POINT_T>& out, double xs, double ys, double xe, double ye,
+              std::int32_t step, bool lineStart) {
+  thread_local std::vector<double> raw;
+  raw.clear();
+  StepWalk(raw, xs, ys, xe, ye, step, lineStart);
+  const std::size_t n = raw.size() / 2;
+  CorrectWalk(raw.data(), n);
+  for (std::size_t i = 0; i < n; ++i)
+    out.push_back({RoundCode(raw[2 * i]), RoundCode(raw[2 * i + 1])});
 }
 
 }  // namespace
@@ -105,12 +136,12 @@ void FailRunAllocationAfter(std::int32_t n) { runAllocationsLeft = n; }
 
 void CLayerMark::SegmentStepPoints(std::vector<D2POINT_T>& out, double xs, double ys,
                                    double xe, double ye, std::int32_t step) {
-  StepWalk(out, xs, ys, xe, ye, step, false);
+  WalkOnto(out, xs, ys, xe, ye, step, false);
 }
 
 void CLayerMark::LineStepPoints(std::vector<D2POINT_T>& out, double xs, double ys, double xe,
                                 double ye, std::int32_t step) {
-  StepWalk(out, xs, ys, xe, ye, step, true);
+  WalkOnto(out, xs, ys, xe, ye, step, true);
 }
 
 void FreeRunList(CMarkSegVector* run) {
@@ -136,34 +167,39 @@ void CLayerMark::FreeObjectSegments(CObjectData* object) {
 // The points the walk added since the last run become the next pending run.
 std::int32_t CLayerMark::AppendRun(std::int32_t kind) {
   const std::size_t begin = pendingRuns_.empty() ? 0 : pendingRuns_.back().end;
-  if (walk_.size() == begin) return 0;
+  const std::size_t end = walk_.size() / 2;
+  if (end == begin) return 0;
   if (runAllocationsLeft == 0) {
     runAllocationsLeft = -1;
     return kNoMemory;
   }
   if (runAllocationsLeft > 0) --runAllocationsLeft;
   try {
-    pendingRuns_.push_back({kind, walk_.size()});
+    pendingRuns_.push_back({kind, end});
   } catch (const std::bad_alloc&) {
     return kNoMemory;
   }
   return 1;
 }
 
-// The pending runs go onto the object in one block: the nodes, then every X, then every Y.
+// The pending runs go onto the object in one block: the nodes, then every X, then every Y,
+// the walk's points corrected and rounded.
 std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
   if (pendingRuns_.empty()) return 1;
-  const std::size_t runs = pendingRuns_.size(), points = walk_.size();
-  void* block;
+  const std::size_t runs = pendingRuns_.size(), points = pendingRuns_.back().end;
+  const std::size_t bytes = runs * sizeof(CMarkSegVector) + 2 * points * sizeof(std::int32_t);
+  void* block = TakeSpareBlock(bytes);
   try {
-    block = ::operator new(runs * sizeof(CMarkSegVector) + 2 * points * sizeof(std::int32_t));
+    if (!block) block = ::operator new(bytes);
   } catch (const std::bad_alloc&) {
     return kNoMemory;
   }
   auto* nodes = static_cast<CMarkSegVector*>(block);
   auto* xs = reinterpret_cast<std::int32_t*>(nodes + runs);
   std::int32_t* ys = xs + points;
-  for (std::size_t j = 0; j < points; ++j) xs[j] = walk_[j].X, ys[j] = walk_[j].Y;
+  double* xy = walk_.data();
+  CorrectWalk(xy, points);
+  RoundCodes(xy, points, xs, ys);
   std::size_t begin = 0;
   for (std::size_t r = 0; r < runs; ++r) {
     CMarkSegVector* run = new (nodes + r) CMarkSegVector;
@@ -198,15 +234,12 @@ std::int32_t CLayerMark::BuildPolylineSegments(CObjectData* object, std::int32_t
       double qx, qy;
       pointAt(i, qx, qy);
       if (i == 1) {
-        SegmentStepPoints(walk_, BeamX, BeamY, px, py, buildJumpStep_);
+        StepWalk(walk_, BeamX, BeamY, px, py, buildJumpStep_, false);
         if (AppendRun(kRunJump) < 0) return kNoMemory;
         BeamX = engine::EngineCode(px), BeamY = engine::EngineCode(py);
       }
       const bool last = i == count - 1;
-      if (count == 2)
-        LineStepPoints(walk_, px, py, qx, qy, buildMarkStep_);
-      else
-        SegmentStepPoints(walk_, px, py, qx, qy, buildMarkStep_);
+      StepWalk(walk_, px, py, qx, qy, buildMarkStep_, count == 2);
       if (AppendRun(last ? kRunMarkLast : kRunMark) < 0) return kNoMemory;
       BeamX = engine::EngineCode(qx), BeamY = engine::EngineCode(qy);
       px = qx, py = qy;
@@ -241,10 +274,48 @@ std::int32_t CLayerMark::BuildCurveRuns(CObjectData& object, const SSegmentVecto
   }
 }
 
+// A rebuilt object's blocks are reused rather than freed and allocated again.
+void CLayerMark::TakeSpareBlocks(CObjectData& object) {
+  FreeSpareBlocks();
+  try {
+    for (const CMarkSegVector* run = object.FirstRun; run; run = run->Next) {
+      if (run->OwnsBlock) spareBlocks_.push_back({const_cast<CMarkSegVector*>(run), 0});
+      spareBlocks_.back().bytes += sizeof(CMarkSegVector) + sizeof(std::int32_t) * 2 * run->Count;
+    }
+  } catch (const std::bad_alloc&) {
+    spareBlocks_.clear();
+    FreeObjectSegments(&object);
+    return;
+  }
+  object.FirstRun = object.LastRun = nullptr;
+  object.RunCount = 0;
+}
+
+// A spare block of at least bytes, and not twice that; none: nullptr.
+void* CLayerMark::TakeSpareBlock(std::size_t bytes) {
+  for (SpareBlock& spare : spareBlocks_) {
+    if (spare.bytes < bytes || spare.bytes / 2 > bytes) continue;
+    void* block = spare.block;
+    spare = spareBlocks_.back();
+    spareBlocks_.pop_back();
+    return block;
+  }
+  return nullptr;
+}
+
+void CLayerMark::FreeSpareBlocks() noexcept {
+  for (const SpareBlock& spare : spareBlocks_) ::operator delete(spare.block);
+  spareBlocks_.clear();
+}
+
 // A run list that could not be built whole is dropped: half an object is never marked.
 std::int32_t CLayerMark::BuildObjectRuns(CObjectData& object, std::int32_t markStep,
                                          std::int32_t jumpStep) {
-  FreeObjectSegments(&object);
+  TakeSpareBlocks(object);
+  struct SpareScope {
+    CLayerMark& engine;
+    ~SpareScope() { engine.FreeSpareBlocks(); }
+  } spares{*this};
   buildMarkStep_ = markStep, buildJumpStep_ = jumpStep;
   std::int32_t n = 0;
   for (const SSegmentVector* c = object.FirstSegment; c && n < object.SegmentCount;

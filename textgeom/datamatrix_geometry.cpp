@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -61,31 +62,6 @@ void RunDataMatrixKit(CObjectData* object, const AnsiString& text, char* answer)
     object->BuildFailure = "Data Matrix: Bar2Ddmf error " + IntToStr(code) + " <" + text + ">";
 }
 
-ModuleRuns Runs(char** m, int x, int rows, bool bridge) {
-  ModuleRuns runs;
-  for (int y = 0; y < rows; ++y) {
-    const bool dark = bridge ? (m[x - 1][y] == '1' && m[x][y] == '1') : m[x][y] != '0';
-    if (!dark) continue;
-    if (!runs.empty() && runs.back().Last == y - 1)
-      runs.back().Last = static_cast<std::int16_t>(y);
-    else
-      runs.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(y)});
-  }
-  return runs;
-}
-
-// Lines at from, from + step, ... below to; returns where the walk stopped.
-double AddLinesBelow(CObjectData* object, bool& flag, double from, double to, double step,
-                     const ModuleRuns& runs) {
-  const std::int64_t count = barcodefill::CountBelow(from, to, step);
-  for (std::int64_t k = 0; k < count; ++k) {
-    barcodefill::AddRunLines(object, barcodefill::Across::Columns, flag, from + k * step, runs,
-                             object->FillInsetY, object->ModuleWidth);
-    flag = !flag;
-  }
-  return from + count * step;
-}
-
 // The step between the lines of a module column: the module width less the inset, over
 // w / s rounded up; 0 when there is none, and more than a symbol's lines when it is tiny.
 double ColumnStep(const CObjectData* object) {
@@ -99,44 +75,160 @@ double ColumnStep(const CObjectData* object) {
   return step > 0 ? step : 0;
 }
 
-void AddDataMatrixColumn(CObjectData* object, int x, bool& flag, int columns, int rows) {
-  char** m = object->DataMatrixModules;
+// The dark runs of every column, and of every seam (rows dark in both the column and the one
+// before it), found in one pass over the matrix; kept between symbols with the fill lines.
+class SymbolRuns {
+ public:
+  void Find(char** m, int columns, int rows) {
+    runs_.clear(), seams_.clear();
+    runStart_.assign(1, 0), seamStart_.assign(1, 0);
+    for (int x = 0; x < columns; ++x) {
+      const char* column = m[x];
+      const char* before = x > 0 ? m[x - 1] : nullptr;
+      for (int y = 0; y < rows; ++y) {
+        if (column[y] != '0') Extend(runs_, runStart_.back(), y);
+        if (before && column[y] == '1' && before[y] == '1') Extend(seams_, seamStart_.back(), y);
+      }
+      runStart_.push_back(runs_.size()), seamStart_.push_back(seams_.size());
+    }
+  }
+  // Each run's ends along its column in document micrometres, inset at both ends.
+  void FindEnds(double module, double inset) {
+    const auto ends = [&](const ModuleRuns& runs, std::vector<double>& out) {
+      out.resize(2 * runs.size());
+      for (std::size_t r = 0; r < runs.size(); ++r) {
+        out[2 * r] = (runs[r].First * module + inset) * 1000;
+        out[2 * r + 1] = ((runs[r].Last + 1) * module - inset) * 1000;
+      }
+    };
+    ends(runs_, runEnds_), ends(seams_, seamEnds_);
+  }
+  // The ends of column x's runs, low and high of each, first run to last.
+  const double* Ends(int x) const { return runEnds_.data() + 2 * runStart_[x]; }
+  const double* SeamEnds(int x) const { return seamEnds_.data() + 2 * seamStart_[x]; }
+
+  // The runs of column x, first to last.
+  const ModuleRun* Begin(int x) const { return runs_.data() + runStart_[x]; }
+  const ModuleRun* End(int x) const { return runs_.data() + runStart_[x + 1]; }
+  std::size_t Count(int x) const { return runStart_[x + 1] - runStart_[x]; }
+  // The seam runs between column x - 1 and column x.
+  std::size_t SeamCount(int x) const { return seamStart_[x + 1] - seamStart_[x]; }
+
+ private:
+  // Module y is dark: it joins the column's last run when that ends just above it.
+  static void Extend(ModuleRuns& runs, std::size_t columnStart, int y) {
+    if (runs.size() > columnStart && runs.back().Last == y - 1)
+      runs.back().Last = static_cast<std::int16_t>(y);
+    else
+      runs.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(y)});
+  }
+
+  ModuleRuns runs_, seams_;
+  std::vector<std::size_t> runStart_, seamStart_;
+  std::vector<double> runEnds_, seamEnds_;
+};
+
+// The symbol's fill lines, gathered and handed to the object a batch at a time: one call per
+// batch, not per line, from a buffer kept between symbols that does not grow with them.
+class FillLines {
+ public:
+  explicit FillLines(CObjectData* object) : object_(object) {}
+  ~FillLines() { Flush(); }
+
+  // One line at x per run of a column, given by the runs' ends: first run to last, each from
+  // its low end, when forward; otherwise last to first, each from its high end.
+  void AddColumn(bool forward, double x, const double* ends, std::size_t runs) {
+    if (count_ + runs > kBatch) Flush();
+    double* out = Buffer() + 4 * count_;
+    count_ += runs;
+    const double at = x * 1000;
+    if (forward) {
+      for (std::size_t r = 0; r < runs; ++r, out += 4)
+        out[0] = at, out[1] = ends[2 * r], out[2] = at, out[3] = ends[2 * r + 1];
+    } else {
+      for (std::size_t r = runs; r-- > 0; out += 4)
+        out[0] = at, out[1] = ends[2 * r + 1], out[2] = at, out[3] = ends[2 * r];
+    }
+  }
+
+  void Flush() {
+    if (count_ > 0) object_->AddTwoPointLines(Buffer(), count_, 1);
+    count_ = 0;
+  }
+
+ private:
+  // Lines a batch holds: more than a column of the matrix can add at once.
+  static constexpr std::size_t kBatch = 4096;
+  static_assert(kBatch >= datamatrix::kMatrixRows);
+  static double* Buffer() {
+    thread_local std::unique_ptr<double[]> buffer(new double[4 * kBatch]);
+    return buffer.get();
+  }
+
+  CObjectData* object_;
+  std::size_t count_ = 0;
+};
+
+// Lines at from, from + step, ... below to, over the runs given by their ends; returns
+// where the walk stopped.
+double AddLinesBelow(FillLines& out, bool& flag, double from, double to, double step,
+                     const double* ends, std::size_t runs) {
+  const std::int64_t count = barcodefill::CountBelow(from, to, step);
+  for (std::int64_t k = 0; k < count; ++k) {
+    out.AddColumn(flag, from + k * step, ends, runs);
+    flag = !flag;
+  }
+  return from + count * step;
+}
+
+void AddDataMatrixColumn(const CObjectData* object, const SymbolRuns& runs, FillLines& out,
+                         int x, bool& flag, int columns, double step) {
   const double w = object->ModuleWidth, g = object->FillInset;
-  const ModuleRuns runs = Runs(m, x, rows, false);
-  const double step = ColumnStep(object);
-  if (!(step > 0)) return;
   const double xs = x * w + g, xe = (x + 1) * w - g;
-  if (x > 0 && g > 0) AddLinesBelow(object, flag, x * w - g, xs, step, Runs(m, x, rows, true));
-  const double stop = AddLinesBelow(object, flag, xs, xe, step, runs);
+  if (x > 0 && g > 0)
+    AddLinesBelow(out, flag, x * w - g, xs, step, runs.SeamEnds(x), runs.SeamCount(x));
+  const double stop = AddLinesBelow(out, flag, xs, xe, step, runs.Ends(x), runs.Count(x));
   if (x == columns - 1) {
-    barcodefill::AddRunLines(object, barcodefill::Across::Columns, flag, stop, runs,
-                             object->FillInsetY, w);
+    out.AddColumn(flag, stop, runs.Ends(x), runs.Count(x));
     flag = !flag;
   }
 }
 
 // The lines of the whole symbol, counted from its runs before any is drawn.
-bool FillWithinBound(const CObjectData* object, int columns, int rows) {
-  char** m = object->DataMatrixModules;
+bool FillWithinBound(const CObjectData* object, const SymbolRuns& runs, int columns) {
   const double w = object->ModuleWidth, g = object->FillInset, step = ColumnStep(object);
   const double perColumn = std::max(0.0, (w - 2 * g) / step) + 2;  // and the closing line
   const double perSeam = g > 0 ? g / step + 1 : 0;
   double lines = 0;
   for (int x = 0; x < columns; ++x) {
-    lines += static_cast<double>(Runs(m, x, rows, false).size()) * perColumn;
-    if (x > 0 && perSeam > 0)
-      lines += static_cast<double>(Runs(m, x, rows, true).size()) * perSeam;
+    lines += static_cast<double>(runs.Count(x)) * perColumn;
+    if (x > 0 && perSeam > 0) lines += static_cast<double>(runs.SeamCount(x)) * perSeam;
   }
   return WithinFillBound(lines);
 }
 
 // The fill refused: each run of dark modules as its outline.
-void AddModuleOutlines(CObjectData* object, int columns, int rows) {
+void AddModuleOutlines(CObjectData* object, const SymbolRuns& runs, int columns) {
   const double w = object->ModuleWidth, g = object->FillInset, e = object->FillInsetY;
   for (int x = 0; x < columns; ++x)
-    for (const ModuleRun& run : Runs(object->DataMatrixModules, x, rows, false))
-      barcodefill::AddBoxMm(object, x * w + g, run.First * w + e, (x + 1) * w - g,
-                            (run.Last + 1) * w - e);
+    for (const ModuleRun* run = runs.Begin(x); run != runs.End(x); ++run)
+      barcodefill::AddBoxMm(object, x * w + g, run->First * w + e, (x + 1) * w - g,
+                            (run->Last + 1) * w - e);
+}
+
+// The modules an answer sets: columns and rows from the origin, within the matrix.
+void AnswerExtent(const char* answer, int& columns, int& rows) {
+  int i = 0, j = 0, widest = 0;
+  const std::size_t length = strnlen(answer, dmbcd::kAnswerBufferBytes);
+  for (std::size_t at = 0; at < length; ++at) {
+    if (answer[at] == '\r') {
+      ++at, ++j, i = 0;
+      continue;
+    }
+    widest = std::max(widest, ++i);
+  }
+  columns = std::min(2 * widest, datamatrix::kMatrixColumns);
+  rows = std::min(2 * (j + 1), datamatrix::kMatrixRows);
 }
 
 }  // namespace
@@ -183,32 +275,59 @@ void ParseDataMatrixRows(CObjectData* object, const char* answer, std::int32_t& 
   if (rows == 0) rows = std::min(2 * j, kMatrixRows);
 }
 
-void MakeDataMatrix(CObjectData* object, const AnsiString& text) {
-  using datamatrix::kMatrixColumns;
-  using datamatrix::kMatrixRows;
-  // One matrix per thread, kept between symbols: making its columns anew cost as much as
-  // the rest of a small symbol. Every symbol starts from a light matrix.
-  struct Matrix {
-    std::vector<char> cells = std::vector<char>(std::size_t{kMatrixColumns} * kMatrixRows);
-    std::vector<char*> columns = std::vector<char*>(kMatrixColumns);
-    Matrix() {
-      for (int x = 0; x < kMatrixColumns; ++x) columns[x] = cells.data() + std::size_t{kMatrixRows} * x;
-    }
-  };
+namespace {
+
+// One matrix per thread, kept between symbols light: a symbol clears the modules its answer
+// set when it is done, not the whole matrix.
+struct Matrix {
+  std::vector<char> cells =
+      std::vector<char>(std::size_t{datamatrix::kMatrixColumns} * datamatrix::kMatrixRows, '0');
+  std::vector<char*> columns = std::vector<char*>(datamatrix::kMatrixColumns);
+  std::vector<char> answer = std::vector<char>(dmbcd::kAnswerBufferBytes);
+  SymbolRuns runs;
+  Matrix() {
+    for (int x = 0; x < datamatrix::kMatrixColumns; ++x)
+      columns[x] = cells.data() + std::size_t{datamatrix::kMatrixRows} * x;
+  }
+};
+
+Matrix& ThreadMatrix() {
   thread_local Matrix matrix;
-  std::fill(matrix.cells.begin(), matrix.cells.end(), '0');
+  return matrix;
+}
+
+}  // namespace
+
+void AddDataMatrixAnswer(CObjectData* object, const char* answer) {
+  Matrix& matrix = ThreadMatrix();
   struct MatrixScope {
     CObjectData* object;
-    ~MatrixScope() { object->DataMatrixModules = nullptr; }
-  } scope{object};
+    Matrix& matrix;
+    int columns = 0, rows = 0;  // the modules set
+    ~MatrixScope() {
+      for (int x = 0; x < columns; ++x) std::fill_n(matrix.columns[x], rows, '0');
+      object->DataMatrixModules = nullptr;
+    }
+  } scope{object, matrix};
   object->DataMatrixModules = matrix.columns.data();
-
+  AnswerExtent(answer, scope.columns, scope.rows);
   std::int32_t columns = 0, rows = 0;
+  ParseDataMatrixRows(object, answer, columns, rows);
+  const double step = ColumnStep(object);
+  if (!(object->BarFillSpacing > 0) || !(step > 0)) return;
+  matrix.runs.Find(matrix.columns.data(), columns, rows);
+  if (!FillWithinBound(object, matrix.runs, columns))
+    return AddModuleOutlines(object, matrix.runs, columns);
+  matrix.runs.FindEnds(object->ModuleWidth, object->FillInsetY);
+  FillLines lines(object);
   bool flag = true;
-  std::vector<char> answer(dmbcd::kAnswerBufferBytes, '\0');
+  for (int x = 0; x < columns; ++x)
+    AddDataMatrixColumn(object, matrix.runs, lines, x, flag, columns, step);
+}
+
+void MakeDataMatrix(CObjectData* object, const AnsiString& text) {
+  std::vector<char>& answer = ThreadMatrix().answer;
+  std::fill(answer.begin(), answer.end(), '\0');
   RunDataMatrixKit(object, text, answer.data());
-  ParseDataMatrixRows(object, answer.data(), columns, rows);
-  if (!(object->BarFillSpacing > 0) || !(ColumnStep(object) > 0)) return;
-  if (!FillWithinBound(object, columns, rows)) return AddModuleOutlines(object, columns, rows);
-  for (int x = 0; x < columns; ++x) AddDataMatrixColumn(object, x, flag, columns, rows);
+  AddDataMatrixAnswer(object, answer.data());
 }

@@ -19,6 +19,9 @@ inline constexpr int kMatrixRows = 144;
 // text, or the fill spacing is not positive; the dark runs' outlines instead when the fill
 // would pass kMaxFillLines.
 void MakeDataMatrix(CObjectData* object, const AnsiString& text);
+// The curves of a kit's answer (rows of letters as ParseDataMatrixRows reads them), as
+// MakeDataMatrix adds them after the kit has answered.
+void AddDataMatrixAnswer(CObjectData* object, const char* answer);
 // Unloads the kit, which stays loaded from the first symbol until this is called at shutdown.
 void ReleaseDataMatrixKit();
 

@@ -89,7 +89,8 @@ TEST_F(EngineTest, CalibratedCorrectionMatchesThePlainFormulasBitForBit) {
 }
 
 // The step lists correct whole walks at once; over the whole field, in whole and half
-// codes, the batch gives what the plain formulas give point by point.
+// codes, the batch gives what the plain formulas give point by point, and the very bits
+// the single-point correction gives.
 TEST_F(EngineTest, BatchCorrectionOverTheWholeFieldMatchesThePlainFormulas) {
   const struct {
     const char* name;
@@ -114,15 +115,33 @@ TEST_F(EngineTest, BatchCorrectionOverTheWholeFieldMatchesThePlainFormulas) {
     AberrationGrAX1 = AberrationGrAY1 = t.gradient1;
     std::vector<double> batch = field;
     ApplyFieldCorrection(batch.data(), batch.size() / 2);
-    std::size_t off = 0;
+    std::size_t off = 0, notSame = 0;
     for (std::size_t i = 0; i < field.size(); i += 2) {
-      double px = field[i], py = field[i + 1];
+      double px = field[i], py = field[i + 1], sx = px, sy = py;
       PlainCorrection(px, py);
+      ApplyFieldCorrection(sx, sy);
       if (std::fabs(batch[i] - px) > 1e-9 || std::fabs(batch[i + 1] - py) > 1e-9) {
         if (++off <= 5) ADD_FAILURE() << field[i] << "," << field[i + 1];
       }
+      if (batch[i] != sx || batch[i + 1] != sy) {
+        if (++notSame <= 5) ADD_FAILURE() << "single " << field[i] << "," << field[i + 1];
+      }
     }
     EXPECT_EQ(off, 0u);
+    EXPECT_EQ(notSame, 0u);
+    for (WORD flip = 1; flip < 8; ++flip) {  // every mounting, batch and single point alike
+      FlipFlag = flip;
+      batch = field;
+      ApplyFieldCorrection(batch.data(), batch.size() / 2);
+      for (std::size_t i = 0; i < field.size(); i += 2) {
+        double sx = field[i], sy = field[i + 1];
+        ApplyFieldCorrection(sx, sy);
+        if ((batch[i] != sx || batch[i + 1] != sy) && ++notSame <= 5)
+          ADD_FAILURE() << "flip " << flip << ": " << field[i] << "," << field[i + 1];
+      }
+    }
+    FlipFlag = 0;
+    EXPECT_EQ(notSame, 0u);
   }
 }
 

@@ -35,6 +35,39 @@ TEST_F(EngineTest, PolylineBecomesAJumpRunAndOneMarkRunPerSegment) {
   EXPECT_THAT(Kinds(*a), ElementsAre(kRunJump, kRunMark, kRunMarkLast));
 }
 
+// Every run of an object as its kind and codes.
+std::vector<std::vector<int>> Runs(const CObjectData& o) {
+  std::vector<std::vector<int>> runs;
+  for (const CMarkSegVector* r = o.FirstRun; r; r = r->Next) {
+    runs.push_back({r->RunKind});
+    for (std::uint32_t i = 0; i < r->Count; ++i)
+      runs.back().insert(runs.back().end(), {r->X[i], r->Y[i]});
+  }
+  return runs;
+}
+
+// A rebuild puts the new runs into the object's old blocks where they fit: the runs are those
+// of a fresh build, whether the curves grew, shrank a little or shrank to a line.
+TEST_F(EngineTest, RebuiltRunsAreThoseOfAFreshBuild) {
+  CObjectData* o = AddPolyline({-100, 0, 100, 0, 100, 100});
+  o->AddSegment(META_POLYLINE, 2, std::vector<double>{Dx(0), Dy(50), Dx(90), Dy(50)}.data(), 1);
+  engine->BuildSegments(&document);
+  const std::vector<std::vector<double>> changes = {
+      {-100, 0, 100, 0, 100, 90}, {-100, 0, 100, 0, 100, 100, -100, 100, -100, 0}, {-20, 0, 30, 0}};
+  for (const std::vector<double>& deltas : changes) {
+    std::vector<double> points;
+    for (std::size_t i = 0; i < deltas.size(); i += 2)
+      points.insert(points.end(), {Dx(deltas[i]), Dy(deltas[i + 1])});
+    o->ClearSegments();
+    o->AddSegment(META_POLYLINE, static_cast<int>(points.size() / 2), points.data(), 1);
+    engine->BuildSegments(&document);
+    const auto rebuilt = Runs(*o);
+    CLayerMark::FreeObjectSegments(o);
+    engine->BuildSegments(&document);
+    EXPECT_EQ(rebuilt, Runs(*o)) << deltas.size() / 2 << " points";
+  }
+}
+
 // Regression: every object's runs were stepped with the pen current at build time.
 TEST_F(EngineTest, EachObjectIsBuiltWithTheStepsOfItsOwnPen) {
   PenValues fine = SmallPen();

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
+#include <cstdint>
 #include <filesystem>
 #include <set>
 
@@ -118,6 +118,73 @@ TEST(DataMatrixCurves, ColumnLinesAndSeams) {
   for (const auto& l : FillLinesOf(inset)) insetXs.insert(std::lround(l.x0));
   EXPECT_EQ(*insetXs.begin(), 50);
   EXPECT_TRUE(insetXs.count(450));  // seam line of column 1: 0.5 - 0.05
+}
+
+// The kit's answer for "Brevix 42" as a rectangle (32 x 8 modules), kept here so that the
+// curves are pinned whatever the kit's encoder does.
+const char kRectangleAnswer[] =
+    "KLKLJIJLKIJIILKJ\r\n"
+    "OLGONEBLLPEEDPND\r\n"
+    "LHGGBMFJOANPHJNL\r\n"
+    "LDPDHLDDLHPDLPLD\r\n";
+
+// Every curve's code, point count and point bits, folded in order (FNV-1a).
+std::uint64_t CurvesHash(const CObjectData& o) {
+  std::uint64_t h = 14695981039346656037ull;
+  const auto mix = [&](const void* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+      h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+  };
+  for (const SSegmentVector* c = o.FirstSegment; c; c = c->Next) {
+    mix(&c->Code, sizeof c->Code);
+    mix(&c->PointCount, sizeof c->PointCount);
+    mix(c->Points.data(), c->Points.size() * sizeof(double));
+  }
+  return h;
+}
+
+// The curves of a fixed answer, line for line and bit for bit as they were first built: the
+// plain fill, the fill with seams and insets, and the outlines a refused fill falls back to.
+TEST(DataMatrixCurves, CurvesOfAnAnswerStayAsTheyWere) {
+  const struct {
+    const char* name;
+    double module, spacing, inset, insetY;
+    std::int32_t curves;
+    std::uint64_t hash;
+  } cases[] = {
+      {"fill", 2.0, 0.1, 0.0, 0.0, 1684, 0xbd2d2ba9facca579},
+      {"seams and insets", 0.4, 0.05, 0.025, 0.025, 816, 0x08f70b41c0274c2d},
+      {"outlines", 0.5, 1e-9, 0.05, 0.0, 84, 0xc3fd4fbf5b5719b5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CObjectData o = Object(1, c.module, c.spacing, c.inset, c.insetY);
+    AddDataMatrixAnswer(&o, kRectangleAnswer);
+    EXPECT_EQ(o.SegmentCount, c.curves);
+    EXPECT_EQ(CurvesHash(o), c.hash);
+    EXPECT_EQ(o.DataMatrixModules, nullptr);
+  }
+}
+
+// The module matrix is kept between symbols and cleared only where a symbol set modules. An
+// answer whose rows are wider than its first, its last row without CR LF, leaves nothing
+// behind for the next, whose short rows leave modules of its 20 x 6 unset.
+TEST(DataMatrixCurves, ModulesOfAnEarlierSymbolNeverReachTheNext) {
+  const char* const shortRows = "AAAAAAAAAA\r\nA\r\nA\r\n";  // all light
+  CObjectData before = Object(0, 0.5, 0.1, 0.0, 0.0);
+  AddDataMatrixAnswer(&before, shortRows);
+  EXPECT_EQ(before.SegmentCount, 0);
+  CObjectData ragged = Object(0, 0.5, 0.1, 0.0, 0.0);
+  AddDataMatrixAnswer(&ragged, "P\r\nPPPPPP\r\nPPPPPPPPPP");
+  EXPECT_GT(ragged.SegmentCount, 0);
+  CObjectData after = Object(0, 0.5, 0.1, 0.0, 0.0);
+  AddDataMatrixAnswer(&after, shortRows);
+  EXPECT_EQ(after.SegmentCount, 0);
+  CObjectData symbol = Object(0, 0.5, 0.1, 0.0, 0.0), again = Object(0, 0.5, 0.1, 0.0, 0.0);
+  MakeDataMatrix(&symbol, "abc");
+  AddDataMatrixAnswer(&ragged, kRectangleAnswer);
+  MakeDataMatrix(&again, "abc");
+  EXPECT_EQ(CurvesHash(again), CurvesHash(symbol));
 }
 
 TEST(DataMatrixCurves, NoKitOrUnusableInputGiveNoCurves) {
