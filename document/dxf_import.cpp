@@ -1,5 +1,6 @@
 #include "document/dxf_import.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -43,13 +44,48 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Every power of ten a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain decimals drawings are full of ([-]digits[.digits]): when the digits make an
+// integer a double holds exactly and the fraction has at most 22 of them, the value is one
+// correctly rounded division of two exact doubles, the very value from_chars gives. False
+// for anything else, which from_chars then reads.
+bool PlainDecimal(std::string_view s, double& value) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t m = 0;
+  int digits = 0, fraction = 0;
+  for (; p < end && IsDigit(*p); ++p, ++digits) {
+    if (digits == 19) return false;
+    m = 10 * m + static_cast<unsigned>(*p - '0');
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && IsDigit(*p); ++p, ++digits, ++fraction) {
+      if (digits == 19) return false;
+      m = 10 * m + static_cast<unsigned>(*p - '0');
+    }
+  }
+  if (p != end || digits == 0 || m > (std::uint64_t{1} << 53) || fraction > 22) return false;
+  const double v = static_cast<double>(m) / kExactTens[fraction];
+  value = negative ? -v : v;
+  return true;
+}
+
 // A DXF value as a decimal number, whatever the locale; anything else is the class
 // library's conversion error.
 double DxfNumber(std::string_view text) {
   std::string_view s = TrimBlanks(text);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   double value = 0.0;
-  if (!s.empty() && (s.front() == '-' || s.front() == '.' || (s.front() >= '0' && s.front() <= '9'))) {
+  if (PlainDecimal(s, value)) return value;
+  if (!s.empty() && (s.front() == '-' || s.front() == '.' || IsDigit(s.front()))) {
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (error == std::errc() && end == s.data() + s.size() && std::isfinite(value)) return value;
   }
@@ -69,12 +105,7 @@ class DxfPairs {
     const std::string_view raw = StripCr(codeLine);
     // Inside a vertex, code 70 written in four characters drops the vertex.
     wideSeventy = raw == "  70";
-    const std::string_view digits = TrimBlanks(raw);
-    code = -1;
-    if (digits.empty() ||
-        std::from_chars(digits.data(), digits.data() + digits.size(), code).ptr !=
-            digits.data() + digits.size())
-      code = -1;
+    code = GroupCode(TrimBlanks(raw));
     std::string_view valueLine;
     if (!ReadLine(valueLine, true)) return false;
     value = StripCr(valueLine);
@@ -95,6 +126,21 @@ class DxfPairs {
   std::string_view value;
 
  private:
+  // The code as an int; -1 when the line holds anything else.
+  static int GroupCode(std::string_view digits) {
+    if (!digits.empty() && digits.size() <= 4 && std::all_of(digits.begin(), digits.end(), IsDigit)) {
+      int value = 0;
+      for (char c : digits) value = 10 * value + (c - '0');
+      return value;
+    }
+    int value = -1;
+    if (digits.empty() ||
+        std::from_chars(digits.data(), digits.data() + digits.size(), value).ptr !=
+            digits.data() + digits.size())
+      return -1;
+    return value;
+  }
+
   static std::string_view StripCr(std::string_view s) {
     if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
     return s;
@@ -108,9 +154,12 @@ class DxfPairs {
     for (;;) {
       if (begin_ < end_) {
         const char* start = buffer_.data() + begin_;
-        const void* nl = std::memchr(start, '\n', end_ - begin_);
-        if (nl) {
-          const std::size_t n = static_cast<const char*>(nl) - start;
+        // Lines are a few characters long: a plain scan beats a call to memchr.
+        const char* const stop = buffer_.data() + end_;
+        const char* nl = start;
+        while (nl < stop && *nl != '\n') ++nl;
+        if (nl < stop) {
+          const std::size_t n = static_cast<std::size_t>(nl - start);
           begin_ += n + 1;
           if (!carried) {
             line = std::string_view(start, n);
