@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/curve_arena.h"
 #include "document/field_size.h"
 #include "document/geometry.h"
 #include "document/import_hooks.h"
@@ -114,12 +115,6 @@ class DxfPairs {
 
   bool NameIs(const char* name) const { return code == 0 && SameText(TrimBlanks(value), name); }
   double Number() const { return DxfNumber(value); }
-
-  void Rewind() {
-    std::rewind(stream_);
-    begin_ = end_ = 0;
-    eof_ = false;
-  }
 
   int code = -1;
   bool wideSeventy = false;
@@ -524,6 +519,132 @@ class CurveSink {
   std::vector<double> arc_ = std::vector<double>(kDegreeArcDoubles + 2);  // and the end
 };
 
+// What pass 1 hands its sink, kept for pass 2, so that the file is read and parsed once: a
+// stream of doubles (each call's kind, then its values). Kept in chunks from an arena, not
+// in a growing array: every page of fresh memory costs, and a copy touches each twice.
+class EntityTape {
+ public:
+  enum Call { kLine, kCircle, kArc, kRun, kClosingRun, kBulge };
+
+  void Put(Call call, std::initializer_list<double> values) {
+    Push(call);
+    for (double v : values) Push(v);
+  }
+  void PutRun(const std::vector<RawPoint>& run, bool closing) {
+    Push(closing ? kClosingRun : kRun);
+    Push(static_cast<double>(run.size()));
+    for (const RawPoint& p : run) Push(p.x), Push(p.y);
+  }
+
+  // The calls again, in their order, into sink.
+  template <typename Sink>
+  void Replay(Sink& sink) const {
+    Reader in(*this);
+    std::vector<RawPoint> run;
+    while (!in.AtEnd()) {
+      const auto call = static_cast<Call>(in.Pop());
+      switch (call) {
+        case kLine: {
+          const double x1 = in.Pop(), y1 = in.Pop(), x2 = in.Pop(), y2 = in.Pop();
+          sink.Line(x1, y1, x2, y2);
+          break;
+        }
+        case kCircle: {
+          const double cx = in.Pop(), cy = in.Pop(), r = in.Pop();
+          sink.Circle(cx, cy, r);
+          break;
+        }
+        case kArc: {
+          const double cx = in.Pop(), cy = in.Pop(), r = in.Pop(), start = in.Pop(),
+                       end = in.Pop();
+          sink.Arc(cx, cy, r, start, end);
+          break;
+        }
+        case kRun:
+        case kClosingRun: {
+          run.resize(static_cast<std::size_t>(in.Pop()));
+          for (RawPoint& p : run) p.x = in.Pop(), p.y = in.Pop();
+          sink.Run(run, call == kClosingRun);
+          break;
+        }
+        case kBulge: {
+          const RawPoint a{in.Pop(), in.Pop()}, b{in.Pop(), in.Pop()};
+          const double bulge = in.Pop();
+          sink.Bulge(a, b, bulge);
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 8192;  // doubles
+
+  void Push(double v) {
+    if (cursor_ == limit_) {
+      cursor_ = static_cast<double*>(chunks_.Allocate(kChunk * sizeof(double)));
+      limit_ = cursor_ + kChunk;
+      starts_.push_back(cursor_);
+    }
+    *cursor_++ = v;
+  }
+
+  class Reader {
+   public:
+    explicit Reader(const EntityTape& tape) : tape_(tape) {}
+    bool AtEnd() {
+      if (at_ == limit_) {
+        if (chunk_ == tape_.starts_.size()) return true;
+        at_ = tape_.starts_[chunk_++];
+        limit_ = chunk_ == tape_.starts_.size() ? tape_.cursor_ : at_ + kChunk;
+        return at_ == limit_;
+      }
+      return false;
+    }
+    double Pop() {
+      AtEnd();
+      return *at_++;
+    }
+
+   private:
+    const EntityTape& tape_;
+    std::size_t chunk_ = 0;
+    const double* at_ = nullptr;
+    const double* limit_ = nullptr;
+  };
+
+  CurveArena chunks_;
+  std::vector<double*> starts_;
+  double* cursor_ = nullptr;
+  double* limit_ = nullptr;
+};
+
+// Pass 1's sink: the box, and the tape for pass 2.
+class TapingSink : public ExtentSink {
+ public:
+  explicit TapingSink(EntityTape& tape) : tape_(tape) {}
+  void Line(double x1, double y1, double x2, double y2) {
+    ExtentSink::Line(x1, y1, x2, y2);
+    tape_.Put(EntityTape::kLine, {x1, y1, x2, y2});
+  }
+  void Circle(double cx, double cy, double r) {
+    ExtentSink::Circle(cx, cy, r);
+    tape_.Put(EntityTape::kCircle, {cx, cy, r});
+  }
+  void Arc(double cx, double cy, double r, double start, double end) {
+    ExtentSink::Arc(cx, cy, r, start, end);
+    tape_.Put(EntityTape::kArc, {cx, cy, r, start, end});
+  }
+  void Run(const std::vector<RawPoint>& run, bool closing) { tape_.PutRun(run, closing); }
+  void Bulge(RawPoint a, RawPoint b, double bulge) {
+    ExtentSink::Bulge(a, b, bulge);
+    tape_.Put(EntityTape::kBulge, {a.x, a.y, b.x, b.y, bulge});
+  }
+
+ private:
+  EntityTape& tape_;
+};
+
 // Beyond this many units a double holds no tenth of a unit, and the mapping to micrometres
 // could overflow.
 constexpr double kLargestCoordinate = 1e15;
@@ -607,8 +728,15 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
     return 0;
   }
   try {
+    EntityTape tape;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (ScanDxfExtents(file.get(), minX, minY, maxX, maxY) == 0) return 0;
+    {
+      DxfPairs pairs(file.get());
+      TapingSink scan(tape);
+      if (!WalkEntities(pairs, scan) || scan.count == 0) return 0;
+      minX = scan.minX, minY = scan.minY, maxX = scan.maxX, maxY = scan.maxY;
+    }
+    file.reset();
     const double negMinY = minY;
     minY = -maxY;
     maxY = -negMinY;
@@ -636,11 +764,8 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
       u = chosen;
     }
     // Pass 2; the box of pass 1 is in negated y, whose smallest value maps to 0.
-    std::rewind(file.get());
-    DxfPairs pairs(file.get());
     CurveSink sink(*object, minX, -maxY, u);
-    if (!WalkEntities(pairs, sink)) return 0;
-    file.reset();
+    tape.Replay(sink);
     // Each curve added widened the object's box already; the move walks the curves once.
     if (object->SegmentCount > 0) {
       double width = object->Box.x1 - object->Box.x0;
