@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <vector>
 
 struct CurveArena::Block {
   Block* next;       // the block made after this one
@@ -27,6 +29,57 @@ static_assert(CurveArena::kLargest <= kMaxBlock);
 
 constexpr std::size_t Aligned(std::size_t n) {
   return (n + CurveArena::kAlign - 1) & ~(CurveArena::kAlign - 1);
+}
+
+// Huge blocks given back, kept for the next large object (a reimport, the undo of a large
+// drawing): their pages are already the process's and need no zeroing again. The kernel may
+// still take them back under memory pressure (MADV_FREE); they then come back as fresh zero
+// pages.
+class HugeBlockCache {
+ public:
+  // A kept block of at least bytes (its size into bytes), or null.
+  void* Take(std::size_t& bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t best = blocks_.size();
+    for (std::size_t i = 0; i < blocks_.size(); ++i)
+      if (blocks_[i].bytes >= bytes && (best == blocks_.size() || blocks_[i].bytes < blocks_[best].bytes))
+        best = i;
+    if (best == blocks_.size()) return nullptr;
+    const Kept kept = blocks_[best];
+    blocks_[best] = blocks_.back();
+    blocks_.pop_back();
+    held_ -= kept.bytes;
+    bytes = kept.bytes;
+    return kept.place;
+  }
+  // False when the block is not kept (the caller unmaps it).
+  bool Give(void* place, std::size_t bytes) noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (held_ + bytes > kHeld || blocks_.size() == blocks_.capacity()) return false;
+    madvise(place, bytes, MADV_FREE);
+    blocks_.push_back({place, bytes});
+    held_ += bytes;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kHeld = std::size_t{1} << 30;
+  struct Kept {
+    void* place;
+    std::size_t bytes;
+  };
+  std::mutex mutex_;
+  std::vector<Kept> blocks_ = [] {
+    std::vector<Kept> v;
+    v.reserve(kHeld / kHugePage);
+    return v;
+  }();
+  std::size_t held_ = 0;
+};
+
+HugeBlockCache& KeptHugeBlocks() {
+  static HugeBlockCache* cache = new HugeBlockCache;  // outlives every object's arena
+  return *cache;
 }
 
 // bytes (a multiple of kHugePage) aligned to a huge page, advised to be backed by them.
@@ -52,8 +105,10 @@ CurveArena::Block* CurveArena::MakeBlock(std::size_t& size) {
   constexpr std::size_t kHeader = Block::Header();
   Block* block;
   if (kHeader + size >= kHugePage) {
-    size = ((kHeader + size + kHugePage - 1) & ~(kHugePage - 1)) - kHeader;
-    block = static_cast<Block*>(MapHugeBlock(kHeader + size));
+    std::size_t bytes = (kHeader + size + kHugePage - 1) & ~(kHugePage - 1);
+    void* place = KeptHugeBlocks().Take(bytes);
+    block = static_cast<Block*>(place ? place : MapHugeBlock(bytes));
+    size = bytes - kHeader;
   } else {
     block = static_cast<Block*>(::operator new(kHeader + size));
   }
@@ -63,8 +118,9 @@ CurveArena::Block* CurveArena::MakeBlock(std::size_t& size) {
 
 void CurveArena::FreeBlock(Block* block) noexcept {
   constexpr std::size_t kHeader = Block::Header();
-  if (kHeader + block->size >= kHugePage)
-    munmap(block, kHeader + block->size);
+  if (kHeader + block->size >= kHugePage) {
+    if (!KeptHugeBlocks().Give(block, kHeader + block->size)) munmap(block, kHeader + block->size);
+  }
   else
     ::operator delete(block);
 }
