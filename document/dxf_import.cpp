@@ -1,6 +1,7 @@
 #include "document/dxf_import.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -97,7 +98,7 @@ double DxfNumber(std::string_view text) {
 // whole; a carriage return before the line feed is dropped.
 class DxfPairs {
  public:
-  explicit DxfPairs(std::FILE* stream) : stream_(stream), buffer_(1 << 16) {}
+  explicit DxfPairs(std::FILE* stream) : stream_(stream), buffer_(kBuffer + kWord) {}
 
   // The next pair; false at the end of the stream.
   bool Next() {
@@ -136,6 +137,29 @@ class DxfPairs {
     return value;
   }
 
+  static constexpr std::size_t kBuffer = 1 << 16;
+  static constexpr std::size_t kWord = sizeof(std::uint64_t);  // readable past the data
+
+  // The first line feed in [p, stop), or stop. Lines are a few characters long: a word at a
+  // time beats a call to memchr, and the buffer may be read a word past its data.
+  static const char* LineEnd(const char* p, const char* stop) {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+      for (; p < stop; p += kWord) {
+        std::uint64_t word;
+        std::memcpy(&word, p, kWord);
+        const std::uint64_t x = word ^ (kOnes * '\n');
+        // The lowest flagged byte is the first line feed; any above it may be false.
+        if (const std::uint64_t found = (x - kOnes) & ~x & kHighs)
+          return std::min(p + std::countr_zero(found) / 8, stop);
+      }
+      return stop;
+    } else {
+      while (p < stop && *p != '\n') ++p;
+      return p;
+    }
+  }
+
   static std::string_view StripCr(std::string_view s) {
     if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
     return s;
@@ -149,10 +173,8 @@ class DxfPairs {
     for (;;) {
       if (begin_ < end_) {
         const char* start = buffer_.data() + begin_;
-        // Lines are a few characters long: a plain scan beats a call to memchr.
         const char* const stop = buffer_.data() + end_;
-        const char* nl = start;
-        while (nl < stop && *nl != '\n') ++nl;
+        const char* nl = LineEnd(start, stop);
         if (nl < stop) {
           const std::size_t n = static_cast<std::size_t>(nl - start);
           begin_ += n + 1;
@@ -181,7 +203,7 @@ class DxfPairs {
 
   bool Fill() {
     begin_ = 0;
-    end_ = std::fread(buffer_.data(), 1, buffer_.size(), stream_);
+    end_ = std::fread(buffer_.data(), 1, kBuffer, stream_);
     if (end_ == 0) eof_ = true;
     return end_ > 0;
   }
