@@ -41,9 +41,10 @@ class HugeBlockCache {
   void* Take(std::size_t& bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::size_t best = blocks_.size();
-    for (std::size_t i = 0; i < blocks_.size(); ++i)
-      if (blocks_[i].bytes >= bytes && (best == blocks_.size() || blocks_[i].bytes < blocks_[best].bytes))
-        best = i;
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+      const bool fits = blocks_[i].bytes >= bytes;
+      if (fits && (best == blocks_.size() || blocks_[i].bytes < blocks_[best].bytes)) best = i;
+    }
     if (best == blocks_.size()) return nullptr;
     const Kept kept = blocks_[best];
     blocks_[best] = blocks_.back();

@@ -124,7 +124,8 @@ class DxfPairs {
  private:
   // The code as an int; -1 when the line holds anything else.
   static int GroupCode(std::string_view digits) {
-    if (!digits.empty() && digits.size() <= 4 && std::all_of(digits.begin(), digits.end(), IsDigit)) {
+    if (!digits.empty() && digits.size() <= 4 &&
+        std::all_of(digits.begin(), digits.end(), IsDigit)) {
       int value = 0;
       for (char c : digits) value = 10 * value + (c - '0');
       return value;
