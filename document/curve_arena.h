@@ -23,14 +23,18 @@ class CurveArena {
   void Reset() noexcept;
   void Release() noexcept;
 
-  // Requests above this go to the heap: a block should not grow for one huge curve.
-  static constexpr std::size_t kLargest = 4096;
+  // Requests above this go to the heap: a block should not grow for one huge curve. A
+  // circle of a point per degree still fits.
+  static constexpr std::size_t kLargest = 8192;
   // Curves hold doubles and pointers; nothing in them needs more.
   static constexpr std::size_t kAlign = alignof(double);
   static_assert(alignof(void*) <= kAlign);
 
  private:
   struct Block;
+  // A block of at least size usable bytes (size becomes what it holds), and its release.
+  static Block* MakeBlock(std::size_t& size);
+  static void FreeBlock(Block* block) noexcept;
   void NextBlock(std::size_t bytes);
   void Enter(Block* block) noexcept;
 

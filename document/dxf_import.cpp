@@ -1,5 +1,7 @@
 #include "document/dxf_import.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/curve_arena.h"
 #include "document/field_size.h"
 #include "document/geometry.h"
 #include "document/import_hooks.h"
@@ -43,13 +46,48 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Every power of ten a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain decimals drawings are full of ([-]digits[.digits]): when the digits make an
+// integer a double holds exactly and the fraction has at most 22 of them, the value is one
+// correctly rounded division of two exact doubles, the very value from_chars gives. False
+// for anything else, which from_chars then reads.
+bool PlainDecimal(std::string_view s, double& value) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t m = 0;
+  int digits = 0, fraction = 0;
+  for (; p < end && IsDigit(*p); ++p, ++digits) {
+    if (digits == 19) return false;
+    m = 10 * m + static_cast<unsigned>(*p - '0');
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && IsDigit(*p); ++p, ++digits, ++fraction) {
+      if (digits == 19) return false;
+      m = 10 * m + static_cast<unsigned>(*p - '0');
+    }
+  }
+  if (p != end || digits == 0 || m > (std::uint64_t{1} << 53) || fraction > 22) return false;
+  const double v = static_cast<double>(m) / kExactTens[fraction];
+  value = negative ? -v : v;
+  return true;
+}
+
 // A DXF value as a decimal number, whatever the locale; anything else is the class
 // library's conversion error.
 double DxfNumber(std::string_view text) {
   std::string_view s = TrimBlanks(text);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   double value = 0.0;
-  if (!s.empty() && (s.front() == '-' || s.front() == '.' || (s.front() >= '0' && s.front() <= '9'))) {
+  if (PlainDecimal(s, value)) return value;
+  if (!s.empty() && (s.front() == '-' || s.front() == '.' || IsDigit(s.front()))) {
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (error == std::errc() && end == s.data() + s.size() && std::isfinite(value)) return value;
   }
@@ -60,7 +98,7 @@ double DxfNumber(std::string_view text) {
 // whole; a carriage return before the line feed is dropped.
 class DxfPairs {
  public:
-  explicit DxfPairs(std::FILE* stream) : stream_(stream), buffer_(1 << 16) {}
+  explicit DxfPairs(std::FILE* stream) : stream_(stream), buffer_(kBuffer + kWord) {}
 
   // The next pair; false at the end of the stream.
   bool Next() {
@@ -69,12 +107,7 @@ class DxfPairs {
     const std::string_view raw = StripCr(codeLine);
     // Inside a vertex, code 70 written in four characters drops the vertex.
     wideSeventy = raw == "  70";
-    const std::string_view digits = TrimBlanks(raw);
-    code = -1;
-    if (digits.empty() ||
-        std::from_chars(digits.data(), digits.data() + digits.size(), code).ptr !=
-            digits.data() + digits.size())
-      code = -1;
+    code = GroupCode(TrimBlanks(raw));
     std::string_view valueLine;
     if (!ReadLine(valueLine, true)) return false;
     value = StripCr(valueLine);
@@ -84,17 +117,50 @@ class DxfPairs {
   bool NameIs(const char* name) const { return code == 0 && SameText(TrimBlanks(value), name); }
   double Number() const { return DxfNumber(value); }
 
-  void Rewind() {
-    std::rewind(stream_);
-    begin_ = end_ = 0;
-    eof_ = false;
-  }
-
   int code = -1;
   bool wideSeventy = false;
   std::string_view value;
 
  private:
+  // The code as an int; -1 when the line holds anything else.
+  static int GroupCode(std::string_view digits) {
+    if (!digits.empty() && digits.size() <= 4 &&
+        std::all_of(digits.begin(), digits.end(), IsDigit)) {
+      int value = 0;
+      for (char c : digits) value = 10 * value + (c - '0');
+      return value;
+    }
+    int value = -1;
+    if (digits.empty() ||
+        std::from_chars(digits.data(), digits.data() + digits.size(), value).ptr !=
+            digits.data() + digits.size())
+      return -1;
+    return value;
+  }
+
+  static constexpr std::size_t kBuffer = 1 << 16;
+  static constexpr std::size_t kWord = sizeof(std::uint64_t);  // readable past the data
+
+  // The first line feed in [p, stop), or stop. Lines are a few characters long: a word at a
+  // time beats a call to memchr, and the buffer may be read a word past its data.
+  static const char* LineEnd(const char* p, const char* stop) {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+      for (; p < stop; p += kWord) {
+        std::uint64_t word;
+        std::memcpy(&word, p, kWord);
+        const std::uint64_t x = word ^ (kOnes * '\n');
+        // The lowest flagged byte is the first line feed; any above it may be false.
+        if (const std::uint64_t found = (x - kOnes) & ~x & kHighs)
+          return std::min(p + std::countr_zero(found) / 8, stop);
+      }
+      return stop;
+    } else {
+      while (p < stop && *p != '\n') ++p;
+      return p;
+    }
+  }
+
   static std::string_view StripCr(std::string_view s) {
     if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
     return s;
@@ -108,9 +174,10 @@ class DxfPairs {
     for (;;) {
       if (begin_ < end_) {
         const char* start = buffer_.data() + begin_;
-        const void* nl = std::memchr(start, '\n', end_ - begin_);
-        if (nl) {
-          const std::size_t n = static_cast<const char*>(nl) - start;
+        const char* const stop = buffer_.data() + end_;
+        const char* nl = LineEnd(start, stop);
+        if (nl < stop) {
+          const std::size_t n = static_cast<std::size_t>(nl - start);
           begin_ += n + 1;
           if (!carried) {
             line = std::string_view(start, n);
@@ -137,7 +204,7 @@ class DxfPairs {
 
   bool Fill() {
     begin_ = 0;
-    end_ = std::fread(buffer_.data(), 1, buffer_.size(), stream_);
+    end_ = std::fread(buffer_.data(), 1, kBuffer, stream_);
     if (end_ == 0) eof_ = true;
     return end_ > 0;
   }
@@ -475,6 +542,132 @@ class CurveSink {
   std::vector<double> arc_ = std::vector<double>(kDegreeArcDoubles + 2);  // and the end
 };
 
+// What pass 1 hands its sink, kept for pass 2, so that the file is read and parsed once: a
+// stream of doubles (each call's kind, then its values). Kept in chunks from an arena, not
+// in a growing array: every page of fresh memory costs, and a copy touches each twice.
+class EntityTape {
+ public:
+  enum Call { kLine, kCircle, kArc, kRun, kClosingRun, kBulge };
+
+  void Put(Call call, std::initializer_list<double> values) {
+    Push(call);
+    for (double v : values) Push(v);
+  }
+  void PutRun(const std::vector<RawPoint>& run, bool closing) {
+    Push(closing ? kClosingRun : kRun);
+    Push(static_cast<double>(run.size()));
+    for (const RawPoint& p : run) Push(p.x), Push(p.y);
+  }
+
+  // The calls again, in their order, into sink.
+  template <typename Sink>
+  void Replay(Sink& sink) const {
+    Reader in(*this);
+    std::vector<RawPoint> run;
+    while (!in.AtEnd()) {
+      const auto call = static_cast<Call>(in.Pop());
+      switch (call) {
+        case kLine: {
+          const double x1 = in.Pop(), y1 = in.Pop(), x2 = in.Pop(), y2 = in.Pop();
+          sink.Line(x1, y1, x2, y2);
+          break;
+        }
+        case kCircle: {
+          const double cx = in.Pop(), cy = in.Pop(), r = in.Pop();
+          sink.Circle(cx, cy, r);
+          break;
+        }
+        case kArc: {
+          const double cx = in.Pop(), cy = in.Pop(), r = in.Pop(), start = in.Pop(),
+                       end = in.Pop();
+          sink.Arc(cx, cy, r, start, end);
+          break;
+        }
+        case kRun:
+        case kClosingRun: {
+          run.resize(static_cast<std::size_t>(in.Pop()));
+          for (RawPoint& p : run) p.x = in.Pop(), p.y = in.Pop();
+          sink.Run(run, call == kClosingRun);
+          break;
+        }
+        case kBulge: {
+          const RawPoint a{in.Pop(), in.Pop()}, b{in.Pop(), in.Pop()};
+          const double bulge = in.Pop();
+          sink.Bulge(a, b, bulge);
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 8192;  // doubles
+
+  void Push(double v) {
+    if (cursor_ == limit_) {
+      cursor_ = static_cast<double*>(chunks_.Allocate(kChunk * sizeof(double)));
+      limit_ = cursor_ + kChunk;
+      starts_.push_back(cursor_);
+    }
+    *cursor_++ = v;
+  }
+
+  class Reader {
+   public:
+    explicit Reader(const EntityTape& tape) : tape_(tape) {}
+    bool AtEnd() {
+      if (at_ == limit_) {
+        if (chunk_ == tape_.starts_.size()) return true;
+        at_ = tape_.starts_[chunk_++];
+        limit_ = chunk_ == tape_.starts_.size() ? tape_.cursor_ : at_ + kChunk;
+        return at_ == limit_;
+      }
+      return false;
+    }
+    double Pop() {
+      AtEnd();
+      return *at_++;
+    }
+
+   private:
+    const EntityTape& tape_;
+    std::size_t chunk_ = 0;
+    const double* at_ = nullptr;
+    const double* limit_ = nullptr;
+  };
+
+  CurveArena chunks_;
+  std::vector<double*> starts_;
+  double* cursor_ = nullptr;
+  double* limit_ = nullptr;
+};
+
+// Pass 1's sink: the box, and the tape for pass 2.
+class TapingSink : public ExtentSink {
+ public:
+  explicit TapingSink(EntityTape& tape) : tape_(tape) {}
+  void Line(double x1, double y1, double x2, double y2) {
+    ExtentSink::Line(x1, y1, x2, y2);
+    tape_.Put(EntityTape::kLine, {x1, y1, x2, y2});
+  }
+  void Circle(double cx, double cy, double r) {
+    ExtentSink::Circle(cx, cy, r);
+    tape_.Put(EntityTape::kCircle, {cx, cy, r});
+  }
+  void Arc(double cx, double cy, double r, double start, double end) {
+    ExtentSink::Arc(cx, cy, r, start, end);
+    tape_.Put(EntityTape::kArc, {cx, cy, r, start, end});
+  }
+  void Run(const std::vector<RawPoint>& run, bool closing) { tape_.PutRun(run, closing); }
+  void Bulge(RawPoint a, RawPoint b, double bulge) {
+    ExtentSink::Bulge(a, b, bulge);
+    tape_.Put(EntityTape::kBulge, {a.x, a.y, b.x, b.y, bulge});
+  }
+
+ private:
+  EntityTape& tape_;
+};
+
 // Beyond this many units a double holds no tenth of a unit, and the mapping to micrometres
 // could overflow.
 constexpr double kLargestCoordinate = 1e15;
@@ -558,8 +751,15 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
     return 0;
   }
   try {
+    EntityTape tape;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (ScanDxfExtents(file.get(), minX, minY, maxX, maxY) == 0) return 0;
+    {
+      DxfPairs pairs(file.get());
+      TapingSink scan(tape);
+      if (!WalkEntities(pairs, scan) || scan.count == 0) return 0;
+      minX = scan.minX, minY = scan.minY, maxX = scan.maxX, maxY = scan.maxY;
+    }
+    file.reset();
     const double negMinY = minY;
     minY = -maxY;
     maxY = -negMinY;
@@ -587,11 +787,8 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
       u = chosen;
     }
     // Pass 2; the box of pass 1 is in negated y, whose smallest value maps to 0.
-    std::rewind(file.get());
-    DxfPairs pairs(file.get());
     CurveSink sink(*object, minX, -maxY, u);
-    if (!WalkEntities(pairs, sink)) return 0;
-    file.reset();
+    tape.Replay(sink);
     // Each curve added widened the object's box already; the move walks the curves once.
     if (object->SegmentCount > 0) {
       double width = object->Box.x1 - object->Box.x0;

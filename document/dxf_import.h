@@ -1,7 +1,7 @@
 // The DXF importer: the LINE, CIRCLE, ARC and POLYLINE entities (vertices, closed flag,
 // bulges) of a text DXF file become the curves of one vector object, centred in the field.
-// Every other entity is passed over. The file is read twice: once for the drawing's box
-// (which the operator may refuse or rescale), once for the curves.
+// Every other entity is passed over. The file is read once, for the drawing's box (which
+// the operator may refuse or rescale); its entities are kept meanwhile for the curves.
 #pragma once
 
 #include <cstdint>

@@ -160,16 +160,27 @@ std::int32_t CObjectData::AddPolyline(std::int16_t code, std::int32_t count,
   const std::int32_t room = count > 0 ? count : 0;
   SSegmentVector* curve =
       NewSegment(code, 0, penWidth, 2 * static_cast<std::size_t>(room + (closeRing ? 1 : 0)));
-  // Repeated points are dropped as they are copied.
+  // Repeated points are dropped as they are copied; the box is that of BoxFromPoints, taken
+  // in the same walk.
   curve->Points.ResizeForOverwrite(2 * static_cast<std::size_t>(room));
   double* out = curve->Points.data();
   std::size_t n = 0;
-  for (std::int32_t i = 0; i < room; ++i) {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (room > 0) {
+    x0 = x1 = out[0] = points[0];
+    y0 = y1 = out[1] = points[1];
+    n = 2;
+  }
+  for (std::int32_t i = 1; i < room; ++i) {
     const double x = points[2 * i], y = points[2 * i + 1];
-    if (n >= 2 && out[n - 2] == x && out[n - 1] == y) continue;
+    if (out[n - 2] == x && out[n - 1] == y) continue;
     out[n] = x;
     out[n + 1] = y;
     n += 2;
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
   }
   curve->Points.resize(n);
   curve->PointCount = static_cast<std::int32_t>(n / 2);
@@ -178,8 +189,12 @@ std::int32_t CObjectData::AddPolyline(std::int16_t code, std::int32_t count,
     DestroySegment(curve);  // never kept: as if added and removed again
     return SegmentCount - 1;
   }
-  if (closeRing) curve->Close();
-  curve->BoxFromPoints();
+  if (closeRing) {
+    curve->Close();
+    curve->BoxFromPoints();
+  } else {
+    curve->Box = DBOX(x0, y0, x1, y1);
+  }
   RepairBox(curve->Box);
   AppendSegment(curve);
   TakeSegmentBox(*curve);

@@ -14,6 +14,32 @@ bool IsPointRun(std::int16_t code) {
   return code == META_POLYGON || code == META_POLYLINE || code == SEG_LINE;
 }
 
+// The points of a run through the matrix, and its box of them in the same walk: the sums of
+// TransformPoint and the comparisons of BoxFromPoints, in their order. A large drawing's
+// points are read once instead of twice.
+void TransformRun(const double (&m)[3][3], SSegmentVector& curve) {
+  if (curve.PointCount < 1) return;
+  const double m00 = m[0][0], m01 = m[0][1], m10 = m[1][0], m11 = m[1][1], m20 = m[2][0],
+               m21 = m[2][1];
+  double* p = curve.Points.data();
+  const auto move = [&](std::int32_t i) {
+    const double x = p[2 * i], y = p[2 * i + 1];
+    p[2 * i] = x * m00 + y * m10 + m20;
+    p[2 * i + 1] = x * m01 + y * m11 + m21;
+  };
+  move(0);
+  double x0 = p[0], y0 = p[1], x1 = p[0], y1 = p[1];
+  for (std::int32_t i = 1; i < curve.PointCount; ++i) {
+    move(i);
+    const double x = p[2 * i], y = p[2 * i + 1];
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  }
+  curve.Box = DBOX(x0, y0, x1, y1);
+}
+
 double SquaredDistance(const DPOINT& a, const DPOINT& b) {
   const double dx = a.x - b.x, dy = a.y - b.y;
   return dx * dx + dy * dy;
@@ -85,8 +111,7 @@ void CObjectData::ApplyTransform(bool apply, double m00, double m01, double m10,
   std::int32_t n = 0;
   for (SSegmentVector* curve = FirstSegment; curve && n < SegmentCount; curve = curve->Next, ++n) {
     if (IsPointRun(curve->Code) || curve->Code == META_ELLIPSE) {
-      TransformCurvePoints(*curve, curve->PointCount);
-      curve->BoxFromPoints();
+      TransformRun(OperandMatrix, *curve);
     } else if (curve->Code == META_ARC) {
       TransformCurvePoints(*curve, 4);
       curve->Box = ArcSegmentBox(curve->Points);
@@ -123,8 +148,7 @@ void CObjectData::MoveBy(double x, double y, bool absolute, TObject* gauge) {
 void CObjectData::MoveSegment(SSegmentVector& curve) {
   if (IsPointRun(curve.Code)) {
     if (curve.PointCount <= 1) return;
-    TransformCurvePoints(curve, curve.PointCount);
-    curve.BoxFromPoints();
+    TransformRun(OperandMatrix, curve);
   } else if (curve.Code == META_ELLIPSE || curve.Code == META_ARC) {
     TransformCurvePoints(curve, 4);
     if (curve.Code == META_ELLIPSE)
@@ -148,8 +172,7 @@ void CObjectData::ScaleSegment(SSegmentVector& curve, double fx, double fy) {
   if (fx == 1.0 && fy == 1.0) return;
   if (IsPointRun(curve.Code)) {
     if (curve.PointCount < 1) return;
-    TransformCurvePoints(curve, curve.PointCount);
-    curve.BoxFromPoints();
+    TransformRun(OperandMatrix, curve);
   } else if (curve.Code == META_ELLIPSE) {
     if (curve.PointCount <= 1) return;
     TransformCurvePoints(curve, 4);
@@ -174,8 +197,7 @@ void CObjectData::RotateBy(double cx, double cy, double degrees) {
 
 void CObjectData::RotateSegment(SSegmentVector& curve) {
   if (!IsPointRun(curve.Code) || curve.PointCount < 2) return;
-  TransformCurvePoints(curve, curve.PointCount);
-  curve.BoxFromPoints();
+  TransformRun(OperandMatrix, curve);
 }
 
 bool CObjectData::GetEndPoints(DPOINT& start, DPOINT& end) const {

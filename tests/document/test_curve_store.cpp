@@ -63,7 +63,7 @@ TEST(CurveStore, CurvesKeepTheirPointsThroughRemovalsAndRebuilds) {
   std::vector<std::vector<double>> expected;
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 300; ++i) {
-      // 2 to 700 points: inside the curve, from the arena and (over 4 KB) from the heap.
+      // 2 to 700 points: inside the curve, from the arena and (over 8 KB) from the heap.
       const std::size_t points = 2 + static_cast<std::size_t>((i * 37) % 700);
       const std::vector<double> p = Ramp(2 * points, 1000.0 * i);
       ASSERT_EQ(object.AddSegment(META_POLYLINE, static_cast<std::int32_t>(points), p.data(), 1),
@@ -103,6 +103,29 @@ TEST(CurveStore, ClearingALargeObjectAndBuildingAgain) {
     EXPECT_EQ(object.LastSegment->Points, p);
     object.ClearSegments();
   }
+}
+
+// A large object's blocks, given back, are handed out again: two objects built at once
+// after it must not share one, nor keep its points.
+TEST(CurveStore, LargeObjectsBuiltInBlocksAnotherGaveBack) {
+  const auto build = [](CObjectData& object, int i, double base) {
+    const std::vector<double> p = Ramp(40, base + i);
+    object.AddSegment(META_POLYLINE, 20, p.data(), 1);
+  };
+  constexpr int kCurves = 60000;  // about 25 MB each
+  {
+    CObjectData gone;
+    for (int i = 0; i < kCurves; ++i) build(gone, i, -1e6);
+  }
+  CObjectData a, b;
+  for (int i = 0; i < kCurves; ++i) build(a, i, 0), build(b, i, 1e6);
+  int i = 0;
+  for (const SSegmentVector *ca = a.FirstSegment, *cb = b.FirstSegment; ca && cb;
+       ca = ca->Next, cb = cb->Next, ++i) {
+    ASSERT_EQ(ca->Points, Ramp(40, i)) << i;
+    ASSERT_EQ(cb->Points, Ramp(40, 1e6 + i)) << i;
+  }
+  EXPECT_EQ(i, kCurves);
 }
 
 TEST(CurveStore, GrowingALentCurveAndWeldingKeepPoints) {

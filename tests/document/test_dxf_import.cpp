@@ -1,6 +1,8 @@
 #include "document/dxf_import.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <random>
@@ -270,6 +272,135 @@ TEST_F(DxfImport, MissingFileIsReported) {
   testsupport::UiScript ui;
   ui.ExpectMessageBox("", "Load DXF File Error(2)", IDOK);
   EXPECT_EQ(ReadDxfFile(&object, PathOf("none.dxf")), 0);
+}
+
+// A drawing of every entity the reader takes and some it passes over, its numbers and codes
+// written in the habits of several writers, long enough that its lines run across the
+// reader's buffer refills. Its own generator: the values do not hang on a library's
+// distributions.
+std::string MixedCorpus(const char* lineEnd) {
+  std::uint64_t state = 41;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 11;
+  };
+  const auto unit = [&] { return static_cast<double>(next()) * 0x1.0p-53; };
+  const auto below = [&](int n) { return static_cast<int>(next() % static_cast<unsigned>(n)); };
+  std::string out;
+  const auto pair = [&](int code, const std::string& value) {
+    char c[16];
+    static const char* const codeForms[] = {"%3d", "%d", "%-3d"};
+    std::snprintf(c, sizeof c, codeForms[below(8) == 0 ? 1 + below(2) : 0], code);
+    out += c;
+    out += lineEnd;
+    out += value;
+    out += lineEnd;
+  };
+  const auto number = [&](int code, double v) {
+    static const char* const forms[] = {"%.6f", "%.17g", "%.3E", " %.4f ", "%+.2f", "%.1f"};
+    char text[64];
+    std::snprintf(text, sizeof text, forms[below(6)], v);
+    pair(code, text);
+  };
+  const auto coordinate = [&] { return 5 + 90 * unit(); };
+  pair(0, "SECTION");
+  pair(2, "BLOCKS");
+  pair(0, "LINE");
+  number(10, 500), number(20, 0), number(11, 600), number(21, 0);
+  pair(0, "ENDSEC");
+  pair(0, "SECTION");
+  pair(2, "ENTITIES");
+  for (int i = 0; i < 3000; ++i) {
+    switch (below(9)) {
+      case 0:
+      case 1:
+      case 2:
+        pair(0, "LINE");
+        pair(8, "0");
+        number(10, coordinate()), number(20, coordinate());
+        number(11, coordinate()), number(21, coordinate());
+        break;
+      case 3:
+        pair(0, "CIRCLE");
+        number(10, coordinate()), number(20, coordinate()), number(40, 0.01 + 5 * unit());
+        break;
+      case 4:
+        pair(0, "ARC");
+        number(10, coordinate()), number(20, coordinate()), number(40, 0.01 + 5 * unit());
+        number(50, 1080 * unit() - 360), number(51, 1080 * unit() - 360);
+        break;
+      case 5:
+      case 6: {
+        pair(0, "POLYLINE");
+        pair(66, "1");
+        pair(70, std::to_string(below(4) == 0 ? 0 : below(256)));
+        // Short steps: a bulge of 2 on a long chord would leave the field.
+        double x = coordinate(), y = coordinate();
+        const int vertices = 2 + below(7);
+        for (int v = 0; v < vertices; ++v) {
+          pair(0, "VERTEX");
+          number(10, x), number(20, y);
+          x = std::clamp(x + 10 * unit() - 5, 20.0, 80.0);
+          y = std::clamp(y + 10 * unit() - 5, 20.0, 80.0);
+          if (below(3) == 0) number(42, 4 * unit() - 2);
+          if (below(40) == 0) out += std::string("  70") + lineEnd + "16" + lineEnd;
+        }
+        if (below(10) != 0) pair(0, "SEQEND");
+        break;
+      }
+      case 7:
+        pair(0, "TEXT");
+        number(10, coordinate()), number(20, coordinate());
+        pair(1, std::string(below(20) == 0 ? 70000 : 5, 'x'));
+        break;
+      default:
+        pair(0, "LWPOLYLINE");
+        number(10, coordinate()), number(20, coordinate()), number(42, 1);
+    }
+  }
+  pair(0, "ENDSEC");
+  pair(0, "EOF");
+  return out;
+}
+
+// FNV-1a over every curve's code, count, box and points, in list order.
+std::uint64_t CurveDigest(const CObjectData& o) {
+  std::uint64_t h = 14695981039346656037ull;
+  const auto take = [&h](const void* data, std::size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  };
+  take(&o.Box, sizeof o.Box);
+  for (const SSegmentVector* c : Curves(o)) {
+    take(&c->Code, sizeof c->Code);
+    take(&c->PointCount, sizeof c->PointCount);
+    take(&c->Box, sizeof c->Box);
+    take(c->Points.data(), c->Points.size() * sizeof(double));
+  }
+  return h;
+}
+
+// The curves, bit for bit, as the reader made them when the digests were taken: making the
+// reader faster must not move a point.
+TEST_F(DxfImport, CurvesAreTheSameBitForBit) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::int32_t result;
+    std::uint64_t digest;
+  } rows[] = {
+      {"mixed corpus", MixedCorpus("\n"), 3563, 0x80866a5d3fce76ccull},
+      {"mixed corpus, CR LF", MixedCorpus("\r\n"), 3563, 0x80866a5d3fce76ccull},
+      {"ezdxf R12", Fixture("ezdxf_r12.dxf"), 7, 0xe3f518a000ab082full},
+      {"ezdxf R2000", Fixture("ezdxf_r2000.dxf"), 7, 0xe3f518a000ab082full},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObjectData o;
+    EXPECT_EQ(ReadDxfFile(&o, Write("m.dxf", row.text)), row.result);
+    EXPECT_EQ(CurveDigest(o), row.digest) << std::hex << CurveDigest(o);
+    EXPECT_TRUE(importtest::AllFinite(o));
+  }
 }
 
 TEST(BulgeArcTest, HalfCircleAndStraightCases) {
