@@ -16,6 +16,7 @@
 #include "platform/vcl/vcl_memo.h"
 
 class CObjectData;
+class DocumentView;
 
 // Status-bar panels.
 inline constexpr int StatusPanelHint = 0;
@@ -304,6 +305,8 @@ class TMainForm : public TForm {
   TStaticText* stPrompt;
   TScrollBox* scrboxLayerPaint;
   TPaintBox* pboxLayer;
+  // pboxLayer as the view of the document (CLayData::View).
+  DocumentView* LayerView;
   TCSpinEdit* spnedtLoopNum;
   TCSpinEdit* spnedtDelayTime;
   TTimer* timSystem;
