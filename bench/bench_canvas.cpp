@@ -43,7 +43,7 @@ void BM_RepaintFittedView(benchmark::State& state) {
   form->scrboxLayerPaint->SetBounds(0, 0, 1200, 900);
   FieldWidthUm = FieldHeightUm = static_cast<int>(kField);
   ActiveDocument = new CLayData;
-  ActiveDocument->View = form->pboxLayer;
+  ActiveDocument->View = form->LayerView;
   FillDrawing(*ActiveDocument, static_cast<int>(state.range(0)), 16);
   form->FitView();
   for (int i = 0; i < 100; ++i) ActiveDocument->ToggleSelect(i);
@@ -70,7 +70,7 @@ struct MoveDrag {
     form->scrboxLayerPaint->SetBounds(0, 0, 1200, 900);
     FieldWidthUm = FieldHeightUm = static_cast<int>(kField);
     ActiveDocument = new CLayData;
-    ActiveDocument->View = form->pboxLayer;
+    ActiveDocument->View = form->LayerView;
     FillDrawing(*ActiveDocument, count, vertices);
     form->FitView();
     for (int i = 0; i < count; ++i) ActiveDocument->ToggleSelect(i);

@@ -35,7 +35,7 @@ TMainForm& Form() {
 void NewDrawing(int count, bool gaps, bool selectAll) {
   delete ActiveDocument;
   ActiveDocument = new CLayData;
-  ActiveDocument->View = Form().pboxLayer;
+  ActiveDocument->View = Form().LayerView;
   const int perRow = static_cast<int>(std::ceil(std::sqrt(count)));
   const double pitch = kField / perRow;
   for (int i = 0; i < count; ++i) {

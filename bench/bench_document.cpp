@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/document_view.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "platform/vcl/vcl_controls.h"
@@ -14,6 +15,16 @@
 namespace {
 
 constexpr double kField = 110000.0;
+
+class BoxView : public DocumentView {
+ public:
+  explicit BoxView(TPaintBox& box) : box_(box) {}
+  TCanvas* Canvas() override { return box_.Canvas; }
+  void Invalidate() override { box_.Invalidate(); }
+
+ private:
+  TPaintBox& box_;
+};
 
 // A zigzag polyline of count vertices across the field, shifted by row.
 std::vector<double> Zigzag(int count, int row) {
@@ -36,7 +47,8 @@ void BM_PaintAllMillionVertices(benchmark::State& state) {
     const std::vector<double> p = Zigzag(1000, row);
     doc.AddObject(META_POLYLINE, 1000, 1, p.data());
   }
-  doc.View = &box;
+  BoxView view(box);
+  doc.View = &view;
   for (auto _ : state) benchmark::DoNotOptimize(doc.PaintAll());
   state.SetItemsProcessed(state.iterations() * 1000000);
 }

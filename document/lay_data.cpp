@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "document/document_view.h"
 #include "document/globals.h"
 #include "document/nearest_grid.h"
 
@@ -262,7 +263,7 @@ bool CLayData::ReorderObjects(const std::vector<std::int32_t>& order) {
 
 std::int32_t CLayData::PaintAll() {
   if (!View) return -2;
-  for (CObjectData* object = Head; object; object = object->Next) object->Paint(View, 0);
+  for (CObjectData* object = Head; object; object = object->Next) object->Paint(View->Canvas(), 0);
   return 0;
 }
 

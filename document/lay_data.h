@@ -10,7 +10,7 @@
 
 #include "document/object_data.h"
 
-class TPaintBox;
+class DocumentView;
 
 // The list, its indexes and the count stored in files are 16-bit.
 inline constexpr std::int32_t kMaxObjects = 65535;
@@ -109,7 +109,8 @@ class CLayData {
   std::vector<std::int32_t> SelectedIndexes;
   DBOX SelectionBox = kSelectionEmptyBox;
   DBOX Bounds = kSelectionEmptyBox;
-  TPaintBox* View = nullptr;
+  // The window showing the document, filled by the window side; null: not shown.
+  DocumentView* View = nullptr;
   AnsiString FileName = "NoName";
   CObjectData* Head = nullptr;
   CObjectData* Tail = nullptr;

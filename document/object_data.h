@@ -16,7 +16,8 @@
 
 class CObjectData;
 class CMarkSegVector;  // precompiled step list of the pen engine, built and freed there
-class TPaintBox;
+class ProgressMeter;
+class TCanvas;
 struct OldObjectRecord;
 
 enum ObjectKind : std::uint8_t {
@@ -232,7 +233,7 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
                       double m21);
   void TransformPoint(double& x, double& y) const;
   void TransformVector(double& x, double& y) const;
-  void MoveBy(double x, double y, bool absolute, TObject* gauge = nullptr);
+  void MoveBy(double x, double y, bool absolute, ProgressMeter* gauge = nullptr);
   void ScaleBy(double cx, double cy, double fx, double fy);
   void RotateBy(double cx, double cy, double degrees);
   void MoveSegment(SSegmentVector& curve);
@@ -252,8 +253,8 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   void Regenerate(const CObjectData* source);
 
   // Painting on a canvas paint box (mode 0 own colour, mode 1 white).
-  bool Paint(TPaintBox* box, std::uint8_t mode);
-  bool PaintSegment(TPaintBox* box, const SSegmentVector& curve, std::int32_t colour,
+  bool Paint(TCanvas* canvas, std::uint8_t mode);
+  bool PaintSegment(TCanvas* canvas, const SSegmentVector& curve, std::int32_t colour,
                     TPenMode penMode, TPenStyle penStyle);
   // An object whose curves could not be built (it stands in the document as its box).
   bool IsUnbuilt() const { return SegmentCount < 1 && !BuildFailure.empty(); }

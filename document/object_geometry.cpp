@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/gauge_progress.h"
+#include "document/progress_meter.h"
 #include "document/nearest_grid.h"
 #include "document/object_data.h"
 
@@ -120,7 +120,7 @@ void CObjectData::ApplyTransform(bool apply, double m00, double m01, double m10,
   UpdateBounds();
 }
 
-void CObjectData::MoveBy(double x, double y, bool absolute, TObject* gauge) {
+void CObjectData::MoveBy(double x, double y, bool absolute, ProgressMeter* gauge) {
   const double dx = absolute ? x - Box.x0 : x;
   const double dy = absolute ? y - Box.y0 : y;
   ApplyTransform(false, 1, 0, 0, 1, dx, dy);
@@ -130,7 +130,7 @@ void CObjectData::MoveBy(double x, double y, bool absolute, TObject* gauge) {
   std::int32_t n = 0;
   for (SSegmentVector* curve = FirstSegment; curve && n < SegmentCount; curve = curve->Next) {
     ++n;
-    if (gauge) SetGaugeProgress(gauge, n);
+    if (gauge) gauge->SetDone(n);
     MoveSegment(*curve);
     if (n == 1)
       box = curve->Box;

@@ -5,7 +5,6 @@
 
 #include "document/globals.h"
 #include "document/object_data.h"
-#include "platform/vcl/vcl_controls.h"
 
 namespace {
 
@@ -60,10 +59,9 @@ void PaintBoxOutline(TCanvas* canvas, const DBOX& b) {
 
 }  // namespace
 
-bool CObjectData::Paint(TPaintBox* box, std::uint8_t mode) {
+bool CObjectData::Paint(TCanvas* canvas, std::uint8_t mode) {
   const bool unbuilt = IsUnbuilt() && !Box.IsEmpty();
-  if ((SegmentCount < 1 && !unbuilt) || !box) return false;
-  TCanvas* canvas = box->Canvas;
+  if ((SegmentCount < 1 && !unbuilt) || !canvas) return false;
   canvas->Pen->Color = PenColor;
   canvas->Brush->Color = BrushColor;
   canvas->Brush->Style = BrushStyleOf(BrushStyle);
@@ -84,14 +82,13 @@ bool CObjectData::Paint(TPaintBox* box, std::uint8_t mode) {
   std::int32_t n = 0;
   for (const SSegmentVector* curve = FirstSegment; curve && n < SegmentCount;
        curve = curve->Next, ++n)
-    PaintSegment(box, *curve, colour, pmCopy, style);
+    PaintSegment(canvas, *curve, colour, pmCopy, style);
   return true;
 }
 
-bool CObjectData::PaintSegment(TPaintBox* box, const SSegmentVector& curve, std::int32_t colour,
+bool CObjectData::PaintSegment(TCanvas* canvas, const SSegmentVector& curve, std::int32_t colour,
                                TPenMode penMode, TPenStyle penStyle) {
-  if (!box) return false;
-  TCanvas* canvas = box->Canvas;
+  if (!canvas) return false;
   canvas->Pen->Color = colour;
   canvas->Pen->Mode = penMode;
   canvas->Pen->Style = penStyle;

@@ -6,12 +6,12 @@
 #include <limits>
 
 #include "document/engine_hooks.h"
+#include "document/document_view.h"
 #include "document/drawing_file.h"
 #include "document/messages.h"
 #include "document/lay_data.h"
 #include "document/regeneration.h"
 #include "document/variable_content.h"
-#include "platform/vcl/vcl_controls.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "document/messages.h"
 #include "document/object_data.h"
 #include "document/segment.h"
-#include "platform/vcl/vcl_controls.h"
+#include "document/progress_meter.h"
 #include "platform/win/winpath.h"
 
 namespace {
@@ -100,7 +100,7 @@ bool AddRecordCurves(const RecordWalk& record, CObjectData* object, std::vector<
 
 }  // namespace
 
-std::int32_t ReadWmfFile(CObjectData* object, const AnsiString& path, TObject* gauge) {
+std::int32_t ReadWmfFile(CObjectData* object, const AnsiString& path, ProgressMeter* gauge) {
   std::string file;
   if (!win::ReadWholeFile(win::ResolvePath(path), file)) {
     Tell("错误", "找不到该 windows 元文件。");
@@ -123,8 +123,6 @@ std::int32_t ReadWmfFile(CObjectData* object, const AnsiString& path, TObject* g
     Tell("Error", "Malloc memory Error!");
     return 0;
   }
-  TCGauge* bar = gauge && gauge->ClassName() == "TCGauge" ? dynamic_cast<TCGauge*>(gauge) : nullptr;
-
   // The first walk also checks every record, so a damaged metafile is refused before any
   // curve is added.
   std::int32_t count = 0;
@@ -138,11 +136,11 @@ std::int32_t ReadWmfFile(CObjectData* object, const AnsiString& path, TObject* g
     if (walk.Damaged()) return 0;
   }
   object->Name = path;
-  if (bar) bar->SetMaxValue(std::max(count, bar->MinValue()));
+  if (gauge) gauge->SetTotal(count);
 
   RecordWalk walk(body);
   for (std::int32_t k = 0; k < count && walk.Next(); ++k) {
-    if (bar) bar->SetProgress(std::min(k + 2, count));
+    if (gauge) gauge->SetDone(std::min(k + 2, count));
     try {
       if (!AddRecordCurves(walk, object, points)) break;
     } catch (const std::bad_alloc&) {

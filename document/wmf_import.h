@@ -9,9 +9,9 @@
 #include "platform/win/wintypes.h"
 
 class CObjectData;
-class TObject;
+class ProgressMeter;
 
 // The number of records walked (the end-of-file record aside); 0 on failure, reported
 // here, and without a word for a file shorter than its header or damaged (nothing is added
-// then). The gauge, when it is a TCGauge, counts the records.
-std::int32_t ReadWmfFile(CObjectData* object, const AnsiString& path, TObject* gauge);
+// then). The gauge, when given, counts the records.
+std::int32_t ReadWmfFile(CObjectData* object, const AnsiString& path, ProgressMeter* gauge);

@@ -80,7 +80,7 @@ void FitMetafile(CObjectData& object, CLayData& doc, std::int32_t count) {
   const double dx = FieldWidthUm * 0.5 - (object.Box.x0 + object.Box.x1) * 0.5;
   const double dy = FieldHeightUm * 0.5 - (object.Box.y0 + object.Box.y1) * 0.5;
   frmProgress->statxtCap->SetCaption(kWmfMessage + AnsiString("\r\n它由") + IntToStr(count) + "个图形单元组成!");
-  object.MoveBy(dx, dy, false, frmProgress->cgaugProgress);
+  object.MoveBy(dx, dy, false, frmProgress->Gauge());
 }
 
 // The size dialog for a DXF drawing larger than the field.
@@ -158,11 +158,11 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
     step.Take();
     idx = doc.AddObjectCopy(drawing);
     if (idx < 0) return;
-    doc.View = pboxLayer;
+    doc.View = LayerView;
   } else {
     step.Take();
     idx = doc.AddObject(0, 0, 0, nullptr);
-    doc.View = pboxLayer;
+    doc.View = LayerView;
     CObjectData* object = doc.ObjectAt(idx);
     if (!object) return;
     if (format->Placement == ImportPlacement::AsRead) {
@@ -181,7 +181,7 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
     ProgressWindow progress(this);
     progress->statxtCap->SetCaption(kWmfMessage);
     ReaderBoxes boxes;
-    const ImportResult read = format->Read(*object, path, progress->cgaugProgress);
+    const ImportResult read = format->Read(*object, path, progress->Gauge());
     if (read.Status != ImportStatus::Read || object->SegmentCount <= 0) {
       doc.DeleteObject(idx);
       if (!boxes.Shown()) ReportNothingImported();
@@ -215,7 +215,7 @@ void TMainForm::plt1Click(TObject* Sender) {
   CEditStep step(doc);
   step.Take();
   const std::int32_t idx = doc.AddObject(0, 0, 0, nullptr);
-  doc.View = pboxLayer;
+  doc.View = LayerView;
   ImportPlotLibraryOutput(doc.ObjectAt(idx));
   doc.DeleteObject(idx);
   DropSelectionIndexesAfter(doc, idx);

@@ -11,17 +11,17 @@ ImportResult CountRead(std::int32_t count) {
   return count > 0 ? ImportResult{ImportStatus::Read, count} : ImportResult{};
 }
 
-ImportResult ReadDxf(CObjectData& object, const AnsiString& path, TObject*) {
+ImportResult ReadDxf(CObjectData& object, const AnsiString& path, ProgressMeter*) {
   const std::int32_t r = ReadDxfFile(&object, path);
   return r == kDxfRefused ? ImportResult{ImportStatus::Refused, 0} : CountRead(r);
 }
 
-ImportResult ReadWmf(CObjectData& object, const AnsiString& path, TObject* progress) {
+ImportResult ReadWmf(CObjectData& object, const AnsiString& path, ProgressMeter* progress) {
   return CountRead(ReadWmfFile(&object, path, progress));
 }
 
 // The ESC dialect reads into pen objects of its own and leaves the given one empty.
-ImportResult ReadPlot(CObjectData& object, const AnsiString& path, TObject*) {
+ImportResult ReadPlot(CObjectData& object, const AnsiString& path, ProgressMeter*) {
   return CountRead(ReadPlotFile(&object, path));
 }
 

@@ -9,7 +9,7 @@
 #include "platform/win/wintypes.h"
 
 class CObjectData;
-class TObject;
+class ProgressMeter;
 
 // What a reader did with the file.
 enum class ImportStatus {
@@ -22,7 +22,7 @@ struct ImportResult {
   std::int32_t Count = 0;
 };
 // Reads path into object; progress, when given, is a gauge the reader may advance.
-using ImportReader = ImportResult (*)(CObjectData& object, const AnsiString& path, TObject* progress);
+using ImportReader = ImportResult (*)(CObjectData& object, const AnsiString& path, ProgressMeter* progress);
 
 // How the command takes a format's result into the drawing.
 enum class ImportPlacement {

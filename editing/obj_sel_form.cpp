@@ -252,5 +252,5 @@ void TfrmObjSel::pntboxPropPrevPaint(TObject*) {
   object->PenColour() = 0x8000;
   ViewScale = scale;
   PlacePreview(*object);
-  object->Paint(pntboxPropPrev, 0);
+  object->Paint(pntboxPropPrev->Canvas, 0);
 }

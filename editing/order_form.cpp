@@ -262,7 +262,7 @@ void TfrmChangeArr::pntboxPropPrevPaint(TObject*) {
   const double scale = ViewScale;
   o->PenColour() = kEndMark;
   ViewScale = s;
-  o->Paint(pntboxPropPrev, 0);
+  o->Paint(pntboxPropPrev->Canvas, 0);
   o->PenColour() = colour;
   ViewScale = scale;
 }

@@ -1,11 +1,29 @@
 #include "editing/progress_form.h"
 
+#include <algorithm>
+
 #include "editing/import_colors.h"
 #include "platform/vcl/vcl_form_building.h"
 
 using forms::Make;
 
 TfrmProgress* frmProgress = nullptr;
+
+namespace {
+
+// The total becomes the gauge's maximum, never below its minimum; the gauge holds the
+// count done at its maximum.
+class FormGauge : public ProgressMeter {
+ public:
+  explicit FormGauge(TCGauge* gauge) : gauge_(gauge) {}
+  void SetTotal(std::int32_t total) override { gauge_->SetMaxValue(std::max(total, gauge_->MinValue())); }
+  void SetDone(std::int32_t done) override { gauge_->SetProgress(done); }
+
+ private:
+  TCGauge* gauge_;
+};
+
+}  // namespace
 
 TfrmProgress::TfrmProgress(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmProgress");
@@ -19,6 +37,7 @@ TfrmProgress::TfrmProgress(TComponent* AOwner) : TForm(AOwner) {
   cgaugProgress->SetForeColor(clYellow);
   cgaugProgress->SetBackColor(clSkyBlue);
   cgaugProgress->SetMaxValue(200);
+  gauge_ = std::make_unique<FormGauge>(cgaugProgress);
   forms::CentreOnScreen(*this);
   DoCreate();
 }

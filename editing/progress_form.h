@@ -2,6 +2,9 @@
 // while an import reads and converts a file. One at a time, named by frmProgress.
 #pragma once
 
+#include <memory>
+
+#include "document/progress_meter.h"
 #include "platform/vcl/vcl.h"
 
 class TfrmProgress : public TForm {
@@ -12,6 +15,12 @@ class TfrmProgress : public TForm {
   TStaticText* statxtCap;
   TPanel* Panel1;
   TCGauge* cgaugProgress;
+
+  // cgaugProgress as the gauge the model's readers and moves advance.
+  ProgressMeter* Gauge() const { return gauge_.get(); }
+
+ private:
+  std::unique_ptr<ProgressMeter> gauge_;
 };
 
 // The progress window being shown; null when none is.

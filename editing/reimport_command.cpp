@@ -64,7 +64,7 @@ void TMainForm::popUpdateClick(TObject* Sender) {
   ProgressWindow progress(owner ? owner : this, doc.SelectedCount);
   progress->SetMouseCapture(true);
   Screen->SetCursor(crHourGlass);
-  doc.View = pboxLayer;
+  doc.View = LayerView;
   AnsiString path, ext;
   const std::vector<std::int32_t> indexes = doc.SelectedIndexes;
   for (std::size_t k = 0; k < indexes.size(); ++k) {

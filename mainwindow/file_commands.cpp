@@ -56,7 +56,7 @@ void TMainForm::mnuFileNewClick(TObject* Sender) {
   ActiveDocument = nullptr;
   LaserOff();
   ActiveDocument = new CLayData;
-  ActiveDocument->View = pboxLayer;
+  ActiveDocument->View = LayerView;
   NewPenEngine();
   SetCaption(kNewCaption + ActiveDocument->FileName);
   FitView();

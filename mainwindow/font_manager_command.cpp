@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "mainwindow/main_form.h"
-#include "textgeom/font_manager.h"
+#include "mainwindow/font_manager_form.h"
 
 void TMainForm::mnuCHPointClick(TObject*) {
   auto dialog = std::make_unique<TfrmAddFont>(this);

@@ -17,6 +17,7 @@
 
 class CLayData;
 class CObjectData;
+class DocumentView;
 enum class RingChange;
 
 // Status-bar panels.
@@ -306,6 +307,8 @@ class TMainForm : public TForm {
   TStaticText* stPrompt;
   TScrollBox* scrboxLayerPaint;
   TPaintBox* pboxLayer;
+  // pboxLayer as the view of the document (CLayData::View).
+  DocumentView* LayerView;
   TCSpinEdit* spnedtLoopNum;
   TCSpinEdit* spnedtDelayTime;
   TTimer* timSystem;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "mainwindow/main_form.h"
+#include "mainwindow/paint_box_view.h"
 
 namespace {
 
@@ -314,6 +315,7 @@ void TMainForm::BuildCanvas() {
   pboxLayer->SetParent(scrboxLayerPaint);
   pboxLayer->SetBounds(0, 0, 400, 400);
   pboxLayer->SetPopupMenu(popmGraph);
+  LayerView = new PaintBoxView(this, pboxLayer);
 
   auto timer = [this](const char* name, unsigned interval) {
     auto* t = new TTimer(this);

@@ -4,14 +4,14 @@
 #pragma once
 
 #include "marking/marking_ui.h"
-#include "platform/vcl/vcl.h"
+#include "platform/vcl/vcl_ui_hook.h"
 
 inline void InstallClassLibraryWindowSide() {
   marking_ui::WindowSide side;
-  side.pumpMessages = [] { Application->ProcessMessages(); };
-  side.plainMessage = [](const char* text) { ShowMessage(text); };
+  side.pumpMessages = [] { vcl::ProcessMessages(); };
+  side.plainMessage = [](const char* text) { vcl::ShowMessage(text); };
   side.messageBox = [](const char* text, const char* caption, unsigned flags) {
-    return Application->MessageBox(text, caption, flags);
+    return vcl::MessageBox(text, caption, flags);
   };
   marking_ui::InstallWindowSide(side);
 }

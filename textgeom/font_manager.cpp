@@ -11,7 +11,7 @@
 
 #include "document/globals.h"
 #include "platform/gdi/wingdi.h"
-#include "platform/vcl/vcl_form_building.h"
+#include "platform/vcl/vcl_ui_hook.h"
 #include "platform/win/winpath.h"
 #include "textgeom/font_files.h"
 #include "textgeom/shape_font.h"
@@ -143,7 +143,7 @@ bool ShapeIndexOf(const std::string& shx, std::string& index) {
   return true;
 }
 
-bool TfrmAddFont::BuildShapeIndex(const AnsiString& path) {
+bool BuildShapeIndex(const AnsiString& path) {
   std::string shx, index;
   if (!win::ReadWholeFile(path, shx) || !ShapeIndexOf(shx, index)) return false;
   return win::WriteFileAtomic(ShapeIndexPath(path), index);
@@ -151,72 +151,8 @@ bool TfrmAddFont::BuildShapeIndex(const AnsiString& path) {
 
 namespace {
 
-TComboBox* PlaceCombo(TForm* form, TWinControl* parent, const char* name, const char* text,
-                      bool enabled, int left, int top) {
-  TComboBox* box = forms::Make<TComboBox>(form, parent, name, left, top, 140, 22);
-  if (*text) {
-    box->Items->Add(text);
-    box->SetItemIndex(0);
-  }
-  box->SetEnabled(enabled);
-  return box;
-}
-
-}  // namespace
-
-TfrmAddFont::TfrmAddFont(TComponent* AOwner) : TForm(AOwner) {
-  SetName("frmAddFont");
-  SetCaption(kCaption);
-  SetBounds(std::max((Screen->Width() - 560) / 2, 0), std::max((Screen->Height() - 400) / 2, 0),
-            560, 400);
-  Label1 = forms::MakeLabel(this, this, "Label1", "字体文件名：", 8, 8);
-  FLB = forms::Make<TFileListBox>(this, this, "FLB", 8, 28, 170, 220);
-  FLB->SetMask("*.shx;*.znf;*.ttf");
-  FLB->SetMultiSelect(true);
-  Label2 = forms::MakeLabel(this, this, "Label2", "路径：", 190, 8);
-  DLB = forms::Make<TDirectoryListBox>(this, this, "DLB", 190, 28, 170, 180);
-  DLB->FileList = FLB;
-  Label3 = forms::MakeLabel(this, this, "Label3", "盘符：", 190, 214);
-  DriveComboBox1 = forms::Make<TDriveComboBox>(this, this, "DriveComboBox1", 190, 232, 170, 22);
-  DriveComboBox1->DirList = DLB;
-  DLB->SetDirectory(ExePath.empty() ? AnsiString("/") : ExePath);
-  BitBtn1 = forms::Make<TBitBtn>(this, this, "BitBtn1", 380, 28, 80, 26);
-  BitBtn1->SetKind(bkOK);
-  BitBtn1->SetCaption("确认");
-  BitBtn1->OnClick = [this](TObject* s) { BitBtn1Click(s); };
-  BitBtn2 = forms::Make<TBitBtn>(this, this, "BitBtn2", 380, 62, 80, 26);
-  BitBtn2->SetKind(bkCancel);
-  BitBtn2->SetCaption("取消");
-  BuildGroup();
-  DoCreate();
-}
-
-// Shown only: nothing fills or reads these.
-void TfrmAddFont::BuildGroup() {
-  GroupBox1 = forms::Make<TGroupBox>(this, this, "GroupBox1", 8, 262, 536, 100);
-  GroupBox1->SetCaption("基本设置:");
-  forms::MakeLabel(this, GroupBox1, "Label4", "默认字体：", 8, 20, 90);
-  forms::MakeLabel(this, GroupBox1, "Label5", "Shape 字体", 100, 20, 80);
-  PlaceCombo(this, GroupBox1, "ComboBox1", "Chinese.set", false, 180, 18);
-  forms::MakeLabel(this, GroupBox1, "Label6", "默认英文字体：", 8, 46, 90);
-  PlaceCombo(this, GroupBox1, "ComboBox2", "", true, 100, 44);
-  forms::MakeLabel(this, GroupBox1, "Label7", "默认中文字体：", 260, 46, 90);
-  PlaceCombo(this, GroupBox1, "ComboBox3", "宋体", false, 350, 44);
-  forms::MakeLabel(this, GroupBox1, "Label8", "默认字体：", 8, 72, 90);
-  forms::MakeLabel(this, GroupBox1, "Label9", "Shape 字体", 100, 72, 80);
-  forms::MakeLabel(this, GroupBox1, "Label10", "TrueType 字体", 260, 72, 90);
-  PlaceCombo(this, GroupBox1, "ComboBox4", "", true, 350, 70);
-}
-
-void TfrmAddFont::BitBtn1Click(TObject*) {
-  for (int i = 0; i < FLB->Items->Count(); ++i)
-    if (FLB->Selected(i)) {
-      const AnsiString& folder = FLB->Directory();
-      InstallFontFile(folder + (folder == "/" ? "" : "/") + FLB->Items->Strings(i));
-    }
-}
-
-bool TfrmAddFont::CopyIntoFonts(const AnsiString& source, const AnsiString& name) {
+// Copies into the Fonts folder unless a file of that name is there; says why not.
+bool CopyIntoFonts(const AnsiString& source, const AnsiString& name) {
   namespace fs = std::filesystem;
   const std::string target = win::ResolvePath(FontPath(name));
   std::error_code ec;
@@ -235,19 +171,21 @@ bool TfrmAddFont::CopyIntoFonts(const AnsiString& source, const AnsiString& name
     fs::remove(temporary, ec);
     if (linked) return true;
   }
-  Application->MessageBox((exists ? "字体文件已存在，未复制：" : "无法复制字体文件：") + name,
+  vcl::MessageBox((exists ? "字体文件已存在，未复制：" : "无法复制字体文件：") + name,
                           kCaption, MB_OK | MB_ICONWARNING);
   return false;
 }
 
-void TfrmAddFont::InstallFontFile(const AnsiString& fileName) {
+}  // namespace
+
+void InstallFontFile(const AnsiString& fileName) {
   const AnsiString name = LowerFontName(ExtractFileName(fileName));
   if (Contains(name, ".znf")) {
     if (CopyIntoFonts(fileName, name) && StrokeFontList) StrokeFontList->Add(name);
   } else if (Contains(name, ".shx")) {
     std::string shx, index;
     if (!win::ReadWholeFile(fileName, shx) || !ShapeIndexOf(shx, index)) {
-      Application->MessageBox("不是可用的 SHX 字体文件：" + name, kCaption,
+      vcl::MessageBox("不是可用的 SHX 字体文件：" + name, kCaption,
                               MB_OK | MB_ICONWARNING);
       return;
     }
@@ -255,7 +193,7 @@ void TfrmAddFont::InstallFontFile(const AnsiString& fileName) {
     if (!BuildShapeIndex(FontPath(name))) {
       std::error_code ec;
       std::filesystem::remove(win::ResolvePath(FontPath(name)), ec);
-      Application->MessageBox("无法写入字体索引文件：" + ShapeIndexPath(name), kCaption,
+      vcl::MessageBox("无法写入字体索引文件：" + ShapeIndexPath(name), kCaption,
                               MB_OK | MB_ICONWARNING);
       return;
     }

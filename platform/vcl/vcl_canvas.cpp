@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <numbers>
 
-#include "platform/vcl/vcl_controls.h"
 #include "platform/vcl/vcl_graphics.h"
 #include "platform/vcl/vcl_internal.h"
 

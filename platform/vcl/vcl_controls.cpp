@@ -88,27 +88,24 @@ void RunHandler(const std::function<void()>& handler) {
   }
 }
 
-void EnsureQtApplication() {
-  if (QCoreApplication::instance()) return;
+namespace {
+
+// Every text of the program is Chinese, so the standard buttons and dialogs are too,
+// whatever the locale.
+void MakeQApplication() {
   static int argc = 1;
   static char name[] = "brevix";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the whole process
-  // Every text of the program is Chinese, so the standard buttons and dialogs are too,
-  // whatever the locale.
   auto* translator = new QTranslator(QCoreApplication::instance());
   if (translator->load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(translator);
 }
 
-bool Headless() {
-  if (QGuiApplication::instance()) return QGuiApplication::platformName() == "offscreen";
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return platform && std::string_view(platform) == "offscreen";
-}
+// Loading the widgets layer makes the process's application object a QApplication.
+[[maybe_unused]] const bool kWidgetsApplication = (SetQtApplicationMaker(&MakeQApplication), true);
 
-QString ToQString(const AnsiString& text) { return QString::fromStdString(win::GbkToUtf8(text)); }
-AnsiString FromQString(const QString& text) { return win::Utf8ToGbk(text.toStdString()); }
+}  // namespace
 
 // ---- ControlWidget ----------------------------------------------------------------------
 

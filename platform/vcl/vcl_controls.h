@@ -53,16 +53,6 @@ inline constexpr TCursor crHelp = -20;
 inline constexpr TCursor crHandPoint = -21;
 inline constexpr TCursor crSizeAll = -22;
 
-using TModalResult = int;
-inline constexpr TModalResult mrNone = 0;
-inline constexpr TModalResult mrOk = 1;
-inline constexpr TModalResult mrCancel = 2;
-inline constexpr TModalResult mrAbort = 3;
-inline constexpr TModalResult mrRetry = 4;
-inline constexpr TModalResult mrIgnore = 5;
-inline constexpr TModalResult mrYes = 6;
-inline constexpr TModalResult mrNo = 7;
-
 // A window message as TWinControl::Dispatch receives it.
 struct TMessage {
   UINT Msg = 0;
@@ -75,8 +65,6 @@ namespace vcl {
 // Runs a handler triggered by the window system; an exception escaping it goes to
 // Application->HandleException.
 void RunHandler(const std::function<void()>& handler);
-// Makes the QApplication when there is none yet (Application->Initialize does the same).
-void EnsureQtApplication();
 class ControlWidget;
 }  // namespace vcl
 
@@ -454,7 +442,7 @@ class TApplication : public TComponent {
   // Title of the program: caption of ShowMessage and of the exception box. Default: the
   // executable's name without extension.
   AnsiString Title() const;
-  void SetTitle(const AnsiString& title) { title_ = title; }
+  void SetTitle(const AnsiString& title) { vcl::SetProgramTitle(title); }
   // The running executable's full path.
   AnsiString ExeName() const;
   TForm* MainForm() const { return mainForm_; }
@@ -495,7 +483,6 @@ class TApplication : public TComponent {
   TIdleEvent OnIdle;
 
  private:
-  AnsiString title_;
   AnsiString hint_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;

@@ -321,23 +321,11 @@ void TApplication::Initialize() {
   });
 }
 
-AnsiString TApplication::ExeName() const {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? win::Utf8ToGbk(std::string_view(path, static_cast<std::size_t>(n))) : AnsiString();
-}
+AnsiString TApplication::ExeName() const { return vcl::ExecutableName(); }
 
-AnsiString TApplication::Title() const {
-  if (!title_.empty()) return title_;
-  const AnsiString name = ExtractFileName(ExeName());
-  return name.substr(0, name.size() - ExtractFileExt(name).size());
-}
+AnsiString TApplication::Title() const { return vcl::ProgramTitle(); }
 
-void TApplication::ProcessMessages() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
-  win::DispatchPendingMessages();
-  vcl::RunProcessMessagesCallback();
-}
+void TApplication::ProcessMessages() { vcl::ProcessMessages(); }
 
 void TApplication::SetHint(const AnsiString& hint) {
   if (hint == hint_) return;
@@ -372,12 +360,7 @@ void TApplication::Terminate() {
 }
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) {
-  vcl::UiRequest request;
-  request.kind = vcl::UiKind::MessageBox;
-  request.caption = caption;
-  request.text = text;
-  request.flags = flags;
-  return vcl::ShowUi(request);
+  return vcl::MessageBox(text, caption, flags);
 }
 
 void TApplication::HandleException(const std::exception& e) {
@@ -403,14 +386,7 @@ void TApplication::ShowException(const std::exception& e) {
   vcl::ShowUi(request);
 }
 
-void ShowMessage(const AnsiString& text) {
-  vcl::UiRequest request;
-  request.kind = vcl::UiKind::ShowMessage;
-  request.caption = Application->Title();
-  request.text = text;
-  request.flags = MB_OK;
-  vcl::ShowUi(request);
-}
+void ShowMessage(const AnsiString& text) { vcl::ShowMessage(text); }
 
 // ---- TScreen ----------------------------------------------------------------------------
 

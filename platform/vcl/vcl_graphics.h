@@ -100,6 +100,11 @@ struct TFont {
 };
 
 namespace vcl {
+// Makes the Qt application object when there is none yet (Application->Initialize does the
+// same): a QApplication where the widgets layer is loaded, else a QGuiApplication, enough
+// for the canvas's fonts.
+void EnsureQtApplication();
+
 struct CanvasTarget;
 // What a canvas draws into: an image holding the drawable part of the canvas, whose pixel
 // (0, 0) is the canvas point origin. Parts of the canvas outside the image are clipped.

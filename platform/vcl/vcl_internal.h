@@ -1,4 +1,5 @@
-// Helpers shared by the layer's own sources: the C locale, GBK rules and the Qt edge.
+// Helpers shared by the layer's own sources (core and widgets): the C locale, GBK rules and
+// the Qt edge.
 #pragma once
 
 #include <locale.h>
@@ -9,6 +10,7 @@
 class QMessageBox;
 
 #include "platform/vcl/vcl_graphics.h"
+#include "platform/vcl/vcl_ui_hook.h"
 
 namespace vcl {
 
@@ -41,5 +43,13 @@ void WidenForCaption(QMessageBox& box);
 
 // Runs the test callback of Application->ProcessMessages, if one is set.
 void RunProcessMessagesCallback();
+
+// True on the headless platform, where no person can answer a dialog.
+bool Headless();
+// What the widgets layer hands the core when it is loaded: how the Qt application object
+// is made (a QApplication, so the widgets can live in it), and the real dialogs shown for
+// an interaction no hook answers.
+void SetQtApplicationMaker(void (*make)());
+void SetRealUi(int (*show)(UiRequest& request));
 
 }  // namespace vcl

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/vcl/vcl_controls.h"
+#include "platform/vcl/vcl_internal.h"
 
 class QMouseEvent;
 class QKeyEvent;
@@ -56,9 +57,6 @@ bool DispatchKey(QWidget* widget, QKeyEvent* event);
 bool TextFieldTakes(QWidget* widget, const QKeyEvent* event);
 // The control whose widget is widget or holds it, or null.
 TControl* ControlOf(QWidget* widget);
-
-// True on the headless platform, where no person can answer a dialog.
-bool Headless();
 
 // Ends the press in progress before a modal form shows: the capture control gets its
 // release at (-1, -1) (no click) and loses the capture; a double click being delivered

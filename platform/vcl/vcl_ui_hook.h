@@ -13,6 +13,16 @@
 
 class TComponent;
 
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+inline constexpr TModalResult mrAbort = 3;
+inline constexpr TModalResult mrRetry = 4;
+inline constexpr TModalResult mrIgnore = 5;
+inline constexpr TModalResult mrYes = 6;
+inline constexpr TModalResult mrNo = 7;
+
 namespace vcl {
 
 enum class UiKind { MessageBox, ShowMessage, ShowModal, OpenDialog, SaveDialog, ColorDialog,
@@ -48,8 +58,9 @@ class UiHook {
 UiHook* SetUiHook(UiHook* hook);
 UiHook* CurrentUiHook();
 // Shows an interaction through the hook, or as a real dialog when none is installed. With
-// no hook on the headless (offscreen) platform nothing could answer: the interaction is
-// printed and the process aborts rather than waiting for ever.
+// no hook on the headless (offscreen) platform, or in a program without the widgets layer,
+// nothing could answer: the interaction is printed and the process aborts rather than
+// waiting for ever.
 int ShowUi(UiRequest& request);
 // The answer an interaction gets when nobody answers it: Cancel, No or Abort where the box
 // has one, else OK; mrCancel for forms; 0 for dialogs and queries.
@@ -60,6 +71,18 @@ std::string DescribeUi(const UiRequest& request);
 // Called by every Application->ProcessMessages after the pending events and messages (a
 // test presses stop in the middle of a run); empty: none.
 void SetProcessMessagesCallback(std::function<void()> callback);
+
+// What Application->ProcessMessages does, without the widgets: the pending Qt events, the
+// pending window messages, then the callback above.
+void ProcessMessages();
+// Application->Title: the caption of ShowMessage and of the exception box; by default the
+// executable's name without extension. Application->ExeName: the executable's full path.
+AnsiString ProgramTitle();
+void SetProgramTitle(const AnsiString& title);
+AnsiString ExecutableName();
+// Application->MessageBox (the button pressed, ID*) and ShowMessage, through the hook.
+int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags);
+void ShowMessage(const AnsiString& text);
 
 // A scripted hook: each interaction must match the next expectation by kind, caption and
 // text (kAny matches every text), which answers it with a fixed result or a function. A

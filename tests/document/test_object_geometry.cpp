@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "document/object_data.h"
-#include "platform/vcl/vcl_controls.h"
+#include "tests/document/recording_gauge.h"
 
 namespace {
 
@@ -75,16 +75,13 @@ TEST(ObjectTransforms, ApplyIdentityAppliesTheAccumulatedMatrix) {
   EXPECT_EQ(x, 1);  // no translation
 }
 
-TEST(ObjectTransforms, MoveByReportsCurvesToATCGauge) {
+TEST(ObjectTransforms, MoveByReportsCurvesToTheGauge) {
   CObjectData o;
   for (int i = 0; i < 3; ++i) Add(o, META_POLYLINE, {0.0 + i, 0, 1.0 + i, 1});
-  vcl::EnsureQtApplication();
-  TCGauge gauge(nullptr);
-  gauge.SetMaxValue(200);
+  gaugetest::RecordingGauge gauge;
   o.MoveBy(1, 1, false, &gauge);
-  EXPECT_EQ(gauge.Progress(), 3);
-  TComponent other(nullptr);
-  o.MoveBy(1, 1, false, &other);  // not a gauge: ignored
+  EXPECT_EQ(gauge.done, 3);
+  o.MoveBy(1, 1, false, nullptr);  // no gauge: moved all the same
   EXPECT_EQ(o.FirstSegment->Points[0], 2);
 }
 

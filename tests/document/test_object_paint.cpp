@@ -3,30 +3,41 @@
 #include <memory>
 #include <vector>
 
+#include "document/document_view.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
-#include "platform/vcl/vcl_controls.h"
+#include "platform/vcl/vcl_graphics.h"
 #include "tests/support/document_globals.h"
 
 namespace {
 
 constexpr int kSize = 60;
 
+// The document's view over a bitmap of its own.
+class BitmapView : public DocumentView {
+ public:
+  explicit BitmapView(int size) { bitmap_.SetSize(size, size); }
+  TCanvas* Canvas() override { return bitmap_.Canvas; }
+  void Invalidate() override {}
+
+ private:
+  TBitmap bitmap_;
+};
+
 struct PaintField : testing::Test {
   void SetUp() override {
     testsupport::ResetDocumentGlobals();
-    vcl::EnsureQtApplication();
-    box = std::make_unique<TPaintBox>(nullptr);
-    box->SetBounds(0, 0, kSize, kSize);
+    view = std::make_unique<BitmapView>(kSize);
+    canvas = view->Canvas();
     Clear();
     ViewScale = 100.0;
   }
   void Clear() {
-    box->Canvas->Brush->Color = clWhite;
-    box->Canvas->Brush->Style = bsSolid;
-    box->Canvas->FillRect(Rect(0, 0, kSize, kSize));
+    canvas->Brush->Color = clWhite;
+    canvas->Brush->Style = bsSolid;
+    canvas->FillRect(Rect(0, 0, kSize, kSize));
   }
-  TColor At(int x, int y) const { return box->Canvas->Pixels(x, y); }
+  TColor At(int x, int y) const { return canvas->Pixels(x, y); }
   int CountNonWhite() const {
     int n = 0;
     for (int y = 0; y < kSize; ++y)
@@ -37,13 +48,14 @@ struct PaintField : testing::Test {
     const std::int32_t count = code == META_ARC ? 5 : static_cast<std::int32_t>(points.size() / 2);
     o.AddSegment(code, count, points.data(), 1);
   }
-  std::unique_ptr<TPaintBox> box;
+  std::unique_ptr<BitmapView> view;
+  TCanvas* canvas = nullptr;
 };
 
 TEST_F(PaintField, PixelsRoundHalfUpAndLeaveOutTheEnd) {
   CObjectData o;
   Add(o, SEG_LINE, {250, 149, 1000, 149});  // pixels (3, 1) to (10, 1)
-  ASSERT_TRUE(o.Paint(box.get(), 0));
+  ASSERT_TRUE(o.Paint(canvas, 0));
   EXPECT_EQ(At(2, 1), clWhite);
   EXPECT_EQ(At(3, 1), clRed);
   EXPECT_EQ(At(9, 1), clRed);
@@ -56,25 +68,25 @@ TEST_F(PaintField, ModeOneErasesWhatModeZeroDrew) {
   Add(o, META_POLYLINE, {500, 500, 4000, 500, 4000, 4000, 500, 500});
   Add(o, META_ELLIPSE, {1000, 1000, 5000, 3000});
   Add(o, META_ARC, {200, 2000, 3000, 5800, 3000, 3900, 1600, 2000, 1});
-  ASSERT_TRUE(o.Paint(box.get(), 0));
+  ASSERT_TRUE(o.Paint(canvas, 0));
   EXPECT_GT(CountNonWhite(), 100);
-  ASSERT_TRUE(o.Paint(box.get(), 1));
+  ASSERT_TRUE(o.Paint(canvas, 1));
   EXPECT_EQ(CountNonWhite(), 0);
-  EXPECT_FALSE(o.Paint(box.get(), 2));
+  EXPECT_FALSE(o.Paint(canvas, 2));
 }
 
 TEST_F(PaintField, UnmarkableObjectIsDotted) {
   CObjectData o;
   Add(o, SEG_LINE, {0, 1000, 3000, 1000});  // 30 pixels
   o.Markable = 0;
-  o.Paint(box.get(), 0);
+  o.Paint(canvas, 0);
   const int dotted = CountNonWhite();
   EXPECT_GT(dotted, 10);
   EXPECT_LT(dotted, 20);
-  EXPECT_EQ(box->Canvas->Pen->Style, psDot);
-  o.Paint(box.get(), 1);  // erased with a solid pen
+  EXPECT_EQ(canvas->Pen->Style, psDot);
+  o.Paint(canvas, 1);  // erased with a solid pen
   EXPECT_EQ(CountNonWhite(), 0);
-  EXPECT_EQ(box->Canvas->Pen->Style, psSolid);
+  EXPECT_EQ(canvas->Pen->Style, psSolid);
 }
 
 TEST_F(PaintField, SmallEllipsesAndArcsAreSkipped) {
@@ -82,7 +94,7 @@ TEST_F(PaintField, SmallEllipsesAndArcsAreSkipped) {
   Add(o, META_ELLIPSE, {0, 0, 140, 3000});                             // 1 pixel wide
   Add(o, META_ARC, {1000, 1000, 3000, 3000, 3000, 2000, 3010, 1990, 1});  // ends on one pixel
   Add(o, META_ARC, {1000, 1000, 1140, 3000, 1140, 2000, 1000, 2000, 1});  // 1 pixel wide
-  ASSERT_TRUE(o.Paint(box.get(), 0));
+  ASSERT_TRUE(o.Paint(canvas, 0));
   EXPECT_EQ(CountNonWhite(), 0);
 }
 
@@ -90,18 +102,18 @@ TEST_F(PaintField, HiddenEmptyAndOpenPolygons) {
   CObjectData hidden;
   Add(hidden, META_POLYLINE, {0, 0, 3000, 3000});
   hidden.PenColor = 0xFFFFFF;
-  EXPECT_TRUE(hidden.Paint(box.get(), 0));
-  EXPECT_TRUE(hidden.Paint(box.get(), 1));
+  EXPECT_TRUE(hidden.Paint(canvas, 0));
+  EXPECT_TRUE(hidden.Paint(canvas, 1));
   EXPECT_EQ(CountNonWhite(), 0);
 
   CObjectData empty;
-  box->Canvas->Pen->Color = clGreen;
-  EXPECT_FALSE(empty.Paint(box.get(), 0));
-  EXPECT_EQ(box->Canvas->Pen->Color, clGreen);
+  canvas->Pen->Color = clGreen;
+  EXPECT_FALSE(empty.Paint(canvas, 0));
+  EXPECT_EQ(canvas->Pen->Color, clGreen);
 
   CObjectData open;
   Add(open, META_POLYGON, {1000, 1000, 3000, 1000, 3000, 3000});
-  open.Paint(box.get(), 0);
+  open.Paint(canvas, 0);
   EXPECT_EQ(At(20, 10), clRed);
   EXPECT_EQ(At(20, 20), clWhite);  // the closing diagonal is not drawn
 }
@@ -112,7 +124,7 @@ TEST_F(PaintField, PaintAllNeedsAView) {
   doc.AddObject(META_POLYLINE, 2, 1, p);
   EXPECT_EQ(doc.PaintAll(), -2);
   EXPECT_EQ(CountNonWhite(), 0);
-  doc.View = box.get();
+  doc.View = view.get();
   EXPECT_EQ(doc.PaintAll(), 0);
   EXPECT_EQ(CountNonWhite(), 10);
 }
@@ -122,10 +134,10 @@ TEST_F(PaintField, PaintAllNeedsAView) {
 TEST_F(PaintField, ObjectThatCannotBeBuiltShowsAsItsBox) {
   CObjectData o;
   o.Box = DBOX(1000, 1000, 4000, 3000);
-  EXPECT_FALSE(o.Paint(box.get(), 0));  // without a reason it is just empty
+  EXPECT_FALSE(o.Paint(canvas, 0));  // without a reason it is just empty
   o.BuildFailure = "missing font";
-  ASSERT_TRUE(o.Paint(box.get(), 0));
-  EXPECT_EQ(box->Canvas->Pen->Style, psDot);
+  ASSERT_TRUE(o.Paint(canvas, 0));
+  EXPECT_EQ(canvas->Pen->Style, psDot);
   int onOutline = 0;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
@@ -136,7 +148,7 @@ TEST_F(PaintField, ObjectThatCannotBeBuiltShowsAsItsBox) {
       ++onOutline;
     }
   EXPECT_GT(onOutline, 20);
-  ASSERT_TRUE(o.Paint(box.get(), 1));
+  ASSERT_TRUE(o.Paint(canvas, 1));
   EXPECT_EQ(CountNonWhite(), 0);
   o.MoveBy(500, 1000, false);
   EXPECT_DOUBLE_EQ(o.Box.x0, 1500);

@@ -1,6 +1,6 @@
 #include "document/wmf_import.h"
 
-#include "platform/vcl/vcl_controls.h"
+#include "tests/document/recording_gauge.h"
 #include "tests/document/import_fixture.h"
 #include "tests/document/wmf_writer.h"
 
@@ -14,7 +14,7 @@ constexpr std::uint16_t kPolygon = 0x0324, kPolyline = 0x0325, kPolyPolygon = 0x
 
 class WmfImport : public ImportTest {
  protected:
-  std::int32_t Read(const std::string& bytes, TObject* gauge = nullptr) {
+  std::int32_t Read(const std::string& bytes, ProgressMeter* gauge = nullptr) {
     return ReadWmfFile(&object, Write("w.wmf", bytes), gauge);
   }
   CObjectData object;
@@ -92,13 +92,12 @@ TEST_F(WmfImport, DamagedRecordRefusesTheFile) {
 }
 
 TEST_F(WmfImport, GaugeAndLongFiles) {
-  testsupport::EnsureApplication();
-  TCGauge gauge(nullptr);
+  gaugetest::RecordingGauge gauge;
   WmfWriter w;
   for (int i = 0; i < 70000; ++i) w.Record(0x0001, {});
   EXPECT_EQ(Read(w.End(), &gauge), 70000);  // not cut to 16 bits
-  EXPECT_EQ(gauge.MaxValue(), 70000);
-  EXPECT_EQ(gauge.Progress(), 70000);
+  EXPECT_EQ(gauge.total, 70000);
+  EXPECT_EQ(gauge.done, 70000);
 }
 
 }  // namespace

@@ -69,6 +69,20 @@ TEST_F(ImportCommands, MetafileIsScaledIntoTheFieldAndCentred) {
   EXPECT_NEAR(line.Box.y1 - line.Box.y0, 10000, 1e-6);
 }
 
+// The readers see the progress window's gauge through the model's gauge: a total below
+// the gauge's minimum must not raise, and the count done is held at the total.
+TEST_F(ImportCommands, ProgressWindowGaugeTakesTheReadersCounts) {
+  ProgressWindow progress(MainForm);
+  TCGauge& gauge = *progress->cgaugProgress;
+  gauge.SetMinValue(10);
+  progress->Gauge()->SetTotal(4);
+  EXPECT_EQ(gauge.MaxValue(), 10);
+  progress->Gauge()->SetTotal(70000);
+  progress->Gauge()->SetDone(80000);
+  EXPECT_EQ(gauge.MaxValue(), 70000);
+  EXPECT_EQ(gauge.Progress(), 70000);
+}
+
 TEST_F(ImportCommands, OtherExtensionsAndRefusedDrawingsLeaveNoUndoStep) {
   const int before = Doc().HistoryTop;
   Import(Write("notes.txt", "0\nLINE\n"));

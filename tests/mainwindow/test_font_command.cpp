@@ -1,7 +1,7 @@
 // The menu command "字体": the font manager opens modally over the window, and a font
 // added there reaches the catalogue while the drawing stays as it was.
 #include "tests/mainwindow/main_window_fixture.h"
-#include "textgeom/font_manager.h"
+#include "mainwindow/font_manager_form.h"
 
 namespace mainwindow_test {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
-#include "platform/vcl/vcl.h"
+#include "platform/vcl/vcl_ui_hook.h"
 #include "platform/win/winclock.h"
 #include "tests/support/engine_globals.h"
 #include "tests/support/hwtrace.h"

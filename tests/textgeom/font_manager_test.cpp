@@ -1,5 +1,6 @@
-// The font manager: installing stroke, shape and TrueType files through its dialog, the
-// shape index of the three header forms, and the refused copy onto a font already there.
+// The font manager: installing stroke, shape and TrueType files, the shape index of the
+// three header forms, and the refused copy onto a font already there. (Its dialog is the
+// main window's, tested there.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,35 +164,15 @@ class FontManagerTest : public TextGeomTest {
  protected:
   void SetUp() override {
     TextGeomTest::SetUp();
-    testsupport::EnsureApplication();
     StrokeFontList = new TStringList;
   }
   void TearDown() override {
     delete StrokeFontList;
     StrokeFontList = nullptr;
   }
-  // Opens the dialog, goes to the folder "pick", selects the files named and confirms.
-  void Install(const std::vector<std::string>& names, testsupport::UiScript& ui) {
-    ui.ExpectModal("添加新字体", [names](vcl::UiRequest& request) {
-      auto& form = *static_cast<TfrmAddFont*>(request.component);
-      form.DLB->SetDirectory(ExePath + "pick");
-      for (const auto& name : names) {
-        bool found = false;
-        for (int i = 0; i < form.FLB->Items->Count(); ++i) {
-          if (form.FLB->Items->Strings(i) != name) continue;
-          form.FLB->SetSelected(i, true);
-          found = true;
-        }
-        EXPECT_TRUE(found) << name;
-      }
-      form.BitBtn1->Click();
-      return form.ModalResult();
-    });
-  }
-  void Run(const std::vector<std::string>& names, testsupport::UiScript& ui) {
-    Install(names, ui);
-    TfrmAddFont form(nullptr);
-    EXPECT_EQ(form.ShowModal(), mrOk);
+  // Installs the files named from the folder "pick", in order, as the dialog does.
+  static void Install(const std::vector<std::string>& names) {
+    for (const auto& name : names) InstallFontFile(ExePath + "pick/" + name);
   }
   std::vector<AnsiString> Catalogue() const {
     std::vector<AnsiString> names;
@@ -207,7 +188,7 @@ TEST_F(FontManagerTest, ShapeStrokeAndTrueTypeFilesAreInstalledEachByItsKind) {
   testsupport::WriteProgramFile("pick/arial.ttf", RenamedTrueType());
   testsupport::WriteProgramFile("pick/notes.txt", "not offered");
   testsupport::UiScript ui;
-  Run({"Romans.SHX", "宋体.znf", "arial.ttf"}, ui);
+  Install({"Romans.SHX", "宋体.znf", "arial.ttf"});
 
   EXPECT_EQ(testsupport::ReadProgramFile("Fonts/romans.shx"), shx_);
   EXPECT_EQ(testsupport::ReadProgramFile("Fonts/" + win::GbkToUtf8("宋体.znf")), "stroke font");
@@ -232,10 +213,8 @@ TEST_F(FontManagerTest, CopyOntoAFontThereIsRefusedAndLeavesItAsItWas) {
   testsupport::WriteProgramFile("Fonts/romans.~shx", "old index");
   testsupport::WriteProgramFile("pick/ROMANS.SHX", OrdinaryShapeFont({{66, kNamedShape}}));
   testsupport::UiScript ui;
-  Install({"ROMANS.SHX"}, ui);
   ui.ExpectMessageBox("添加新字体", "字体文件已存在，未复制：romans.shx", IDOK);
-  TfrmAddFont form(nullptr);
-  form.ShowModal();
+  Install({"ROMANS.SHX"});
   EXPECT_EQ(testsupport::ReadProgramFile("Fonts/romans.shx"), shx_);
   EXPECT_EQ(testsupport::ReadProgramFile("Fonts/romans.~shx"), "old index");
   EXPECT_TRUE(Catalogue().empty());
@@ -244,10 +223,8 @@ TEST_F(FontManagerTest, CopyOntoAFontThereIsRefusedAndLeavesItAsItWas) {
 TEST_F(FontManagerTest, ShapeFileWithABrokenHeaderIsNotCopied) {
   testsupport::WriteProgramFile("pick/bad.shx", std::string(60, 'x'));
   testsupport::UiScript ui;
-  Install({"bad.shx"}, ui);
   ui.ExpectMessageBox("添加新字体", "不是可用的 SHX 字体文件：bad.shx", IDOK);
-  TfrmAddFont form(nullptr);
-  form.ShowModal();
+  Install({"bad.shx"});
   EXPECT_TRUE(testsupport::ReadProgramFile("Fonts/bad.shx").empty());
   EXPECT_TRUE(Catalogue().empty());
 }

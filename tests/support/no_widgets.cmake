@@ -1,0 +1,22 @@
+# cmake -P no_widgets.cmake <program>...: fails when a program loads Qt Widgets or the
+# class library's widgets layer. The model's test programs are given: they must build and
+# run on the class-library core alone.
+set(programs "")
+foreach(i RANGE 3 ${CMAKE_ARGC})
+  if(i LESS CMAKE_ARGC)
+    list(APPEND programs "${CMAKE_ARGV${i}}")
+  endif()
+endforeach()
+if(NOT programs)
+  message(FATAL_ERROR "no programs given")
+endif()
+foreach(program IN LISTS programs)
+  execute_process(COMMAND ldd ${program} OUTPUT_VARIABLE libraries RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "ldd ${program} failed")
+  endif()
+  if(libraries MATCHES "(libQt6Widgets[^ \t\n]*|libbrevix_vcl\\.so)")
+    message(FATAL_ERROR "${program} loads ${CMAKE_MATCH_1}: the model links only the class-library core")
+  endif()
+  message(STATUS "${program}: no widgets")
+endforeach()

@@ -1,0 +1,43 @@
+// The parts of the UI script that work forms: they need the widgets layer.
+#include "tests/support/ui_script.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include "platform/vcl/vcl_controls.h"
+#include "platform/vcl/vcl_valuelist.h"
+
+namespace testsupport {
+
+void EnsureApplication() { Application->Initialize(); }
+
+bool TypeGridValue(TValueListEditor* grid, int row, const QString& text, int col) {
+  auto* table = grid->Widget()->findChild<QTableWidget*>();
+  if (!table) return false;
+  table->setCurrentCell(row - 1, col);
+  // Opened as a double click opens it: a key could be a shortcut of the form's menu. After
+  // a repaint of the main window the view has been seen to refuse the first request.
+  QTableWidgetItem* item = table->item(row - 1, col);
+  QLineEdit* editor = nullptr;
+  for (int attempt = 0; item && !editor && attempt < 2; ++attempt) {
+    table->editItem(item);
+    editor = qobject_cast<QLineEdit*>(table->indexWidget(table->model()->index(row - 1, col)));
+  }
+  if (!editor) return false;
+  editor->selectAll();
+  QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(editor, &erase);
+  for (QChar c : text) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(editor, &key);
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(editor, &enter);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return true;
+}
+
+}  // namespace testsupport
