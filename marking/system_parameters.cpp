@@ -234,7 +234,8 @@ void ApplyOptions() {
 
 void CheckSleepCurrent() {
   const PenRange range = ActiveLaserSource().SleepCurrentRange();
-  if (range.key && (SleepCurrent < range.min || SleepCurrent > range.max))
+  // Written so that a NaN from the file is held too.
+  if (range.key && !(SleepCurrent >= range.min && SleepCurrent <= range.max))
     SleepCurrent = range.below;
 }
 

@@ -2,6 +2,7 @@
 // globals derived from it.
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,20 @@ TEST_F(SystemParameterSet, SleepCurrentRangeByDevice) {
     ApplySystemParameters();
     EXPECT_EQ(SleepCurrent, c.expected) << "device " << c.device << ", " << c.value;
     EXPECT_EQ(SystemParameters->GetFloat("SleepCurrent"), c.value) << "the key is kept";
+  }
+}
+
+// A NaN or infinite sleep current read from the file once reached the source's power byte.
+TEST_F(SystemParameterSet, SleepCurrentThatIsNoNumberIsHeld) {
+  LoadSystemParameters();
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity()}) {
+    for (const auto& [device, held] : {std::pair{2, 8.0}, std::pair{3, 30.0}}) {
+      ActiveDeviceType = static_cast<BYTE>(device);
+      SystemParameters->SetFloat("SleepCurrent", bad);
+      ApplySystemParameters();
+      EXPECT_EQ(SleepCurrent, held) << "device " << device << ", " << bad;
+    }
   }
 }
 
