@@ -220,16 +220,18 @@ bool IsBuiltIn(const DitherKernel& kernel, int k) {
 
 // Two rows decided in one walk: the upper row runs ahead by the kernel's left reach plus
 // one, so that every value the lower row reads is complete; each chain of the same-row
-// errors then waits on its own lookups only, and the two overlap. The shares the upper
-// row sends one row down ride along in a window of registers, one for each pixel of that
-// row they reach, and are added to it as the window leaves a pixel behind.
+// errors then waits on its own lookups only, and the two overlap. The shares each row
+// sends one row down ride along in a window of registers, one for each pixel of that row
+// they reach, and are added to it as the window leaves a pixel behind: the upper row's to
+// the lower row, the lower row's to the row below the pair (r2).
 template <int K, typename Slow>
-void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::uint8_t* d0, std::uint8_t* d1,
-                 std::int32_t width, std::int32_t threshold, std::uint8_t dot, std::uint8_t gap,
-                 const std::int16_t* origin, Slow slow) {
+void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint8_t* d0,
+                 std::uint8_t* d1, std::int32_t width, std::int32_t threshold,
+                 std::uint8_t reverse, const std::int16_t* origin, Slow slow) {
   using B = BuiltInKernel<K>;
   const auto share = [&]<std::size_t n>(std::int32_t v) -> std::int32_t {
     if (static_cast<std::uint32_t>(v - kShareLow) < static_cast<std::uint32_t>(kShareStride))
+        [[likely]]
       return origin[static_cast<std::ptrdiff_t>(n * kShareStride) + v];
     return slow(n, v);
   };
@@ -240,53 +242,58 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::uint8_t* d0, std::uint
     }(std::make_index_sequence<B::kSlots>{});
   };
   // The share of a weight known at compile time, 0 for no weight.
-#define BREVIX_WEIGHT_SHARE(sh, weight) ((weight) != 0 ? (sh)[std::integral_constant<std::size_t, B::Slot(weight)>::value] : 0)
-  std::int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // upper row: errors bound right
-  std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;  // lower row
-  std::int32_t window[B::kWindow] = {};         // window[q]: for pixel j - kLeft + q below
-  const auto chain = [&](const std::int32_t (&sh)[B::kSlots], std::int32_t& e1, std::int32_t& e2,
-                         std::int32_t& e3, std::int32_t& e4) {
+#define BREVIX_WEIGHT_SHARE(sh, weight) \
+  ((weight) != 0 ? (sh)[std::integral_constant<std::size_t, B::Slot(weight)>::value] : 0)
+  // window[q] gathers for pixel j - kLeft + q of the row below.
+  using Window = std::int32_t[B::kWindow];
+  Window upperWindow = {}, lowerWindow = {};
+  // One pixel of a row decided: its value v from the row's own values and the errors
+  // bound right (e1 .. e4), its dot, its shares to the right and to the row below.
+  const auto decide = [&](std::int32_t* row, std::uint8_t* dots, std::int32_t* below,
+                          Window& window, std::int32_t j, bool send, std::int32_t& e1,
+                          std::int32_t& e2, std::int32_t& e3, std::int32_t& e4) {
+    const std::int32_t v = row[j] + e1;
+    std::int32_t sh[B::kSlots];
+    sharesOfValue(v, sh);
     e1 = e2 + BREVIX_WEIGHT_SHARE(sh, B::Right(1));
     e2 = e3 + BREVIX_WEIGHT_SHARE(sh, B::Right(2));
     e3 = e4 + BREVIX_WEIGHT_SHARE(sh, B::Right(3));
     e4 = BREVIX_WEIGHT_SHARE(sh, B::Right(4));
-  };
-  const auto upper = [&](std::int32_t j, bool send) {
-    const std::int32_t v = r0[j] + a1;
-    std::int32_t sh[B::kSlots];
-    sharesOfValue(v, sh);
-    chain(sh, a1, a2, a3, a4);
     [&]<int... q>(std::integer_sequence<int, q...>) {
       ((window[q] += BREVIX_WEIGHT_SHARE(sh, B::Below(q - B::kLeft))), ...);
     }(std::make_integer_sequence<int, B::kWindow>{});
-    r0[j] = v;
-    d0[j] = v > threshold ? gap : dot;
-    if (send) r1[j - B::kLeft] += window[0];
+    row[j] = v;
+    dots[j] = static_cast<std::uint8_t>((v <= threshold) ^ reverse);  // no branch to mispredict
+    if (send) below[j - B::kLeft] += window[0];
     for (int q = 0; q + 1 < B::kWindow; ++q) window[q] = window[q + 1];
     window[B::kWindow - 1] = 0;
   };
-  const auto lower = [&](std::int32_t j) {
-    const std::int32_t v = r1[j] + c1;
-    std::int32_t sh[B::kSlots];
-    sharesOfValue(v, sh);
-    chain(sh, c1, c2, c3, c4);
-    r1[j] = v;
-    d1[j] = v > threshold ? gap : dot;
-  };
 #undef BREVIX_WEIGHT_SHARE
+  // What a window holds for the last pixels of its row below, once its row is done.
+  const auto flush = [width](const Window& window, std::int32_t* below) {
+    for (int q = 0; q + 1 < B::kWindow; ++q) {
+      const std::int32_t at = width - B::kLeft + q;
+      if (at >= 0 && at < width) below[at] += window[q];
+    }
+  };
+  std::int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // upper row: errors bound right
+  std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;  // lower row
+  const auto upper = [&](std::int32_t j, bool send) {
+    decide(r0, d0, r1, upperWindow, j, send, a1, a2, a3, a4);
+  };
+  const auto lower = [&](std::int32_t j, bool send) {
+    decide(r1, d1, r2, lowerWindow, j, send, c1, c2, c3, c4);
+  };
   constexpr std::int32_t kLag = B::kLeft + 1;
   const std::int32_t ahead = std::min(kLag, width);
   for (std::int32_t j = 0; j < ahead; ++j) upper(j, j >= B::kLeft);
   for (std::int32_t j = kLag; j < width; ++j) {
     upper(j, true);
-    lower(j - kLag);
+    lower(j - kLag, j - kLag >= B::kLeft);
   }
-  // What the window holds for the last pixels of the lower row.
-  for (int q = 0; q + 1 < B::kWindow; ++q) {
-    const std::int32_t at = width - B::kLeft + q;
-    if (at >= 0 && at < width) r1[at] += window[q];
-  }
-  for (std::int32_t j = std::max(width - kLag, 0); j < width; ++j) lower(j);
+  flush(upperWindow, r1);
+  for (std::int32_t j = std::max(width - kLag, 0); j < width; ++j) lower(j, j >= B::kLeft);
+  flush(lowerWindow, r2);
 }
 
 // kDivisor 0 divides by the kernel's own divisor at run time; the five kernels' divisors
@@ -338,6 +345,7 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   const auto ringRow = [&](std::int32_t r) {
     return ring.data() + static_cast<std::size_t>(r) % ringRows * w;
   };
+  std::vector<std::int32_t> spare(pairs ? w : 0);
   const auto sourceWidth = static_cast<std::size_t>(t.width / t.scale);
   // A ring row starts as the grey values of the row it stands for.
   const auto greyInto = [&](std::int32_t i, std::int32_t* row) {
@@ -386,11 +394,14 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   for (std::int32_t i = 0; i < t.height;) {
     if constexpr (kBuiltIn >= 0) {
       if (pairs && i + 1 < t.height) {
+        // The lower row's shares one row down go to a row of no use below the last.
+        std::int32_t* third = i + 2 < t.height ? ringRow(i + 2) : spare.data();
         DiffusePair<(kBuiltIn >= 0 ? kBuiltIn : 0)>(
-            ringRow(i), ringRow(i + 1), dotsOf(i), dotsOf(i + 1), t.width, t.threshold, dot,
-            gap, origin, [&](std::size_t n, std::int32_t v) { return table.Share(n, v); });
+            ringRow(i), ringRow(i + 1), third, dotsOf(i), dotsOf(i + 1), t.width, t.threshold,
+            static_cast<std::uint8_t>(t.reverse ? 1 : 0), origin,
+            [&](std::size_t n, std::int32_t v) { return table.Share(n, v); });
         sendBelow(i, 2);
-        sendBelow(i + 1, 1);
+        sendBelow(i + 1, 2);
         refill(i);
         refill(i + 1);
         i += 2;
