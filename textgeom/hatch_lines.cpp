@@ -102,7 +102,11 @@ void SortAndCleanAlong(Points& p) {
   const std::size_t n = p.size();
   Pt ranked[kRanked];
   const Pt* sorted = p.data();
-  if (n <= kRanked && PlaceByRank<vertical>(p, ranked)) {
+  if (n == 2) {
+    // The most common line: one piece. Swapped only when strictly out of order, as the
+    // insertion keeps equal keys.
+    if (less(p[1], p[0])) std::swap(p[0], p[1]);
+  } else if (n <= kRanked && PlaceByRank<vertical>(p, ranked)) {
     sorted = ranked;
   } else if (n <= kRanked) {
     for (std::size_t i = 1; i < n; ++i) {
