@@ -1,6 +1,7 @@
-// Error diffusion runs row by row: the errors a row sends to the rows below are added once
-// the row is done, in plain loops the compiler can vectorise, and each neighbour's share is
-// still its own truncated quotient, so the result is that of diffusing pixel by pixel.
+// Error diffusion runs row by row, the five built-in kernels two rows at a time: the errors
+// a row sends farther down are added once the row is done, in plain loops the compiler can
+// vectorise, and each neighbour's share is still its own truncated quotient, so the result
+// is that of diffusing pixel by pixel.
 #include "marking/bitmap_convert.h"
 
 #include <algorithm>
