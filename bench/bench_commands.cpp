@@ -91,7 +91,8 @@ void BM_UndoSnapshot(benchmark::State& state) {
 BREVIX_COMMAND_BENCH(BM_Refresh);
 BREVIX_COMMAND_BENCH(BM_SelectAll);
 BREVIX_COMMAND_BENCH(BM_Deselect);
-BREVIX_COMMAND_BENCH(BM_DeselectOneAtATime);
+// Up to a full list: deselecting one at a time should grow linearly with the count.
+BREVIX_COMMAND_BENCH(BM_DeselectOneAtATime)->Arg(65535);
 BREVIX_COMMAND_BENCH(BM_DeleteSelection);
 BREVIX_COMMAND_BENCH(BM_UndoSnapshot);
 

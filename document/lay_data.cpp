@@ -276,7 +276,7 @@ std::int32_t CLayData::ToggleSelect(std::int32_t index) {
       ClearSelection();
       return 0;
     }
-    std::erase(SelectedIndexes, index);
+    SelectedIndexes.Remove(index);
   } else {
     object->Selected = 1;
     try {

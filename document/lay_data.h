@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/object_data.h"
+#include "document/selection_order.h"
 
 class DocumentView;
 
@@ -106,7 +107,7 @@ class CLayData {
   std::int32_t ObjectCount = 0;
   std::int32_t SelectedCount = 0;
   // Indexes of the selected objects in selection order; empty when nothing is selected.
-  std::vector<std::int32_t> SelectedIndexes;
+  SelectionOrder SelectedIndexes;
   DBOX SelectionBox = kSelectionEmptyBox;
   DBOX Bounds = kSelectionEmptyBox;
   // The window showing the document, filled by the window side; null: not shown.

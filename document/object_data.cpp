@@ -208,7 +208,8 @@ std::int32_t CObjectData::AddTwoPointLine(std::int16_t code, const double* p,
   Changed = 1;
   if (p[0] == p[2] && p[1] == p[3]) return SegmentCount - 1;  // one point: never kept
   SSegmentVector* curve = NewSegment(code, 2, penWidth, 4);
-  curve->Points.assign(p, p + 4);
+  curve->Points.ResizeForOverwrite(4);  // inline room: four doubles copied without a call
+  std::copy_n(p, 4, curve->Points.data());
   curve->Box = DBOX(std::min(p[0], p[2]), std::min(p[1], p[3]), std::max(p[0], p[2]),
                     std::max(p[1], p[3]));
   AppendSegment(curve);

@@ -1,12 +1,14 @@
-// Error diffusion runs row by row: the errors a row sends to the rows below are added once
-// the row is done, in plain loops the compiler can vectorise, and each neighbour's share is
-// still its own truncated quotient, so the result is that of diffusing pixel by pixel.
+// Error diffusion runs row by row, the five built-in kernels two rows at a time: the errors
+// a row sends farther down are added once the row is done, in plain loops the compiler can
+// vectorise, and each neighbour's share is still its own truncated quotient, so the result
+// is that of diffusing pixel by pixel.
 #include "marking/bitmap_convert.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "document/field_size.h"
 #include "document/geometry.h"
@@ -52,6 +54,13 @@ constexpr KernelTable kKernelTables[kDitherKernelCount] = {
     {413, 3,
      {{0, 0, 0, 0, 96, 32, 5, 0}, {0, 5, 32, 96, 32, 5, 1, 0}, {0, 1, 5, 32, 5, 1, 1, 0}}}};
 
+// The grey values of n pixels, in a loop the compiler packs; pictures go through it a
+// block at a time.
+constexpr std::size_t kGreyBlock = 1024;
+void GreysOf(const std::uint32_t* rgb, std::size_t n, std::int32_t* out) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = GreyOf(rgb[i]);
+}
+
 bool Refused(const BmpPicture& picture) {
   return picture.Format == 1 || (picture.Width < 2 && picture.Height < 2) || picture.Empty();
 }
@@ -96,10 +105,13 @@ struct DitherTarget {
 // The shares a pixel of value v sends: its error (v - 255 above the threshold, else v)
 // x weight / divisor, each truncated, for every weight of the kernel and a last weight 0.
 // From tables over the values a picture gives, computed beyond them.
+constexpr std::int32_t kShareLow = -1024, kShareHigh = 1279;
+constexpr std::size_t kShareStride = kShareHigh - kShareLow + 1;
+
 template <typename Quotient>
 class ShareTable {
  public:
-  static constexpr std::int32_t kLow = -1024, kHigh = 1279;
+  static constexpr std::int32_t kLow = kShareLow, kHigh = kShareHigh;
   ShareTable(const std::vector<std::int32_t>& weights, std::int32_t threshold, Quotient quotient)
       : weights_(weights), threshold_(threshold), quotient_(quotient),
         table_((weights.size() + 1) * kStride) {
@@ -118,9 +130,12 @@ class ShareTable {
       return table_[n * kStride + static_cast<std::size_t>(v - kLow)];
     return Compute(n, v);
   }
+  // Where value 0 of weight 0 stands: weight n's share of v is at origin[n * kStride + v]
+  // for v in [kLow, kHigh]. Null when the shares did not fit the table.
+  const std::int16_t* Origin() const { return tabled_ ? table_.data() - kLow : nullptr; }
+  static constexpr std::size_t kStride = kShareStride;
 
  private:
-  static constexpr std::size_t kStride = kHigh - kLow + 1;
   std::int32_t Compute(std::size_t n, std::int32_t v) const {
     const std::int32_t e = v > threshold_ ? v - 255 : v;
     return quotient_(e * weights_[n]);
@@ -153,14 +168,143 @@ void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t n,
   }
 }
 
+// A built-in kernel's weights as constants, so that the walk of two rows below unrolls
+// for it: its own row's weights right of the pixel and the next row's for dx = -3 .. 4.
+template <int K>
+struct BuiltInKernel {
+  static constexpr const KernelTable& kTable = kKernelTables[K];
+  static constexpr std::int32_t Right(int d) { return kTable.weights[0][3 + d]; }
+  static constexpr std::int32_t Below(int dx) { return kTable.weights[1][3 + dx]; }
+  // The place of a weight among the kernel's distinct weights, in the order Prepare finds
+  // them: the share table's row of that weight.
+  static constexpr std::size_t Slot(std::int32_t weight) {
+    std::int32_t seen[40] = {};
+    std::size_t count = 0;
+    for (int dy = 0; dy < kTable.rows; ++dy)
+      for (int c = 0; c < 8; ++c) {
+        const std::int32_t x = kTable.weights[dy][c];
+        if (x == 0) continue;
+        std::size_t at = count;
+        for (std::size_t n = 0; n < count; ++n)
+          if (seen[n] == x) at = n;
+        if (at == count) seen[count++] = x;
+        if (x == weight) return at;
+      }
+    return count;
+  }
+  // How far left and right of the pixel the next row's entries reach.
+  static constexpr int kLeft = [] {
+    for (int dx = -3; dx < 0; ++dx)
+      if (Below(dx) != 0) return -dx;
+    return 0;
+  }();
+  static constexpr int kRight = [] {
+    for (int dx = 4; dx > 0; --dx)
+      if (Below(dx) != 0) return dx;
+    return 0;
+  }();
+  static constexpr int kWindow = kLeft + kRight + 1;
+  static constexpr std::size_t kSlots = Slot(0);  // 0 is no weight: the count of them
+  static_assert(kTable.rows >= 2);
+};
+
+// Whether a kernel is built-in kernel K as it stands.
+bool IsBuiltIn(const DitherKernel& kernel, int k) {
+  static const std::array<DitherKernel, kDitherKernelCount> builtIn = MakeDitherKernels();
+  const DitherKernel& b = builtIn[static_cast<std::size_t>(k)];
+  return kernel.divisor == b.divisor &&
+         std::equal(kernel.entries.begin(), kernel.entries.end(), b.entries.begin(),
+                    b.entries.end(), [](const DitherEntry& x, const DitherEntry& y) {
+                      return x.dx == y.dx && x.dy == y.dy && x.weight == y.weight;
+                    });
+}
+
+// Two rows decided in one walk: the upper row runs ahead by the kernel's left reach plus
+// one, so that every value the lower row reads is complete; each chain of the same-row
+// errors then waits on its own lookups only, and the two overlap. The shares each row
+// sends one row down ride along in a window of registers, one for each pixel of that row
+// they reach, and are added to it as the window leaves a pixel behind: the upper row's to
+// the lower row, the lower row's to the row below the pair (r2).
+template <int K, typename Slow>
+void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint8_t* d0,
+                 std::uint8_t* d1, std::int32_t width, std::int32_t threshold,
+                 std::uint8_t reverse, const std::int16_t* origin, Slow slow) {
+  using B = BuiltInKernel<K>;
+  const auto share = [&]<std::size_t n>(std::int32_t v) -> std::int32_t {
+    if (static_cast<std::uint32_t>(v - kShareLow) < static_cast<std::uint32_t>(kShareStride))
+        [[likely]]
+      return origin[static_cast<std::ptrdiff_t>(n * kShareStride) + v];
+    return slow(n, v);
+  };
+  // Every distinct weight's share of v, looked up before anything is stored.
+  const auto sharesOfValue = [&](std::int32_t v, std::int32_t (&out)[B::kSlots]) {
+    [&]<std::size_t... n>(std::index_sequence<n...>) {
+      ((out[n] = share.template operator()<n>(v)), ...);
+    }(std::make_index_sequence<B::kSlots>{});
+  };
+  // The share of a weight known at compile time, 0 for no weight.
+#define BREVIX_WEIGHT_SHARE(sh, weight) \
+  ((weight) != 0 ? (sh)[std::integral_constant<std::size_t, B::Slot(weight)>::value] : 0)
+  // window[q] gathers for pixel j - kLeft + q of the row below.
+  using Window = std::int32_t[B::kWindow];
+  Window upperWindow = {}, lowerWindow = {};
+  // One pixel of a row decided: its value v from the row's own values and the errors
+  // bound right (e1 .. e4), its dot, its shares to the right and to the row below.
+  const auto decide = [&](std::int32_t* row, std::uint8_t* dots, std::int32_t* below,
+                          Window& window, std::int32_t j, bool send, std::int32_t& e1,
+                          std::int32_t& e2, std::int32_t& e3, std::int32_t& e4) {
+    const std::int32_t v = row[j] + e1;
+    std::int32_t sh[B::kSlots];
+    sharesOfValue(v, sh);
+    e1 = e2 + BREVIX_WEIGHT_SHARE(sh, B::Right(1));
+    e2 = e3 + BREVIX_WEIGHT_SHARE(sh, B::Right(2));
+    e3 = e4 + BREVIX_WEIGHT_SHARE(sh, B::Right(3));
+    e4 = BREVIX_WEIGHT_SHARE(sh, B::Right(4));
+    [&]<int... q>(std::integer_sequence<int, q...>) {
+      ((window[q] += BREVIX_WEIGHT_SHARE(sh, B::Below(q - B::kLeft))), ...);
+    }(std::make_integer_sequence<int, B::kWindow>{});
+    row[j] = v;
+    dots[j] = static_cast<std::uint8_t>((v <= threshold) ^ reverse);  // no branch to mispredict
+    if (send) below[j - B::kLeft] += window[0];
+    for (int q = 0; q + 1 < B::kWindow; ++q) window[q] = window[q + 1];
+    window[B::kWindow - 1] = 0;
+  };
+#undef BREVIX_WEIGHT_SHARE
+  // What a window holds for the last pixels of its row below, once its row is done.
+  const auto flush = [width](const Window& window, std::int32_t* below) {
+    for (int q = 0; q + 1 < B::kWindow; ++q) {
+      const std::int32_t at = width - B::kLeft + q;
+      if (at >= 0 && at < width) below[at] += window[q];
+    }
+  };
+  std::int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // upper row: errors bound right
+  std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;  // lower row
+  const auto upper = [&](std::int32_t j, bool send) {
+    decide(r0, d0, r1, upperWindow, j, send, a1, a2, a3, a4);
+  };
+  const auto lower = [&](std::int32_t j, bool send) {
+    decide(r1, d1, r2, lowerWindow, j, send, c1, c2, c3, c4);
+  };
+  constexpr std::int32_t kLag = B::kLeft + 1;
+  const std::int32_t ahead = std::min(kLag, width);
+  for (std::int32_t j = 0; j < ahead; ++j) upper(j, j >= B::kLeft);
+  for (std::int32_t j = kLag; j < width; ++j) {
+    upper(j, true);
+    lower(j - kLag, j - kLag >= B::kLeft);
+  }
+  flush(upperWindow, r1);
+  for (std::int32_t j = std::max(width - kLag, 0); j < width; ++j) lower(j, j >= B::kLeft);
+  flush(lowerWindow, r2);
+}
+
 // kDivisor 0 divides by the kernel's own divisor at run time; the five kernels' divisors
 // are constants, so their divisions become multiplications. Within a row the errors bound
 // for the next four pixels ride along in c1 .. c4 instead of going through memory; the
 // shares for the rows below are taken from the row's final values once it is done. The
 // rows the kernel reaches live in a ring of a few rows: each starts as its grey values and
 // gathers the errors sent to it, and once decided takes the grey values of the row that
-// comes in its place.
-template <std::int32_t kDivisor>
+// comes in its place. A built-in kernel (kBuiltIn its number) decides its rows in pairs.
+template <std::int32_t kDivisor, int kBuiltIn = -1>
 void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t divisor) {
   const auto quotient = [divisor](std::int32_t a) {
     return kDivisor != 0 ? a / kDivisor : a / divisor;
@@ -168,6 +312,8 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   const auto w = static_cast<std::size_t>(t.width);
   const std::size_t nw = k.weights.size();
   const ShareTable table(k.weights, t.threshold, quotient);
+  const std::int16_t* origin = table.Origin();
+  const bool pairs = kBuiltIn >= 0 && origin != nullptr;
   // The weight of each place to the right, the table's 0 where the kernel has none.
   std::size_t right[kMostReach + 1];
   std::fill(std::begin(right), std::end(right), nw);
@@ -194,11 +340,13 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     if (reaches(b))
       sources[static_cast<std::size_t>(b.dy)].push_back(
           sharesOf(static_cast<std::size_t>(b.weightIndex)) - b.dx);
-  const auto ringRows = static_cast<std::size_t>(reach) + 1;
+  // A pair of rows needs one row more: the lower one's reach.
+  const auto ringRows = static_cast<std::size_t>(reach) + (pairs ? 2 : 1);
   std::vector<std::int32_t> ring(ringRows * w, 0);
   const auto ringRow = [&](std::int32_t r) {
     return ring.data() + static_cast<std::size_t>(r) % ringRows * w;
   };
+  std::vector<std::int32_t> spare(pairs ? w : 0);
   const auto sourceWidth = static_cast<std::size_t>(t.width / t.scale);
   // A ring row starts as the grey values of the row it stands for.
   const auto greyInto = [&](std::int32_t i, std::int32_t* row) {
@@ -214,21 +362,10 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   };
   for (std::int32_t i = 0; i < t.height && static_cast<std::size_t>(i) < ringRows; ++i)
     greyInto(i, ringRow(i));
-  const std::uint8_t dot = t.reverse ? 0 : 1, gap = t.reverse ? 1 : 0;
-  for (std::int32_t i = 0; i < t.height; ++i) {
-    std::int32_t* row = ringRow(i);
-    std::uint8_t* dots = t.dots + static_cast<std::size_t>(i) * static_cast<std::size_t>(t.dotCols);
-    std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;
-    for (std::size_t j = 0; j < w; ++j) {
-      const std::int32_t v = row[j] + c1;
-      row[j] = v;
-      dots[j] = v > t.threshold ? gap : dot;
-      c1 = c2 + table.Share(right[1], v);
-      c2 = c3 + table.Share(right[2], v);
-      c3 = c4 + table.Share(right[3], v);
-      c4 = table.Share(right[4], v);
-    }
-    if (i + 1 >= t.height) break;
+  // Row i's shares to the rows from firstDy below on, taken from its decided values.
+  const auto sendBelow = [&](std::int32_t i, std::int32_t firstDy) {
+    if (firstDy > reach || i + firstDy >= t.height) return;
+    const std::int32_t* row = ringRow(i);
     for (std::size_t n = 0; n < nw; ++n) {
       std::int32_t* to = sharesOf(n);
       if constexpr (kDivisor != 0) {
@@ -242,12 +379,52 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
         for (std::size_t j = 0; j < w; ++j) to[j] = table.Share(n, row[j]);
       }
     }
-    for (std::int32_t dy = 1; dy <= reach && i + dy < t.height; ++dy) {
+    for (std::int32_t dy = firstDy; dy <= reach && i + dy < t.height; ++dy) {
       const auto& from = sources[static_cast<std::size_t>(dy)];
       AddShares(ringRow(i + dy), from.data(), from.size(), w);
     }
+  };
+  const auto refill = [&](std::int32_t i) {
     const std::int32_t next = i + static_cast<std::int32_t>(ringRows);
-    if (next < t.height) greyInto(next, row);
+    if (next < t.height) greyInto(next, ringRow(i));
+  };
+  const std::uint8_t dot = t.reverse ? 0 : 1, gap = t.reverse ? 1 : 0;
+  const auto dotsOf = [&](std::int32_t i) {
+    return t.dots + static_cast<std::size_t>(i) * static_cast<std::size_t>(t.dotCols);
+  };
+  for (std::int32_t i = 0; i < t.height;) {
+    if constexpr (kBuiltIn >= 0) {
+      if (pairs && i + 1 < t.height) {
+        // The lower row's shares one row down go to a row of no use below the last.
+        std::int32_t* third = i + 2 < t.height ? ringRow(i + 2) : spare.data();
+        DiffusePair<(kBuiltIn >= 0 ? kBuiltIn : 0)>(
+            ringRow(i), ringRow(i + 1), third, dotsOf(i), dotsOf(i + 1), t.width, t.threshold,
+            static_cast<std::uint8_t>(t.reverse ? 1 : 0), origin,
+            [&](std::size_t n, std::int32_t v) { return table.Share(n, v); });
+        sendBelow(i, 2);
+        sendBelow(i + 1, 2);
+        refill(i);
+        refill(i + 1);
+        i += 2;
+        continue;
+      }
+    }
+    std::int32_t* row = ringRow(i);
+    std::uint8_t* dots = dotsOf(i);
+    std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+    for (std::size_t j = 0; j < w; ++j) {
+      const std::int32_t v = row[j] + c1;
+      row[j] = v;
+      dots[j] = v > t.threshold ? gap : dot;
+      c1 = c2 + table.Share(right[1], v);
+      c2 = c3 + table.Share(right[2], v);
+      c3 = c4 + table.Share(right[3], v);
+      c4 = table.Share(right[4], v);
+    }
+    if (i + 1 >= t.height) break;
+    sendBelow(i, 1);
+    refill(i);
+    ++i;
   }
 }
 
@@ -291,7 +468,21 @@ bool BitmapConverter::GreyImageFits(const BmpPicture& picture, std::int32_t scal
 bool BitmapConverter::BuildHistogram(const BmpPicture& picture, std::int32_t levels) {
   if (Refused(picture)) return false;
   GreyHistogram.fill(0);
-  for (const std::uint32_t rgb : picture.Pixels) ++GreyHistogram[static_cast<std::size_t>(GreyOf(rgb))];
+  // Neighbouring pixels often share a level: four counts in turn keep each increment from
+  // waiting on the one before. The grey values come a block at a time from a packed loop.
+  std::array<std::array<std::uint32_t, 256>, 4> counts{};
+  std::int32_t greys[kGreyBlock];
+  const std::size_t total = picture.Pixels.size();
+  for (std::size_t at = 0; at < total; at += kGreyBlock) {
+    const std::size_t n = std::min(kGreyBlock, total - at);
+    GreysOf(picture.Pixels.data() + at, n, greys);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+      for (std::size_t q = 0; q < 4; ++q) ++counts[q][static_cast<std::size_t>(greys[i + q])];
+    for (; i < n; ++i) ++counts[0][static_cast<std::size_t>(greys[i])];
+  }
+  for (std::size_t g = 0; g < 256; ++g)
+    GreyHistogram[g] = counts[0][g] + counts[1][g] + counts[2][g] + counts[3][g];
   int low = 0;
   while (low < 256 && GreyHistogram[static_cast<std::size_t>(low)] == 0) ++low;
   if (low < 256) {
@@ -366,11 +557,12 @@ bool BitmapConverter::BuildGreyImage(const BmpPicture& picture, std::int32_t sca
   std::array<std::int32_t, 256> stretched{};
   for (std::int32_t g = 0; g < 256; ++g)
     stretched[static_cast<std::size_t>(g)] = (std::min(std::max(g, GreyMin), GreyMax) - GreyMin) * 255 / range;
-  const auto pictureWidth = static_cast<std::size_t>(picture.Width);
-  for (std::int32_t r = 0; r < picture.Height; ++r) {
-    std::int32_t* out = GreyImage.data() + static_cast<std::size_t>(r) * pictureWidth;
-    for (std::int32_t c = 0; c < picture.Width; ++c)
-      out[c] = stretched[static_cast<std::size_t>(GreyOf(picture.Pixel(c, r)))];
+  const std::size_t total = GreyImage.size();
+  std::int32_t* out = GreyImage.data();
+  for (std::size_t at = 0; at < total; at += kGreyBlock) {
+    const std::size_t n = std::min(kGreyBlock, total - at);
+    GreysOf(picture.Pixels.data() + at, n, out + at);
+    for (std::size_t i = at; i < at + n; ++i) out[i] = stretched[static_cast<std::size_t>(out[i])];
   }
   GreyThreshold = (GreyThreshold - GreyMin) * 255 / range;
   return true;
@@ -404,7 +596,12 @@ ConvertResult BitmapConverter::BuildDotMatrix() {
     return ConvertResult::TooLarge;
   }
   try {
-    DotMatrix.assign(static_cast<std::size_t>(rows * cols), ReverseDots);
+    // Error diffusion into single dots writes every one of them: the storage of the last
+    // conversion needs no clearing first.
+    const std::size_t count = static_cast<std::size_t>(rows * cols);
+    const bool overwritten =
+        MarkMode != 0 && CellSize == 1 && DiffusionKernel() && DotMatrix.size() == count;
+    if (!overwritten) DotMatrix.assign(count, ReverseDots);
   } catch (const std::bad_alloc&) {
     ClearDots();
     return ConvertResult::OutOfMemory;
@@ -447,13 +644,29 @@ void BitmapConverter::SetPatternCell(std::int32_t level, std::int32_t column, st
     }
 }
 
-void BitmapConverter::DitherConvert() {
-  if (DitherMethod < 0 || DitherMethod >= kDitherKernelCount || GreyImage.empty()) return;
+const DitherKernel* BitmapConverter::DiffusionKernel() const {
+  if (DitherMethod < 0 || DitherMethod >= kDitherKernelCount || GreyImage.empty()) return nullptr;
   const DitherKernel& kernel = DitherKernels[static_cast<std::size_t>(DitherMethod)];
-  if (kernel.divisor == 0) return;
+  return kernel.divisor != 0 ? &kernel : nullptr;
+}
+
+void BitmapConverter::DitherConvert() {
+  const DitherKernel* chosen = DiffusionKernel();
+  if (!chosen) return;
+  const DitherKernel& kernel = *chosen;
   const PreparedKernel prepared = Prepare(kernel);
   const DitherTarget t{GreyImage.data(), DotMatrix.data(), GreyWidth,    GreyHeight,
                        GreyScale,        DotCols,          GreyThreshold, ReverseDots};
+  if (IsBuiltIn(kernel, DitherMethod)) {
+    switch (DitherMethod) {
+      case 0: DiffuseRows<32, 0>(t, prepared, kernel.divisor); return;
+      case 1: DiffuseRows<48, 1>(t, prepared, kernel.divisor); return;
+      case 2: DiffuseRows<242, 2>(t, prepared, kernel.divisor); return;
+      case 3: DiffuseRows<492, 3>(t, prepared, kernel.divisor); return;
+      case 4: DiffuseRows<413, 4>(t, prepared, kernel.divisor); return;
+      default: break;
+    }
+  }
   switch (kernel.divisor) {
     case 32: DiffuseRows<32>(t, prepared, kernel.divisor); break;
     case 48: DiffuseRows<48>(t, prepared, kernel.divisor); break;

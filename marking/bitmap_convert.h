@@ -24,8 +24,9 @@ std::array<DitherKernel, kDitherKernelCount> MakeDitherKernels();
 
 // The grey value of a pixel 0x00RRGGBB: (30 red + 59 green + 11 blue) / 100.
 inline std::int32_t GreyOf(std::uint32_t rgb) {
-  const std::int32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-  return (30 * r + 59 * g + 11 * b) / 100;
+  // Unsigned: the same quotient, and a loop of them packs without wider instructions.
+  const std::uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return static_cast<std::int32_t>((30 * r + 59 * g + 11 * b) / 100);
 }
 
 // The 4 x 4 cell of a grey level 0..17: bit (4 × row + column) set for a dot.
@@ -93,6 +94,8 @@ class BitmapConverter {
  private:
   void PatternConvert();
   void DitherConvert();
+  // The kernel the conversion diffuses with; null when it diffuses nothing.
+  const DitherKernel* DiffusionKernel() const;
   void SetCell(std::int32_t level, std::int32_t column, std::int32_t row);
   void SetDotBW(std::int32_t level, std::int32_t column, std::int32_t row);
   void SetPatternCell(std::int32_t level, std::int32_t column, std::int32_t row);

@@ -22,19 +22,34 @@ struct Edge {
   double x1, y1, x2, y2;
 };
 
-// The crossing of one edge with the line, by the side values of its ends. A vertex on the
-// line counts for each edge that leaves it towards the larger side value.
+// An edge with what its crossings share whatever the line: the slope and intercept of
+// the edge's own line, and for sloping fill lines the slope difference that divides.
+struct CrossingEdge {
+  Edge e;
+  double m = 0, c = 0, d = 0;
+};
+
+CrossingEdge PrepareEdge(const Edge& e, double t) {
+  CrossingEdge p{e};
+  if (e.x1 != e.x2) {
+    p.m = (e.y2 - e.y1) / (e.x2 - e.x1);
+    p.c = e.y1 - e.x1 * p.m;
+    p.d = p.m - t;
+  }
+  return p;
+}
+
+// The crossing of one edge with the line, by the side values of its ends. A vertical line
+// crosses a vertical edge never (the ends' side values are equal). A vertex on the line
+// counts for each edge that leaves it towards the larger side value.
 template <bool vertical>
-void CrossEdgeOf(const Edge& e, double t, double k, Points& points) {
-  const double x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2;
+void CrossEdgeOf(const CrossingEdge& p, double t, double k, Points& points) {
+  const double x1 = p.e.x1, y1 = p.e.y1, x2 = p.e.x2, y2 = p.e.y2;
   if constexpr (vertical) {
     const double u1 = x1 - k, u2 = x2 - k;
     if (std::fabs(u1) < kTolerance && x1 < x2) points.push_back({x1, y1});
     if (std::fabs(u2) < kTolerance && x1 > x2) points.push_back({x2, y2});
-    if (u1 * u2 < -kTolerance) {
-      const double m = (y2 - y1) / (x2 - x1);
-      points.push_back({k, k * m + (y1 - x1 * m)});
-    }
+    if (u1 * u2 < -kTolerance) points.push_back({k, k * p.m + p.c});
     return;
   }
   const double u1 = k + t * x1 - y1, u2 = k + t * x2 - y2;
@@ -42,8 +57,7 @@ void CrossEdgeOf(const Edge& e, double t, double k, Points& points) {
   if (std::fabs(u2) < kTolerance && u1 > u2) points.push_back({x2, y2});
   if (u1 * u2 < -kTolerance) {
     if (x1 != x2) {
-      const double m = (y2 - y1) / (x2 - x1);
-      const double x = (k - (y1 - x1 * m)) / (m - t);
+      const double x = (k - p.c) / p.d;
       points.push_back({x, k + t * x});
     } else {
       points.push_back({x1, k + t * x1});
@@ -53,9 +67,31 @@ void CrossEdgeOf(const Edge& e, double t, double k, Points& points) {
 
 void CrossEdge(const Edge& e, double angle, double t, double k, Points& points) {
   if (angle == 90)
-    CrossEdgeOf<true>(e, t, k, points);
+    CrossEdgeOf<true>(PrepareEdge(e, t), t, k, points);
   else
-    CrossEdgeOf<false>(e, t, k, points);
+    CrossEdgeOf<false>(PrepareEdge(e, t), t, k, points);
+}
+
+constexpr std::size_t kRanked = 16;
+
+// A line of a character crosses a handful of edges: each point's place is counted without
+// a branch to mispredict, equal keys keeping their order as an insertion sort keeps them.
+// False, nothing placed, for a key that is not a number.
+template <bool vertical>
+bool PlaceByRank(const Points& p, Pt* sorted) {
+  const auto key = [](const Pt& a) { return vertical ? a.y : a.x; };
+  const std::size_t n = p.size();
+  std::size_t rank[kRanked];
+  for (std::size_t i = 0; i < n; ++i) {
+    const double k = key(p[i]);
+    if (k != k) return false;
+    std::size_t r = 0;
+    for (std::size_t j = 0; j < i; ++j) r += key(p[j]) <= k;
+    for (std::size_t j = i + 1; j < n; ++j) r += key(p[j]) < k;
+    rank[i] = r;
+  }
+  for (std::size_t i = 0; i < n; ++i) sorted[rank[i]] = p[i];
+  return true;
 }
 
 // Sorted along the line, then coincident neighbours removed in pairs. Equal keys are equal
@@ -63,9 +99,17 @@ void CrossEdge(const Edge& e, double angle, double t, double k, Points& points) 
 template <bool vertical>
 void SortAndCleanAlong(Points& p) {
   const auto less = [](const Pt& a, const Pt& b) { return vertical ? a.y < b.y : a.x < b.x; };
-  if (p.size() <= 16) {
-    // A line of a character crosses a handful of edges: insertion sort wins there.
-    for (std::size_t i = 1; i < p.size(); ++i) {
+  const std::size_t n = p.size();
+  Pt ranked[kRanked];
+  const Pt* sorted = p.data();
+  if (n == 2) {
+    // The most common line: one piece. Swapped only when strictly out of order, as the
+    // insertion keeps equal keys.
+    if (less(p[1], p[0])) std::swap(p[0], p[1]);
+  } else if (n <= kRanked && PlaceByRank<vertical>(p, ranked)) {
+    sorted = ranked;
+  } else if (n <= kRanked) {
+    for (std::size_t i = 1; i < n; ++i) {
       const Pt v = p[i];
       std::size_t j = i;
       for (; j > 0 && less(v, p[j - 1]); --j) p[j] = p[j - 1];
@@ -74,13 +118,14 @@ void SortAndCleanAlong(Points& p) {
   } else {
     std::sort(p.begin(), p.end(), less);
   }
+  // Written back as it is cleaned; in place, no point is written before it was read.
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < p.size();) {
-    if (i + 1 < p.size() && std::fabs(p[i].x - p[i + 1].x) < kTolerance &&
-        std::fabs(p[i].y - p[i + 1].y) < kTolerance) {
+  for (std::size_t i = 0; i < n;) {
+    if (i + 1 < n && std::fabs(sorted[i].x - sorted[i + 1].x) < kTolerance &&
+        std::fabs(sorted[i].y - sorted[i + 1].y) < kTolerance) {
       i += 2;  // both go; the point that moves up is compared with its own next
     } else {
-      p[kept++] = p[i++];
+      p[kept++] = sorted[i++];
     }
   }
   p.resize(kept);
@@ -116,7 +161,7 @@ class EdgeBins {
     ForEachEdge(outlines, [&](const Edge& e) {
       std::size_t from = 0, to = 0;
       if (!Span(e, angle, t, from, to)) return;
-      edges_.push_back(e);
+      edges_.push_back(PrepareEdge(e, t));
       spans_.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
       entryCount_ += to - from;
     });
@@ -127,32 +172,41 @@ class EdgeBins {
 
   // Sorts copies of the edges into their lines; once, after the count was found fit.
   void Build() {
-    starts_.assign(ks_->size() + 1, 0);
-    for (const auto& [from, to] : spans_)
-      for (std::size_t i = from; i < to; ++i) ++starts_[i + 1];
-    for (std::size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
+    // Each span counts where it begins and stops; the running sum is the count of each
+    // line, and the second running sum where each line's edges start.
+    starts_.assign(ks_->size() + 2, 0);
+    for (const auto& [from, to] : spans_) {
+      ++starts_[from + 1];
+      --starts_[to + 1];
+    }
+    std::uint32_t covering = 0, at = 0;
+    for (std::size_t i = 1; i < starts_.size(); ++i) {
+      covering += starts_[i];
+      starts_[i] = at += covering;
+    }
+    starts_.pop_back();
     // Only grown: every entry up to starts_.back() is written below, so none is cleared.
     if (entries_.size() < starts_.back()) entries_.resize(starts_.back());
     fill_.assign(starts_.begin(), starts_.end() - 1);
     for (std::size_t index = 0; index < spans_.size(); ++index) {
       for (std::size_t i = spans_[index].first; i < spans_[index].second; ++i)
-        entries_[fill_[i]++] = edges_[index];
+        entries_[fill_[i]++] = static_cast<std::uint32_t>(index);
     }
   }
 
   // Gives back what a very large fill left behind; a character's fill stays well below.
   void Trim() {
     constexpr std::size_t kKeep = 1 << 16;
-    if (edges_.capacity() > kKeep) std::vector<Edge>().swap(edges_);
+    if (edges_.capacity() > kKeep) std::vector<CrossingEdge>().swap(edges_);
     if (spans_.capacity() > kKeep) decltype(spans_)().swap(spans_);
     if (starts_.capacity() > kKeep) std::vector<std::uint32_t>().swap(starts_);
     if (fill_.capacity() > kKeep) std::vector<std::uint32_t>().swap(fill_);
-    if (entries_.capacity() > kKeep) std::vector<Edge>().swap(entries_);
+    if (entries_.capacity() > kKeep) std::vector<std::uint32_t>().swap(entries_);
   }
 
   template <typename Fn>
   void ForLine(std::size_t line, Fn fn) const {
-    for (auto i = starts_[line]; i < starts_[line + 1]; ++i) fn(entries_[i]);
+    for (auto i = starts_[line]; i < starts_[line + 1]; ++i) fn(edges_[entries_[i]]);
   }
 
  private:
@@ -173,8 +227,9 @@ class EdgeBins {
   std::size_t FirstAtLeast(double k, bool after = false) const {
     const std::vector<double>& ks = *ks_;
     const std::size_t n = ks.size();
-    const double guess = std::floor((k - ks[0]) * invStep_);
-    std::size_t i = guess <= 0 ? 0 : guess >= double(n) ? n : static_cast<std::size_t>(guess);
+    // Below n the cast truncates as floor would; at or below 0 the guess is 0 anyway.
+    const double guess = (k - ks[0]) * invStep_;
+    std::size_t i = !(guess > 0) ? 0 : guess >= double(n) ? n : static_cast<std::size_t>(guess);
     auto below = [&](std::size_t j) { return after ? ks[j] <= k : ks[j] < k; };
     while (i < n && below(i)) ++i;
     while (i > 0 && !below(i - 1)) --i;
@@ -183,12 +238,13 @@ class EdgeBins {
 
   const std::vector<double>* ks_ = nullptr;
   double invStep_ = 1.0;
-  std::vector<Edge> edges_;
+  std::vector<CrossingEdge> edges_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
   std::size_t entryCount_ = 0;
   std::vector<std::uint32_t> starts_;
   std::vector<std::uint32_t> fill_;
-  std::vector<Edge> entries_;
+  // Each line's edges, by their place in edges_.
+  std::vector<std::uint32_t> entries_;
 };
 
 // What one fill works in, kept per thread so characters after the first allocate nothing.
@@ -235,7 +291,7 @@ void AddFillLines(CObjectData& object, const EdgeBins& bins, const std::vector<d
   for (std::size_t line = 0; line < ks.size(); ++line) {
     points.clear();
     const double k = ks[line];
-    bins.ForLine(line, [&](const Edge& e) { CrossEdgeOf<vertical>(e, t, k, points); });
+    bins.ForLine(line, [&](const CrossingEdge& e) { CrossEdgeOf<vertical>(e, t, k, points); });
     if (points.size() >= 2) SortAndCleanAlong<vertical>(points);
     if (zigzag) {
       state = !state;

@@ -172,6 +172,51 @@ TEST_F(BoxDocument, ToggleSelectKeepsArrayAndFlagsTogether) {
   EXPECT_EQ(doc.SelectionBox.y1, -1e10);
 }
 
+// Deselecting leaves gaps that reads close: whatever mix of toggles, reads, reorders and
+// rubber bands comes, the order seen is the one a plain erase per deselect would give.
+TEST_F(BoxDocument, SelectionOrderMatchesEraseOnEveryRead) {
+  constexpr int kCount = 40;
+  for (int i = 0; i < kCount; ++i) AddBox(i * 10, 0, i * 10 + 5, 5);
+  ViewScale = 1.0;
+  std::vector<std::int32_t> model;
+  std::uint32_t random = 12345;
+  const auto next = [&random](std::uint32_t n) {
+    random = random * 1103515245u + 12345u;
+    return (random >> 16) % n;
+  };
+  for (int step = 0; step < 600; ++step) {
+    const std::uint32_t action = next(20);
+    if (action == 0) {
+      // Reorder by reversing the list: every entry is written through the iterators.
+      std::vector<std::int32_t> order;
+      for (int i = kCount - 1; i >= 0; --i) order.push_back(i);
+      ASSERT_TRUE(doc.ReorderObjects(order));
+      for (std::int32_t& m : model) m = kCount - 1 - m;
+    } else if (action == 1) {
+      const auto x0 = static_cast<std::int32_t>(next(kCount)) * 10;
+      doc.SelectInRect(x0, 0, x0 + 26, 6);  // two or three objects toggle
+      for (std::int32_t i = 0; i < kCount; ++i) {
+        const DBOX& box = doc.ObjectAt(i)->Box;  // reorders move objects to other indexes
+        if (box.x0 < x0 || box.x1 > x0 + 26) continue;
+        if (std::erase(model, i) == 0) model.push_back(i);
+      }
+    } else {
+      const auto index = static_cast<std::int32_t>(next(kCount));
+      doc.ToggleSelect(index);
+      if (std::erase(model, index) == 0) model.push_back(index);
+    }
+    ASSERT_EQ(doc.SelectedCount, static_cast<std::int32_t>(model.size())) << step;
+    if (step % 7 == 0 || action <= 1) {
+      ASSERT_EQ(doc.SelectedIndexes, model) << step;
+      if (!model.empty()) {
+        ASSERT_EQ(doc.SelectedIndexes.back(), model.back()) << step;
+      }
+    }
+  }
+  for (std::int32_t i = 0; i < kCount; ++i)
+    EXPECT_EQ(doc.ObjectAt(i)->Selected, std::erase(model, i) == 1 ? 1 : 0) << i;
+}
+
 TEST_F(BoxDocument, SelectInRectAndHitTest) {
   ViewScale = 10.0;
   AddBox(100, 100, 200, 200);   // touches the rectangle's edges from inside

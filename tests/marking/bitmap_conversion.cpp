@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "marking/bitmap_convert.h"
 #include "marking/bmp_reader.h"
@@ -290,24 +291,40 @@ TEST_F(BitmapTest, DitherKernelsDiffuseAsWorkedByHand) {
     EXPECT_EQ(conv.DotMatrix, first);
   }
   // The whole matrix against the pixel-by-pixel form, every kernel, a noisy picture and
-  // one of values far outside the grey range.
+  // one of values far outside the grey range; rows are decided two at a time, so odd row
+  // counts and pictures narrower than a kernel's reach are among the sizes.
   std::mt19937 random(7);
   const auto kernels = MakeDitherKernels();
-  for (int k = 0; k < 2 * kDitherKernelCount; ++k) {
-    std::vector<std::int32_t> noise(37 * 23);
-    for (auto& v : noise)
-      v = k < kDitherKernelCount ? static_cast<std::int32_t>(random() % 256)
-                                 : static_cast<std::int32_t>(random() % 5000) - 2000;
-    BitmapConverter conv;
-    conv.MarkMode = 1, conv.DitherMethod = k % kDitherKernelCount;
-    conv.GreyWidth = 37, conv.GreyHeight = 23;
-    conv.GreyImage = noise;
-    conv.GreyThreshold = 120;
-    ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
-    std::vector<std::uint8_t> expected;
-    ReferenceDither(noise, 37, 23, 120, kernels[k % kDitherKernelCount], expected);
-    EXPECT_EQ(conv.DotMatrix, expected) << "case " << k;
-  }
+  const std::pair<int, int> sizes[] = {{37, 23}, {1, 6}, {2, 5}, {3, 4}, {4, 1}, {5, 3}, {9, 2}};
+  for (const auto& [w, h] : sizes)
+    for (int k = 0; k < 2 * kDitherKernelCount; ++k) {
+      std::vector<std::int32_t> noise(static_cast<std::size_t>(w * h));
+      for (auto& v : noise)
+        v = k < kDitherKernelCount ? static_cast<std::int32_t>(random() % 256)
+                                   : static_cast<std::int32_t>(random() % 5000) - 2000;
+      BitmapConverter conv;
+      conv.MarkMode = 1, conv.DitherMethod = k % kDitherKernelCount;
+      conv.GreyWidth = w, conv.GreyHeight = h;
+      conv.GreyImage = noise;
+      conv.GreyThreshold = 120;
+      ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
+      std::vector<std::uint8_t> expected;
+      ReferenceDither(noise, w, h, 120, kernels[k % kDitherKernelCount], expected);
+      EXPECT_EQ(conv.DotMatrix, expected) << w << " x " << h << ", case " << k;
+    }
+  // A kernel changed from its built-in form is diffused as it stands.
+  BitmapConverter changed;
+  changed.MarkMode = 1, changed.DitherMethod = 0;
+  changed.DitherKernels[0].entries.push_back({2, 1, 6});
+  changed.DitherKernels[0].divisor = 38;
+  changed.GreyWidth = 37, changed.GreyHeight = 23;
+  changed.GreyImage.resize(37 * 23);
+  for (auto& v : changed.GreyImage) v = static_cast<std::int32_t>(random() % 256);
+  changed.GreyThreshold = 120;
+  ASSERT_EQ(changed.BuildDotMatrix(), ConvertResult::Ok);
+  std::vector<std::uint8_t> expected;
+  ReferenceDither(changed.GreyImage, 37, 23, 120, changed.DitherKernels[0], expected);
+  EXPECT_EQ(changed.DotMatrix, expected);
 }
 
 // The dither mode keeps one grey value per picture pixel and diffuses over the doubled
