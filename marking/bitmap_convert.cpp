@@ -224,11 +224,14 @@ bool IsBuiltIn(const DitherKernel& kernel, int k) {
 // errors then waits on its own lookups only, and the two overlap. The shares each row
 // sends one row down ride along in a window of registers, one for each pixel of that row
 // they reach, and are added to it as the window leaves a pixel behind: the upper row's to
-// the lower row, the lower row's to the row below the pair (r2).
+// the lower row, the lower row's to the row below the pair (r2). A kernel reaching farther
+// down keeps every share of each pixel (weight n's of pixel j at keep0 / keep1 [n x
+// keepStride + j]) for the rows farther down: looked up once, not computed again.
 template <int K, typename Slow>
 void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint8_t* d0,
                  std::uint8_t* d1, std::int32_t width, std::int32_t threshold,
-                 std::uint8_t reverse, const std::int16_t* origin, Slow slow) {
+                 std::uint8_t reverse, const std::int16_t* origin, Slow slow,
+                 std::int32_t* keep0, std::int32_t* keep1, std::size_t keepStride) {
   using B = BuiltInKernel<K>;
   const auto share = [&]<std::size_t n>(std::int32_t v) -> std::int32_t {
     if (static_cast<std::uint32_t>(v - kShareLow) < static_cast<std::uint32_t>(kShareStride))
@@ -251,11 +254,14 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
   // One pixel of a row decided: its value v from the row's own values and the errors
   // bound right (e1 .. e4), its dot, its shares to the right and to the row below.
   const auto decide = [&](std::int32_t* row, std::uint8_t* dots, std::int32_t* below,
-                          Window& window, std::int32_t j, bool send, std::int32_t& e1,
-                          std::int32_t& e2, std::int32_t& e3, std::int32_t& e4) {
+                          Window& window, std::int32_t* keep, std::int32_t j, bool send,
+                          std::int32_t& e1, std::int32_t& e2, std::int32_t& e3,
+                          std::int32_t& e4) {
     const std::int32_t v = row[j] + e1;
     std::int32_t sh[B::kSlots];
     sharesOfValue(v, sh);
+    if constexpr (B::kTable.rows > 2)
+      for (std::size_t n = 0; n < B::kSlots; ++n) keep[n * keepStride + static_cast<std::size_t>(j)] = sh[n];
     e1 = e2 + BREVIX_WEIGHT_SHARE(sh, B::Right(1));
     e2 = e3 + BREVIX_WEIGHT_SHARE(sh, B::Right(2));
     e3 = e4 + BREVIX_WEIGHT_SHARE(sh, B::Right(3));
@@ -280,10 +286,10 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
   std::int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // upper row: errors bound right
   std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;  // lower row
   const auto upper = [&](std::int32_t j, bool send) {
-    decide(r0, d0, r1, upperWindow, j, send, a1, a2, a3, a4);
+    decide(r0, d0, r1, upperWindow, keep0, j, send, a1, a2, a3, a4);
   };
   const auto lower = [&](std::int32_t j, bool send) {
-    decide(r1, d1, r2, lowerWindow, j, send, c1, c2, c3, c4);
+    decide(r1, d1, r2, lowerWindow, keep1, j, send, c1, c2, c3, c4);
   };
   constexpr std::int32_t kLag = B::kLeft + 1;
   const std::int32_t ahead = std::min(kLag, width);
@@ -332,14 +338,20 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     reach = std::max(reach, b.dy);
   }
   const std::size_t stride = w + 2 * pad;
-  std::vector<std::int32_t> shares(nw * stride, 0);
-  const auto sharesOf = [&](std::size_t n) { return shares.data() + n * stride + pad; };
+  // A pair of rows keeps the shares of both: the lower row's follow the upper row's.
+  const std::size_t shareSets = pairs ? 2 : 1;
+  std::vector<std::int32_t> shares(shareSets * nw * stride, 0);
+  const auto sharesOf = [&](std::size_t n, std::size_t set = 0) {
+    return shares.data() + (set * nw + n) * stride + pad;
+  };
   // The sources of each row below, by the pixel they reach: from[j] is the share of j - dx.
-  std::vector<std::vector<const std::int32_t*>> sources(static_cast<std::size_t>(reach) + 1);
-  for (const Entry& b : k.below)
-    if (reaches(b))
-      sources[static_cast<std::size_t>(b.dy)].push_back(
-          sharesOf(static_cast<std::size_t>(b.weightIndex)) - b.dx);
+  using Sources = std::vector<std::vector<const std::int32_t*>>;
+  std::vector<Sources> sources(shareSets, Sources(static_cast<std::size_t>(reach) + 1));
+  for (std::size_t set = 0; set < shareSets; ++set)
+    for (const Entry& b : k.below)
+      if (reaches(b))
+        sources[set][static_cast<std::size_t>(b.dy)].push_back(
+            sharesOf(static_cast<std::size_t>(b.weightIndex), set) - b.dx);
   // A pair of rows needs one row more: the lower one's reach.
   const auto ringRows = static_cast<std::size_t>(reach) + (pairs ? 2 : 1);
   std::vector<std::int32_t> ring(ringRows * w, 0);
@@ -362,6 +374,13 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   };
   for (std::int32_t i = 0; i < t.height && static_cast<std::size_t>(i) < ringRows; ++i)
     greyInto(i, ringRow(i));
+  // Row i's shares (in share set `set`) added to the rows from firstDy below on.
+  const auto addBelow = [&](std::int32_t i, std::int32_t firstDy, std::size_t set) {
+    for (std::int32_t dy = firstDy; dy <= reach && i + dy < t.height; ++dy) {
+      const auto& from = sources[set][static_cast<std::size_t>(dy)];
+      AddShares(ringRow(i + dy), from.data(), from.size(), w);
+    }
+  };
   // Row i's shares to the rows from firstDy below on, taken from its decided values.
   const auto sendBelow = [&](std::int32_t i, std::int32_t firstDy) {
     if (firstDy > reach || i + firstDy >= t.height) return;
@@ -379,10 +398,7 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
         for (std::size_t j = 0; j < w; ++j) to[j] = table.Share(n, row[j]);
       }
     }
-    for (std::int32_t dy = firstDy; dy <= reach && i + dy < t.height; ++dy) {
-      const auto& from = sources[static_cast<std::size_t>(dy)];
-      AddShares(ringRow(i + dy), from.data(), from.size(), w);
-    }
+    addBelow(i, firstDy, 0);
   };
   const auto refill = [&](std::int32_t i) {
     const std::int32_t next = i + static_cast<std::int32_t>(ringRows);
@@ -400,9 +416,10 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
         DiffusePair<(kBuiltIn >= 0 ? kBuiltIn : 0)>(
             ringRow(i), ringRow(i + 1), third, dotsOf(i), dotsOf(i + 1), t.width, t.threshold,
             static_cast<std::uint8_t>(t.reverse ? 1 : 0), origin,
-            [&](std::size_t n, std::int32_t v) { return table.Share(n, v); });
-        sendBelow(i, 2);
-        sendBelow(i + 1, 2);
+            [&](std::size_t n, std::int32_t v) { return table.Share(n, v); }, sharesOf(0, 0),
+            sharesOf(0, 1), stride);
+        addBelow(i, 2, 0);
+        addBelow(i + 1, 2, 1);
         refill(i);
         refill(i + 1);
         i += 2;
