@@ -226,7 +226,9 @@ bool IsBuiltIn(const DitherKernel& kernel, int k) {
 // they reach, and are added to it as the window leaves a pixel behind: the upper row's to
 // the lower row, the lower row's to the row below the pair (r2). A kernel reaching farther
 // down keeps every share of each pixel (weight n's of pixel j at keep0 / keep1 [n x
-// keepStride + j]) for the rows farther down: looked up once, not computed again.
+// keepStride + j]) for the rows farther down: looked up once, not computed again. Its
+// lower row then sends nothing itself: the caller adds all its shares, r2's too, in plain
+// loops, which leaves the registers to the upper row's window.
 template <int K, typename Slow>
 void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint8_t* d0,
                  std::uint8_t* d1, std::int32_t width, std::int32_t threshold,
@@ -253,27 +255,31 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
   Window upperWindow = {}, lowerWindow = {};
   // One pixel of a row decided: its value v from the row's own values and the errors
   // bound right (e1 .. e4), its dot, its shares to the right and to the row below.
-  const auto decide = [&](std::int32_t* row, std::uint8_t* dots, std::int32_t* below,
-                          Window& window, std::int32_t* keep, std::int32_t j, bool send,
-                          std::int32_t& e1, std::int32_t& e2, std::int32_t& e3,
-                          std::int32_t& e4) {
+  constexpr bool kKeeps = B::kTable.rows > 2;
+  const auto decide = [&]<bool kWindowed>(std::int32_t* row, std::uint8_t* dots,
+                                          std::int32_t* below, Window& window,
+                                          std::int32_t* keep, std::int32_t j, bool send,
+                                          std::int32_t& e1, std::int32_t& e2,
+                                          std::int32_t& e3, std::int32_t& e4) {
     const std::int32_t v = row[j] + e1;
     std::int32_t sh[B::kSlots];
     sharesOfValue(v, sh);
-    if constexpr (B::kTable.rows > 2)
+    if constexpr (kKeeps)
       for (std::size_t n = 0; n < B::kSlots; ++n) keep[n * keepStride + static_cast<std::size_t>(j)] = sh[n];
     e1 = e2 + BREVIX_WEIGHT_SHARE(sh, B::Right(1));
     e2 = e3 + BREVIX_WEIGHT_SHARE(sh, B::Right(2));
     e3 = e4 + BREVIX_WEIGHT_SHARE(sh, B::Right(3));
     e4 = BREVIX_WEIGHT_SHARE(sh, B::Right(4));
-    [&]<int... q>(std::integer_sequence<int, q...>) {
-      ((window[q] += BREVIX_WEIGHT_SHARE(sh, B::Below(q - B::kLeft))), ...);
-    }(std::make_integer_sequence<int, B::kWindow>{});
     row[j] = v;
     dots[j] = static_cast<std::uint8_t>((v <= threshold) ^ reverse);  // no branch to mispredict
-    if (send) below[j - B::kLeft] += window[0];
-    for (int q = 0; q + 1 < B::kWindow; ++q) window[q] = window[q + 1];
-    window[B::kWindow - 1] = 0;
+    if constexpr (kWindowed) {
+      [&]<int... q>(std::integer_sequence<int, q...>) {
+        ((window[q] += BREVIX_WEIGHT_SHARE(sh, B::Below(q - B::kLeft))), ...);
+      }(std::make_integer_sequence<int, B::kWindow>{});
+      if (send) below[j - B::kLeft] += window[0];
+      for (int q = 0; q + 1 < B::kWindow; ++q) window[q] = window[q + 1];
+      window[B::kWindow - 1] = 0;
+    }
   };
 #undef BREVIX_WEIGHT_SHARE
   // What a window holds for the last pixels of its row below, once its row is done.
@@ -286,10 +292,11 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
   std::int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // upper row: errors bound right
   std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;  // lower row
   const auto upper = [&](std::int32_t j, bool send) {
-    decide(r0, d0, r1, upperWindow, keep0, j, send, a1, a2, a3, a4);
+    decide.template operator()<true>(r0, d0, r1, upperWindow, keep0, j, send, a1, a2, a3, a4);
   };
   const auto lower = [&](std::int32_t j, bool send) {
-    decide(r1, d1, r2, lowerWindow, keep1, j, send, c1, c2, c3, c4);
+    decide.template operator()<!kKeeps>(r1, d1, r2, lowerWindow, keep1, j, send, c1, c2, c3,
+                                        c4);
   };
   constexpr std::int32_t kLag = B::kLeft + 1;
   const std::int32_t ahead = std::min(kLag, width);
@@ -300,7 +307,7 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
   }
   flush(upperWindow, r1);
   for (std::int32_t j = std::max(width - kLag, 0); j < width; ++j) lower(j, j >= B::kLeft);
-  flush(lowerWindow, r2);
+  if constexpr (!kKeeps) flush(lowerWindow, r2);
 }
 
 // kDivisor 0 divides by the kernel's own divisor at run time; the five kernels' divisors
@@ -320,6 +327,7 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   const ShareTable table(k.weights, t.threshold, quotient);
   const std::int16_t* origin = table.Origin();
   const bool pairs = kBuiltIn >= 0 && origin != nullptr;
+  constexpr int kBuiltInRows = kBuiltIn >= 0 ? kKernelTables[kBuiltIn >= 0 ? kBuiltIn : 0].rows : 0;
   // The weight of each place to the right, the table's 0 where the kernel has none.
   std::size_t right[kMostReach + 1];
   std::fill(std::begin(right), std::end(right), nw);
@@ -419,7 +427,7 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
             [&](std::size_t n, std::int32_t v) { return table.Share(n, v); }, sharesOf(0, 0),
             sharesOf(0, 1), stride);
         addBelow(i, 2, 0);
-        addBelow(i + 1, 2, 1);
+        addBelow(i + 1, kBuiltInRows > 2 ? 1 : 2, 1);
         refill(i);
         refill(i + 1);
         i += 2;
