@@ -228,7 +228,9 @@ bool IsBuiltIn(const DitherKernel& kernel, int k) {
 // down keeps every share of each pixel (weight n's of pixel j at keep0 / keep1 [n x
 // keepStride + j]) for the rows farther down: looked up once, not computed again. Its
 // lower row then sends nothing itself: the caller adds all its shares, r2's too, in plain
-// loops, which leaves the registers to the upper row's window.
+// loops; nor does the upper row, whose shares the lower row reads back as it needs them
+// (keep0 has zeros as far as the kernel reaches either side of the row). No windows then
+// crowd the registers.
 template <int K, typename Slow>
 void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint8_t* d0,
                  std::uint8_t* d1, std::int32_t width, std::int32_t threshold,
@@ -292,9 +294,19 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
   std::int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // upper row: errors bound right
   std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;  // lower row
   const auto upper = [&](std::int32_t j, bool send) {
-    decide.template operator()<true>(r0, d0, r1, upperWindow, keep0, j, send, a1, a2, a3, a4);
+    decide.template operator()<!kKeeps>(r0, d0, r1, upperWindow, keep0, j, send, a1, a2, a3, a4);
+  };
+  const auto fromAbove = [&](std::int32_t j) {
+    return [&]<int... q>(std::integer_sequence<int, q...>) {
+      return (0 + ... +
+              (B::Below(q - B::kLeft) != 0
+                   ? keep0[static_cast<std::ptrdiff_t>(B::Slot(B::Below(q - B::kLeft)) * keepStride) +
+                           j - (q - B::kLeft)]
+                   : 0));
+    }(std::make_integer_sequence<int, B::kWindow>{});
   };
   const auto lower = [&](std::int32_t j, bool send) {
+    if constexpr (kKeeps) r1[j] += fromAbove(j);
     decide.template operator()<!kKeeps>(r1, d1, r2, lowerWindow, keep1, j, send, c1, c2, c3,
                                         c4);
   };
@@ -305,7 +317,7 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
     upper(j, true);
     lower(j - kLag, j - kLag >= B::kLeft);
   }
-  flush(upperWindow, r1);
+  if constexpr (!kKeeps) flush(upperWindow, r1);
   for (std::int32_t j = std::max(width - kLag, 0); j < width; ++j) lower(j, j >= B::kLeft);
   if constexpr (!kKeeps) flush(lowerWindow, r2);
 }
@@ -345,6 +357,8 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     pad = std::max(pad, static_cast<std::size_t>(std::abs(b.dx)));
     reach = std::max(reach, b.dy);
   }
+  // A pair reads its upper row's shares back across the kernel's whole reach.
+  if (pairs) pad = std::max(pad, static_cast<std::size_t>(kMostReach));
   const std::size_t stride = w + 2 * pad;
   // A pair of rows keeps the shares of both: the lower row's follow the upper row's.
   const std::size_t shareSets = pairs ? 2 : 1;
