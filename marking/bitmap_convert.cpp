@@ -159,7 +159,11 @@ void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t w)
 }
 
 void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t n, std::size_t w) {
-  for (; n >= 4; n -= 4, from += 4) AddShares<4>(to, from, w);
+  for (; n >= 8; n -= 8, from += 8) AddShares<8>(to, from, w);
+  if (n >= 4) {
+    AddShares<4>(to, from, w);
+    n -= 4, from += 4;
+  }
   switch (n) {
     case 3: AddShares<3>(to, from, w); break;
     case 2: AddShares<2>(to, from, w); break;
@@ -403,6 +407,24 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
       AddShares(ringRow(i + dy), from.data(), from.size(), w);
     }
   };
+  // A pair's kept shares, both rows' at once for each row they reach: pairSources[d] for
+  // the row d below the upper one.
+  std::vector<std::vector<const std::int32_t*>> pairSources;
+  if (pairs) {
+    pairSources.resize(static_cast<std::size_t>(reach) + 2);
+    for (std::int32_t d = 2; d <= reach + 1; ++d) {
+      auto& into = pairSources[static_cast<std::size_t>(d)];
+      if (d <= reach) into = sources[0][static_cast<std::size_t>(d)];
+      const auto& lower = sources[1][static_cast<std::size_t>(d - 1)];
+      into.insert(into.end(), lower.begin(), lower.end());
+    }
+  }
+  const auto addPairBelow = [&](std::int32_t i) {
+    for (std::int32_t d = 2; d <= reach + 1 && i + d < t.height; ++d) {
+      const auto& from = pairSources[static_cast<std::size_t>(d)];
+      AddShares(ringRow(i + d), from.data(), from.size(), w);
+    }
+  };
   // Row i's shares to the rows from firstDy below on, taken from its decided values.
   const auto sendBelow = [&](std::int32_t i, std::int32_t firstDy) {
     if (firstDy > reach || i + firstDy >= t.height) return;
@@ -440,8 +462,7 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
             static_cast<std::uint8_t>(t.reverse ? 1 : 0), origin,
             [&](std::size_t n, std::int32_t v) { return table.Share(n, v); }, sharesOf(0, 0),
             sharesOf(0, 1), stride);
-        addBelow(i, 2, 0);
-        addBelow(i + 1, kBuiltInRows > 2 ? 1 : 2, 1);
+        if constexpr (kBuiltInRows > 2) addPairBelow(i);
         refill(i);
         refill(i + 1);
         i += 2;
