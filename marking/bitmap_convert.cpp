@@ -1,7 +1,8 @@
 // Error diffusion runs row by row, the five built-in kernels two rows at a time: the errors
 // a row sends farther down are added once the row is done, in plain loops the compiler can
-// vectorise, and each neighbour's share is still its own truncated quotient, so the result
-// is that of diffusing pixel by pixel.
+// vectorise (a pair of rows takes its shares from the lookups that decided it), and each
+// neighbour's share is still its own truncated quotient, so the result is that of
+// diffusing pixel by pixel.
 #include "marking/bitmap_convert.h"
 
 #include <algorithm>
@@ -225,11 +226,11 @@ bool IsBuiltIn(const DitherKernel& kernel, int k) {
 
 // Two rows decided in one walk: the upper row runs ahead by the kernel's left reach plus
 // one, so that every value the lower row reads is complete; each chain of the same-row
-// errors then waits on its own lookups only, and the two overlap. The shares each row
-// sends one row down ride along in a window of registers, one for each pixel of that row
-// they reach, and are added to it as the window leaves a pixel behind: the upper row's to
-// the lower row, the lower row's to the row below the pair (r2). A kernel reaching farther
-// down keeps every share of each pixel (weight n's of pixel j at keep0 / keep1 [n x
+// errors then waits on its own lookups only, and the two overlap. For a kernel of two rows
+// the shares each row sends one row down ride along in a window of registers, one for each
+// pixel of that row they reach, and are added to it as the window leaves a pixel behind:
+// the upper row's to the lower row, the lower row's to the row below the pair (r2). A
+// kernel reaching farther down keeps every share of each pixel (weight n's of pixel j at keep0 / keep1 [n x
 // keepStride + j]) for the rows farther down: looked up once, not computed again. Its
 // lower row then sends nothing itself: the caller adds all its shares, r2's too, in plain
 // loops; nor does the upper row, whose shares the lower row reads back as it needs them
@@ -400,13 +401,6 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   };
   for (std::int32_t i = 0; i < t.height && static_cast<std::size_t>(i) < ringRows; ++i)
     greyInto(i, ringRow(i));
-  // Row i's shares (in share set `set`) added to the rows from firstDy below on.
-  const auto addBelow = [&](std::int32_t i, std::int32_t firstDy, std::size_t set) {
-    for (std::int32_t dy = firstDy; dy <= reach && i + dy < t.height; ++dy) {
-      const auto& from = sources[set][static_cast<std::size_t>(dy)];
-      AddShares(ringRow(i + dy), from.data(), from.size(), w);
-    }
-  };
   // A pair's kept shares, both rows' at once for each row they reach: pairSources[d] for
   // the row d below the upper one.
   std::vector<std::vector<const std::int32_t*>> pairSources;
@@ -442,7 +436,10 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
         for (std::size_t j = 0; j < w; ++j) to[j] = table.Share(n, row[j]);
       }
     }
-    addBelow(i, firstDy, 0);
+    for (std::int32_t dy = firstDy; dy <= reach && i + dy < t.height; ++dy) {
+      const auto& from = sources[0][static_cast<std::size_t>(dy)];
+      AddShares(ringRow(i + dy), from.data(), from.size(), w);
+    }
   };
   const auto refill = [&](std::int32_t i) {
     const std::int32_t next = i + static_cast<std::int32_t>(ringRows);
