@@ -1,7 +1,8 @@
 // Error diffusion runs row by row, the five built-in kernels two rows at a time: the errors
 // a row sends farther down are added once the row is done, in plain loops the compiler can
-// vectorise, and each neighbour's share is still its own truncated quotient, so the result
-// is that of diffusing pixel by pixel.
+// vectorise (a pair of rows takes its shares from the lookups that decided it), and each
+// neighbour's share is still its own truncated quotient, so the result is that of
+// diffusing pixel by pixel.
 #include "marking/bitmap_convert.h"
 
 #include <algorithm>
@@ -159,7 +160,11 @@ void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t w)
 }
 
 void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t n, std::size_t w) {
-  for (; n >= 4; n -= 4, from += 4) AddShares<4>(to, from, w);
+  for (; n >= 8; n -= 8, from += 8) AddShares<8>(to, from, w);
+  if (n >= 4) {
+    AddShares<4>(to, from, w);
+    n -= 4, from += 4;
+  }
   switch (n) {
     case 3: AddShares<3>(to, from, w); break;
     case 2: AddShares<2>(to, from, w); break;
@@ -221,14 +226,21 @@ bool IsBuiltIn(const DitherKernel& kernel, int k) {
 
 // Two rows decided in one walk: the upper row runs ahead by the kernel's left reach plus
 // one, so that every value the lower row reads is complete; each chain of the same-row
-// errors then waits on its own lookups only, and the two overlap. The shares each row
-// sends one row down ride along in a window of registers, one for each pixel of that row
-// they reach, and are added to it as the window leaves a pixel behind: the upper row's to
-// the lower row, the lower row's to the row below the pair (r2).
+// errors then waits on its own lookups only, and the two overlap. For a kernel of two rows
+// the shares each row sends one row down ride along in a window of registers, one for each
+// pixel of that row they reach, and are added to it as the window leaves a pixel behind:
+// the upper row's to the lower row, the lower row's to the row below the pair (r2). A
+// kernel reaching farther down keeps every share of each pixel (weight n's of pixel j at keep0 / keep1 [n x
+// keepStride + j]) for the rows farther down: looked up once, not computed again. Its
+// lower row then sends nothing itself: the caller adds all its shares, r2's too, in plain
+// loops; nor does the upper row, whose shares the lower row reads back as it needs them
+// (keep0 has zeros as far as the kernel reaches either side of the row). No windows then
+// crowd the registers.
 template <int K, typename Slow>
 void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint8_t* d0,
                  std::uint8_t* d1, std::int32_t width, std::int32_t threshold,
-                 std::uint8_t reverse, const std::int16_t* origin, Slow slow) {
+                 std::uint8_t reverse, const std::int16_t* origin, Slow slow,
+                 std::int32_t* keep0, std::int32_t* keep1, std::size_t keepStride) {
   using B = BuiltInKernel<K>;
   const auto share = [&]<std::size_t n>(std::int32_t v) -> std::int32_t {
     if (static_cast<std::uint32_t>(v - kShareLow) < static_cast<std::uint32_t>(kShareStride))
@@ -250,24 +262,31 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
   Window upperWindow = {}, lowerWindow = {};
   // One pixel of a row decided: its value v from the row's own values and the errors
   // bound right (e1 .. e4), its dot, its shares to the right and to the row below.
-  const auto decide = [&](std::int32_t* row, std::uint8_t* dots, std::int32_t* below,
-                          Window& window, std::int32_t j, bool send, std::int32_t& e1,
-                          std::int32_t& e2, std::int32_t& e3, std::int32_t& e4) {
+  constexpr bool kKeeps = B::kTable.rows > 2;
+  const auto decide = [&]<bool kWindowed>(std::int32_t* row, std::uint8_t* dots,
+                                          std::int32_t* below, Window& window,
+                                          std::int32_t* keep, std::int32_t j, bool send,
+                                          std::int32_t& e1, std::int32_t& e2,
+                                          std::int32_t& e3, std::int32_t& e4) {
     const std::int32_t v = row[j] + e1;
     std::int32_t sh[B::kSlots];
     sharesOfValue(v, sh);
+    if constexpr (kKeeps)
+      for (std::size_t n = 0; n < B::kSlots; ++n) keep[n * keepStride + static_cast<std::size_t>(j)] = sh[n];
     e1 = e2 + BREVIX_WEIGHT_SHARE(sh, B::Right(1));
     e2 = e3 + BREVIX_WEIGHT_SHARE(sh, B::Right(2));
     e3 = e4 + BREVIX_WEIGHT_SHARE(sh, B::Right(3));
     e4 = BREVIX_WEIGHT_SHARE(sh, B::Right(4));
-    [&]<int... q>(std::integer_sequence<int, q...>) {
-      ((window[q] += BREVIX_WEIGHT_SHARE(sh, B::Below(q - B::kLeft))), ...);
-    }(std::make_integer_sequence<int, B::kWindow>{});
     row[j] = v;
     dots[j] = static_cast<std::uint8_t>((v <= threshold) ^ reverse);  // no branch to mispredict
-    if (send) below[j - B::kLeft] += window[0];
-    for (int q = 0; q + 1 < B::kWindow; ++q) window[q] = window[q + 1];
-    window[B::kWindow - 1] = 0;
+    if constexpr (kWindowed) {
+      [&]<int... q>(std::integer_sequence<int, q...>) {
+        ((window[q] += BREVIX_WEIGHT_SHARE(sh, B::Below(q - B::kLeft))), ...);
+      }(std::make_integer_sequence<int, B::kWindow>{});
+      if (send) below[j - B::kLeft] += window[0];
+      for (int q = 0; q + 1 < B::kWindow; ++q) window[q] = window[q + 1];
+      window[B::kWindow - 1] = 0;
+    }
   };
 #undef BREVIX_WEIGHT_SHARE
   // What a window holds for the last pixels of its row below, once its row is done.
@@ -280,10 +299,21 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
   std::int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // upper row: errors bound right
   std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;  // lower row
   const auto upper = [&](std::int32_t j, bool send) {
-    decide(r0, d0, r1, upperWindow, j, send, a1, a2, a3, a4);
+    decide.template operator()<!kKeeps>(r0, d0, r1, upperWindow, keep0, j, send, a1, a2, a3, a4);
+  };
+  const auto fromAbove = [&](std::int32_t j) {
+    return [&]<int... q>(std::integer_sequence<int, q...>) {
+      return (0 + ... +
+              (B::Below(q - B::kLeft) != 0
+                   ? keep0[static_cast<std::ptrdiff_t>(B::Slot(B::Below(q - B::kLeft)) * keepStride) +
+                           j - (q - B::kLeft)]
+                   : 0));
+    }(std::make_integer_sequence<int, B::kWindow>{});
   };
   const auto lower = [&](std::int32_t j, bool send) {
-    decide(r1, d1, r2, lowerWindow, j, send, c1, c2, c3, c4);
+    if constexpr (kKeeps) r1[j] += fromAbove(j);
+    decide.template operator()<!kKeeps>(r1, d1, r2, lowerWindow, keep1, j, send, c1, c2, c3,
+                                        c4);
   };
   constexpr std::int32_t kLag = B::kLeft + 1;
   const std::int32_t ahead = std::min(kLag, width);
@@ -292,9 +322,9 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
     upper(j, true);
     lower(j - kLag, j - kLag >= B::kLeft);
   }
-  flush(upperWindow, r1);
+  if constexpr (!kKeeps) flush(upperWindow, r1);
   for (std::int32_t j = std::max(width - kLag, 0); j < width; ++j) lower(j, j >= B::kLeft);
-  flush(lowerWindow, r2);
+  if constexpr (!kKeeps) flush(lowerWindow, r2);
 }
 
 // kDivisor 0 divides by the kernel's own divisor at run time; the five kernels' divisors
@@ -314,6 +344,7 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   const ShareTable table(k.weights, t.threshold, quotient);
   const std::int16_t* origin = table.Origin();
   const bool pairs = kBuiltIn >= 0 && origin != nullptr;
+  constexpr int kBuiltInRows = kBuiltIn >= 0 ? kKernelTables[kBuiltIn >= 0 ? kBuiltIn : 0].rows : 0;
   // The weight of each place to the right, the table's 0 where the kernel has none.
   std::size_t right[kMostReach + 1];
   std::fill(std::begin(right), std::end(right), nw);
@@ -331,15 +362,23 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     pad = std::max(pad, static_cast<std::size_t>(std::abs(b.dx)));
     reach = std::max(reach, b.dy);
   }
+  // A pair reads its upper row's shares back across the kernel's whole reach.
+  if (pairs) pad = std::max(pad, static_cast<std::size_t>(kMostReach));
   const std::size_t stride = w + 2 * pad;
-  std::vector<std::int32_t> shares(nw * stride, 0);
-  const auto sharesOf = [&](std::size_t n) { return shares.data() + n * stride + pad; };
+  // A pair of rows keeps the shares of both: the lower row's follow the upper row's.
+  const std::size_t shareSets = pairs ? 2 : 1;
+  std::vector<std::int32_t> shares(shareSets * nw * stride, 0);
+  const auto sharesOf = [&](std::size_t n, std::size_t set = 0) {
+    return shares.data() + (set * nw + n) * stride + pad;
+  };
   // The sources of each row below, by the pixel they reach: from[j] is the share of j - dx.
-  std::vector<std::vector<const std::int32_t*>> sources(static_cast<std::size_t>(reach) + 1);
-  for (const Entry& b : k.below)
-    if (reaches(b))
-      sources[static_cast<std::size_t>(b.dy)].push_back(
-          sharesOf(static_cast<std::size_t>(b.weightIndex)) - b.dx);
+  using Sources = std::vector<std::vector<const std::int32_t*>>;
+  std::vector<Sources> sources(shareSets, Sources(static_cast<std::size_t>(reach) + 1));
+  for (std::size_t set = 0; set < shareSets; ++set)
+    for (const Entry& b : k.below)
+      if (reaches(b))
+        sources[set][static_cast<std::size_t>(b.dy)].push_back(
+            sharesOf(static_cast<std::size_t>(b.weightIndex), set) - b.dx);
   // A pair of rows needs one row more: the lower one's reach.
   const auto ringRows = static_cast<std::size_t>(reach) + (pairs ? 2 : 1);
   std::vector<std::int32_t> ring(ringRows * w, 0);
@@ -362,6 +401,24 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   };
   for (std::int32_t i = 0; i < t.height && static_cast<std::size_t>(i) < ringRows; ++i)
     greyInto(i, ringRow(i));
+  // A pair's kept shares, both rows' at once for each row they reach: pairSources[d] for
+  // the row d below the upper one.
+  std::vector<std::vector<const std::int32_t*>> pairSources;
+  if (pairs) {
+    pairSources.resize(static_cast<std::size_t>(reach) + 2);
+    for (std::int32_t d = 2; d <= reach + 1; ++d) {
+      auto& into = pairSources[static_cast<std::size_t>(d)];
+      if (d <= reach) into = sources[0][static_cast<std::size_t>(d)];
+      const auto& lower = sources[1][static_cast<std::size_t>(d - 1)];
+      into.insert(into.end(), lower.begin(), lower.end());
+    }
+  }
+  const auto addPairBelow = [&](std::int32_t i) {
+    for (std::int32_t d = 2; d <= reach + 1 && i + d < t.height; ++d) {
+      const auto& from = pairSources[static_cast<std::size_t>(d)];
+      AddShares(ringRow(i + d), from.data(), from.size(), w);
+    }
+  };
   // Row i's shares to the rows from firstDy below on, taken from its decided values.
   const auto sendBelow = [&](std::int32_t i, std::int32_t firstDy) {
     if (firstDy > reach || i + firstDy >= t.height) return;
@@ -380,7 +437,7 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
       }
     }
     for (std::int32_t dy = firstDy; dy <= reach && i + dy < t.height; ++dy) {
-      const auto& from = sources[static_cast<std::size_t>(dy)];
+      const auto& from = sources[0][static_cast<std::size_t>(dy)];
       AddShares(ringRow(i + dy), from.data(), from.size(), w);
     }
   };
@@ -400,9 +457,9 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
         DiffusePair<(kBuiltIn >= 0 ? kBuiltIn : 0)>(
             ringRow(i), ringRow(i + 1), third, dotsOf(i), dotsOf(i + 1), t.width, t.threshold,
             static_cast<std::uint8_t>(t.reverse ? 1 : 0), origin,
-            [&](std::size_t n, std::int32_t v) { return table.Share(n, v); });
-        sendBelow(i, 2);
-        sendBelow(i + 1, 2);
+            [&](std::size_t n, std::int32_t v) { return table.Share(n, v); }, sharesOf(0, 0),
+            sharesOf(0, 1), stride);
+        if constexpr (kBuiltInRows > 2) addPairBelow(i);
         refill(i);
         refill(i + 1);
         i += 2;
