@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "document/drawing_file.h"
 #include "document/engine_hooks.h"
@@ -22,17 +22,6 @@ AnsiString SnapshotPath(std::int32_t number) {
   return ExePath + "His\\LayerHis" + std::to_string(number % 10) + ".tmp";
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Snapshots are scratch files: no flush to the disk, but a write that fails leaves no file
 // behind that a later undo could take for a snapshot. The ring's old file is written over
 // and cut to the new length rather than emptied first: emptying a large file costs more
@@ -45,7 +34,7 @@ bool WriteSnapshotFile(const AnsiString& path, const CLayData& document) {
   off_t length = 0;
   bool written = WriteObjectSection(document, [fd, &length](const char* bytes, std::size_t size) {
     length += static_cast<off_t>(size);
-    return WriteAll(fd, bytes, size);
+    return win::WriteAll(fd, std::string_view(bytes, size));
   });
   written = written && ::ftruncate(fd, length) == 0;
   if (::close(fd) == 0 && written) return true;

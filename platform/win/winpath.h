@@ -27,6 +27,8 @@ bool WriteFileAtomic(std::string_view path, std::string_view data);
 // writes each to the temporary file; false from either fails the write.
 using FilePut = std::function<bool(std::string_view piece)>;
 bool WriteFileAtomic(std::string_view path, const std::function<bool(const FilePut& put)>& produce);
+// Writes all of data to fd, going on after interruptions and short writes; false on failure.
+bool WriteAll(int fd, std::string_view data);
 // Reads the whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::string& data);
 
