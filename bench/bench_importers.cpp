@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -84,10 +85,16 @@ void BM_ReadDxfFile(benchmark::State& state) {
   const long rssBefore = PeakRssKb();
   std::size_t curves = 0;
   std::int32_t count = 0;
+  double firstMs = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     CObjectData object;
     count = ReadDxfFile(&object, path);
-    state.PauseTiming();  // the count walks every curve; the object is freed untimed too
+    state.PauseTiming();
+    // The first import pays for fresh memory, which later ones reuse.
+    if (firstMs == 0)
+      firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();  // the count walks every curve; the object is freed untimed too
     curves = CurveBytes(object);
     object.ClearSegments();
     state.ResumeTiming();
@@ -98,6 +105,7 @@ void BM_ReadDxfFile(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   state.counters["curve_MB"] = curves / 1e6;
   state.counters["peak_rss_growth_MB"] = (PeakRssKb() - rssBefore) / 1024.0;
+  state.counters["first_wall_ms"] = firstMs;
 }
 BENCHMARK(BM_ReadDxfFile)
     ->ArgName("kind")
