@@ -276,20 +276,6 @@ void PlaceObject(CObjectData& o, const DBOX& stored) {
   o.MoveBy(stored.x0, stored.y0, true, nullptr);
 }
 
-double Ratio(double stored, double now) { return now > 0 ? stored / now : 0.0; }
-
-// A graduation restored from a snapshot: turned by its angle, scaled evenly into the stored
-// box and put at the stored corner; its matrix is not applied.
-void PlaceSnapshotGraduation(CObjectData& o, const ObjectRecord& record) {
-  const DBOX stored = record.Box();
-  o.RotateBy(o.Centre.x, o.Centre.y, record.Angle());
-  const double fx = Ratio(stored.x1 - stored.x0, o.Box.x1 - o.Box.x0);
-  const double fy = Ratio(stored.y1 - stored.y0, o.Box.y1 - o.Box.y0);
-  const double f = fx > 0 && fy > 0 ? std::min(fx, fy) : std::max(fx, fy);
-  if (f > 0) o.ScaleBy(0, 0, f, f);
-  o.MoveBy(stored.x0, stored.y0, true, nullptr);
-}
-
 // AddedThenCut: the data ended inside the object's curves; it keeps the curves read whole.
 enum class ObjectRead { Added, AddedThenCut, Skipped, Cut, NoMemory };
 
@@ -318,10 +304,9 @@ ObjectRead ReadRegeneratedObject(const ObjectRecord& record, SectionFlavour flav
   // Kept as stored when it could not be built here, so that a save writes it back.
   if (object->IsUnbuilt()) return ObjectRead::Added;
   if (object->Box.IsEmpty()) return ObjectRead::Skipped;  // renders nothing
-  if (flavour == SectionFlavour::Snapshot && object->Kind == okGraduation)
-    PlaceSnapshotGraduation(*object, record);
-  else
-    PlaceObject(*object, record.Box());
+  // Graduations too take their stored matrix: an undo must give back the drawing as it was,
+  // stretched or turned, as reopening the saved file does.
+  PlaceObject(*object, record.Box());
   return ObjectRead::Added;
 }
 

@@ -33,8 +33,13 @@ class TPaintBox::Surface : public vcl::CanvasSurface {
   void Painted() { updateRequested_ = false; }
 
   void Erase() {
-    if (!image_.isNull()) image_.fill(vcl::ToQColor(Background()));
+    if (image_.isNull()) return;
+    filled_ = Background();
+    image_.fill(vcl::ToQColor(filled_));
   }
+  // The parent took another colour since the image was erased: what OnPaint drew stands on
+  // the old one, as if the parent's repaint had not reached the box.
+  bool StaleBackground() const { return !image_.isNull() && filled_ != Background(); }
   const QImage& Image() const { return image_; }
   const TRect& Where() const { return rect_; }
   // The image needs OnPaint: it was made anew or grew (dirty), or the box was invalidated.
@@ -47,7 +52,8 @@ class TPaintBox::Surface : public vcl::CanvasSurface {
   // The old pixels keep their place where the parts overlap; the rest waits for OnPaint.
   void Reallocate(const TRect& visible) {
     QImage next(visible.Width(), visible.Height(), QImage::Format_RGB32);
-    next.fill(vcl::ToQColor(Background()));
+    filled_ = Background();
+    next.fill(vcl::ToQColor(filled_));
     if (!image_.isNull()) {
       QPainter painter(&next);
       painter.drawImage(rect_.Left - visible.Left, rect_.Top - visible.Top, image_);
@@ -60,6 +66,7 @@ class TPaintBox::Surface : public vcl::CanvasSurface {
   TPaintBox* box_;
   QImage image_;
   TRect rect_;
+  TColor filled_ = clBtnFace;
   bool updateRequested_ = false;
 };
 
@@ -120,6 +127,7 @@ void TPaintBox::PaintWidget(QPainter& painter) {
   if (surface_->PrepareImage(origin)) {
     // What OnPaint draws shows in this paint. A box without OnPaint shows what code drew
     // on it (before it was first shown, too) until it is invalidated.
+    if (OnPaint && surface_->StaleBackground()) surface_->dirty = true;
     if (surface_->dirty && (OnPaint || surface_->invalidated)) Render();
     surface_->dirty = false;
     painter.drawImage(origin.x, origin.y, surface_->Image());

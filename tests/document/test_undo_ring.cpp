@@ -110,11 +110,41 @@ TEST_F(UndoRing, RestoredObjectsAreUnselectedAndRegenerated) {
   EXPECT_EQ(doc.SelectedCount, 0);
   EXPECT_EQ(doc.ObjectAt(0)->Selected, 0);
   EXPECT_DOUBLE_EQ(doc.ObjectAt(0)->Box.x0, 300);
-  // The graduation is scaled evenly into its stored box: 4000 x 1000 fits 8000 x 1000 once.
+  // The graduation is rebuilt by its generator (4000 wide), not kept at its stored 8000.
   const DBOX& b = doc.ObjectAt(1)->Box;
   EXPECT_DOUBLE_EQ(b.x0, 1000);
   EXPECT_DOUBLE_EQ(b.y0, 2000);
   EXPECT_DOUBLE_EQ(b.x1 - b.x0, 4000);
+}
+
+// A graduation stretched unevenly and turned came back from a snapshot scaled evenly into
+// its box, half as wide: undoing an edit elsewhere changed it. It now comes back as
+// reopening the drawing brings it back.
+TEST_F(UndoRing, StretchedGraduationComesBackAsTheDrawingFileBringsIt) {
+  filetest::RegisterFakeGenerators();
+  CObjectData& g = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
+  g.Kind = okGraduation;
+  filetest::AddBlock(&g, "GRAD");  // 4000 x 1000, as the generator builds it
+  g.ApplyTransform(true, 2, 0, 0, 1, 0, 0);
+  g.RotateBy(g.Centre.x, g.Centre.y, 30);
+  g.MoveBy(1000, 2000, true);
+  const DBOX before = g.Box;
+  ASSERT_EQ(doc.Save(PathOf("g.vq")), kFileOk);
+  CLayData reopened;
+  ASSERT_EQ(reopened.Load(PathOf("g.vq"), 0), kFileOk);
+  const DBOX fromFile = reopened.ObjectAt(0)->Box;
+  doc.SaveHistory(1);
+  doc.DeleteObject(0);
+  doc.SaveBeforeUndo();
+  doc.Undo();
+  ASSERT_EQ(doc.ObjectCount, 1);
+  const DBOX& b = doc.ObjectAt(0)->Box;
+  for (const DBOX* expected : {&fromFile, &before}) {
+    EXPECT_NEAR(b.x0, expected->x0, 1e-6);
+    EXPECT_NEAR(b.y0, expected->y0, 1e-6);
+    EXPECT_NEAR(b.x1, expected->x1, 1e-6);
+    EXPECT_NEAR(b.y1, expected->y1, 1e-6);
+  }
 }
 
 // The faults of the ring: an edit whose snapshot could not be made still marks the document

@@ -276,6 +276,24 @@ TEST_F(ToolkitTest, PaintBoxWithoutPaintHandlerShowsWhatCodeDrewBeforeItShowed) 
   EXPECT_NE(form.Widget()->grab().toImage().pixelColor(10, 10), QColor(Qt::red));
 }
 
+// The main window painted its field before the field's scroll box took its colour; the
+// field stayed grey inside a white surround until something invalidated it.
+TEST_F(ToolkitTest, PaintBoxRepaintsOnItsParentsNewColour) {
+  form.SetBounds(0, 0, 100, 100);
+  auto* panel = Make<TPanel>(&form, 0, 0, 80, 80);
+  auto* box = Make<TPaintBox>(panel, 0, 0, 50, 50);
+  int paints = 0;
+  box->OnPaint = [&](TObject*) { ++paints; };
+  form.Show();
+  box->Repaint();
+  const int before = paints;
+  panel->SetColor(clWhite);
+  panel->Repaint();
+  const QImage shown = form.Widget()->grab().toImage();
+  EXPECT_GT(paints, before);
+  EXPECT_EQ(shown.pixelColor(10, 10), QColor(Qt::white));
+}
+
 TEST_F(ToolkitTest, ToolButtonWithAGlyphShowsAPictureAndItsCaptionRoomIsBesideIt) {
   auto* button = Make<TSpeedButton>(&form, 0, 0, 80, 26);
   EXPECT_FALSE(button->HasPicture());
