@@ -22,6 +22,7 @@
 #include "markcontrol/serial_control.h"
 #include "markcontrol/settings_commands.h"
 #include "platform/win/winencoding.h"
+#include "platform/win/winprocess.h"
 #include "textgeom/datamatrix_geometry.h"
 
 void AttachProgramCommands(TMainForm& form) {
@@ -39,6 +40,7 @@ void AttachProgramCommands(TMainForm& form) {
 }
 
 int RunProgram(int argc, char** argv) {
+  win::KeepFreedHeapForReuse();
   CommandLineParams.clear();
   for (int i = 1; i < argc; ++i) CommandLineParams.push_back(win::Utf8ToGbk(argv[i]));
   RegisterSubsystems();

@@ -1,5 +1,6 @@
 #include "platform/win/winprocess.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -52,5 +53,7 @@ BOOL GetVersionEx(OSVERSIONINFO* info) {
 namespace win {
 
 std::string FileVersion() { return BREVIX_FILE_VERSION; }
+
+void KeepFreedHeapForReuse() { mallopt(M_TRIM_THRESHOLD, 128 << 20); }
 
 }  // namespace win

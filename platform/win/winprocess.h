@@ -31,4 +31,9 @@ namespace win {
 // The program's file version, "major.minor.patch.build" ("4.1.2.0"), set by the build.
 std::string FileVersion();
 
+// Keeps up to 128 MB the heap frees for the next allocations instead of handing it back to
+// the system at once: opening a drawing after closing another would otherwise fault in
+// every page of it again, which costs more here than reading the file. Called once, first.
+void KeepFreedHeapForReuse();
+
 }  // namespace win
