@@ -16,7 +16,6 @@ double Tangent(double angle) { return std::tan(angle * M_PI / 180.0); }
 struct Pt {
   double x, y;
 };
-using Points = std::vector<Pt>;
 
 struct Edge {
   double x1, y1, x2, y2;
@@ -39,37 +38,34 @@ CrossingEdge PrepareEdge(const Edge& e, double t) {
   return p;
 }
 
-// The crossing of one edge with the line, by the side values of its ends. A vertical line
-// crosses a vertical edge never (the ends' side values are equal). A vertex on the line
-// counts for each edge that leaves it towards the larger side value.
+// The crossing of one edge with the line, by the side values of its ends, written at out;
+// returns the end of what was written. A vertical line crosses a vertical edge never (the
+// ends' side values are equal). A vertex on the line counts for each edge that leaves it
+// towards the larger side value. Every candidate is written and only the ones that count
+// are kept, so the crossings take no branch; an edge gives at most two points (one vertex
+// excludes the other) and writes nothing past them, so two points of room per edge do.
 template <bool vertical>
-void CrossEdgeOf(const CrossingEdge& p, double t, double k, Points& points) {
+Pt* CrossEdgeOf(const CrossingEdge& p, double t, double k, Pt* out) {
   const double x1 = p.e.x1, y1 = p.e.y1, x2 = p.e.x2, y2 = p.e.y2;
+  double u1, u2;
+  Pt crossing;
   if constexpr (vertical) {
-    const double u1 = x1 - k, u2 = x2 - k;
-    if (std::fabs(u1) < kTolerance && x1 < x2) points.push_back({x1, y1});
-    if (std::fabs(u2) < kTolerance && x1 > x2) points.push_back({x2, y2});
-    if (u1 * u2 < -kTolerance) points.push_back({k, k * p.m + p.c});
-    return;
+    u1 = x1 - k, u2 = x2 - k;
+    crossing = {k, k * p.m + p.c};
+  } else {
+    u1 = k + t * x1 - y1, u2 = k + t * x2 - y2;
+    const double x = x1 != x2 ? (k - p.c) / p.d : x1;
+    crossing = {x, k + t * x};
   }
-  const double u1 = k + t * x1 - y1, u2 = k + t * x2 - y2;
-  if (std::fabs(u1) < kTolerance && u1 < u2) points.push_back({x1, y1});
-  if (std::fabs(u2) < kTolerance && u1 > u2) points.push_back({x2, y2});
-  if (u1 * u2 < -kTolerance) {
-    if (x1 != x2) {
-      const double x = (k - p.c) / p.d;
-      points.push_back({x, k + t * x});
-    } else {
-      points.push_back({x1, k + t * x1});
-    }
-  }
-}
-
-void CrossEdge(const Edge& e, double angle, double t, double k, Points& points) {
-  if (angle == 90)
-    CrossEdgeOf<true>(PrepareEdge(e, t), t, k, points);
-  else
-    CrossEdgeOf<false>(PrepareEdge(e, t), t, k, points);
+  const bool rising = vertical ? x1 < x2 : u1 < u2;
+  const bool falling = vertical ? x1 > x2 : u1 > u2;
+  *out = {x1, y1};
+  out += std::fabs(u1) < kTolerance && rising;
+  *out = {x2, y2};
+  out += std::fabs(u2) < kTolerance && falling;
+  *out = crossing;
+  out += u1 * u2 < -kTolerance;
+  return out;
 }
 
 constexpr std::size_t kRanked = 16;
@@ -78,9 +74,8 @@ constexpr std::size_t kRanked = 16;
 // a branch to mispredict, equal keys keeping their order as an insertion sort keeps them.
 // False, nothing placed, for a key that is not a number.
 template <bool vertical>
-bool PlaceByRank(const Points& p, Pt* sorted) {
+bool PlaceByRank(const Pt* p, std::size_t n, Pt* sorted) {
   const auto key = [](const Pt& a) { return vertical ? a.y : a.x; };
-  const std::size_t n = p.size();
   std::size_t rank[kRanked];
   for (std::size_t i = 0; i < n; ++i) {
     const double k = key(p[i]);
@@ -94,19 +89,19 @@ bool PlaceByRank(const Points& p, Pt* sorted) {
   return true;
 }
 
-// Sorted along the line, then coincident neighbours removed in pairs. Equal keys are equal
-// points of one line, so the order among them does not matter. A single point stays.
+// The n points at p sorted along the line, then coincident neighbours removed in pairs;
+// returns how many are kept. Equal keys are equal points of one line, so the order among
+// them does not matter. A single point stays.
 template <bool vertical>
-void SortAndCleanAlong(Points& p) {
+std::size_t SortAndCleanAlong(Pt* p, std::size_t n) {
   const auto less = [](const Pt& a, const Pt& b) { return vertical ? a.y < b.y : a.x < b.x; };
-  const std::size_t n = p.size();
   Pt ranked[kRanked];
-  const Pt* sorted = p.data();
+  const Pt* sorted = p;
   if (n == 2) {
     // The most common line: one piece. Swapped only when strictly out of order, as the
     // insertion keeps equal keys.
     if (less(p[1], p[0])) std::swap(p[0], p[1]);
-  } else if (n <= kRanked && PlaceByRank<vertical>(p, ranked)) {
+  } else if (n <= kRanked && PlaceByRank<vertical>(p, n, ranked)) {
     sorted = ranked;
   } else if (n <= kRanked) {
     for (std::size_t i = 1; i < n; ++i) {
@@ -116,7 +111,7 @@ void SortAndCleanAlong(Points& p) {
       p[j] = v;
     }
   } else {
-    std::sort(p.begin(), p.end(), less);
+    std::sort(p, p + n, less);
   }
   // Written back as it is cleaned; in place, no point is written before it was read.
   std::size_t kept = 0;
@@ -128,15 +123,7 @@ void SortAndCleanAlong(Points& p) {
       p[kept++] = sorted[i++];
     }
   }
-  p.resize(kept);
-}
-
-void SortAndClean(Points& p, bool vertical) {
-  if (p.size() < 2) return;
-  if (vertical)
-    SortAndCleanAlong<true>(p);
-  else
-    SortAndCleanAlong<false>(p);
+  return kept;
 }
 
 template <typename Fn>
@@ -169,6 +156,8 @@ class EdgeBins {
 
   // The edges the lines may cross, counted once for each line: a piece takes two crossings.
   std::size_t EntryCount() const { return entryCount_; }
+  // The most edges one line may cross; known after Build.
+  std::size_t MostPerLine() const { return mostPerLine_; }
 
   // Sorts copies of the edges into their lines; once, after the count was found fit.
   void Build() {
@@ -180,8 +169,10 @@ class EdgeBins {
       --starts_[to + 1];
     }
     std::uint32_t covering = 0, at = 0;
+    mostPerLine_ = 0;
     for (std::size_t i = 1; i < starts_.size(); ++i) {
       covering += starts_[i];
+      mostPerLine_ = std::max(mostPerLine_, covering);
       starts_[i] = at += covering;
     }
     starts_.pop_back();
@@ -241,6 +232,7 @@ class EdgeBins {
   std::vector<CrossingEdge> edges_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
   std::size_t entryCount_ = 0;
+  std::uint32_t mostPerLine_ = 0;
   std::vector<std::uint32_t> starts_;
   std::vector<std::uint32_t> fill_;
   // Each line's edges, by their place in edges_.
@@ -251,7 +243,7 @@ class EdgeBins {
 struct FillScratch {
   std::vector<double> ks;
   EdgeBins bins;
-  Points points;
+  std::vector<Pt> points;     // one line's crossings; two for each edge it may cross
   std::vector<double> lines;  // a batch of pieces, four doubles each
 };
 
@@ -259,6 +251,7 @@ struct TrimOnExit {
   FillScratch& scratch;
   ~TrimOnExit() {
     scratch.bins.Trim();
+    if (scratch.points.capacity() > (1 << 16)) std::vector<Pt>().swap(scratch.points);
     if (scratch.ks.capacity() > (1 << 16)) std::vector<double>().swap(scratch.ks);
   }
 };
@@ -278,28 +271,39 @@ void Intercepts(double kMin, double kMax, double step, std::vector<double>& ks) 
 // back and forth.
 template <bool vertical>
 void AddFillLines(CObjectData& object, const EdgeBins& bins, const std::vector<double>& ks,
-                  double t, Points& points, std::vector<double>& lines) {
+                  double t, std::vector<Pt>& points, std::vector<double>& lines) {
   // Pieces go to the object in batches; the batch stays small whatever the fill.
   constexpr std::size_t kBatch = 1024;
+  if (points.size() < 2 * bins.MostPerLine()) points.resize(2 * bins.MostPerLine());
+  if (lines.size() < 4 * kBatch) lines.resize(4 * kBatch);
+  double* const batch = lines.data();
+  double* const full = batch + 4 * kBatch;
+  double* out = batch;
   const auto Flush = [&] {
-    object.AddTwoPointLines(lines.data(), lines.size() / 4, 1);
-    lines.clear();
+    object.AddTwoPointLines(batch, static_cast<std::size_t>(out - batch) / 4, 1);
+    out = batch;
   };
-  lines.clear();
   const bool zigzag = FillTypeFlag == 1;
   bool state = true;
+  Pt* const p = points.data();
   for (std::size_t line = 0; line < ks.size(); ++line) {
-    points.clear();
     const double k = ks[line];
-    bins.ForLine(line, [&](const CrossingEdge& e) { CrossEdgeOf<vertical>(e, t, k, points); });
-    if (points.size() >= 2) SortAndCleanAlong<vertical>(points);
+    Pt* end = p;
+    bins.ForLine(line, [&](const CrossingEdge& e) { end = CrossEdgeOf<vertical>(e, t, k, end); });
+    std::size_t n = static_cast<std::size_t>(end - p);
+    if (n >= 2) n = SortAndCleanAlong<vertical>(p, n);
+    bool backward = false;
     if (zigzag) {
       state = !state;
-      if (state) std::reverse(points.begin(), points.end());
+      backward = state;
     }
-    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
-      lines.insert(lines.end(), {points[i].x, points[i].y, points[i + 1].x, points[i + 1].y});
-      if (lines.size() >= 4 * kBatch) Flush();
+    // Run backward, the pieces pair the points from the last one.
+    for (std::size_t i = 0; i + 1 < n; i += 2) {
+      const Pt& a = backward ? p[n - 1 - i] : p[i];
+      const Pt& b = backward ? p[n - 2 - i] : p[i + 1];
+      out[0] = a.x, out[1] = a.y, out[2] = b.x, out[3] = b.y;
+      out += 4;
+      if (out == full) Flush();
     }
   }
   Flush();
@@ -342,13 +346,23 @@ void HatchInterceptRange(double angle, double minX, double minY, double maxX, do
 void HatchLineIntersections(const PolylineArray& outlines, double angle, double k,
                             std::vector<double>& points) {
   const double t = angle == 90 ? 0.0 : Tangent(angle);
-  Points found;
-  ForEachEdge(outlines, [&](const Edge& e) { CrossEdge(e, angle, t, k, found); });
-  SortAndClean(found, angle == 90);
+  std::size_t edges = 0;
+  ForEachEdge(outlines, [&](const Edge&) { ++edges; });
+  std::vector<Pt> found(2 * edges);
+  Pt* end = found.data();
+  const bool vertical = angle == 90;
+  ForEachEdge(outlines, [&](const Edge& e) {
+    end = vertical ? CrossEdgeOf<true>(PrepareEdge(e, t), t, k, end)
+                   : CrossEdgeOf<false>(PrepareEdge(e, t), t, k, end);
+  });
+  std::size_t n = static_cast<std::size_t>(end - found.data());
+  if (n >= 2)
+    n = vertical ? SortAndCleanAlong<true>(found.data(), n)
+                 : SortAndCleanAlong<false>(found.data(), n);
   points.clear();
-  for (const auto& p : found) {
-    points.push_back(p.x);
-    points.push_back(p.y);
+  for (std::size_t i = 0; i < n; ++i) {
+    points.push_back(found[i].x);
+    points.push_back(found[i].y);
   }
 }
 
