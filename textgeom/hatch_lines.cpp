@@ -1,8 +1,10 @@
 #include "textgeom/hatch_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "document/object_data.h"
 #include "document/text_fill_flags.h"
@@ -54,7 +56,10 @@ Pt* CrossEdgeOf(const CrossingEdge& p, double t, double k, Pt* out) {
     crossing = {k, k * p.m + p.c};
   } else {
     u1 = k + t * x1 - y1, u2 = k + t * x2 - y2;
-    const double x = x1 != x2 ? (k - p.c) / p.d : x1;
+    // Chosen by mask, not by a branch: a character's stems make vertical edges common.
+    const std::uint64_t sloped = -static_cast<std::uint64_t>(x1 != x2);
+    const double x = std::bit_cast<double>((std::bit_cast<std::uint64_t>((k - p.c) / p.d) & sloped) |
+                                           (std::bit_cast<std::uint64_t>(x1) & ~sloped));
     crossing = {x, k + t * x};
   }
   const bool rising = vertical ? x1 < x2 : u1 < u2;
@@ -72,30 +77,52 @@ constexpr std::size_t kRanked = 16;
 
 // A line of a character crosses a handful of edges: each point's place is counted without
 // a branch to mispredict, equal keys keeping their order as an insertion sort keeps them.
-// False, nothing placed, for a key that is not a number.
-template <bool vertical>
-bool PlaceByRank(const Pt* p, std::size_t n, Pt* sorted) {
-  const auto key = [](const Pt& a) { return vertical ? a.y : a.x; };
-  std::size_t rank[kRanked];
+// The count n is known when compiled, so no loop ends on a guess. False, nothing placed,
+// for a key that is not a number.
+template <bool vertical, std::size_t n>
+bool PlaceByRankOf(const Pt* p, Pt* sorted) {
+  double key[n];
+  bool number = true;
   for (std::size_t i = 0; i < n; ++i) {
-    const double k = key(p[i]);
-    if (k != k) return false;
+    key[i] = vertical ? p[i].y : p[i].x;
+    number &= key[i] == key[i];
+  }
+  if (!number) return false;
+  std::size_t rank[n];
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i < n; ++i) {
     std::size_t r = 0;
-    for (std::size_t j = 0; j < i; ++j) r += key(p[j]) <= k;
-    for (std::size_t j = i + 1; j < n; ++j) r += key(p[j]) < k;
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < i; ++j) r += key[j] <= key[i];
+#pragma GCC unroll 16
+    for (std::size_t j = i + 1; j < n; ++j) r += key[j] < key[i];
     rank[i] = r;
   }
   for (std::size_t i = 0; i < n; ++i) sorted[rank[i]] = p[i];
   return true;
 }
 
-// The n points at p sorted along the line, then coincident neighbours removed in pairs;
-// returns how many are kept. Equal keys are equal points of one line, so the order among
-// them does not matter. A single point stays.
+// PlaceByRankOf for n from 3 to kRanked.
+template <bool vertical, std::size_t... counts>
+bool PlaceByRankFor(const Pt* p, std::size_t n, Pt* sorted, std::index_sequence<counts...>) {
+  bool placed = false;
+  (void)((n == counts + 3 && (placed = PlaceByRankOf<vertical, counts + 3>(p, sorted), true)) ||
+         ...);
+  return placed;
+}
+
 template <bool vertical>
-std::size_t SortAndCleanAlong(Pt* p, std::size_t n) {
+bool PlaceByRank(const Pt* p, std::size_t n, Pt* sorted) {
+  return PlaceByRankFor<vertical>(p, n, sorted, std::make_index_sequence<kRanked - 2>());
+}
+
+// The n points at p sorted along the line, then coincident neighbours removed in pairs;
+// returns where the kept points are (at p or in ranked), n becoming their count. Equal keys
+// are equal points of one line, so the order among them does not matter. A single point
+// stays.
+template <bool vertical>
+const Pt* SortAndCleanAlong(Pt* p, std::size_t& n, Pt (&ranked)[kRanked]) {
   const auto less = [](const Pt& a, const Pt& b) { return vertical ? a.y < b.y : a.x < b.x; };
-  Pt ranked[kRanked];
   const Pt* sorted = p;
   if (n == 2) {
     // The most common line: one piece. Swapped only when strictly out of order, as the
@@ -113,6 +140,12 @@ std::size_t SortAndCleanAlong(Pt* p, std::size_t n) {
   } else {
     std::sort(p, p + n, less);
   }
+  // Most lines have no coincident neighbours: that is found without a branch per point.
+  bool coincide = false;
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    coincide |= (std::fabs(sorted[i].x - sorted[i + 1].x) < kTolerance) &
+                (std::fabs(sorted[i].y - sorted[i + 1].y) < kTolerance);
+  if (!coincide) return sorted;
   // Written back as it is cleaned; in place, no point is written before it was read.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n;) {
@@ -123,7 +156,8 @@ std::size_t SortAndCleanAlong(Pt* p, std::size_t n) {
       p[kept++] = sorted[i++];
     }
   }
-  return kept;
+  n = kept;
+  return p;
 }
 
 template <typename Fn>
@@ -142,14 +176,19 @@ class EdgeBins {
   void Reset(const PolylineArray& outlines, double angle, double t, const std::vector<double>& ks) {
     ks_ = &ks;
     invStep_ = ks.size() > 1 ? 1.0 / (ks[1] - ks[0]) : 1.0;
-    edges_.clear();
-    spans_.clear();
+    // Room for every edge, only grown: entries past edgeCount_ are left from earlier fills.
+    std::size_t room = 0;
+    ForEachPolyline(outlines, [&](const double*, std::size_t count) {
+      if (count > 1) room += count - 1;
+    });
+    if (edges_.size() < room) edges_.resize(room), spans_.resize(room);
+    edgeCount_ = 0;
     entryCount_ = 0;
     ForEachEdge(outlines, [&](const Edge& e) {
       std::size_t from = 0, to = 0;
       if (!Span(e, angle, t, from, to)) return;
-      edges_.push_back(PrepareEdge(e, t));
-      spans_.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
+      edges_[edgeCount_] = PrepareEdge(e, t);
+      spans_[edgeCount_++] = {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)};
       entryCount_ += to - from;
     });
   }
@@ -164,9 +203,9 @@ class EdgeBins {
     // Each span counts where it begins and stops; the running sum is the count of each
     // line, and the second running sum where each line's edges start.
     starts_.assign(ks_->size() + 2, 0);
-    for (const auto& [from, to] : spans_) {
-      ++starts_[from + 1];
-      --starts_[to + 1];
+    for (std::size_t index = 0; index < edgeCount_; ++index) {
+      ++starts_[spans_[index].first + 1];
+      --starts_[spans_[index].second + 1];
     }
     std::uint32_t covering = 0, at = 0;
     mostPerLine_ = 0;
@@ -179,7 +218,7 @@ class EdgeBins {
     // Only grown: every entry up to starts_.back() is written below, so none is cleared.
     if (entries_.size() < starts_.back()) entries_.resize(starts_.back());
     fill_.assign(starts_.begin(), starts_.end() - 1);
-    for (std::size_t index = 0; index < spans_.size(); ++index) {
+    for (std::size_t index = 0; index < edgeCount_; ++index) {
       for (std::size_t i = spans_[index].first; i < spans_[index].second; ++i)
         entries_[fill_[i]++] = static_cast<std::uint32_t>(index);
     }
@@ -231,6 +270,7 @@ class EdgeBins {
   double invStep_ = 1.0;
   std::vector<CrossingEdge> edges_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
+  std::size_t edgeCount_ = 0;  // of edges_ and spans_, the ones this fill's lines meet
   std::size_t entryCount_ = 0;
   std::uint32_t mostPerLine_ = 0;
   std::vector<std::uint32_t> starts_;
@@ -286,12 +326,13 @@ void AddFillLines(CObjectData& object, const EdgeBins& bins, const std::vector<d
   const bool zigzag = FillTypeFlag == 1;
   bool state = true;
   Pt* const p = points.data();
+  Pt ranked[kRanked];
   for (std::size_t line = 0; line < ks.size(); ++line) {
     const double k = ks[line];
     Pt* end = p;
     bins.ForLine(line, [&](const CrossingEdge& e) { end = CrossEdgeOf<vertical>(e, t, k, end); });
     std::size_t n = static_cast<std::size_t>(end - p);
-    if (n >= 2) n = SortAndCleanAlong<vertical>(p, n);
+    const Pt* q = n >= 2 ? SortAndCleanAlong<vertical>(p, n, ranked) : p;
     bool backward = false;
     if (zigzag) {
       state = !state;
@@ -299,8 +340,8 @@ void AddFillLines(CObjectData& object, const EdgeBins& bins, const std::vector<d
     }
     // Run backward, the pieces pair the points from the last one.
     for (std::size_t i = 0; i + 1 < n; i += 2) {
-      const Pt& a = backward ? p[n - 1 - i] : p[i];
-      const Pt& b = backward ? p[n - 2 - i] : p[i + 1];
+      const Pt& a = backward ? q[n - 1 - i] : q[i];
+      const Pt& b = backward ? q[n - 2 - i] : q[i + 1];
       out[0] = a.x, out[1] = a.y, out[2] = b.x, out[3] = b.y;
       out += 4;
       if (out == full) Flush();
@@ -356,13 +397,15 @@ void HatchLineIntersections(const PolylineArray& outlines, double angle, double 
                    : CrossEdgeOf<false>(PrepareEdge(e, t), t, k, end);
   });
   std::size_t n = static_cast<std::size_t>(end - found.data());
+  Pt ranked[kRanked];
+  const Pt* kept = found.data();
   if (n >= 2)
-    n = vertical ? SortAndCleanAlong<true>(found.data(), n)
-                 : SortAndCleanAlong<false>(found.data(), n);
+    kept = vertical ? SortAndCleanAlong<true>(found.data(), n, ranked)
+                    : SortAndCleanAlong<false>(found.data(), n, ranked);
   points.clear();
   for (std::size_t i = 0; i < n; ++i) {
-    points.push_back(found[i].x);
-    points.push_back(found[i].y);
+    points.push_back(kept[i].x);
+    points.push_back(kept[i].y);
   }
 }
 
