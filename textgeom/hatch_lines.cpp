@@ -75,12 +75,23 @@ Pt* CrossEdgeOf(const CrossingEdge& p, double t, double k, Pt* out) {
 
 constexpr std::size_t kRanked = 16;
 
+bool Coincide(const Pt& a, const Pt& b) {
+  return (std::fabs(a.x - b.x) < kTolerance) & (std::fabs(a.y - b.y) < kTolerance);
+}
+
+// The order the last ranked line's points took: lines a step apart mostly cross the same
+// edges in the same order, so it is tried first. Empty (n 0) at the start of each fill.
+struct LastOrder {
+  std::size_t n = 0;
+  std::uint8_t from[kRanked];  // the place in the crossings of each sorted point
+};
+
 // A line of a character crosses a handful of edges: each point's place is counted without
 // a branch to mispredict, equal keys keeping their order as an insertion sort keeps them.
 // The count n is known when compiled, so no loop ends on a guess. False, nothing placed,
 // for a key that is not a number.
 template <bool vertical, std::size_t n>
-bool PlaceByRankOf(const Pt* p, Pt* sorted) {
+bool PlaceByRankOf(const Pt* p, Pt* sorted, LastOrder& order) {
   double key[n];
   bool number = true;
   for (std::size_t i = 0; i < n; ++i) {
@@ -98,22 +109,46 @@ bool PlaceByRankOf(const Pt* p, Pt* sorted) {
     for (std::size_t j = i + 1; j < n; ++j) r += key[j] < key[i];
     rank[i] = r;
   }
-  for (std::size_t i = 0; i < n; ++i) sorted[rank[i]] = p[i];
+  for (std::size_t i = 0; i < n; ++i) {
+    sorted[rank[i]] = p[i];
+    order.from[rank[i]] = static_cast<std::uint8_t>(i);
+  }
+  order.n = n;
   return true;
 }
 
-// PlaceByRankOf for n from 3 to kRanked.
+// The points placed in the last line's order when that is their order: each key below the
+// next, or equal with the earlier crossing first. That is the one order the ranking gives,
+// so it stands for it; false when any neighbours (or a key not a number) break it.
+template <bool vertical, std::size_t n>
+bool PlaceInLastOrderOf(const Pt* p, Pt* sorted, const LastOrder& order) {
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = p[order.from[i]];
+  bool inOrder = true;
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const double a = vertical ? sorted[i].y : sorted[i].x;
+    const double b = vertical ? sorted[i + 1].y : sorted[i + 1].x;
+    inOrder &= (a < b) | ((a == b) & (order.from[i] < order.from[i + 1]));
+  }
+  return inOrder;
+}
+
+// The ordering for n from 3 to kRanked.
 template <bool vertical, std::size_t... counts>
-bool PlaceByRankFor(const Pt* p, std::size_t n, Pt* sorted, std::index_sequence<counts...>) {
+bool PlaceByRankFor(const Pt* p, std::size_t n, Pt* sorted, LastOrder& order,
+                    std::index_sequence<counts...>) {
   bool placed = false;
-  (void)((n == counts + 3 && (placed = PlaceByRankOf<vertical, counts + 3>(p, sorted), true)) ||
+  (void)((n == counts + 3 &&
+          (placed = (order.n == n && PlaceInLastOrderOf<vertical, counts + 3>(p, sorted, order)) ||
+                    PlaceByRankOf<vertical, counts + 3>(p, sorted, order),
+           true)) ||
          ...);
   return placed;
 }
 
 template <bool vertical>
-bool PlaceByRank(const Pt* p, std::size_t n, Pt* sorted) {
-  return PlaceByRankFor<vertical>(p, n, sorted, std::make_index_sequence<kRanked - 2>());
+bool PlaceByRank(const Pt* p, std::size_t n, Pt* sorted, LastOrder& order) {
+  return PlaceByRankFor<vertical>(p, n, sorted, order, std::make_index_sequence<kRanked - 2>());
 }
 
 // The n points at p sorted along the line, then coincident neighbours removed in pairs;
@@ -121,14 +156,14 @@ bool PlaceByRank(const Pt* p, std::size_t n, Pt* sorted) {
 // are equal points of one line, so the order among them does not matter. A single point
 // stays.
 template <bool vertical>
-const Pt* SortAndCleanAlong(Pt* p, std::size_t& n, Pt (&ranked)[kRanked]) {
+const Pt* SortAndCleanAlong(Pt* p, std::size_t& n, Pt (&ranked)[kRanked], LastOrder& order) {
   const auto less = [](const Pt& a, const Pt& b) { return vertical ? a.y < b.y : a.x < b.x; };
   const Pt* sorted = p;
   if (n == 2) {
     // The most common line: one piece. Swapped only when strictly out of order, as the
     // insertion keeps equal keys.
     if (less(p[1], p[0])) std::swap(p[0], p[1]);
-  } else if (n <= kRanked && PlaceByRank<vertical>(p, n, ranked)) {
+  } else if (n <= kRanked && PlaceByRank<vertical>(p, n, ranked, order)) {
     sorted = ranked;
   } else if (n <= kRanked) {
     for (std::size_t i = 1; i < n; ++i) {
@@ -143,14 +178,12 @@ const Pt* SortAndCleanAlong(Pt* p, std::size_t& n, Pt (&ranked)[kRanked]) {
   // Most lines have no coincident neighbours: that is found without a branch per point.
   bool coincide = false;
   for (std::size_t i = 0; i + 1 < n; ++i)
-    coincide |= (std::fabs(sorted[i].x - sorted[i + 1].x) < kTolerance) &
-                (std::fabs(sorted[i].y - sorted[i + 1].y) < kTolerance);
+    coincide |= Coincide(sorted[i], sorted[i + 1]);
   if (!coincide) return sorted;
   // Written back as it is cleaned; in place, no point is written before it was read.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n;) {
-    if (i + 1 < n && std::fabs(sorted[i].x - sorted[i + 1].x) < kTolerance &&
-        std::fabs(sorted[i].y - sorted[i + 1].y) < kTolerance) {
+    if (i + 1 < n && Coincide(sorted[i], sorted[i + 1])) {
       i += 2;  // both go; the point that moves up is compared with its own next
     } else {
       p[kept++] = sorted[i++];
@@ -327,12 +360,13 @@ void AddFillLines(CObjectData& object, const EdgeBins& bins, const std::vector<d
   bool state = true;
   Pt* const p = points.data();
   Pt ranked[kRanked];
+  LastOrder order;
   for (std::size_t line = 0; line < ks.size(); ++line) {
     const double k = ks[line];
     Pt* end = p;
     bins.ForLine(line, [&](const CrossingEdge& e) { end = CrossEdgeOf<vertical>(e, t, k, end); });
     std::size_t n = static_cast<std::size_t>(end - p);
-    const Pt* q = n >= 2 ? SortAndCleanAlong<vertical>(p, n, ranked) : p;
+    const Pt* q = n >= 2 ? SortAndCleanAlong<vertical>(p, n, ranked, order) : p;
     bool backward = false;
     if (zigzag) {
       state = !state;
@@ -398,10 +432,11 @@ void HatchLineIntersections(const PolylineArray& outlines, double angle, double 
   });
   std::size_t n = static_cast<std::size_t>(end - found.data());
   Pt ranked[kRanked];
+  LastOrder order;
   const Pt* kept = found.data();
   if (n >= 2)
-    kept = vertical ? SortAndCleanAlong<true>(found.data(), n, ranked)
-                    : SortAndCleanAlong<false>(found.data(), n, ranked);
+    kept = vertical ? SortAndCleanAlong<true>(found.data(), n, ranked, order)
+                    : SortAndCleanAlong<false>(found.data(), n, ranked, order);
   points.clear();
   for (std::size_t i = 0; i < n; ++i) {
     points.push_back(kept[i].x);
