@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "document/object_data.h"
 #include "document/text_fill_flags.h"
 
@@ -389,6 +393,24 @@ void AddFillLines(CObjectData& object, const EdgeBins& bins, const std::vector<d
 bool PolylineBounds(const PolylineArray& outlines, double& minX, double& minY, double& maxX,
                     double& maxY) {
   bool any = false;
+#ifdef __SSE2__
+  // x and y side by side. minpd(q, low) is q where q < low, else low: std::min(low, q), lane
+  // by lane, so the bounds are the scalar walk's to the bit (NaN and signed zeros too).
+  __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+  ForEachPolyline(outlines, [&](const double* p, std::size_t count) {
+    if (count == 0) return;
+    if (!any) low = high = _mm_loadu_pd(p), any = true;
+    for (std::size_t i = 0; i < count; ++i) {
+      const __m128d q = _mm_loadu_pd(p + 2 * i);
+      low = _mm_min_pd(q, low);
+      high = _mm_max_pd(q, high);
+    }
+  });
+  if (any) {
+    _mm_store_sd(&minX, low), _mm_storeh_pd(&minY, low);
+    _mm_store_sd(&maxX, high), _mm_storeh_pd(&maxY, high);
+  }
+#else
   ForEachPolyline(outlines, [&](const double* p, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
       const double x = p[2 * i], y = p[2 * i + 1];
@@ -403,6 +425,7 @@ bool PolylineBounds(const PolylineArray& outlines, double& minX, double& minY, d
       maxY = std::max(maxY, y);
     }
   });
+#endif
   return any;
 }
 
