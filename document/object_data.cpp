@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <new>
 
 #include "document/alloc_failure.h"
@@ -258,7 +257,10 @@ void CObjectData::AddTwoPointRun(const double* lines, std::size_t count, std::ui
     Box = box;
   };
   for (const double* p = lines; p != end; p += 4) {
-    if (p[0] == p[2] && p[1] == p[3]) continue;  // one point: never kept
+    // Read before the curve is made: the compiler then knows the curve's defaults are
+    // overwritten, not read back through p, and does not write them.
+    const double x0 = p[0], y0 = p[1], x1 = p[2], y1 = p[3];
+    if (x0 == x1 && y0 == y1) continue;  // one point: never kept
     void* place;
     if (freeCurves_) {
       place = freeCurves_;
@@ -279,9 +281,9 @@ void CObjectData::AddTwoPointRun(const double* lines, std::size_t count, std::ui
     curve->PenWidth = penWidth;
     curve->Index = n;
     curve->Points.ResizeForOverwrite(4);
-    std::memcpy(curve->Points.data(), p, 4 * sizeof(double));
-    const DBOX lineBox(std::min(p[0], p[2]), std::min(p[1], p[3]), std::max(p[0], p[2]),
-                       std::max(p[1], p[3]));
+    double* const points = curve->Points.data();
+    points[0] = x0, points[1] = y0, points[2] = x1, points[3] = y1;
+    const DBOX lineBox(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
     curve->Box = lineBox;
     if (last)
       last->Next = curve;
