@@ -19,6 +19,22 @@ class CurveArena {
     cursor_ += bytes;
     return p;
   }
+  // Room for 1 to most pieces of bytes each (a multiple of kAlign) side by side, taken as
+  // Allocate(bytes) called for each would take them: all that fit the current block, or
+  // else from the next block on. got is how many.
+  void* AllocateRun(std::size_t bytes, std::size_t most, std::size_t& got) {
+    std::size_t fit = static_cast<std::size_t>(limit_ - cursor_) / bytes;
+    if (fit == 0) {
+      NextBlock(bytes);
+      fit = static_cast<std::size_t>(limit_ - cursor_) / bytes;
+    }
+    got = fit < most ? fit : most;
+    void* p = cursor_;
+    cursor_ += got * bytes;
+    return p;
+  }
+  // Gives back the last bytes of the latest allocation, which must hold at least that many.
+  void GiveBack(std::size_t bytes) noexcept { cursor_ -= bytes; }
   // Forgets every allocation, keeping the first 16 MB of blocks for the next ones.
   void Reset() noexcept;
   void Release() noexcept;

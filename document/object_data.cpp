@@ -61,13 +61,17 @@ void CObjectData::FreeSegments() {
 
 static_assert(alignof(SSegmentVector) <= CurveArena::kAlign);
 
+namespace {
+// A curve's place in the arena; its lent points, if any, follow it.
+constexpr std::size_t kNodeBytes =
+    (sizeof(SSegmentVector) + CurveArena::kAlign - 1) & ~(CurveArena::kAlign - 1);
+}  // namespace
+
 SSegmentVector* CObjectData::NewSegment(std::int16_t code, std::int32_t count,
                                         std::uint8_t penWidth, std::size_t doubles) {
   // Points that fit the arena are placed right after their curve when the curve is new.
   const bool lend =
       doubles > CurvePoints::kInline && doubles * sizeof(double) <= CurveArena::kLargest;
-  constexpr std::size_t kNodeBytes =
-      (sizeof(SSegmentVector) + CurveArena::kAlign - 1) & ~(CurveArena::kAlign - 1);
   double* points = nullptr;
   void* place = freeCurves_;
   if (place) {
@@ -223,17 +227,77 @@ std::int32_t CObjectData::AddTwoPointLine(std::int16_t code, const double* p,
 std::int32_t CObjectData::AddTwoPointLines(const double* lines, std::size_t count,
                                            std::uint8_t penWidth) {
   if (count == 0) return SegmentCount - 1;
-  std::int32_t last = SegmentCount - 1;
+  Changed = 1;
   try {
-    for (std::size_t i = 0; i < count; ++i)
-      last = AddTwoPointLine(META_POLYLINE, lines + 4 * i, penWidth);
+    AddTwoPointRun(lines, count, penWidth);
   } catch (const std::bad_alloc&) {
     NoteObjectBoxChanged();
     ReportAllocationFailure();
     return kSegmentNoMemory;
   }
   NoteObjectBoxChanged();
-  return last;
+  return SegmentCount - 1;
+}
+
+// What AddTwoPointLine gives line by line, in one loop: each curve is written once, linked to
+// the one before it, and the object's box is kept in registers; the list, the count and the
+// box are stored whenever the arena is asked for room, so a failure there leaves the curves
+// made before it in place.
+void CObjectData::AddTwoPointRun(const double* lines, std::size_t count, std::uint8_t penWidth) {
+  const double* const end = lines + 4 * count;
+  SSegmentVector* last = FirstSegment ? LastSegment : nullptr;
+  std::int32_t n = SegmentCount;
+  DBOX box = Box;
+  char* room = nullptr;  // arena room taken for this batch and not yet used
+  std::size_t roomLeft = 0;
+  const auto store = [&] {
+    if (last) last->Next = nullptr;
+    LastSegment = last;
+    SegmentCount = n;
+    Box = box;
+  };
+  for (const double* p = lines; p != end; p += 4) {
+    // Read before the curve is made: the compiler then knows the curve's defaults are
+    // overwritten, not read back through p, and does not write them.
+    const double x0 = p[0], y0 = p[1], x1 = p[2], y1 = p[3];
+    if (x0 == x1 && y0 == y1) continue;  // one point: never kept
+    void* place;
+    if (freeCurves_) {
+      place = freeCurves_;
+      freeCurves_ = freeCurves_->Next;
+    } else {
+      if (roomLeft == 0) {
+        store();
+        room = static_cast<char*>(curveArena_.AllocateRun(
+            kNodeBytes, static_cast<std::size_t>(end - p) / 4, roomLeft));
+      }
+      place = room;
+      room += kNodeBytes;
+      --roomLeft;
+    }
+    auto* curve = new (place) SSegmentVector;
+    curve->Code = META_POLYLINE;
+    curve->PointCount = 2;
+    curve->PenWidth = penWidth;
+    curve->Index = n;
+    curve->Points.ResizeForOverwrite(4);
+    double* const points = curve->Points.data();
+    points[0] = x0, points[1] = y0, points[2] = x1, points[3] = y1;
+    const DBOX lineBox(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+    curve->Box = lineBox;
+    if (last)
+      last->Next = curve;
+    else
+      FirstSegment = curve;
+    last = curve;
+    if (n++ == 0)
+      box = lineBox;
+    else
+      box.Include(lineBox);
+  }
+  // Lines found single after the room was taken leave its end unused.
+  if (roomLeft) curveArena_.GiveBack(roomLeft * kNodeBytes);
+  store();
 }
 
 std::int32_t CObjectData::AddPolyPolygon(std::int32_t rings, const double* data,

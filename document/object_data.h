@@ -348,6 +348,8 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
                            std::uint8_t penWidth, bool closeRing);
   // The box is taken, not yet announced: the caller calls NoteObjectBoxChanged.
   std::int32_t AddTwoPointLine(std::int16_t code, const double* points, std::uint8_t penWidth);
+  // AddTwoPointLines's curves; may throw bad_alloc, leaving the curves made before it.
+  void AddTwoPointRun(const double* lines, std::size_t count, std::uint8_t penWidth);
   std::int32_t AddShape(std::int16_t code, const double* points, std::uint8_t penWidth);
   std::int32_t AddPolyPolygon(std::int32_t rings, const double* data, std::uint8_t penWidth);
   // A curve made in this object's arena, with room for doubles points; freed only by

@@ -132,14 +132,14 @@ class SymbolRuns {
 // batch, not per line, from a buffer kept between symbols that does not grow with them.
 class FillLines {
  public:
-  explicit FillLines(CObjectData* object) : object_(object) {}
+  explicit FillLines(CObjectData* object) : object_(object), buffer_(Buffer()) {}
   ~FillLines() { Flush(); }
 
   // One line at x per run of a column, given by the runs' ends: first run to last, each from
   // its low end, when forward; otherwise last to first, each from its high end.
   void AddColumn(bool forward, double x, const double* ends, std::size_t runs) {
     if (count_ + runs > kBatch) Flush();
-    double* out = Buffer() + 4 * count_;
+    double* out = buffer_ + 4 * count_;
     count_ += runs;
     const double at = x * 1000;
     if (forward) {
@@ -152,7 +152,7 @@ class FillLines {
   }
 
   void Flush() {
-    if (count_ > 0) object_->AddTwoPointLines(Buffer(), count_, 1);
+    if (count_ > 0) object_->AddTwoPointLines(buffer_, count_, 1);
     count_ = 0;
   }
 
@@ -166,6 +166,7 @@ class FillLines {
   }
 
   CObjectData* object_;
+  double* buffer_;  // the thread's, found once: finding it is a call and a check each time
   std::size_t count_ = 0;
 };
 

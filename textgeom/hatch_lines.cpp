@@ -1,8 +1,14 @@
 #include "textgeom/hatch_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "document/object_data.h"
 #include "document/text_fill_flags.h"
@@ -16,7 +22,6 @@ double Tangent(double angle) { return std::tan(angle * M_PI / 180.0); }
 struct Pt {
   double x, y;
 };
-using Points = std::vector<Pt>;
 
 struct Edge {
   double x1, y1, x2, y2;
@@ -39,74 +44,130 @@ CrossingEdge PrepareEdge(const Edge& e, double t) {
   return p;
 }
 
-// The crossing of one edge with the line, by the side values of its ends. A vertical line
-// crosses a vertical edge never (the ends' side values are equal). A vertex on the line
-// counts for each edge that leaves it towards the larger side value.
+// The crossing of one edge with the line, by the side values of its ends, written at out;
+// returns the end of what was written. A vertical line crosses a vertical edge never (the
+// ends' side values are equal). A vertex on the line counts for each edge that leaves it
+// towards the larger side value. Every candidate is written and only the ones that count
+// are kept, so the crossings take no branch; an edge gives at most two points (one vertex
+// excludes the other) and writes nothing past them, so two points of room per edge do.
 template <bool vertical>
-void CrossEdgeOf(const CrossingEdge& p, double t, double k, Points& points) {
+Pt* CrossEdgeOf(const CrossingEdge& p, double t, double k, Pt* out) {
   const double x1 = p.e.x1, y1 = p.e.y1, x2 = p.e.x2, y2 = p.e.y2;
+  double u1, u2;
+  Pt crossing;
   if constexpr (vertical) {
-    const double u1 = x1 - k, u2 = x2 - k;
-    if (std::fabs(u1) < kTolerance && x1 < x2) points.push_back({x1, y1});
-    if (std::fabs(u2) < kTolerance && x1 > x2) points.push_back({x2, y2});
-    if (u1 * u2 < -kTolerance) points.push_back({k, k * p.m + p.c});
-    return;
+    u1 = x1 - k, u2 = x2 - k;
+    crossing = {k, k * p.m + p.c};
+  } else {
+    u1 = k + t * x1 - y1, u2 = k + t * x2 - y2;
+    // Chosen by mask, not by a branch: a character's stems make vertical edges common.
+    const std::uint64_t sloped = -static_cast<std::uint64_t>(x1 != x2);
+    const double x = std::bit_cast<double>((std::bit_cast<std::uint64_t>((k - p.c) / p.d) & sloped) |
+                                           (std::bit_cast<std::uint64_t>(x1) & ~sloped));
+    crossing = {x, k + t * x};
   }
-  const double u1 = k + t * x1 - y1, u2 = k + t * x2 - y2;
-  if (std::fabs(u1) < kTolerance && u1 < u2) points.push_back({x1, y1});
-  if (std::fabs(u2) < kTolerance && u1 > u2) points.push_back({x2, y2});
-  if (u1 * u2 < -kTolerance) {
-    if (x1 != x2) {
-      const double x = (k - p.c) / p.d;
-      points.push_back({x, k + t * x});
-    } else {
-      points.push_back({x1, k + t * x1});
-    }
-  }
-}
-
-void CrossEdge(const Edge& e, double angle, double t, double k, Points& points) {
-  if (angle == 90)
-    CrossEdgeOf<true>(PrepareEdge(e, t), t, k, points);
-  else
-    CrossEdgeOf<false>(PrepareEdge(e, t), t, k, points);
+  const bool rising = vertical ? x1 < x2 : u1 < u2;
+  const bool falling = vertical ? x1 > x2 : u1 > u2;
+  *out = {x1, y1};
+  out += std::fabs(u1) < kTolerance && rising;
+  *out = {x2, y2};
+  out += std::fabs(u2) < kTolerance && falling;
+  *out = crossing;
+  out += u1 * u2 < -kTolerance;
+  return out;
 }
 
 constexpr std::size_t kRanked = 16;
 
+bool Coincide(const Pt& a, const Pt& b) {
+  return (std::fabs(a.x - b.x) < kTolerance) & (std::fabs(a.y - b.y) < kTolerance);
+}
+
+// The order the last ranked line's points took: lines a step apart mostly cross the same
+// edges in the same order, so it is tried first. Empty (n 0) at the start of each fill.
+struct LastOrder {
+  std::size_t n = 0;
+  std::uint8_t from[kRanked];  // the place in the crossings of each sorted point
+};
+
 // A line of a character crosses a handful of edges: each point's place is counted without
 // a branch to mispredict, equal keys keeping their order as an insertion sort keeps them.
-// False, nothing placed, for a key that is not a number.
-template <bool vertical>
-bool PlaceByRank(const Points& p, Pt* sorted) {
-  const auto key = [](const Pt& a) { return vertical ? a.y : a.x; };
-  const std::size_t n = p.size();
-  std::size_t rank[kRanked];
+// The count n is known when compiled, so no loop ends on a guess. False, nothing placed,
+// for a key that is not a number.
+template <bool vertical, std::size_t n>
+bool PlaceByRankOf(const Pt* p, Pt* sorted, LastOrder& order) {
+  double key[n];
+  bool number = true;
   for (std::size_t i = 0; i < n; ++i) {
-    const double k = key(p[i]);
-    if (k != k) return false;
+    key[i] = vertical ? p[i].y : p[i].x;
+    number &= key[i] == key[i];
+  }
+  if (!number) return false;
+  std::size_t rank[n];
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i < n; ++i) {
     std::size_t r = 0;
-    for (std::size_t j = 0; j < i; ++j) r += key(p[j]) <= k;
-    for (std::size_t j = i + 1; j < n; ++j) r += key(p[j]) < k;
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < i; ++j) r += key[j] <= key[i];
+#pragma GCC unroll 16
+    for (std::size_t j = i + 1; j < n; ++j) r += key[j] < key[i];
     rank[i] = r;
   }
-  for (std::size_t i = 0; i < n; ++i) sorted[rank[i]] = p[i];
+  for (std::size_t i = 0; i < n; ++i) {
+    sorted[rank[i]] = p[i];
+    order.from[rank[i]] = static_cast<std::uint8_t>(i);
+  }
+  order.n = n;
   return true;
 }
 
-// Sorted along the line, then coincident neighbours removed in pairs. Equal keys are equal
-// points of one line, so the order among them does not matter. A single point stays.
+// The points placed in the last line's order when that is their order: each key below the
+// next, or equal with the earlier crossing first. That is the one order the ranking gives,
+// so it stands for it; false when any neighbours (or a key not a number) break it.
+template <bool vertical, std::size_t n>
+bool PlaceInLastOrderOf(const Pt* p, Pt* sorted, const LastOrder& order) {
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = p[order.from[i]];
+  bool inOrder = true;
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const double a = vertical ? sorted[i].y : sorted[i].x;
+    const double b = vertical ? sorted[i + 1].y : sorted[i + 1].x;
+    inOrder &= (a < b) | ((a == b) & (order.from[i] < order.from[i + 1]));
+  }
+  return inOrder;
+}
+
+// The ordering for n from 3 to kRanked.
+template <bool vertical, std::size_t... counts>
+bool PlaceByRankFor(const Pt* p, std::size_t n, Pt* sorted, LastOrder& order,
+                    std::index_sequence<counts...>) {
+  bool placed = false;
+  (void)((n == counts + 3 &&
+          (placed = (order.n == n && PlaceInLastOrderOf<vertical, counts + 3>(p, sorted, order)) ||
+                    PlaceByRankOf<vertical, counts + 3>(p, sorted, order),
+           true)) ||
+         ...);
+  return placed;
+}
+
 template <bool vertical>
-void SortAndCleanAlong(Points& p) {
+bool PlaceByRank(const Pt* p, std::size_t n, Pt* sorted, LastOrder& order) {
+  return PlaceByRankFor<vertical>(p, n, sorted, order, std::make_index_sequence<kRanked - 2>());
+}
+
+// The n points at p sorted along the line, then coincident neighbours removed in pairs;
+// returns where the kept points are (at p or in ranked), n becoming their count. Equal keys
+// are equal points of one line, so the order among them does not matter. A single point
+// stays.
+template <bool vertical>
+const Pt* SortAndCleanAlong(Pt* p, std::size_t& n, Pt (&ranked)[kRanked], LastOrder& order) {
   const auto less = [](const Pt& a, const Pt& b) { return vertical ? a.y < b.y : a.x < b.x; };
-  const std::size_t n = p.size();
-  Pt ranked[kRanked];
-  const Pt* sorted = p.data();
+  const Pt* sorted = p;
   if (n == 2) {
     // The most common line: one piece. Swapped only when strictly out of order, as the
     // insertion keeps equal keys.
     if (less(p[1], p[0])) std::swap(p[0], p[1]);
-  } else if (n <= kRanked && PlaceByRank<vertical>(p, ranked)) {
+  } else if (n <= kRanked && PlaceByRank<vertical>(p, n, ranked, order)) {
     sorted = ranked;
   } else if (n <= kRanked) {
     for (std::size_t i = 1; i < n; ++i) {
@@ -116,27 +177,24 @@ void SortAndCleanAlong(Points& p) {
       p[j] = v;
     }
   } else {
-    std::sort(p.begin(), p.end(), less);
+    std::sort(p, p + n, less);
   }
+  // Most lines have no coincident neighbours: that is found without a branch per point.
+  bool coincide = false;
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    coincide |= Coincide(sorted[i], sorted[i + 1]);
+  if (!coincide) return sorted;
   // Written back as it is cleaned; in place, no point is written before it was read.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n;) {
-    if (i + 1 < n && std::fabs(sorted[i].x - sorted[i + 1].x) < kTolerance &&
-        std::fabs(sorted[i].y - sorted[i + 1].y) < kTolerance) {
+    if (i + 1 < n && Coincide(sorted[i], sorted[i + 1])) {
       i += 2;  // both go; the point that moves up is compared with its own next
     } else {
       p[kept++] = sorted[i++];
     }
   }
-  p.resize(kept);
-}
-
-void SortAndClean(Points& p, bool vertical) {
-  if (p.size() < 2) return;
-  if (vertical)
-    SortAndCleanAlong<true>(p);
-  else
-    SortAndCleanAlong<false>(p);
+  n = kept;
+  return p;
 }
 
 template <typename Fn>
@@ -155,40 +213,49 @@ class EdgeBins {
   void Reset(const PolylineArray& outlines, double angle, double t, const std::vector<double>& ks) {
     ks_ = &ks;
     invStep_ = ks.size() > 1 ? 1.0 / (ks[1] - ks[0]) : 1.0;
-    edges_.clear();
-    spans_.clear();
+    // Room for every edge, only grown: entries past edgeCount_ are left from earlier fills.
+    std::size_t room = 0;
+    ForEachPolyline(outlines, [&](const double*, std::size_t count) {
+      if (count > 1) room += count - 1;
+    });
+    if (edges_.size() < room) edges_.resize(room), spans_.resize(room);
+    edgeCount_ = 0;
     entryCount_ = 0;
     ForEachEdge(outlines, [&](const Edge& e) {
       std::size_t from = 0, to = 0;
       if (!Span(e, angle, t, from, to)) return;
-      edges_.push_back(PrepareEdge(e, t));
-      spans_.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
+      edges_[edgeCount_] = PrepareEdge(e, t);
+      spans_[edgeCount_++] = {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)};
       entryCount_ += to - from;
     });
   }
 
   // The edges the lines may cross, counted once for each line: a piece takes two crossings.
   std::size_t EntryCount() const { return entryCount_; }
+  // The most edges one line may cross; known after Build.
+  std::size_t MostPerLine() const { return mostPerLine_; }
 
   // Sorts copies of the edges into their lines; once, after the count was found fit.
   void Build() {
     // Each span counts where it begins and stops; the running sum is the count of each
     // line, and the second running sum where each line's edges start.
     starts_.assign(ks_->size() + 2, 0);
-    for (const auto& [from, to] : spans_) {
-      ++starts_[from + 1];
-      --starts_[to + 1];
+    for (std::size_t index = 0; index < edgeCount_; ++index) {
+      ++starts_[spans_[index].first + 1];
+      --starts_[spans_[index].second + 1];
     }
     std::uint32_t covering = 0, at = 0;
+    mostPerLine_ = 0;
     for (std::size_t i = 1; i < starts_.size(); ++i) {
       covering += starts_[i];
+      mostPerLine_ = std::max(mostPerLine_, covering);
       starts_[i] = at += covering;
     }
     starts_.pop_back();
     // Only grown: every entry up to starts_.back() is written below, so none is cleared.
     if (entries_.size() < starts_.back()) entries_.resize(starts_.back());
     fill_.assign(starts_.begin(), starts_.end() - 1);
-    for (std::size_t index = 0; index < spans_.size(); ++index) {
+    for (std::size_t index = 0; index < edgeCount_; ++index) {
       for (std::size_t i = spans_[index].first; i < spans_[index].second; ++i)
         entries_[fill_[i]++] = static_cast<std::uint32_t>(index);
     }
@@ -240,7 +307,9 @@ class EdgeBins {
   double invStep_ = 1.0;
   std::vector<CrossingEdge> edges_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
+  std::size_t edgeCount_ = 0;  // of edges_ and spans_, the ones this fill's lines meet
   std::size_t entryCount_ = 0;
+  std::uint32_t mostPerLine_ = 0;
   std::vector<std::uint32_t> starts_;
   std::vector<std::uint32_t> fill_;
   // Each line's edges, by their place in edges_.
@@ -251,7 +320,7 @@ class EdgeBins {
 struct FillScratch {
   std::vector<double> ks;
   EdgeBins bins;
-  Points points;
+  std::vector<Pt> points;     // one line's crossings; two for each edge it may cross
   std::vector<double> lines;  // a batch of pieces, four doubles each
 };
 
@@ -259,6 +328,7 @@ struct TrimOnExit {
   FillScratch& scratch;
   ~TrimOnExit() {
     scratch.bins.Trim();
+    if (scratch.points.capacity() > (1 << 16)) std::vector<Pt>().swap(scratch.points);
     if (scratch.ks.capacity() > (1 << 16)) std::vector<double>().swap(scratch.ks);
   }
 };
@@ -278,28 +348,41 @@ void Intercepts(double kMin, double kMax, double step, std::vector<double>& ks) 
 // back and forth.
 template <bool vertical>
 void AddFillLines(CObjectData& object, const EdgeBins& bins, const std::vector<double>& ks,
-                  double t, Points& points, std::vector<double>& lines) {
+                  double t, std::vector<Pt>& points, std::vector<double>& lines) {
   // Pieces go to the object in batches; the batch stays small whatever the fill.
   constexpr std::size_t kBatch = 1024;
+  if (points.size() < 2 * bins.MostPerLine()) points.resize(2 * bins.MostPerLine());
+  if (lines.size() < 4 * kBatch) lines.resize(4 * kBatch);
+  double* const batch = lines.data();
+  double* const full = batch + 4 * kBatch;
+  double* out = batch;
   const auto Flush = [&] {
-    object.AddTwoPointLines(lines.data(), lines.size() / 4, 1);
-    lines.clear();
+    object.AddTwoPointLines(batch, static_cast<std::size_t>(out - batch) / 4, 1);
+    out = batch;
   };
-  lines.clear();
   const bool zigzag = FillTypeFlag == 1;
   bool state = true;
+  Pt* const p = points.data();
+  Pt ranked[kRanked];
+  LastOrder order;
   for (std::size_t line = 0; line < ks.size(); ++line) {
-    points.clear();
     const double k = ks[line];
-    bins.ForLine(line, [&](const CrossingEdge& e) { CrossEdgeOf<vertical>(e, t, k, points); });
-    if (points.size() >= 2) SortAndCleanAlong<vertical>(points);
+    Pt* end = p;
+    bins.ForLine(line, [&](const CrossingEdge& e) { end = CrossEdgeOf<vertical>(e, t, k, end); });
+    std::size_t n = static_cast<std::size_t>(end - p);
+    const Pt* q = n >= 2 ? SortAndCleanAlong<vertical>(p, n, ranked, order) : p;
+    bool backward = false;
     if (zigzag) {
       state = !state;
-      if (state) std::reverse(points.begin(), points.end());
+      backward = state;
     }
-    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
-      lines.insert(lines.end(), {points[i].x, points[i].y, points[i + 1].x, points[i + 1].y});
-      if (lines.size() >= 4 * kBatch) Flush();
+    // Run backward, the pieces pair the points from the last one.
+    for (std::size_t i = 0; i + 1 < n; i += 2) {
+      const Pt& a = backward ? q[n - 1 - i] : q[i];
+      const Pt& b = backward ? q[n - 2 - i] : q[i + 1];
+      out[0] = a.x, out[1] = a.y, out[2] = b.x, out[3] = b.y;
+      out += 4;
+      if (out == full) Flush();
     }
   }
   Flush();
@@ -310,6 +393,24 @@ void AddFillLines(CObjectData& object, const EdgeBins& bins, const std::vector<d
 bool PolylineBounds(const PolylineArray& outlines, double& minX, double& minY, double& maxX,
                     double& maxY) {
   bool any = false;
+#ifdef __SSE2__
+  // x and y side by side. minpd(q, low) is q where q < low, else low: std::min(low, q), lane
+  // by lane, so the bounds are the scalar walk's to the bit (NaN and signed zeros too).
+  __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+  ForEachPolyline(outlines, [&](const double* p, std::size_t count) {
+    if (count == 0) return;
+    if (!any) low = high = _mm_loadu_pd(p), any = true;
+    for (std::size_t i = 0; i < count; ++i) {
+      const __m128d q = _mm_loadu_pd(p + 2 * i);
+      low = _mm_min_pd(q, low);
+      high = _mm_max_pd(q, high);
+    }
+  });
+  if (any) {
+    _mm_store_sd(&minX, low), _mm_storeh_pd(&minY, low);
+    _mm_store_sd(&maxX, high), _mm_storeh_pd(&maxY, high);
+  }
+#else
   ForEachPolyline(outlines, [&](const double* p, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
       const double x = p[2 * i], y = p[2 * i + 1];
@@ -324,6 +425,7 @@ bool PolylineBounds(const PolylineArray& outlines, double& minX, double& minY, d
       maxY = std::max(maxY, y);
     }
   });
+#endif
   return any;
 }
 
@@ -342,13 +444,26 @@ void HatchInterceptRange(double angle, double minX, double minY, double maxX, do
 void HatchLineIntersections(const PolylineArray& outlines, double angle, double k,
                             std::vector<double>& points) {
   const double t = angle == 90 ? 0.0 : Tangent(angle);
-  Points found;
-  ForEachEdge(outlines, [&](const Edge& e) { CrossEdge(e, angle, t, k, found); });
-  SortAndClean(found, angle == 90);
+  std::size_t edges = 0;
+  ForEachEdge(outlines, [&](const Edge&) { ++edges; });
+  std::vector<Pt> found(2 * edges);
+  Pt* end = found.data();
+  const bool vertical = angle == 90;
+  ForEachEdge(outlines, [&](const Edge& e) {
+    end = vertical ? CrossEdgeOf<true>(PrepareEdge(e, t), t, k, end)
+                   : CrossEdgeOf<false>(PrepareEdge(e, t), t, k, end);
+  });
+  std::size_t n = static_cast<std::size_t>(end - found.data());
+  Pt ranked[kRanked];
+  LastOrder order;
+  const Pt* kept = found.data();
+  if (n >= 2)
+    kept = vertical ? SortAndCleanAlong<true>(found.data(), n, ranked, order)
+                    : SortAndCleanAlong<false>(found.data(), n, ranked, order);
   points.clear();
-  for (const auto& p : found) {
-    points.push_back(p.x);
-    points.push_back(p.y);
+  for (std::size_t i = 0; i < n; ++i) {
+    points.push_back(kept[i].x);
+    points.push_back(kept[i].y);
   }
 }
 

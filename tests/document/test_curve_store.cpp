@@ -2,7 +2,9 @@
 // and the object's curves made, removed, copied and rebuilt through it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "document/curve_points.h"
@@ -156,6 +158,102 @@ TEST(CurveStore, GrowingALentCurveAndWeldingKeepPoints) {
   object.ClearSegments();
   object.AddSegment(META_POLYLINE, 3, a, 1);
   EXPECT_EQ(object.FirstSegment->Points, (std::vector<double>{0, 0, 10, 0, 10, 10}));
+}
+
+// Two objects fed the same lines, one through the batch and one curve at a time, must hold
+// the same curves in the same places: fields, boxes (bit for bit, NaN too), the freed places
+// reused first and the arena's block breaks where one at a time puts them.
+class TwoPointBatch : public ::testing::Test {
+ protected:
+  CObjectData batched, single;
+  std::vector<const void*> freedBatched, freedSingle;
+
+  void Add(const std::vector<double>& lines, std::uint8_t pen = 1) {
+    batched.Changed = single.Changed = 0;
+    std::int32_t expected = single.SegmentCount - 1;
+    for (std::size_t i = 0; i < lines.size(); i += 4)
+      expected = single.AddSegment(META_POLYLINE, 2, lines.data() + i, pen);
+    EXPECT_EQ(batched.AddTwoPointLines(lines.data(), lines.size() / 4, pen), expected);
+    EXPECT_EQ(batched.Changed, single.Changed);
+    ExpectSame();
+  }
+  void Delete(std::int32_t index) {
+    freedBatched.push_back(batched.SegmentAt(index));
+    freedSingle.push_back(single.SegmentAt(index));
+    batched.DeleteSegment(index);
+    single.DeleteSegment(index);
+  }
+  static bool SameBits(const void* a, const void* b, std::size_t bytes) {
+    return std::memcmp(a, b, bytes) == 0;
+  }
+  static std::size_t Find(const std::vector<const void*>& places, const void* p) {
+    for (std::size_t i = 0; i < places.size(); ++i)
+      if (places[i] == p) return i;
+    return places.size();
+  }
+  // Whether q was carved from the arena right after p.
+  static bool Follows(const void* p, const void* q) {
+    constexpr std::ptrdiff_t kNode =
+        (sizeof(SSegmentVector) + alignof(double) - 1) / alignof(double) * alignof(double);
+    return static_cast<const char*>(q) - static_cast<const char*>(p) == kNode;
+  }
+  void ExpectSame() {
+    ASSERT_EQ(batched.SegmentCount, single.SegmentCount);
+    EXPECT_TRUE(SameBits(&batched.Box, &single.Box, sizeof(DBOX)));
+    const SSegmentVector *a = batched.FirstSegment, *b = single.FirstSegment;
+    const SSegmentVector *lastA = nullptr, *lastB = nullptr;
+    for (std::int32_t k = 0; k < single.SegmentCount;
+         ++k, lastA = a, lastB = b, a = a->Next, b = b->Next) {
+      ASSERT_TRUE(a && b) << "curve " << k;
+      EXPECT_EQ(a->Code, b->Code) << k;
+      EXPECT_EQ(a->PointCount, b->PointCount) << k;
+      EXPECT_EQ(a->Index, b->Index) << k;
+      EXPECT_EQ(a->PenWidth, b->PenWidth) << k;
+      EXPECT_TRUE(SameBits(&a->Box, &b->Box, sizeof(DBOX))) << k;
+      ASSERT_EQ(a->Points.size(), b->Points.size()) << k;
+      EXPECT_TRUE(SameBits(a->Points.data(), b->Points.data(), 8 * b->Points.size())) << k;
+      EXPECT_EQ(Find(freedBatched, a), Find(freedSingle, b)) << "freed place, curve " << k;
+      if (lastA) {
+        EXPECT_EQ(Follows(lastA, a), Follows(lastB, b)) << "arena layout, curve " << k;
+      }
+    }
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(batched.LastSegment, lastA);
+  }
+};
+
+TEST_F(TwoPointBatch, GivesTheCurvesOfOneLineAtATime) {
+  const double nan = std::nan("");
+  // All single points into an empty object: nothing kept, the box untouched.
+  Add({5, 5, 5, 5, -1, 2, -1, 2});
+  EXPECT_EQ(batched.SegmentCount, 0);
+  // A batch over many arena blocks, with repeated lines, single points, a NaN end and both
+  // directions along each axis.
+  std::vector<double> lines;
+  for (int i = 0; i < 3000; ++i) {
+    const double x = i * 0.5, y = (i * 7919) % 1000 - 500.0;
+    if (i % 97 == 5)
+      lines.insert(lines.end(), {x, y, x, y});
+    else if (i % 89 == 3)
+      lines.insert(lines.end(), {nan, y, x, y + 1});
+    else if (i % 2)
+      lines.insert(lines.end(), {x, y, x + 3, y - 2});
+    else
+      lines.insert(lines.end(), {x, y + 4, x, y});
+    if (i % 101 == 7) lines.insert(lines.end(), lines.end() - 4, lines.end());  // repeated
+  }
+  Add(lines);
+  ASSERT_GT(batched.SegmentCount, 2900);
+  // Freed places are used first, then the arena, the batch beginning with single points.
+  Delete(10), Delete(200), Delete(0);
+  Add({1, 1, 1, 1, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8}, 3);
+  // A batch that ends in single points leaves no gap before the next curve.
+  Add({9, 9, 10, 10, 11, 11, 11, 11, 12, 12, 12, 12});
+  Add({20, 20, 21, 22});
+  // Rebuilt in the blocks a clear keeps.
+  batched.ClearSegments(), single.ClearSegments();
+  freedBatched.clear(), freedSingle.clear();
+  Add(std::vector<double>(lines.begin(), lines.begin() + 4 * 700));
 }
 
 }  // namespace

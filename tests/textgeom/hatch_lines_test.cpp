@@ -1,6 +1,8 @@
 // Hatch lines: crossings of one line with outlines, intercept ranges, bounds and fills.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/textgeom/textgeom_fixture.h"
 #include "textgeom/glyph_outline.h"
 #include "textgeom/hatch_lines.h"
@@ -62,6 +64,22 @@ TEST(HatchLines, BoundsOfAllPolylinesAndNoneOfAnEmptyArray) {
   double untouched = 42;
   EXPECT_FALSE(PolylineBounds({}, untouched, untouched, untouched, untouched));
   EXPECT_EQ(untouched, 42);
+}
+
+// The bounds are a walk of min and max from the first point: a later NaN is passed over, a
+// first one stays, and of two equal zeros the first met is kept.
+TEST(HatchLines, BoundsKeepTheWalksOrderForNaNAndSignedZeros) {
+  const double nan = std::nan("");
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_TRUE(PolylineBounds(Polygon({0.0, 5, -0.0, nan, 3, -0.0}), x0, y0, x1, y1));
+  EXPECT_FALSE(std::signbit(x0));
+  EXPECT_EQ(x1, 3);
+  EXPECT_TRUE(y0 == 0 && std::signbit(y0));
+  EXPECT_EQ(y1, 5);
+  ASSERT_TRUE(PolylineBounds(Polygon({nan, 1, 2, -1}), x0, y0, x1, y1));
+  EXPECT_TRUE(std::isnan(x0) && std::isnan(x1));
+  EXPECT_EQ(y0, -1);
+  EXPECT_EQ(y1, 1);
 }
 
 TEST(HatchLines, CrossingListGrowsBeyondFiveHundredPoints) {
