@@ -149,26 +149,27 @@ class ShareTable {
 };
 
 // to[j] += from[0][j] + ... + from[N - 1][j]: the shares a row sends one row below, in one
-// pass over that row.
+// pass over that row, for the pixels [a, b) of it.
 template <std::size_t N>
-void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t w) {
-  for (std::size_t j = 0; j < w; ++j) {
+void AddShares(std::int32_t* to, const std::int32_t* const* from, std::int32_t a, std::int32_t b) {
+  for (std::int32_t j = a; j < b; ++j) {
     std::int32_t sum = 0;
     for (std::size_t e = 0; e < N; ++e) sum += from[e][j];
     to[j] += sum;
   }
 }
 
-void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t n, std::size_t w) {
-  for (; n >= 8; n -= 8, from += 8) AddShares<8>(to, from, w);
+void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t n,
+               std::int32_t a, std::int32_t b) {
+  for (; n >= 8; n -= 8, from += 8) AddShares<8>(to, from, a, b);
   if (n >= 4) {
-    AddShares<4>(to, from, w);
+    AddShares<4>(to, from, a, b);
     n -= 4, from += 4;
   }
   switch (n) {
-    case 3: AddShares<3>(to, from, w); break;
-    case 2: AddShares<2>(to, from, w); break;
-    case 1: AddShares<1>(to, from, w); break;
+    case 3: AddShares<3>(to, from, a, b); break;
+    case 2: AddShares<2>(to, from, a, b); break;
+    case 1: AddShares<1>(to, from, a, b); break;
     default: break;
   }
 }
@@ -210,6 +211,14 @@ struct BuiltInKernel {
   }();
   static constexpr int kWindow = kLeft + kRight + 1;
   static constexpr std::size_t kSlots = Slot(0);  // 0 is no weight: the count of them
+  // The distinct weights in that order.
+  static constexpr std::array<std::int32_t, kSlots> kWeightOf = [] {
+    std::array<std::int32_t, kSlots> of{};
+    for (int dy = 0; dy < kTable.rows; ++dy)
+      for (int c = 0; c < 8; ++c)
+        if (kTable.weights[dy][c] != 0) of[Slot(kTable.weights[dy][c])] = kTable.weights[dy][c];
+    return of;
+  }();
   static_assert(kTable.rows >= 2);
 };
 
@@ -224,24 +233,18 @@ bool IsBuiltIn(const DitherKernel& kernel, int k) {
                     });
 }
 
-// Two rows decided in one walk: the upper row runs ahead by the kernel's left reach plus
-// one, so that every value the lower row reads is complete; each chain of the same-row
-// errors then waits on its own lookups only, and the two overlap. For a kernel of two rows
-// the shares each row sends one row down ride along in a window of registers, one for each
+// Two rows decided in one walk, for a kernel of two rows: the upper row runs ahead by the
+// kernel's left reach plus one, so that every value the lower row reads is complete; each
+// chain of the same-row errors then waits on its own lookups only, and the two overlap. The
+// shares each row sends one row down ride along in a window of registers, one for each
 // pixel of that row they reach, and are added to it as the window leaves a pixel behind:
-// the upper row's to the lower row, the lower row's to the row below the pair (r2). A
-// kernel reaching farther down keeps every share of each pixel (weight n's of pixel j at keep0 / keep1 [n x
-// keepStride + j]) for the rows farther down: looked up once, not computed again. Its
-// lower row then sends nothing itself: the caller adds all its shares, r2's too, in plain
-// loops; nor does the upper row, whose shares the lower row reads back as it needs them
-// (keep0 has zeros as far as the kernel reaches either side of the row). No windows then
-// crowd the registers.
+// the upper row's to the lower row, the lower row's to the row below the pair (r2).
 template <int K, typename Slow>
 void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint8_t* d0,
                  std::uint8_t* d1, std::int32_t width, std::int32_t threshold,
-                 std::uint8_t reverse, const std::int16_t* origin, Slow slow,
-                 std::int32_t* keep0, std::int32_t* keep1, std::size_t keepStride) {
+                 std::uint8_t reverse, const std::int16_t* origin, Slow slow) {
   using B = BuiltInKernel<K>;
+  static_assert(B::kTable.rows == 2);
   const auto share = [&]<std::size_t n>(std::int32_t v) -> std::int32_t {
     if (static_cast<std::uint32_t>(v - kShareLow) < static_cast<std::uint32_t>(kShareStride))
         [[likely]]
@@ -262,31 +265,23 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
   Window upperWindow = {}, lowerWindow = {};
   // One pixel of a row decided: its value v from the row's own values and the errors
   // bound right (e1 .. e4), its dot, its shares to the right and to the row below.
-  constexpr bool kKeeps = B::kTable.rows > 2;
-  const auto decide = [&]<bool kWindowed>(std::int32_t* row, std::uint8_t* dots,
-                                          std::int32_t* below, Window& window,
-                                          std::int32_t* keep, std::int32_t j, bool send,
-                                          std::int32_t& e1, std::int32_t& e2,
-                                          std::int32_t& e3, std::int32_t& e4) {
+  const auto decide = [&](std::int32_t* row, std::uint8_t* dots, std::int32_t* below,
+                          Window& window, std::int32_t j, bool send, std::int32_t& e1,
+                          std::int32_t& e2, std::int32_t& e3, std::int32_t& e4) {
     const std::int32_t v = row[j] + e1;
     std::int32_t sh[B::kSlots];
     sharesOfValue(v, sh);
-    if constexpr (kKeeps)
-      for (std::size_t n = 0; n < B::kSlots; ++n) keep[n * keepStride + static_cast<std::size_t>(j)] = sh[n];
     e1 = e2 + BREVIX_WEIGHT_SHARE(sh, B::Right(1));
     e2 = e3 + BREVIX_WEIGHT_SHARE(sh, B::Right(2));
     e3 = e4 + BREVIX_WEIGHT_SHARE(sh, B::Right(3));
     e4 = BREVIX_WEIGHT_SHARE(sh, B::Right(4));
-    row[j] = v;
     dots[j] = static_cast<std::uint8_t>((v <= threshold) ^ reverse);  // no branch to mispredict
-    if constexpr (kWindowed) {
-      [&]<int... q>(std::integer_sequence<int, q...>) {
-        ((window[q] += BREVIX_WEIGHT_SHARE(sh, B::Below(q - B::kLeft))), ...);
-      }(std::make_integer_sequence<int, B::kWindow>{});
-      if (send) below[j - B::kLeft] += window[0];
-      for (int q = 0; q + 1 < B::kWindow; ++q) window[q] = window[q + 1];
-      window[B::kWindow - 1] = 0;
-    }
+    [&]<int... q>(std::integer_sequence<int, q...>) {
+      ((window[q] += BREVIX_WEIGHT_SHARE(sh, B::Below(q - B::kLeft))), ...);
+    }(std::make_integer_sequence<int, B::kWindow>{});
+    if (send) below[j - B::kLeft] += window[0];
+    for (int q = 0; q + 1 < B::kWindow; ++q) window[q] = window[q + 1];
+    window[B::kWindow - 1] = 0;
   };
 #undef BREVIX_WEIGHT_SHARE
   // What a window holds for the last pixels of its row below, once its row is done.
@@ -299,21 +294,10 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
   std::int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // upper row: errors bound right
   std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;  // lower row
   const auto upper = [&](std::int32_t j, bool send) {
-    decide.template operator()<!kKeeps>(r0, d0, r1, upperWindow, keep0, j, send, a1, a2, a3, a4);
-  };
-  const auto fromAbove = [&](std::int32_t j) {
-    return [&]<int... q>(std::integer_sequence<int, q...>) {
-      return (0 + ... +
-              (B::Below(q - B::kLeft) != 0
-                   ? keep0[static_cast<std::ptrdiff_t>(B::Slot(B::Below(q - B::kLeft)) * keepStride) +
-                           j - (q - B::kLeft)]
-                   : 0));
-    }(std::make_integer_sequence<int, B::kWindow>{});
+    decide(r0, d0, r1, upperWindow, j, send, a1, a2, a3, a4);
   };
   const auto lower = [&](std::int32_t j, bool send) {
-    if constexpr (kKeeps) r1[j] += fromAbove(j);
-    decide.template operator()<!kKeeps>(r1, d1, r2, lowerWindow, keep1, j, send, c1, c2, c3,
-                                        c4);
+    decide(r1, d1, r2, lowerWindow, j, send, c1, c2, c3, c4);
   };
   constexpr std::int32_t kLag = B::kLeft + 1;
   const std::int32_t ahead = std::min(kLag, width);
@@ -322,9 +306,153 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
     upper(j, true);
     lower(j - kLag, j - kLag >= B::kLeft);
   }
-  if constexpr (!kKeeps) flush(upperWindow, r1);
+  flush(upperWindow, r1);
   for (std::int32_t j = std::max(width - kLag, 0); j < width; ++j) lower(j, j >= B::kLeft);
-  if constexpr (!kKeeps) flush(lowerWindow, r2);
+  flush(lowerWindow, r2);
+}
+
+// Each weight's share of an error as one multiplication in single precision: e x (weight /
+// divisor), the factor nudged up by 2^-20, truncates to the integer quotient while |e x
+// weight| stays below 2^19 (the product's error is then below the quotient's distance to
+// the next integer, at least 1 / divisor). Every error the share tables hold is checked
+// against the quotient all the same; the factors are used only if all agree.
+template <typename Table>
+std::vector<float> ShareFactors(const Table& table, const std::vector<std::int32_t>& weights,
+                                std::int32_t divisor, std::int32_t threshold) {
+  std::vector<float> factors(weights.size());
+  for (std::size_t n = 0; n < weights.size(); ++n) {
+    factors[n] = static_cast<float>(static_cast<double>(weights[n]) / divisor * (1 + 0x1p-20));
+    for (std::int32_t v = kShareLow; v <= kShareHigh; ++v) {
+      const std::int32_t e = v > threshold ? v - 255 : v;
+      if (static_cast<std::int32_t>(static_cast<float>(e) * factors[n]) != table.Share(n, v))
+        return {};
+    }
+  }
+  return factors;
+}
+
+// A pair of rows of a kernel reaching farther down. The walk itself carries only the
+// errors bound right; the shares of a stretch of decided pixels are then computed for all
+// weights at once, in loops the compiler packs, and added to the rows below a stretch at a
+// time while they are still in the cache: the upper row's to the lower row ahead of it, so
+// the lower row trails the upper one by a stretch; both rows' to the rows below the pair.
+// right: each row's shares to the right, four for each value (origin + 4 v, v in the share
+// tables' range). shares[set][n]: weight n's shares of the upper (set 0) and lower row,
+// zero as far as the kernel reaches either side. toLower: the upper row's sources for the
+// lower row; far[d]: both rows' sources for row d below the upper one, farRows[d] that row
+// (null past the picture).
+struct KeptPair {
+  std::int32_t *r0, *r1;
+  std::uint8_t *d0, *d1;
+  std::int32_t width, threshold;
+  std::uint8_t reverse;
+  const std::int16_t* right;
+  std::int32_t* const* shares[2];
+  const std::vector<const std::int32_t*>* toLower;
+  const std::vector<std::vector<const std::int32_t*>>* far;
+  std::int32_t* const* farRows;
+  const float* factors;  // null: compute the shares by integer division
+};
+
+// The shares of n values at most kStretch, all weights: each its own packed loop.
+constexpr std::int32_t kStretch = 256;
+template <std::size_t kSlots>
+void FactorShares(const std::int32_t* __restrict row, std::int32_t n, std::int32_t threshold,
+                  const float* factors, std::int32_t* const* to, std::int32_t at) {
+  float errors[kStretch];
+  for (std::int32_t j = 0; j < n; ++j) {
+    const std::int32_t v = row[j];
+    errors[j] = static_cast<float>(v - (v > threshold ? 255 : 0));  // packs, unlike v - 255 : v
+  }
+  for (std::size_t s = 0; s < kSlots; ++s) {
+    std::int32_t* __restrict out = to[s] + at;
+    const float f = factors[s];
+    for (std::int32_t j = 0; j < n; ++j) out[j] = static_cast<std::int32_t>(errors[j] * f);
+  }
+}
+template <std::int32_t kDivisor>
+void QuotientShares(const std::int32_t* __restrict row, std::int32_t n, std::int32_t threshold,
+                    std::int32_t weight, std::int32_t* __restrict out) {
+  for (std::int32_t j = 0; j < n; ++j) {
+    const std::int32_t v = row[j];
+    out[j] = (v - (v > threshold ? 255 : 0)) * weight / kDivisor;
+  }
+}
+
+template <int K, std::int32_t kDivisor, typename Slow>
+void DiffuseKeptPair(const KeptPair& p, Slow slow) {
+  using B = BuiltInKernel<K>;
+  constexpr std::size_t kSlots = B::kSlots;
+  // The farthest any row below reaches left of its source.
+  constexpr std::int32_t kLeftMost = [] {
+    std::int32_t most = 0;
+    for (int dy = 1; dy < B::kTable.rows; ++dy)
+      for (int dx = -3; dx < 0; ++dx)
+        if (B::kTable.weights[dy][3 + dx] != 0) most = std::max(most, -dx);
+    return most;
+  }();
+  // A value outside the tables' range makes every later share an integer quotient.
+  bool wild = p.factors == nullptr;
+  const auto decide = [&](std::int32_t* row, std::uint8_t* dots, std::int32_t j,
+                          std::int32_t& e1, std::int32_t& e2, std::int32_t& e3,
+                          std::int32_t& e4) {
+    const std::int32_t v = row[j] + e1;
+    std::int32_t s[4];
+    if (static_cast<std::uint32_t>(v - kShareLow) < static_cast<std::uint32_t>(kShareStride))
+        [[likely]] {
+      const std::int16_t* at = p.right + 4 * static_cast<std::ptrdiff_t>(v);
+      for (int d = 0; d < 4; ++d) s[d] = B::Right(d + 1) != 0 ? at[d] : 0;
+    } else {
+      for (int d = 0; d < 4; ++d) s[d] = slow(d, v);
+      wild = true;
+    }
+    e1 = e2 + s[0];
+    e2 = e3 + s[1];
+    e3 = e4 + s[2];
+    e4 = s[3];
+    row[j] = v;
+    dots[j] = static_cast<std::uint8_t>((v <= p.threshold) ^ p.reverse);  // no branch to mispredict
+  };
+  // Weight n's shares of row[a, b) into to[n][a, b).
+  const auto sharesOfRow = [&](const std::int32_t* row, std::int32_t a, std::int32_t b,
+                               std::int32_t* const* to) {
+    if (!wild)
+      for (; a < b; a += kStretch)
+        FactorShares<kSlots>(row + a, std::min(b - a, kStretch), p.threshold, p.factors, to, a);
+    else
+      for (std::size_t n = 0; n < kSlots; ++n)
+        QuotientShares<kDivisor>(row + a, b - a, p.threshold, B::kWeightOf[n], to[n] + a);
+  };
+  const std::int32_t width = p.width;
+  std::int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // upper row: errors bound right
+  std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;  // lower row
+  // Decided up to: upper, lower; complete up to: the lower row, the rows below the pair.
+  std::int32_t upper = 0, lower = 0, lowerReady = 0, farReady = 0;
+  while (lower < width) {
+    const std::int32_t u0 = upper, l0 = lower;
+    const std::int32_t nu = std::min(width - upper, kStretch);
+    const std::int32_t nl = std::min(lowerReady - lower, kStretch);
+    const std::int32_t both = std::min(nu, nl);
+    for (std::int32_t s = 0; s < both; ++s) {
+      decide(p.r0, p.d0, u0 + s, a1, a2, a3, a4);
+      decide(p.r1, p.d1, l0 + s, c1, c2, c3, c4);
+    }
+    for (std::int32_t s = both; s < nu; ++s) decide(p.r0, p.d0, u0 + s, a1, a2, a3, a4);
+    for (std::int32_t s = both; s < nl; ++s) decide(p.r1, p.d1, l0 + s, c1, c2, c3, c4);
+    upper += nu;
+    lower += nl;
+    sharesOfRow(p.r0, u0, upper, p.shares[0]);
+    sharesOfRow(p.r1, l0, lower, p.shares[1]);
+    // A pixel below is complete once every pixel reaching it is decided.
+    const std::int32_t toLower = upper == width ? width : std::max(lowerReady, upper - kLeftMost);
+    AddShares(p.r1, p.toLower->data(), p.toLower->size(), lowerReady, toLower);
+    lowerReady = toLower;
+    const std::int32_t toFar = lower == width ? width : std::max(farReady, lower - kLeftMost);
+    for (std::size_t d = 2; d < p.far->size(); ++d)
+      if (p.farRows[d])
+        AddShares(p.farRows[d], (*p.far)[d].data(), (*p.far)[d].size(), farReady, toFar);
+    farReady = toFar;
+  }
 }
 
 // kDivisor 0 divides by the kernel's own divisor at run time; the five kernels' divisors
@@ -413,12 +541,23 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
       into.insert(into.end(), lower.begin(), lower.end());
     }
   }
-  const auto addPairBelow = [&](std::int32_t i) {
-    for (std::int32_t d = 2; d <= reach + 1 && i + d < t.height; ++d) {
-      const auto& from = pairSources[static_cast<std::size_t>(d)];
-      AddShares(ringRow(i + d), from.data(), from.size(), w);
-    }
-  };
+  // The shares to the right of a pair's rows, four for each value the tables hold, and
+  // the single-precision factors of the shares below.
+  std::vector<std::int16_t> rightShares;
+  std::vector<float> factors;
+  std::vector<std::int32_t*> farRows;
+  std::int32_t* pairShares[2][8] = {};
+  if (pairs && kBuiltInRows > 2) {
+    rightShares.resize(4 * kShareStride);
+    for (std::int32_t v = kShareLow; v <= kShareHigh; ++v)
+      for (std::size_t d = 0; d < 4; ++d)
+        rightShares[4 * static_cast<std::size_t>(v - kShareLow) + d] =
+            static_cast<std::int16_t>(table.Share(right[d + 1], v));
+    factors = ShareFactors(table, k.weights, divisor, t.threshold);
+    farRows.resize(pairSources.size());
+    for (std::size_t set = 0; set < 2; ++set)
+      for (std::size_t n = 0; n < nw && n < 8; ++n) pairShares[set][n] = sharesOf(n, set);
+  }
   // Row i's shares to the rows from firstDy below on, taken from its decided values.
   const auto sendBelow = [&](std::int32_t i, std::int32_t firstDy) {
     if (firstDy > reach || i + firstDy >= t.height) return;
@@ -438,7 +577,7 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     }
     for (std::int32_t dy = firstDy; dy <= reach && i + dy < t.height; ++dy) {
       const auto& from = sources[0][static_cast<std::size_t>(dy)];
-      AddShares(ringRow(i + dy), from.data(), from.size(), w);
+      AddShares(ringRow(i + dy), from.data(), from.size(), 0, t.width);
     }
   };
   const auto refill = [&](std::int32_t i) {
@@ -452,14 +591,26 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   for (std::int32_t i = 0; i < t.height;) {
     if constexpr (kBuiltIn >= 0) {
       if (pairs && i + 1 < t.height) {
-        // The lower row's shares one row down go to a row of no use below the last.
-        std::int32_t* third = i + 2 < t.height ? ringRow(i + 2) : spare.data();
-        DiffusePair<(kBuiltIn >= 0 ? kBuiltIn : 0)>(
-            ringRow(i), ringRow(i + 1), third, dotsOf(i), dotsOf(i + 1), t.width, t.threshold,
-            static_cast<std::uint8_t>(t.reverse ? 1 : 0), origin,
-            [&](std::size_t n, std::int32_t v) { return table.Share(n, v); }, sharesOf(0, 0),
-            sharesOf(0, 1), stride);
-        if constexpr (kBuiltInRows > 2) addPairBelow(i);
+        constexpr int kK = kBuiltIn >= 0 ? kBuiltIn : 0;
+        if constexpr (kBuiltInRows > 2) {
+          for (std::size_t d = 2; d < farRows.size(); ++d)
+            farRows[d] = i + static_cast<std::int32_t>(d) < t.height
+                             ? ringRow(i + static_cast<std::int32_t>(d))
+                             : nullptr;
+          const KeptPair pair{ringRow(i), ringRow(i + 1), dotsOf(i), dotsOf(i + 1), t.width,
+                              t.threshold, static_cast<std::uint8_t>(t.reverse ? 1 : 0),
+                              rightShares.data() - 4 * kShareLow,
+                              {pairShares[0], pairShares[1]}, &sources[0][1], &pairSources,
+                              farRows.data(), factors.empty() ? nullptr : factors.data()};
+          DiffuseKeptPair<kK, kDivisor>(
+              pair, [&](int d, std::int32_t v) { return table.Share(right[d + 1], v); });
+        } else {
+          // The lower row's shares one row down go to a row of no use below the last.
+          std::int32_t* third = i + 2 < t.height ? ringRow(i + 2) : spare.data();
+          DiffusePair<kK>(ringRow(i), ringRow(i + 1), third, dotsOf(i), dotsOf(i + 1), t.width,
+                          t.threshold, static_cast<std::uint8_t>(t.reverse ? 1 : 0), origin,
+                          [&](std::size_t n, std::int32_t v) { return table.Share(n, v); });
+        }
         refill(i);
         refill(i + 1);
         i += 2;
