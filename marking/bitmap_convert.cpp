@@ -151,7 +151,8 @@ class ShareTable {
 // to[j] += from[0][j] + ... + from[N - 1][j]: the shares a row sends one row below, in one
 // pass over that row, for the pixels [a, b) of it.
 template <std::size_t N>
-void AddShares(std::int32_t* to, const std::int32_t* const* from, std::int32_t a, std::int32_t b) {
+[[gnu::always_inline]] inline void AddShares(std::int32_t* to, const std::int32_t* const* from,
+                                             std::int32_t a, std::int32_t b) {
   for (std::int32_t j = a; j < b; ++j) {
     std::int32_t sum = 0;
     for (std::size_t e = 0; e < N; ++e) sum += from[e][j];
@@ -159,8 +160,8 @@ void AddShares(std::int32_t* to, const std::int32_t* const* from, std::int32_t a
   }
 }
 
-void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t n,
-               std::int32_t a, std::int32_t b) {
+[[gnu::always_inline]] inline void AddShares(std::int32_t* to, const std::int32_t* const* from,
+                                             std::size_t n, std::int32_t a, std::int32_t b) {
   for (; n >= 8; n -= 8, from += 8) AddShares<8>(to, from, a, b);
   if (n >= 4) {
     AddShares<4>(to, from, a, b);
@@ -332,7 +333,7 @@ std::vector<float> ShareFactors(const Table& table, const std::vector<std::int32
 }
 
 // A pair of rows of a kernel reaching farther down. The walk itself carries only the
-// errors bound right; the shares of a stretch of decided pixels are then computed for all
+// errors bound right and keeps each value; the dots and the shares of a stretch of decided pixels are then computed for all
 // weights at once, in loops the compiler packs, and added to the rows below a stretch at a
 // time while they are still in the cache: the upper row's to the lower row ahead of it, so
 // the lower row trails the upper one by a stretch; both rows' to the rows below the pair.
@@ -357,7 +358,7 @@ struct KeptPair {
 // The shares of n values at most kStretch, all weights: each its own packed loop.
 constexpr std::int32_t kStretch = 256;
 template <std::size_t kSlots>
-void FactorShares(const std::int32_t* __restrict row, std::int32_t n, std::int32_t threshold,
+[[gnu::always_inline]] inline void FactorShares(const std::int32_t* __restrict row, std::int32_t n, std::int32_t threshold,
                   const float* factors, std::int32_t* const* to, std::int32_t at) {
   float errors[kStretch];
   for (std::int32_t j = 0; j < n; ++j) {
@@ -370,6 +371,12 @@ void FactorShares(const std::int32_t* __restrict row, std::int32_t n, std::int32
     for (std::int32_t j = 0; j < n; ++j) out[j] = static_cast<std::int32_t>(errors[j] * f);
   }
 }
+// The dots of n decided values.
+[[gnu::always_inline]] inline void DotsOf(const std::int32_t* __restrict row, std::int32_t n, std::int32_t threshold,
+            std::uint8_t reverse, std::uint8_t* __restrict dots) {
+  for (std::int32_t j = 0; j < n; ++j)
+    dots[j] = static_cast<std::uint8_t>((row[j] <= threshold) ^ reverse);
+}
 template <std::int32_t kDivisor>
 void QuotientShares(const std::int32_t* __restrict row, std::int32_t n, std::int32_t threshold,
                     std::int32_t weight, std::int32_t* __restrict out) {
@@ -379,7 +386,53 @@ void QuotientShares(const std::int32_t* __restrict row, std::int32_t n, std::int
   }
 }
 
-template <int K, std::int32_t kDivisor, typename Slow>
+// The packed passes of a pair, once for plain SSE2 and once for AVX2, chosen at run time:
+// integer sums and single products either way, so both give the same values.
+struct PlainLoops {
+  static void Add(std::int32_t* to, const std::int32_t* const* from, std::size_t n,
+                  std::int32_t a, std::int32_t b) {
+    AddShares(to, from, n, a, b);
+  }
+  template <std::size_t kSlots>
+  static void Factors(const std::int32_t* row, std::int32_t n, std::int32_t threshold,
+                      const float* factors, std::int32_t* const* to, std::int32_t at) {
+    FactorShares<kSlots>(row, n, threshold, factors, to, at);
+  }
+  static void Dots(const std::int32_t* row, std::int32_t n, std::int32_t threshold,
+                   std::uint8_t reverse, std::uint8_t* dots) {
+    DotsOf(row, n, threshold, reverse, dots);
+  }
+};
+#if defined(__GNUC__) && defined(__x86_64__)
+constexpr bool kWideLoops = true;
+struct WideLoops {
+  [[gnu::target("avx2")]] static void Add(std::int32_t* to, const std::int32_t* const* from,
+                                          std::size_t n, std::int32_t a, std::int32_t b) {
+    AddShares(to, from, n, a, b);
+  }
+  template <std::size_t kSlots>
+  [[gnu::target("avx2")]] static void Factors(const std::int32_t* row, std::int32_t n,
+                                              std::int32_t threshold, const float* factors,
+                                              std::int32_t* const* to, std::int32_t at) {
+    FactorShares<kSlots>(row, n, threshold, factors, to, at);
+  }
+  [[gnu::target("avx2")]] static void Dots(const std::int32_t* row, std::int32_t n,
+                                           std::int32_t threshold, std::uint8_t reverse,
+                                           std::uint8_t* dots) {
+    DotsOf(row, n, threshold, reverse, dots);
+  }
+};
+bool ProcessorHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+constexpr bool kWideLoops = false;
+using WideLoops = PlainLoops;
+bool ProcessorHasAvx2() { return false; }
+#endif
+
+template <int K, std::int32_t kDivisor, typename Loops, typename Slow>
 void DiffuseKeptPair(const KeptPair& p, Slow slow) {
   using B = BuiltInKernel<K>;
   constexpr std::size_t kSlots = B::kSlots;
@@ -393,8 +446,7 @@ void DiffuseKeptPair(const KeptPair& p, Slow slow) {
   }();
   // A value outside the tables' range makes every later share an integer quotient.
   bool wild = p.factors == nullptr;
-  const auto decide = [&](std::int32_t* row, std::uint8_t* dots, std::int32_t j,
-                          std::int32_t& e1, std::int32_t& e2, std::int32_t& e3,
+  const auto decide = [&](std::int32_t* row, std::int32_t j, std::int32_t& e1, std::int32_t& e2, std::int32_t& e3,
                           std::int32_t& e4) {
     const std::int32_t v = row[j] + e1;
     std::int32_t s[4];
@@ -411,14 +463,14 @@ void DiffuseKeptPair(const KeptPair& p, Slow slow) {
     e3 = e4 + s[2];
     e4 = s[3];
     row[j] = v;
-    dots[j] = static_cast<std::uint8_t>((v <= p.threshold) ^ p.reverse);  // no branch to mispredict
   };
   // Weight n's shares of row[a, b) into to[n][a, b).
   const auto sharesOfRow = [&](const std::int32_t* row, std::int32_t a, std::int32_t b,
                                std::int32_t* const* to) {
     if (!wild)
       for (; a < b; a += kStretch)
-        FactorShares<kSlots>(row + a, std::min(b - a, kStretch), p.threshold, p.factors, to, a);
+        Loops::template Factors<kSlots>(row + a, std::min(b - a, kStretch), p.threshold,
+                                        p.factors, to, a);
     else
       for (std::size_t n = 0; n < kSlots; ++n)
         QuotientShares<kDivisor>(row + a, b - a, p.threshold, B::kWeightOf[n], to[n] + a);
@@ -434,23 +486,25 @@ void DiffuseKeptPair(const KeptPair& p, Slow slow) {
     const std::int32_t nl = std::min(lowerReady - lower, kStretch);
     const std::int32_t both = std::min(nu, nl);
     for (std::int32_t s = 0; s < both; ++s) {
-      decide(p.r0, p.d0, u0 + s, a1, a2, a3, a4);
-      decide(p.r1, p.d1, l0 + s, c1, c2, c3, c4);
+      decide(p.r0, u0 + s, a1, a2, a3, a4);
+      decide(p.r1, l0 + s, c1, c2, c3, c4);
     }
-    for (std::int32_t s = both; s < nu; ++s) decide(p.r0, p.d0, u0 + s, a1, a2, a3, a4);
-    for (std::int32_t s = both; s < nl; ++s) decide(p.r1, p.d1, l0 + s, c1, c2, c3, c4);
+    for (std::int32_t s = both; s < nu; ++s) decide(p.r0, u0 + s, a1, a2, a3, a4);
+    for (std::int32_t s = both; s < nl; ++s) decide(p.r1, l0 + s, c1, c2, c3, c4);
     upper += nu;
     lower += nl;
     sharesOfRow(p.r0, u0, upper, p.shares[0]);
     sharesOfRow(p.r1, l0, lower, p.shares[1]);
+    Loops::Dots(p.r0 + u0, upper - u0, p.threshold, p.reverse, p.d0 + u0);
+    Loops::Dots(p.r1 + l0, lower - l0, p.threshold, p.reverse, p.d1 + l0);
     // A pixel below is complete once every pixel reaching it is decided.
     const std::int32_t toLower = upper == width ? width : std::max(lowerReady, upper - kLeftMost);
-    AddShares(p.r1, p.toLower->data(), p.toLower->size(), lowerReady, toLower);
+    Loops::Add(p.r1, p.toLower->data(), p.toLower->size(), lowerReady, toLower);
     lowerReady = toLower;
     const std::int32_t toFar = lower == width ? width : std::max(farReady, lower - kLeftMost);
     for (std::size_t d = 2; d < p.far->size(); ++d)
       if (p.farRows[d])
-        AddShares(p.farRows[d], (*p.far)[d].data(), (*p.far)[d].size(), farReady, toFar);
+        Loops::Add(p.farRows[d], (*p.far)[d].data(), (*p.far)[d].size(), farReady, toFar);
     farReady = toFar;
   }
 }
@@ -547,6 +601,7 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   std::vector<float> factors;
   std::vector<std::int32_t*> farRows;
   std::int32_t* pairShares[2][8] = {};
+  const bool wide = kWideLoops && DitherWideLoops && ProcessorHasAvx2();
   if (pairs && kBuiltInRows > 2) {
     rightShares.resize(4 * kShareStride);
     for (std::int32_t v = kShareLow; v <= kShareHigh; ++v)
@@ -602,8 +657,11 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
                               rightShares.data() - 4 * kShareLow,
                               {pairShares[0], pairShares[1]}, &sources[0][1], &pairSources,
                               farRows.data(), factors.empty() ? nullptr : factors.data()};
-          DiffuseKeptPair<kK, kDivisor>(
-              pair, [&](int d, std::int32_t v) { return table.Share(right[d + 1], v); });
+          const auto slow = [&](int d, std::int32_t v) { return table.Share(right[d + 1], v); };
+          if (wide)
+            DiffuseKeptPair<kK, kDivisor, WideLoops>(pair, slow);
+          else
+            DiffuseKeptPair<kK, kDivisor, PlainLoops>(pair, slow);
         } else {
           // The lower row's shares one row down go to a row of no use below the last.
           std::int32_t* third = i + 2 < t.height ? ringRow(i + 2) : spare.data();

@@ -38,7 +38,11 @@ void Convert(BitmapConverter& conv, const BmpPicture& picture) {
 
 class BitmapTest : public ::testing::Test {
  protected:
-  void SetUp() override { testsupport::ResetEngineGlobals(); }
+  void SetUp() override {
+    testsupport::ResetEngineGlobals();
+    DitherWideLoops = true;
+  }
+  void TearDown() override { DitherWideLoops = true; }
 };
 
 TEST_F(BitmapTest, ReadsEveryBitCountAndHeaderVersion) {
@@ -290,28 +294,40 @@ TEST_F(BitmapTest, DitherKernelsDiffuseAsWorkedByHand) {
     ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
     EXPECT_EQ(conv.DotMatrix, first);
   }
-  // The whole matrix against the pixel-by-pixel form, every kernel, a noisy picture and
-  // one of values far outside the grey range; rows are decided two at a time, so odd row
-  // counts and pictures narrower than a kernel's reach are among the sizes.
+  // The whole matrix against the pixel-by-pixel form, every kernel: a noisy picture, one
+  // of values far outside the grey range, and one of grey values with a few far outside
+  // among them (the shares change their arithmetic there). Rows are decided two at a time,
+  // so odd row counts and pictures narrower than a kernel's reach are among the sizes; a
+  // row wider than the stretches the packed loops take at once comes last. Both forms of
+  // those loops: where the processor lacks the wide one, the plain form runs twice.
   std::mt19937 random(7);
   const auto kernels = MakeDitherKernels();
-  const std::pair<int, int> sizes[] = {{37, 23}, {1, 6}, {2, 5}, {3, 4}, {4, 1}, {5, 3}, {9, 2}};
-  for (const auto& [w, h] : sizes)
-    for (int k = 0; k < 2 * kDitherKernelCount; ++k) {
-      std::vector<std::int32_t> noise(static_cast<std::size_t>(w * h));
-      for (auto& v : noise)
-        v = k < kDitherKernelCount ? static_cast<std::int32_t>(random() % 256)
-                                   : static_cast<std::int32_t>(random() % 5000) - 2000;
-      BitmapConverter conv;
-      conv.MarkMode = 1, conv.DitherMethod = k % kDitherKernelCount;
-      conv.GreyWidth = w, conv.GreyHeight = h;
-      conv.GreyImage = noise;
-      conv.GreyThreshold = 120;
-      ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
-      std::vector<std::uint8_t> expected;
-      ReferenceDither(noise, w, h, 120, kernels[k % kDitherKernelCount], expected);
-      EXPECT_EQ(conv.DotMatrix, expected) << w << " x " << h << ", case " << k;
-    }
+  const std::pair<int, int> sizes[] = {{37, 23}, {1, 6}, {2, 5}, {3, 4},
+                                       {4, 1}, {5, 3}, {9, 2}, {600, 7}};
+  for (const bool wide : {true, false}) {
+    for (const auto& [w, h] : sizes)
+      for (int k = 0; k < 3 * kDitherKernelCount; ++k) {
+        DitherWideLoops = wide;
+        std::vector<std::int32_t> noise(static_cast<std::size_t>(w * h));
+        const int kind = k / kDitherKernelCount;
+        for (std::size_t at = 0; at < noise.size(); ++at) {
+          const auto grey = static_cast<std::int32_t>(random() % 256);
+          noise[at] = kind == 1                      ? grey * 19 - 2000
+                      : kind == 2 && at % 97 == 96 ? 4000
+                                                   : grey;
+        }
+        BitmapConverter conv;
+        conv.MarkMode = 1, conv.DitherMethod = k % kDitherKernelCount;
+        conv.GreyWidth = w, conv.GreyHeight = h;
+        conv.GreyImage = noise;
+        conv.GreyThreshold = 120;
+        ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
+        std::vector<std::uint8_t> expected;
+        ReferenceDither(noise, w, h, 120, kernels[k % kDitherKernelCount], expected);
+        EXPECT_EQ(conv.DotMatrix, expected)
+            << w << " x " << h << ", case " << k << (wide ? ", wide" : ", plain");
+      }
+  }
   // A kernel changed from its built-in form is diffused as it stands.
   BitmapConverter changed;
   changed.MarkMode = 1, changed.DitherMethod = 0;
