@@ -446,9 +446,14 @@ void DiffuseKeptPair(const KeptPair& p, Slow slow) {
   }();
   // A value outside the tables' range makes every later share an integer quotient.
   bool wild = p.factors == nullptr;
-  const auto decide = [&](std::int32_t* row, std::int32_t j, std::int32_t& e1, std::int32_t& e2, std::int32_t& e3,
-                          std::int32_t& e4) {
-    const std::int32_t v = row[j] + e1;
+  // One pixel of a row decided: q is its value but for the share of the pixel before,
+  // e2 .. e4 the errors bound farther right. The next pixel's own value and e2 are added
+  // before the lookup, so that from one value to the next there is the lookup and one
+  // addition. Reads one value past the row (the ring has room for it).
+  const auto decide = [&](std::int32_t* row, std::int32_t j, std::int32_t& q, std::int32_t& e2,
+                          std::int32_t& e3, std::int32_t& e4) {
+    const std::int32_t v = q;
+    const std::int32_t next = row[j + 1] + e2;
     std::int32_t s[4];
     if (static_cast<std::uint32_t>(v - kShareLow) < static_cast<std::uint32_t>(kShareStride))
         [[likely]] {
@@ -458,7 +463,7 @@ void DiffuseKeptPair(const KeptPair& p, Slow slow) {
       for (int d = 0; d < 4; ++d) s[d] = slow(d, v);
       wild = true;
     }
-    e1 = e2 + s[0];
+    q = next + s[0];
     e2 = e3 + s[1];
     e3 = e4 + s[2];
     e4 = s[3];
@@ -485,14 +490,19 @@ void DiffuseKeptPair(const KeptPair& p, Slow slow) {
     const std::int32_t nu = std::min(width - upper, kStretch);
     const std::int32_t nl = std::min(lowerReady - lower, kStretch);
     const std::int32_t both = std::min(nu, nl);
+    // The first pixels' values; a stretch's last pixel read the one after it before that
+    // was complete, and the errors bound for it are kept apart from it again.
+    std::int32_t qa = p.r0[u0] + a1, qc = p.r1[l0] + c1;
     for (std::int32_t s = 0; s < both; ++s) {
-      decide(p.r0, u0 + s, a1, a2, a3, a4);
-      decide(p.r1, l0 + s, c1, c2, c3, c4);
+      decide(p.r0, u0 + s, qa, a2, a3, a4);
+      decide(p.r1, l0 + s, qc, c2, c3, c4);
     }
-    for (std::int32_t s = both; s < nu; ++s) decide(p.r0, u0 + s, a1, a2, a3, a4);
-    for (std::int32_t s = both; s < nl; ++s) decide(p.r1, l0 + s, c1, c2, c3, c4);
+    for (std::int32_t s = both; s < nu; ++s) decide(p.r0, u0 + s, qa, a2, a3, a4);
+    for (std::int32_t s = both; s < nl; ++s) decide(p.r1, l0 + s, qc, c2, c3, c4);
     upper += nu;
     lower += nl;
+    a1 = qa - p.r0[upper];
+    c1 = qc - p.r1[lower];
     sharesOfRow(p.r0, u0, upper, p.shares[0]);
     sharesOfRow(p.r1, l0, lower, p.shares[1]);
     Loops::Dots(p.r0 + u0, upper - u0, p.threshold, p.reverse, p.d0 + u0);
@@ -563,7 +573,8 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
             sharesOf(static_cast<std::size_t>(b.weightIndex), set) - b.dx);
   // A pair of rows needs one row more: the lower one's reach.
   const auto ringRows = static_cast<std::size_t>(reach) + (pairs ? 2 : 1);
-  std::vector<std::int32_t> ring(ringRows * w, 0);
+  // One value more: a pair's walk reads one past its row.
+  std::vector<std::int32_t> ring(ringRows * w + 1, 0);
   const auto ringRow = [&](std::int32_t r) {
     return ring.data() + static_cast<std::size_t>(r) % ringRows * w;
   };
@@ -575,7 +586,9 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     if (t.scale == 1) {
       std::copy_n(source, w, row);
     } else if (t.scale == 2) {
-      for (std::size_t j = 0; j < w; ++j) row[j] = source[j / 2];
+      // Pairs of the same value, in a loop the compiler packs.
+      for (std::size_t s = 0; s < w / 2; ++s) row[2 * s] = row[2 * s + 1] = source[s];
+      if (w % 2 != 0) row[w - 1] = source[w / 2];
     } else {
       const auto scale = static_cast<std::size_t>(t.scale);
       for (std::size_t j = 0; j < w; ++j) row[j] = source[j / scale];
