@@ -150,17 +150,19 @@ class ShareTable {
 
 // to[j] += from[0][j] + ... + from[N - 1][j]: the shares a row sends one row below, in one
 // pass over that row, for the pixels [a, b) of it.
-template <std::size_t N>
-[[gnu::always_inline]] inline void AddShares(std::int32_t* to, const std::int32_t* const* from,
+// Sixteen-bit shares are summed in sixteen bits: twice the values a packed addition takes.
+template <std::size_t N, typename Share>
+[[gnu::always_inline]] inline void AddShares(std::int32_t* to, const Share* const* from,
                                              std::int32_t a, std::int32_t b) {
   for (std::int32_t j = a; j < b; ++j) {
-    std::int32_t sum = 0;
-    for (std::size_t e = 0; e < N; ++e) sum += from[e][j];
+    Share sum = 0;
+    for (std::size_t e = 0; e < N; ++e) sum = static_cast<Share>(sum + from[e][j]);
     to[j] += sum;
   }
 }
 
-[[gnu::always_inline]] inline void AddShares(std::int32_t* to, const std::int32_t* const* from,
+template <typename Share>
+[[gnu::always_inline]] inline void AddShares(std::int32_t* to, const Share* const* from,
                                              std::size_t n, std::int32_t a, std::int32_t b) {
   for (; n >= 8; n -= 8, from += 8) AddShares<8>(to, from, a, b);
   if (n >= 4) {
@@ -353,22 +355,30 @@ struct KeptPair {
   const std::vector<std::vector<const std::int32_t*>>* far;
   std::int32_t* const* farRows;
   const float* factors;  // null: compute the shares by integer division
+  // The same in sixteen bits, for the factors' shares: they and their sums stay within
+  // 2 x 1279 there.
+  std::int16_t* const* narrow[2];
+  const std::vector<const std::int16_t*>* narrowToLower;
+  const std::vector<std::vector<const std::int16_t*>>* narrowFar;
 };
 
 // The shares of n values at most kStretch, all weights: each its own packed loop.
 constexpr std::int32_t kStretch = 256;
 template <std::size_t kSlots>
-[[gnu::always_inline]] inline void FactorShares(const std::int32_t* __restrict row, std::int32_t n, std::int32_t threshold,
-                  const float* factors, std::int32_t* const* to, std::int32_t at) {
+[[gnu::always_inline]] inline void FactorShares(const std::int32_t* __restrict row,
+                                                std::int32_t n, std::int32_t threshold,
+                                                const float* factors, std::int16_t* const* to,
+                                                std::int32_t at) {
   float errors[kStretch];
   for (std::int32_t j = 0; j < n; ++j) {
     const std::int32_t v = row[j];
     errors[j] = static_cast<float>(v - (v > threshold ? 255 : 0));  // packs, unlike v - 255 : v
   }
   for (std::size_t s = 0; s < kSlots; ++s) {
-    std::int32_t* __restrict out = to[s] + at;
+    std::int16_t* __restrict out = to[s] + at;
     const float f = factors[s];
-    for (std::int32_t j = 0; j < n; ++j) out[j] = static_cast<std::int32_t>(errors[j] * f);
+    for (std::int32_t j = 0; j < n; ++j)
+      out[j] = static_cast<std::int16_t>(static_cast<std::int32_t>(errors[j] * f));
   }
 }
 // The dots of n decided values.
@@ -389,13 +399,14 @@ void QuotientShares(const std::int32_t* __restrict row, std::int32_t n, std::int
 // The packed passes of a pair, once for plain SSE2 and once for AVX2, chosen at run time:
 // integer sums and single products either way, so both give the same values.
 struct PlainLoops {
-  static void Add(std::int32_t* to, const std::int32_t* const* from, std::size_t n,
-                  std::int32_t a, std::int32_t b) {
+  template <typename Share>
+  static void Add(std::int32_t* to, const Share* const* from, std::size_t n, std::int32_t a,
+                  std::int32_t b) {
     AddShares(to, from, n, a, b);
   }
   template <std::size_t kSlots>
   static void Factors(const std::int32_t* row, std::int32_t n, std::int32_t threshold,
-                      const float* factors, std::int32_t* const* to, std::int32_t at) {
+                      const float* factors, std::int16_t* const* to, std::int32_t at) {
     FactorShares<kSlots>(row, n, threshold, factors, to, at);
   }
   static void Dots(const std::int32_t* row, std::int32_t n, std::int32_t threshold,
@@ -406,14 +417,15 @@ struct PlainLoops {
 #if defined(__GNUC__) && defined(__x86_64__)
 constexpr bool kWideLoops = true;
 struct WideLoops {
-  [[gnu::target("avx2")]] static void Add(std::int32_t* to, const std::int32_t* const* from,
+  template <typename Share>
+  [[gnu::target("avx2")]] static void Add(std::int32_t* to, const Share* const* from,
                                           std::size_t n, std::int32_t a, std::int32_t b) {
     AddShares(to, from, n, a, b);
   }
   template <std::size_t kSlots>
   [[gnu::target("avx2")]] static void Factors(const std::int32_t* row, std::int32_t n,
                                               std::int32_t threshold, const float* factors,
-                                              std::int32_t* const* to, std::int32_t at) {
+                                              std::int16_t* const* to, std::int32_t at) {
     FactorShares<kSlots>(row, n, threshold, factors, to, at);
   }
   [[gnu::target("avx2")]] static void Dots(const std::int32_t* row, std::int32_t n,
@@ -436,6 +448,7 @@ template <int K, std::int32_t kDivisor, typename Loops, typename Slow>
 void DiffuseKeptPair(const KeptPair& p, Slow slow) {
   using B = BuiltInKernel<K>;
   constexpr std::size_t kSlots = B::kSlots;
+  static_assert(kSlots <= 8);
   // The farthest any row below reaches left of its source.
   constexpr std::int32_t kLeftMost = [] {
     std::int32_t most = 0;
@@ -469,16 +482,32 @@ void DiffuseKeptPair(const KeptPair& p, Slow slow) {
     e4 = s[3];
     row[j] = v;
   };
-  // Weight n's shares of row[a, b) into to[n][a, b).
+  // The shares are sixteen-bit products until a value leaves the tables' range; those so
+  // far are then widened, and the rest are quotients in 32 bits.
+  bool narrow = !wild;
+  // Weight n's shares of row[a, b) into those of its set (0 the upper row), at [a, b).
   const auto sharesOfRow = [&](const std::int32_t* row, std::int32_t a, std::int32_t b,
-                               std::int32_t* const* to) {
-    if (!wild)
+                               std::size_t set) {
+    if (narrow)
       for (; a < b; a += kStretch)
         Loops::template Factors<kSlots>(row + a, std::min(b - a, kStretch), p.threshold,
-                                        p.factors, to, a);
+                                        p.factors, p.narrow[set], a);
     else
       for (std::size_t n = 0; n < kSlots; ++n)
-        QuotientShares<kDivisor>(row + a, b - a, p.threshold, B::kWeightOf[n], to[n] + a);
+        QuotientShares<kDivisor>(row + a, b - a, p.threshold, B::kWeightOf[n],
+                                 p.shares[set][n] + a);
+  };
+  const auto widen = [&](std::size_t set, std::int32_t done) {
+    for (std::size_t n = 0; n < kSlots; ++n)
+      std::copy_n(p.narrow[set][n], done, p.shares[set][n]);
+  };
+  const auto add = [&](std::int32_t* to, const std::vector<const std::int16_t*>& narrowFrom,
+                       const std::vector<const std::int32_t*>& from, std::int32_t a,
+                       std::int32_t b) {
+    if (narrow)
+      Loops::Add(to, narrowFrom.data(), narrowFrom.size(), a, b);
+    else
+      Loops::Add(to, from.data(), from.size(), a, b);
   };
   const std::int32_t width = p.width;
   std::int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // upper row: errors bound right
@@ -503,18 +532,23 @@ void DiffuseKeptPair(const KeptPair& p, Slow slow) {
     lower += nl;
     a1 = qa - p.r0[upper];
     c1 = qc - p.r1[lower];
-    sharesOfRow(p.r0, u0, upper, p.shares[0]);
-    sharesOfRow(p.r1, l0, lower, p.shares[1]);
+    if (narrow && wild) {
+      widen(0, u0);
+      widen(1, l0);
+      narrow = false;
+    }
+    sharesOfRow(p.r0, u0, upper, 0);
+    sharesOfRow(p.r1, l0, lower, 1);
     Loops::Dots(p.r0 + u0, upper - u0, p.threshold, p.reverse, p.d0 + u0);
     Loops::Dots(p.r1 + l0, lower - l0, p.threshold, p.reverse, p.d1 + l0);
     // A pixel below is complete once every pixel reaching it is decided.
     const std::int32_t toLower = upper == width ? width : std::max(lowerReady, upper - kLeftMost);
-    Loops::Add(p.r1, p.toLower->data(), p.toLower->size(), lowerReady, toLower);
+    add(p.r1, *p.narrowToLower, *p.toLower, lowerReady, toLower);
     lowerReady = toLower;
     const std::int32_t toFar = lower == width ? width : std::max(farReady, lower - kLeftMost);
     for (std::size_t d = 2; d < p.far->size(); ++d)
       if (p.farRows[d])
-        Loops::Add(p.farRows[d], (*p.far)[d].data(), (*p.far)[d].size(), farReady, toFar);
+        add(p.farRows[d], (*p.narrowFar)[d], (*p.far)[d], farReady, toFar);
     farReady = toFar;
   }
 }
@@ -614,6 +648,10 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   std::vector<float> factors;
   std::vector<std::int32_t*> farRows;
   std::int32_t* pairShares[2][8] = {};
+  std::int16_t* narrowShares[2][8] = {};
+  std::vector<std::int16_t> narrow;
+  std::vector<const std::int16_t*> narrowToLower;
+  std::vector<std::vector<const std::int16_t*>> narrowFar;
   const bool wide = kWideLoops && DitherWideLoops && ProcessorHasAvx2();
   if (pairs && kBuiltInRows > 2) {
     rightShares.resize(4 * kShareStride);
@@ -625,6 +663,18 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     farRows.resize(pairSources.size());
     for (std::size_t set = 0; set < 2; ++set)
       for (std::size_t n = 0; n < nw && n < 8; ++n) pairShares[set][n] = sharesOf(n, set);
+    // The same lists over sixteen-bit rows laid out as the shares are.
+    narrow.assign(shares.size(), 0);
+    const auto narrowOf = [&](const std::int32_t* at) {
+      return narrow.data() + (at - shares.data());
+    };
+    for (std::size_t set = 0; set < 2; ++set)
+      for (std::size_t n = 0; n < nw && n < 8; ++n) narrowShares[set][n] = narrowOf(pairShares[set][n]);
+    if (reach >= 1)
+      for (const std::int32_t* from : sources[0][1]) narrowToLower.push_back(narrowOf(from));
+    narrowFar.resize(pairSources.size());
+    for (std::size_t d = 0; d < pairSources.size(); ++d)
+      for (const std::int32_t* from : pairSources[d]) narrowFar[d].push_back(narrowOf(from));
   }
   // Row i's shares to the rows from firstDy below on, taken from its decided values.
   const auto sendBelow = [&](std::int32_t i, std::int32_t firstDy) {
@@ -669,7 +719,8 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
                               t.threshold, static_cast<std::uint8_t>(t.reverse ? 1 : 0),
                               rightShares.data() - 4 * kShareLow,
                               {pairShares[0], pairShares[1]}, &sources[0][1], &pairSources,
-                              farRows.data(), factors.empty() ? nullptr : factors.data()};
+                              farRows.data(), factors.empty() ? nullptr : factors.data(),
+                              {narrowShares[0], narrowShares[1]}, &narrowToLower, &narrowFar};
           const auto slow = [&](int d, std::int32_t v) { return table.Share(right[d + 1], v); };
           if (wide)
             DiffuseKeptPair<kK, kDivisor, WideLoops>(pair, slow);

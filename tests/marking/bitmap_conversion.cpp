@@ -296,7 +296,7 @@ TEST_F(BitmapTest, DitherKernelsDiffuseAsWorkedByHand) {
   }
   // The whole matrix against the pixel-by-pixel form, every kernel: a noisy picture, one
   // of values far outside the grey range, and one of grey values with a few far outside
-  // among them (the shares change their arithmetic there). Rows are decided two at a time,
+  // in the right halves of the rows (the shares change their arithmetic there). Rows are decided two at a time,
   // so odd row counts and pictures narrower than a kernel's reach are among the sizes; a
   // row wider than the stretches the packed loops take at once comes last. Both forms of
   // those loops: where the processor lacks the wide one, the plain form runs twice.
@@ -310,11 +310,10 @@ TEST_F(BitmapTest, DitherKernelsDiffuseAsWorkedByHand) {
         DitherWideLoops = wide;
         std::vector<std::int32_t> noise(static_cast<std::size_t>(w * h));
         const int kind = k / kDitherKernelCount;
-        for (std::size_t at = 0; at < noise.size(); ++at) {
+        for (int at = 0; at < w * h; ++at) {
           const auto grey = static_cast<std::int32_t>(random() % 256);
-          noise[at] = kind == 1                      ? grey * 19 - 2000
-                      : kind == 2 && at % 97 == 96 ? 4000
-                                                   : grey;
+          const bool far = kind == 2 && at % w > w / 2 && at % 31 == 0;
+          noise[static_cast<std::size_t>(at)] = kind == 1 ? grey * 19 - 2000 : far ? 4000 : grey;
         }
         BitmapConverter conv;
         conv.MarkMode = 1, conv.DitherMethod = k % kDitherKernelCount;
