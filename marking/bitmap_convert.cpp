@@ -58,8 +58,23 @@ constexpr KernelTable kKernelTables[kDitherKernelCount] = {
 // The grey values of n pixels, in a loop the compiler packs; pictures go through it a
 // block at a time.
 constexpr std::size_t kGreyBlock = 1024;
-void GreysOf(const std::uint32_t* rgb, std::size_t n, std::int32_t* out) {
+[[gnu::always_inline]] inline void PackedGreys(const std::uint32_t* rgb, std::size_t n,
+                                               std::int32_t* out) {
   for (std::size_t i = 0; i < n; ++i) out[i] = GreyOf(rgb[i]);
+}
+#if defined(__GNUC__) && defined(__x86_64__)
+[[gnu::target("avx2")]] void WideGreys(const std::uint32_t* rgb, std::size_t n,
+                                       std::int32_t* out) {
+  PackedGreys(rgb, n, out);
+}
+#endif
+bool ProcessorHasAvx2();
+// Integer arithmetic: the wide form gives the same values.
+void GreysOf(const std::uint32_t* rgb, std::size_t n, std::int32_t* out) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (DitherWideLoops && ProcessorHasAvx2()) return WideGreys(rgb, n, out);
+#endif
+  PackedGreys(rgb, n, out);
 }
 
 bool Refused(const BmpPicture& picture) {

@@ -22,8 +22,8 @@ inline constexpr int kDitherKernelCount = 5;
 // The five kernels ("抖动法1" .. "抖动法5").
 std::array<DitherKernel, kDitherKernelCount> MakeDitherKernels();
 
-// Whether error diffusion may take the AVX2 form of its packed loops where the processor has
-// it; both forms give the same dots. Off, it takes the plain form everywhere.
+// Whether the conversion may take the AVX2 form of its packed loops where the processor has
+// it; both forms give the same values. Off, it takes the plain form everywhere.
 inline bool DitherWideLoops = true;
 
 // The grey value of a pixel 0x00RRGGBB: (30 red + 59 green + 11 blue) / 100.

@@ -2,6 +2,7 @@
 // the contrast stretch, the 4 x 4 patterns and the dither kernels' first pixels.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <utility>
 
@@ -201,6 +202,34 @@ TEST_F(BitmapTest, HistogramCountsDoNotWrapAt16Bits) {
   EXPECT_EQ(conv.GreyMin, 100);
   EXPECT_EQ(conv.GreyMax, 100);
   EXPECT_EQ(conv.GreyThreshold, 100);
+}
+
+// Colour pixels weigh red, green and blue 30 : 59 : 11, in both forms of the packed loops:
+// more pixels than go through them at once, and a count no multiple of their width.
+TEST_F(BitmapTest, ColourPixelsWeighTheirRedGreenAndBlue) {
+  std::mt19937 random(5);
+  BmpPicture picture;
+  picture.Format = 6, picture.Width = 37, picture.Height = 29;
+  picture.Pixels.resize(37 * 29);
+  std::array<std::uint32_t, 256> counts{};
+  std::vector<int> greys;
+  for (auto& pixel : picture.Pixels) {
+    pixel = static_cast<std::uint32_t>(random()) & 0xFFFFFF;
+    const std::uint32_t red = pixel >> 16, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+    greys.push_back(static_cast<int>(30 * red + 59 * green + 11 * blue) / 100);
+    ++counts[static_cast<std::size_t>(greys.back())];
+  }
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "plain");
+    DitherWideLoops = wide;
+    BitmapConverter conv;
+    ASSERT_TRUE(conv.BuildHistogram(picture, 256));  // levels enough: no tails move
+    EXPECT_EQ(conv.GreyHistogram, counts);
+    ASSERT_TRUE(conv.BuildGreyImage(picture, 1));
+    const int range = conv.GreyMax - conv.GreyMin;
+    for (std::size_t i = 0; i < greys.size(); ++i)
+      ASSERT_EQ(conv.GreyImage[i], (greys[i] - conv.GreyMin) * 255 / range) << i;
+  }
 }
 
 TEST_F(BitmapTest, BlackAndWhiteDotsTheDarkSideAndReverseExchangesThem) {
