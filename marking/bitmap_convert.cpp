@@ -62,19 +62,46 @@ constexpr std::size_t kGreyBlock = 1024;
                                                std::int32_t* out) {
   for (std::size_t i = 0; i < n; ++i) out[i] = GreyOf(rgb[i]);
 }
+// The contrast stretch (min(max(g, low), high) - low) x 255 / range of n grey values, the
+// quotient in single precision so that the loop packs: exact at these magnitudes, and the
+// caller checks every grey value before it takes it.
+[[gnu::always_inline]] inline void PackedStretch(std::int32_t* g, std::size_t n, std::int32_t low,
+                                                 std::int32_t high, float range) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t x = (std::min(std::max(g[i], low), high) - low) * 255;
+    g[i] = static_cast<std::int32_t>(static_cast<float>(x) / range);
+  }
+}
 #if defined(__GNUC__) && defined(__x86_64__)
 [[gnu::target("avx2")]] void WideGreys(const std::uint32_t* rgb, std::size_t n,
                                        std::int32_t* out) {
   PackedGreys(rgb, n, out);
 }
+[[gnu::target("avx2")]] void WideStretch(std::int32_t* g, std::size_t n, std::int32_t low,
+                                         std::int32_t high, float range) {
+  PackedStretch(g, n, low, high, range);
+}
 #endif
 bool ProcessorHasAvx2();
-// Integer arithmetic: the wide form gives the same values.
+bool WideGreyLoops() {
+#if defined(__GNUC__) && defined(__x86_64__)
+  return DitherWideLoops && ProcessorHasAvx2();
+#else
+  return false;
+#endif
+}
+// Integer arithmetic and single quotients: the wide forms give the same values.
 void GreysOf(const std::uint32_t* rgb, std::size_t n, std::int32_t* out) {
 #if defined(__GNUC__) && defined(__x86_64__)
-  if (DitherWideLoops && ProcessorHasAvx2()) return WideGreys(rgb, n, out);
+  if (WideGreyLoops()) return WideGreys(rgb, n, out);
 #endif
   PackedGreys(rgb, n, out);
+}
+void Stretch(std::int32_t* g, std::size_t n, std::int32_t low, std::int32_t high, float range) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (WideGreyLoops()) return WideStretch(g, n, low, high, range);
+#endif
+  PackedStretch(g, n, low, high, range);
 }
 
 bool Refused(const BmpPicture& picture) {
@@ -902,12 +929,20 @@ bool BitmapConverter::BuildGreyImage(const BmpPicture& picture, std::int32_t sca
   std::array<std::int32_t, 256> stretched{};
   for (std::int32_t g = 0; g < 256; ++g)
     stretched[static_cast<std::size_t>(g)] = (std::min(std::max(g, GreyMin), GreyMax) - GreyMin) * 255 / range;
+  // The packed stretch where it agrees with the table for every grey value.
+  std::array<std::int32_t, 256> packed{};
+  for (std::int32_t g = 0; g < 256; ++g) packed[static_cast<std::size_t>(g)] = g;
+  Stretch(packed.data(), packed.size(), GreyMin, GreyMax, static_cast<float>(range));
+  const bool exact = packed == stretched;
   const std::size_t total = GreyImage.size();
   std::int32_t* out = GreyImage.data();
   for (std::size_t at = 0; at < total; at += kGreyBlock) {
     const std::size_t n = std::min(kGreyBlock, total - at);
     GreysOf(picture.Pixels.data() + at, n, out + at);
-    for (std::size_t i = at; i < at + n; ++i) out[i] = stretched[static_cast<std::size_t>(out[i])];
+    if (exact)
+      Stretch(out + at, n, GreyMin, GreyMax, static_cast<float>(range));
+    else
+      for (std::size_t i = at; i < at + n; ++i) out[i] = stretched[static_cast<std::size_t>(out[i])];
   }
   GreyThreshold = (GreyThreshold - GreyMin) * 255 / range;
   return true;
