@@ -1,7 +1,7 @@
 // Error diffusion runs row by row, the five built-in kernels two rows at a time: the errors
-// a row sends farther down are added once the row is done, in plain loops the compiler can
-// vectorise (a pair of rows takes its shares from the lookups that decided it), and each
-// neighbour's share is still its own truncated quotient, so the result is that of
+// a row sends farther down are added once the row (or, for a pair, a stretch of it) is
+// done, in plain loops the compiler can vectorise, in AVX2 where the processor has it; and
+// each neighbour's share is still its own truncated quotient, so the result is that of
 // diffusing pixel by pixel.
 #include "marking/bitmap_convert.h"
 
