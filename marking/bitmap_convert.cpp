@@ -81,15 +81,9 @@ constexpr std::size_t kGreyBlock = 1024;
                                          std::int32_t high, float range) {
   PackedStretch(g, n, low, high, range);
 }
-#endif
 bool ProcessorHasAvx2();
-bool WideGreyLoops() {
-#if defined(__GNUC__) && defined(__x86_64__)
-  return DitherWideLoops && ProcessorHasAvx2();
-#else
-  return false;
+bool WideGreyLoops() { return DitherWideLoops && ProcessorHasAvx2(); }
 #endif
-}
 // Integer arithmetic and single quotients: the wide forms give the same values.
 void GreysOf(const std::uint32_t* rgb, std::size_t n, std::int32_t* out) {
 #if defined(__GNUC__) && defined(__x86_64__)
