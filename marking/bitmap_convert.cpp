@@ -1,7 +1,7 @@
 // Error diffusion runs row by row, the five built-in kernels two rows at a time: the errors
-// a row sends farther down are added once the row is done, in plain loops the compiler can
-// vectorise (a pair of rows takes its shares from the lookups that decided it), and each
-// neighbour's share is still its own truncated quotient, so the result is that of
+// a row sends farther down are added once the row (or, for a pair, a stretch of it) is
+// done, in plain loops the compiler can vectorise, in AVX2 where the processor has it; and
+// each neighbour's share is still its own truncated quotient, so the result is that of
 // diffusing pixel by pixel.
 #include "marking/bitmap_convert.h"
 
@@ -58,8 +58,44 @@ constexpr KernelTable kKernelTables[kDitherKernelCount] = {
 // The grey values of n pixels, in a loop the compiler packs; pictures go through it a
 // block at a time.
 constexpr std::size_t kGreyBlock = 1024;
-void GreysOf(const std::uint32_t* rgb, std::size_t n, std::int32_t* out) {
+[[gnu::always_inline]] inline void PackedGreys(const std::uint32_t* rgb, std::size_t n,
+                                               std::int32_t* out) {
   for (std::size_t i = 0; i < n; ++i) out[i] = GreyOf(rgb[i]);
+}
+// The contrast stretch (min(max(g, low), high) - low) x 255 / range of n grey values, the
+// quotient in single precision so that the loop packs: exact at these magnitudes, and the
+// caller checks every grey value before it takes it.
+[[gnu::always_inline]] inline void PackedStretch(std::int32_t* g, std::size_t n, std::int32_t low,
+                                                 std::int32_t high, float range) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t x = (std::min(std::max(g[i], low), high) - low) * 255;
+    g[i] = static_cast<std::int32_t>(static_cast<float>(x) / range);
+  }
+}
+#if defined(__GNUC__) && defined(__x86_64__)
+[[gnu::target("avx2")]] void WideGreys(const std::uint32_t* rgb, std::size_t n,
+                                       std::int32_t* out) {
+  PackedGreys(rgb, n, out);
+}
+[[gnu::target("avx2")]] void WideStretch(std::int32_t* g, std::size_t n, std::int32_t low,
+                                         std::int32_t high, float range) {
+  PackedStretch(g, n, low, high, range);
+}
+bool ProcessorHasAvx2();
+bool WideGreyLoops() { return DitherWideLoops && ProcessorHasAvx2(); }
+#endif
+// Integer arithmetic and single quotients: the wide forms give the same values.
+void GreysOf(const std::uint32_t* rgb, std::size_t n, std::int32_t* out) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (WideGreyLoops()) return WideGreys(rgb, n, out);
+#endif
+  PackedGreys(rgb, n, out);
+}
+void Stretch(std::int32_t* g, std::size_t n, std::int32_t low, std::int32_t high, float range) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (WideGreyLoops()) return WideStretch(g, n, low, high, range);
+#endif
+  PackedStretch(g, n, low, high, range);
 }
 
 bool Refused(const BmpPicture& picture) {
@@ -149,26 +185,30 @@ class ShareTable {
 };
 
 // to[j] += from[0][j] + ... + from[N - 1][j]: the shares a row sends one row below, in one
-// pass over that row.
-template <std::size_t N>
-void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t w) {
-  for (std::size_t j = 0; j < w; ++j) {
-    std::int32_t sum = 0;
-    for (std::size_t e = 0; e < N; ++e) sum += from[e][j];
+// pass over that row, for the pixels [a, b) of it.
+// Sixteen-bit shares are summed in sixteen bits: twice the values a packed addition takes.
+template <std::size_t N, typename Share>
+[[gnu::always_inline]] inline void AddShares(std::int32_t* to, const Share* const* from,
+                                             std::int32_t a, std::int32_t b) {
+  for (std::int32_t j = a; j < b; ++j) {
+    Share sum = 0;
+    for (std::size_t e = 0; e < N; ++e) sum = static_cast<Share>(sum + from[e][j]);
     to[j] += sum;
   }
 }
 
-void AddShares(std::int32_t* to, const std::int32_t* const* from, std::size_t n, std::size_t w) {
-  for (; n >= 8; n -= 8, from += 8) AddShares<8>(to, from, w);
+template <typename Share>
+[[gnu::always_inline]] inline void AddShares(std::int32_t* to, const Share* const* from,
+                                             std::size_t n, std::int32_t a, std::int32_t b) {
+  for (; n >= 8; n -= 8, from += 8) AddShares<8>(to, from, a, b);
   if (n >= 4) {
-    AddShares<4>(to, from, w);
+    AddShares<4>(to, from, a, b);
     n -= 4, from += 4;
   }
   switch (n) {
-    case 3: AddShares<3>(to, from, w); break;
-    case 2: AddShares<2>(to, from, w); break;
-    case 1: AddShares<1>(to, from, w); break;
+    case 3: AddShares<3>(to, from, a, b); break;
+    case 2: AddShares<2>(to, from, a, b); break;
+    case 1: AddShares<1>(to, from, a, b); break;
     default: break;
   }
 }
@@ -210,6 +250,14 @@ struct BuiltInKernel {
   }();
   static constexpr int kWindow = kLeft + kRight + 1;
   static constexpr std::size_t kSlots = Slot(0);  // 0 is no weight: the count of them
+  // The distinct weights in that order.
+  static constexpr std::array<std::int32_t, kSlots> kWeightOf = [] {
+    std::array<std::int32_t, kSlots> of{};
+    for (int dy = 0; dy < kTable.rows; ++dy)
+      for (int c = 0; c < 8; ++c)
+        if (kTable.weights[dy][c] != 0) of[Slot(kTable.weights[dy][c])] = kTable.weights[dy][c];
+    return of;
+  }();
   static_assert(kTable.rows >= 2);
 };
 
@@ -224,24 +272,18 @@ bool IsBuiltIn(const DitherKernel& kernel, int k) {
                     });
 }
 
-// Two rows decided in one walk: the upper row runs ahead by the kernel's left reach plus
-// one, so that every value the lower row reads is complete; each chain of the same-row
-// errors then waits on its own lookups only, and the two overlap. For a kernel of two rows
-// the shares each row sends one row down ride along in a window of registers, one for each
+// Two rows decided in one walk, for a kernel of two rows: the upper row runs ahead by the
+// kernel's left reach plus one, so that every value the lower row reads is complete; each
+// chain of the same-row errors then waits on its own lookups only, and the two overlap. The
+// shares each row sends one row down ride along in a window of registers, one for each
 // pixel of that row they reach, and are added to it as the window leaves a pixel behind:
-// the upper row's to the lower row, the lower row's to the row below the pair (r2). A
-// kernel reaching farther down keeps every share of each pixel (weight n's of pixel j at keep0 / keep1 [n x
-// keepStride + j]) for the rows farther down: looked up once, not computed again. Its
-// lower row then sends nothing itself: the caller adds all its shares, r2's too, in plain
-// loops; nor does the upper row, whose shares the lower row reads back as it needs them
-// (keep0 has zeros as far as the kernel reaches either side of the row). No windows then
-// crowd the registers.
+// the upper row's to the lower row, the lower row's to the row below the pair (r2).
 template <int K, typename Slow>
 void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint8_t* d0,
                  std::uint8_t* d1, std::int32_t width, std::int32_t threshold,
-                 std::uint8_t reverse, const std::int16_t* origin, Slow slow,
-                 std::int32_t* keep0, std::int32_t* keep1, std::size_t keepStride) {
+                 std::uint8_t reverse, const std::int16_t* origin, Slow slow) {
   using B = BuiltInKernel<K>;
+  static_assert(B::kTable.rows == 2);
   const auto share = [&]<std::size_t n>(std::int32_t v) -> std::int32_t {
     if (static_cast<std::uint32_t>(v - kShareLow) < static_cast<std::uint32_t>(kShareStride))
         [[likely]]
@@ -262,31 +304,23 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
   Window upperWindow = {}, lowerWindow = {};
   // One pixel of a row decided: its value v from the row's own values and the errors
   // bound right (e1 .. e4), its dot, its shares to the right and to the row below.
-  constexpr bool kKeeps = B::kTable.rows > 2;
-  const auto decide = [&]<bool kWindowed>(std::int32_t* row, std::uint8_t* dots,
-                                          std::int32_t* below, Window& window,
-                                          std::int32_t* keep, std::int32_t j, bool send,
-                                          std::int32_t& e1, std::int32_t& e2,
-                                          std::int32_t& e3, std::int32_t& e4) {
+  const auto decide = [&](std::int32_t* row, std::uint8_t* dots, std::int32_t* below,
+                          Window& window, std::int32_t j, bool send, std::int32_t& e1,
+                          std::int32_t& e2, std::int32_t& e3, std::int32_t& e4) {
     const std::int32_t v = row[j] + e1;
     std::int32_t sh[B::kSlots];
     sharesOfValue(v, sh);
-    if constexpr (kKeeps)
-      for (std::size_t n = 0; n < B::kSlots; ++n) keep[n * keepStride + static_cast<std::size_t>(j)] = sh[n];
     e1 = e2 + BREVIX_WEIGHT_SHARE(sh, B::Right(1));
     e2 = e3 + BREVIX_WEIGHT_SHARE(sh, B::Right(2));
     e3 = e4 + BREVIX_WEIGHT_SHARE(sh, B::Right(3));
     e4 = BREVIX_WEIGHT_SHARE(sh, B::Right(4));
-    row[j] = v;
     dots[j] = static_cast<std::uint8_t>((v <= threshold) ^ reverse);  // no branch to mispredict
-    if constexpr (kWindowed) {
-      [&]<int... q>(std::integer_sequence<int, q...>) {
-        ((window[q] += BREVIX_WEIGHT_SHARE(sh, B::Below(q - B::kLeft))), ...);
-      }(std::make_integer_sequence<int, B::kWindow>{});
-      if (send) below[j - B::kLeft] += window[0];
-      for (int q = 0; q + 1 < B::kWindow; ++q) window[q] = window[q + 1];
-      window[B::kWindow - 1] = 0;
-    }
+    [&]<int... q>(std::integer_sequence<int, q...>) {
+      ((window[q] += BREVIX_WEIGHT_SHARE(sh, B::Below(q - B::kLeft))), ...);
+    }(std::make_integer_sequence<int, B::kWindow>{});
+    if (send) below[j - B::kLeft] += window[0];
+    for (int q = 0; q + 1 < B::kWindow; ++q) window[q] = window[q + 1];
+    window[B::kWindow - 1] = 0;
   };
 #undef BREVIX_WEIGHT_SHARE
   // What a window holds for the last pixels of its row below, once its row is done.
@@ -299,21 +333,10 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
   std::int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // upper row: errors bound right
   std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;  // lower row
   const auto upper = [&](std::int32_t j, bool send) {
-    decide.template operator()<!kKeeps>(r0, d0, r1, upperWindow, keep0, j, send, a1, a2, a3, a4);
-  };
-  const auto fromAbove = [&](std::int32_t j) {
-    return [&]<int... q>(std::integer_sequence<int, q...>) {
-      return (0 + ... +
-              (B::Below(q - B::kLeft) != 0
-                   ? keep0[static_cast<std::ptrdiff_t>(B::Slot(B::Below(q - B::kLeft)) * keepStride) +
-                           j - (q - B::kLeft)]
-                   : 0));
-    }(std::make_integer_sequence<int, B::kWindow>{});
+    decide(r0, d0, r1, upperWindow, j, send, a1, a2, a3, a4);
   };
   const auto lower = [&](std::int32_t j, bool send) {
-    if constexpr (kKeeps) r1[j] += fromAbove(j);
-    decide.template operator()<!kKeeps>(r1, d1, r2, lowerWindow, keep1, j, send, c1, c2, c3,
-                                        c4);
+    decide(r1, d1, r2, lowerWindow, j, send, c1, c2, c3, c4);
   };
   constexpr std::int32_t kLag = B::kLeft + 1;
   const std::int32_t ahead = std::min(kLag, width);
@@ -322,9 +345,248 @@ void DiffusePair(std::int32_t* r0, std::int32_t* r1, std::int32_t* r2, std::uint
     upper(j, true);
     lower(j - kLag, j - kLag >= B::kLeft);
   }
-  if constexpr (!kKeeps) flush(upperWindow, r1);
+  flush(upperWindow, r1);
   for (std::int32_t j = std::max(width - kLag, 0); j < width; ++j) lower(j, j >= B::kLeft);
-  if constexpr (!kKeeps) flush(lowerWindow, r2);
+  flush(lowerWindow, r2);
+}
+
+// Each weight's share of an error as one multiplication in single precision: e x (weight /
+// divisor), the factor nudged up by 2^-20, truncates to the integer quotient while |e x
+// weight| stays below 2^19 (the product's error is then below the quotient's distance to
+// the next integer, at least 1 / divisor). Every error the share tables hold is checked
+// against the quotient all the same; the factors are used only if all agree.
+template <typename Table>
+std::vector<float> ShareFactors(const Table& table, const std::vector<std::int32_t>& weights,
+                                std::int32_t divisor, std::int32_t threshold) {
+  std::vector<float> factors(weights.size());
+  for (std::size_t n = 0; n < weights.size(); ++n) {
+    factors[n] = static_cast<float>(static_cast<double>(weights[n]) / divisor * (1 + 0x1p-20));
+    for (std::int32_t v = kShareLow; v <= kShareHigh; ++v) {
+      const std::int32_t e = v > threshold ? v - 255 : v;
+      if (static_cast<std::int32_t>(static_cast<float>(e) * factors[n]) != table.Share(n, v))
+        return {};
+    }
+  }
+  return factors;
+}
+
+// A pair of rows of a kernel reaching farther down. The walk itself carries only the
+// errors bound right and keeps each value; the dots and the shares of a stretch of decided pixels are then computed for all
+// weights at once, in loops the compiler packs, and added to the rows below a stretch at a
+// time while they are still in the cache: the upper row's to the lower row ahead of it, so
+// the lower row trails the upper one by a stretch; both rows' to the rows below the pair.
+// right: each row's shares to the right, four for each value (origin + 4 v, v in the share
+// tables' range). shares[set][n]: weight n's shares of the upper (set 0) and lower row,
+// zero as far as the kernel reaches either side. toLower: the upper row's sources for the
+// lower row; far[d]: both rows' sources for row d below the upper one, farRows[d] that row
+// (null past the picture).
+struct KeptPair {
+  std::int32_t *r0, *r1;
+  std::uint8_t *d0, *d1;
+  std::int32_t width, threshold;
+  std::uint8_t reverse;
+  const std::int16_t* right;
+  std::int32_t* const* shares[2];
+  const std::vector<const std::int32_t*>* toLower;
+  const std::vector<std::vector<const std::int32_t*>>* far;
+  std::int32_t* const* farRows;
+  const float* factors;  // null: compute the shares by integer division
+  // The same in sixteen bits, for the factors' shares: they and their sums stay within
+  // 2 x 1279 there.
+  std::int16_t* const* narrow[2];
+  const std::vector<const std::int16_t*>* narrowToLower;
+  const std::vector<std::vector<const std::int16_t*>>* narrowFar;
+};
+
+// The shares of n values at most kStretch, all weights: each its own packed loop.
+constexpr std::int32_t kStretch = 256;
+template <std::size_t kSlots>
+[[gnu::always_inline]] inline void FactorShares(const std::int32_t* __restrict row,
+                                                std::int32_t n, std::int32_t threshold,
+                                                const float* factors, std::int16_t* const* to,
+                                                std::int32_t at) {
+  float errors[kStretch];
+  for (std::int32_t j = 0; j < n; ++j) {
+    const std::int32_t v = row[j];
+    errors[j] = static_cast<float>(v - (v > threshold ? 255 : 0));  // packs, unlike v - 255 : v
+  }
+  for (std::size_t s = 0; s < kSlots; ++s) {
+    std::int16_t* __restrict out = to[s] + at;
+    const float f = factors[s];
+    for (std::int32_t j = 0; j < n; ++j)
+      out[j] = static_cast<std::int16_t>(static_cast<std::int32_t>(errors[j] * f));
+  }
+}
+// The dots of n decided values.
+[[gnu::always_inline]] inline void DotsOf(const std::int32_t* __restrict row, std::int32_t n, std::int32_t threshold,
+            std::uint8_t reverse, std::uint8_t* __restrict dots) {
+  for (std::int32_t j = 0; j < n; ++j)
+    dots[j] = static_cast<std::uint8_t>((row[j] <= threshold) ^ reverse);
+}
+template <std::int32_t kDivisor>
+void QuotientShares(const std::int32_t* __restrict row, std::int32_t n, std::int32_t threshold,
+                    std::int32_t weight, std::int32_t* __restrict out) {
+  for (std::int32_t j = 0; j < n; ++j) {
+    const std::int32_t v = row[j];
+    out[j] = (v - (v > threshold ? 255 : 0)) * weight / kDivisor;
+  }
+}
+
+// The packed passes of a pair, once for plain SSE2 and once for AVX2, chosen at run time:
+// integer sums and single products either way, so both give the same values.
+struct PlainLoops {
+  template <typename Share>
+  static void Add(std::int32_t* to, const Share* const* from, std::size_t n, std::int32_t a,
+                  std::int32_t b) {
+    AddShares(to, from, n, a, b);
+  }
+  template <std::size_t kSlots>
+  static void Factors(const std::int32_t* row, std::int32_t n, std::int32_t threshold,
+                      const float* factors, std::int16_t* const* to, std::int32_t at) {
+    FactorShares<kSlots>(row, n, threshold, factors, to, at);
+  }
+  static void Dots(const std::int32_t* row, std::int32_t n, std::int32_t threshold,
+                   std::uint8_t reverse, std::uint8_t* dots) {
+    DotsOf(row, n, threshold, reverse, dots);
+  }
+};
+#if defined(__GNUC__) && defined(__x86_64__)
+constexpr bool kWideLoops = true;
+struct WideLoops {
+  template <typename Share>
+  [[gnu::target("avx2")]] static void Add(std::int32_t* to, const Share* const* from,
+                                          std::size_t n, std::int32_t a, std::int32_t b) {
+    AddShares(to, from, n, a, b);
+  }
+  template <std::size_t kSlots>
+  [[gnu::target("avx2")]] static void Factors(const std::int32_t* row, std::int32_t n,
+                                              std::int32_t threshold, const float* factors,
+                                              std::int16_t* const* to, std::int32_t at) {
+    FactorShares<kSlots>(row, n, threshold, factors, to, at);
+  }
+  [[gnu::target("avx2")]] static void Dots(const std::int32_t* row, std::int32_t n,
+                                           std::int32_t threshold, std::uint8_t reverse,
+                                           std::uint8_t* dots) {
+    DotsOf(row, n, threshold, reverse, dots);
+  }
+};
+bool ProcessorHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+constexpr bool kWideLoops = false;
+using WideLoops = PlainLoops;
+bool ProcessorHasAvx2() { return false; }
+#endif
+
+template <int K, std::int32_t kDivisor, typename Loops, typename Slow>
+void DiffuseKeptPair(const KeptPair& p, Slow slow) {
+  using B = BuiltInKernel<K>;
+  constexpr std::size_t kSlots = B::kSlots;
+  static_assert(kSlots <= 8);
+  // The farthest any row below reaches left of its source.
+  constexpr std::int32_t kLeftMost = [] {
+    std::int32_t most = 0;
+    for (int dy = 1; dy < B::kTable.rows; ++dy)
+      for (int dx = -3; dx < 0; ++dx)
+        if (B::kTable.weights[dy][3 + dx] != 0) most = std::max(most, -dx);
+    return most;
+  }();
+  // A value outside the tables' range makes every later share an integer quotient.
+  bool wild = p.factors == nullptr;
+  // One pixel of a row decided: q is its value but for the share of the pixel before,
+  // e2 .. e4 the errors bound farther right. The next pixel's own value and e2 are added
+  // before the lookup, so that from one value to the next there is the lookup and one
+  // addition. Reads one value past the row (the ring has room for it).
+  const auto decide = [&](std::int32_t* row, std::int32_t j, std::int32_t& q, std::int32_t& e2,
+                          std::int32_t& e3, std::int32_t& e4) {
+    const std::int32_t v = q;
+    const std::int32_t next = row[j + 1] + e2;
+    std::int32_t s[4];
+    if (static_cast<std::uint32_t>(v - kShareLow) < static_cast<std::uint32_t>(kShareStride))
+        [[likely]] {
+      const std::int16_t* at = p.right + 4 * static_cast<std::ptrdiff_t>(v);
+      for (int d = 0; d < 4; ++d) s[d] = B::Right(d + 1) != 0 ? at[d] : 0;
+    } else {
+      for (int d = 0; d < 4; ++d) s[d] = slow(d, v);
+      wild = true;
+    }
+    q = next + s[0];
+    e2 = e3 + s[1];
+    e3 = e4 + s[2];
+    e4 = s[3];
+    row[j] = v;
+  };
+  // The shares are sixteen-bit products until a value leaves the tables' range; those so
+  // far are then widened, and the rest are quotients in 32 bits.
+  bool narrow = !wild;
+  // Weight n's shares of row[a, b) into those of its set (0 the upper row), at [a, b).
+  const auto sharesOfRow = [&](const std::int32_t* row, std::int32_t a, std::int32_t b,
+                               std::size_t set) {
+    if (narrow)
+      for (; a < b; a += kStretch)
+        Loops::template Factors<kSlots>(row + a, std::min(b - a, kStretch), p.threshold,
+                                        p.factors, p.narrow[set], a);
+    else
+      for (std::size_t n = 0; n < kSlots; ++n)
+        QuotientShares<kDivisor>(row + a, b - a, p.threshold, B::kWeightOf[n],
+                                 p.shares[set][n] + a);
+  };
+  const auto widen = [&](std::size_t set, std::int32_t done) {
+    for (std::size_t n = 0; n < kSlots; ++n)
+      std::copy_n(p.narrow[set][n], done, p.shares[set][n]);
+  };
+  const auto add = [&](std::int32_t* to, const std::vector<const std::int16_t*>& narrowFrom,
+                       const std::vector<const std::int32_t*>& from, std::int32_t a,
+                       std::int32_t b) {
+    if (narrow)
+      Loops::Add(to, narrowFrom.data(), narrowFrom.size(), a, b);
+    else
+      Loops::Add(to, from.data(), from.size(), a, b);
+  };
+  const std::int32_t width = p.width;
+  std::int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;  // upper row: errors bound right
+  std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;  // lower row
+  // Decided up to: upper, lower; complete up to: the lower row, the rows below the pair.
+  std::int32_t upper = 0, lower = 0, lowerReady = 0, farReady = 0;
+  while (lower < width) {
+    const std::int32_t u0 = upper, l0 = lower;
+    const std::int32_t nu = std::min(width - upper, kStretch);
+    const std::int32_t nl = std::min(lowerReady - lower, kStretch);
+    const std::int32_t both = std::min(nu, nl);
+    // The first pixels' values; a stretch's last pixel read the one after it before that
+    // was complete, and the errors bound for it are kept apart from it again.
+    std::int32_t qa = p.r0[u0] + a1, qc = p.r1[l0] + c1;
+    for (std::int32_t s = 0; s < both; ++s) {
+      decide(p.r0, u0 + s, qa, a2, a3, a4);
+      decide(p.r1, l0 + s, qc, c2, c3, c4);
+    }
+    for (std::int32_t s = both; s < nu; ++s) decide(p.r0, u0 + s, qa, a2, a3, a4);
+    for (std::int32_t s = both; s < nl; ++s) decide(p.r1, l0 + s, qc, c2, c3, c4);
+    upper += nu;
+    lower += nl;
+    a1 = qa - p.r0[upper];
+    c1 = qc - p.r1[lower];
+    if (narrow && wild) {
+      widen(0, u0);
+      widen(1, l0);
+      narrow = false;
+    }
+    sharesOfRow(p.r0, u0, upper, 0);
+    sharesOfRow(p.r1, l0, lower, 1);
+    Loops::Dots(p.r0 + u0, upper - u0, p.threshold, p.reverse, p.d0 + u0);
+    Loops::Dots(p.r1 + l0, lower - l0, p.threshold, p.reverse, p.d1 + l0);
+    // A pixel below is complete once every pixel reaching it is decided.
+    const std::int32_t toLower = upper == width ? width : std::max(lowerReady, upper - kLeftMost);
+    add(p.r1, *p.narrowToLower, *p.toLower, lowerReady, toLower);
+    lowerReady = toLower;
+    const std::int32_t toFar = lower == width ? width : std::max(farReady, lower - kLeftMost);
+    for (std::size_t d = 2; d < p.far->size(); ++d)
+      if (p.farRows[d])
+        add(p.farRows[d], (*p.narrowFar)[d], (*p.far)[d], farReady, toFar);
+    farReady = toFar;
+  }
 }
 
 // kDivisor 0 divides by the kernel's own divisor at run time; the five kernels' divisors
@@ -381,7 +643,8 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
             sharesOf(static_cast<std::size_t>(b.weightIndex), set) - b.dx);
   // A pair of rows needs one row more: the lower one's reach.
   const auto ringRows = static_cast<std::size_t>(reach) + (pairs ? 2 : 1);
-  std::vector<std::int32_t> ring(ringRows * w, 0);
+  // One value more: a pair's walk reads one past its row.
+  std::vector<std::int32_t> ring(ringRows * w + 1, 0);
   const auto ringRow = [&](std::int32_t r) {
     return ring.data() + static_cast<std::size_t>(r) % ringRows * w;
   };
@@ -393,7 +656,9 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     if (t.scale == 1) {
       std::copy_n(source, w, row);
     } else if (t.scale == 2) {
-      for (std::size_t j = 0; j < w; ++j) row[j] = source[j / 2];
+      // Pairs of the same value, in a loop the compiler packs.
+      for (std::size_t s = 0; s < w / 2; ++s) row[2 * s] = row[2 * s + 1] = source[s];
+      if (w % 2 != 0) row[w - 1] = source[w / 2];
     } else {
       const auto scale = static_cast<std::size_t>(t.scale);
       for (std::size_t j = 0; j < w; ++j) row[j] = source[j / scale];
@@ -413,12 +678,40 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
       into.insert(into.end(), lower.begin(), lower.end());
     }
   }
-  const auto addPairBelow = [&](std::int32_t i) {
-    for (std::int32_t d = 2; d <= reach + 1 && i + d < t.height; ++d) {
-      const auto& from = pairSources[static_cast<std::size_t>(d)];
-      AddShares(ringRow(i + d), from.data(), from.size(), w);
-    }
-  };
+  // The shares to the right of a pair's rows, four for each value the tables hold, and
+  // the single-precision factors of the shares below.
+  std::vector<std::int16_t> rightShares;
+  std::vector<float> factors;
+  std::vector<std::int32_t*> farRows;
+  std::int32_t* pairShares[2][8] = {};
+  std::int16_t* narrowShares[2][8] = {};
+  std::vector<std::int16_t> narrow;
+  std::vector<const std::int16_t*> narrowToLower;
+  std::vector<std::vector<const std::int16_t*>> narrowFar;
+  const bool wide = kWideLoops && DitherWideLoops && ProcessorHasAvx2();
+  if (pairs && kBuiltInRows > 2) {
+    rightShares.resize(4 * kShareStride);
+    for (std::int32_t v = kShareLow; v <= kShareHigh; ++v)
+      for (std::size_t d = 0; d < 4; ++d)
+        rightShares[4 * static_cast<std::size_t>(v - kShareLow) + d] =
+            static_cast<std::int16_t>(table.Share(right[d + 1], v));
+    factors = ShareFactors(table, k.weights, divisor, t.threshold);
+    farRows.resize(pairSources.size());
+    for (std::size_t set = 0; set < 2; ++set)
+      for (std::size_t n = 0; n < nw && n < 8; ++n) pairShares[set][n] = sharesOf(n, set);
+    // The same lists over sixteen-bit rows laid out as the shares are.
+    narrow.assign(shares.size(), 0);
+    const auto narrowOf = [&](const std::int32_t* at) {
+      return narrow.data() + (at - shares.data());
+    };
+    for (std::size_t set = 0; set < 2; ++set)
+      for (std::size_t n = 0; n < nw && n < 8; ++n) narrowShares[set][n] = narrowOf(pairShares[set][n]);
+    if (reach >= 1)
+      for (const std::int32_t* from : sources[0][1]) narrowToLower.push_back(narrowOf(from));
+    narrowFar.resize(pairSources.size());
+    for (std::size_t d = 0; d < pairSources.size(); ++d)
+      for (const std::int32_t* from : pairSources[d]) narrowFar[d].push_back(narrowOf(from));
+  }
   // Row i's shares to the rows from firstDy below on, taken from its decided values.
   const auto sendBelow = [&](std::int32_t i, std::int32_t firstDy) {
     if (firstDy > reach || i + firstDy >= t.height) return;
@@ -438,7 +731,7 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
     }
     for (std::int32_t dy = firstDy; dy <= reach && i + dy < t.height; ++dy) {
       const auto& from = sources[0][static_cast<std::size_t>(dy)];
-      AddShares(ringRow(i + dy), from.data(), from.size(), w);
+      AddShares(ringRow(i + dy), from.data(), from.size(), 0, t.width);
     }
   };
   const auto refill = [&](std::int32_t i) {
@@ -452,14 +745,30 @@ void DiffuseRows(const DitherTarget& t, const PreparedKernel& k, std::int32_t di
   for (std::int32_t i = 0; i < t.height;) {
     if constexpr (kBuiltIn >= 0) {
       if (pairs && i + 1 < t.height) {
-        // The lower row's shares one row down go to a row of no use below the last.
-        std::int32_t* third = i + 2 < t.height ? ringRow(i + 2) : spare.data();
-        DiffusePair<(kBuiltIn >= 0 ? kBuiltIn : 0)>(
-            ringRow(i), ringRow(i + 1), third, dotsOf(i), dotsOf(i + 1), t.width, t.threshold,
-            static_cast<std::uint8_t>(t.reverse ? 1 : 0), origin,
-            [&](std::size_t n, std::int32_t v) { return table.Share(n, v); }, sharesOf(0, 0),
-            sharesOf(0, 1), stride);
-        if constexpr (kBuiltInRows > 2) addPairBelow(i);
+        constexpr int kK = kBuiltIn >= 0 ? kBuiltIn : 0;
+        if constexpr (kBuiltInRows > 2) {
+          for (std::size_t d = 2; d < farRows.size(); ++d)
+            farRows[d] = i + static_cast<std::int32_t>(d) < t.height
+                             ? ringRow(i + static_cast<std::int32_t>(d))
+                             : nullptr;
+          const KeptPair pair{ringRow(i), ringRow(i + 1), dotsOf(i), dotsOf(i + 1), t.width,
+                              t.threshold, static_cast<std::uint8_t>(t.reverse ? 1 : 0),
+                              rightShares.data() - 4 * kShareLow,
+                              {pairShares[0], pairShares[1]}, &sources[0][1], &pairSources,
+                              farRows.data(), factors.empty() ? nullptr : factors.data(),
+                              {narrowShares[0], narrowShares[1]}, &narrowToLower, &narrowFar};
+          const auto slow = [&](int d, std::int32_t v) { return table.Share(right[d + 1], v); };
+          if (wide)
+            DiffuseKeptPair<kK, kDivisor, WideLoops>(pair, slow);
+          else
+            DiffuseKeptPair<kK, kDivisor, PlainLoops>(pair, slow);
+        } else {
+          // The lower row's shares one row down go to a row of no use below the last.
+          std::int32_t* third = i + 2 < t.height ? ringRow(i + 2) : spare.data();
+          DiffusePair<kK>(ringRow(i), ringRow(i + 1), third, dotsOf(i), dotsOf(i + 1), t.width,
+                          t.threshold, static_cast<std::uint8_t>(t.reverse ? 1 : 0), origin,
+                          [&](std::size_t n, std::int32_t v) { return table.Share(n, v); });
+        }
         refill(i);
         refill(i + 1);
         i += 2;
@@ -614,12 +923,20 @@ bool BitmapConverter::BuildGreyImage(const BmpPicture& picture, std::int32_t sca
   std::array<std::int32_t, 256> stretched{};
   for (std::int32_t g = 0; g < 256; ++g)
     stretched[static_cast<std::size_t>(g)] = (std::min(std::max(g, GreyMin), GreyMax) - GreyMin) * 255 / range;
+  // The packed stretch where it agrees with the table for every grey value.
+  std::array<std::int32_t, 256> packed{};
+  for (std::int32_t g = 0; g < 256; ++g) packed[static_cast<std::size_t>(g)] = g;
+  Stretch(packed.data(), packed.size(), GreyMin, GreyMax, static_cast<float>(range));
+  const bool exact = packed == stretched;
   const std::size_t total = GreyImage.size();
   std::int32_t* out = GreyImage.data();
   for (std::size_t at = 0; at < total; at += kGreyBlock) {
     const std::size_t n = std::min(kGreyBlock, total - at);
     GreysOf(picture.Pixels.data() + at, n, out + at);
-    for (std::size_t i = at; i < at + n; ++i) out[i] = stretched[static_cast<std::size_t>(out[i])];
+    if (exact)
+      Stretch(out + at, n, GreyMin, GreyMax, static_cast<float>(range));
+    else
+      for (std::size_t i = at; i < at + n; ++i) out[i] = stretched[static_cast<std::size_t>(out[i])];
   }
   GreyThreshold = (GreyThreshold - GreyMin) * 255 / range;
   return true;

@@ -22,6 +22,10 @@ inline constexpr int kDitherKernelCount = 5;
 // The five kernels ("抖动法1" .. "抖动法5").
 std::array<DitherKernel, kDitherKernelCount> MakeDitherKernels();
 
+// Whether the conversion may take the AVX2 form of its packed loops where the processor has
+// it; both forms give the same values. Off, it takes the plain form everywhere.
+inline bool DitherWideLoops = true;
+
 // The grey value of a pixel 0x00RRGGBB: (30 red + 59 green + 11 blue) / 100.
 inline std::int32_t GreyOf(std::uint32_t rgb) {
   // Unsigned: the same quotient, and a loop of them packs without wider instructions.

@@ -2,6 +2,7 @@
 // the contrast stretch, the 4 x 4 patterns and the dither kernels' first pixels.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <utility>
 
@@ -38,7 +39,11 @@ void Convert(BitmapConverter& conv, const BmpPicture& picture) {
 
 class BitmapTest : public ::testing::Test {
  protected:
-  void SetUp() override { testsupport::ResetEngineGlobals(); }
+  void SetUp() override {
+    testsupport::ResetEngineGlobals();
+    DitherWideLoops = true;
+  }
+  void TearDown() override { DitherWideLoops = true; }
 };
 
 TEST_F(BitmapTest, ReadsEveryBitCountAndHeaderVersion) {
@@ -199,6 +204,34 @@ TEST_F(BitmapTest, HistogramCountsDoNotWrapAt16Bits) {
   EXPECT_EQ(conv.GreyThreshold, 100);
 }
 
+// Colour pixels weigh red, green and blue 30 : 59 : 11, in both forms of the packed loops:
+// more pixels than go through them at once, and a count no multiple of their width.
+TEST_F(BitmapTest, ColourPixelsWeighTheirRedGreenAndBlue) {
+  std::mt19937 random(5);
+  BmpPicture picture;
+  picture.Format = 6, picture.Width = 37, picture.Height = 29;
+  picture.Pixels.resize(37 * 29);
+  std::array<std::uint32_t, 256> counts{};
+  std::vector<int> greys;
+  for (auto& pixel : picture.Pixels) {
+    pixel = static_cast<std::uint32_t>(random()) & 0xFFFFFF;
+    const std::uint32_t red = pixel >> 16, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+    greys.push_back(static_cast<int>(30 * red + 59 * green + 11 * blue) / 100);
+    ++counts[static_cast<std::size_t>(greys.back())];
+  }
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "plain");
+    DitherWideLoops = wide;
+    BitmapConverter conv;
+    ASSERT_TRUE(conv.BuildHistogram(picture, 256));  // levels enough: no tails move
+    EXPECT_EQ(conv.GreyHistogram, counts);
+    ASSERT_TRUE(conv.BuildGreyImage(picture, 1));
+    const int range = conv.GreyMax - conv.GreyMin;
+    for (std::size_t i = 0; i < greys.size(); ++i)
+      ASSERT_EQ(conv.GreyImage[i], (greys[i] - conv.GreyMin) * 255 / range) << i;
+  }
+}
+
 TEST_F(BitmapTest, BlackAndWhiteDotsTheDarkSideAndReverseExchangesThem) {
   const BmpPicture half = Greys(4, 2, {0, 0, 255, 255, 0, 0, 255, 255});
   for (std::uint8_t reverse : {0, 1}) {
@@ -290,28 +323,39 @@ TEST_F(BitmapTest, DitherKernelsDiffuseAsWorkedByHand) {
     ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
     EXPECT_EQ(conv.DotMatrix, first);
   }
-  // The whole matrix against the pixel-by-pixel form, every kernel, a noisy picture and
-  // one of values far outside the grey range; rows are decided two at a time, so odd row
-  // counts and pictures narrower than a kernel's reach are among the sizes.
+  // The whole matrix against the pixel-by-pixel form, every kernel: a noisy picture, one
+  // of values far outside the grey range, and one of grey values with a few far outside
+  // in the right halves of the rows (the shares change their arithmetic there). Rows are decided two at a time,
+  // so odd row counts and pictures narrower than a kernel's reach are among the sizes; a
+  // row wider than the stretches the packed loops take at once comes last. Both forms of
+  // those loops: where the processor lacks the wide one, the plain form runs twice.
   std::mt19937 random(7);
   const auto kernels = MakeDitherKernels();
-  const std::pair<int, int> sizes[] = {{37, 23}, {1, 6}, {2, 5}, {3, 4}, {4, 1}, {5, 3}, {9, 2}};
-  for (const auto& [w, h] : sizes)
-    for (int k = 0; k < 2 * kDitherKernelCount; ++k) {
-      std::vector<std::int32_t> noise(static_cast<std::size_t>(w * h));
-      for (auto& v : noise)
-        v = k < kDitherKernelCount ? static_cast<std::int32_t>(random() % 256)
-                                   : static_cast<std::int32_t>(random() % 5000) - 2000;
-      BitmapConverter conv;
-      conv.MarkMode = 1, conv.DitherMethod = k % kDitherKernelCount;
-      conv.GreyWidth = w, conv.GreyHeight = h;
-      conv.GreyImage = noise;
-      conv.GreyThreshold = 120;
-      ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
-      std::vector<std::uint8_t> expected;
-      ReferenceDither(noise, w, h, 120, kernels[k % kDitherKernelCount], expected);
-      EXPECT_EQ(conv.DotMatrix, expected) << w << " x " << h << ", case " << k;
-    }
+  const std::pair<int, int> sizes[] = {{37, 23}, {1, 6}, {2, 5}, {3, 4},
+                                       {4, 1}, {5, 3}, {9, 2}, {600, 7}};
+  for (const bool wide : {true, false}) {
+    for (const auto& [w, h] : sizes)
+      for (int k = 0; k < 3 * kDitherKernelCount; ++k) {
+        DitherWideLoops = wide;
+        std::vector<std::int32_t> noise(static_cast<std::size_t>(w * h));
+        const int kind = k / kDitherKernelCount;
+        for (int at = 0; at < w * h; ++at) {
+          const auto grey = static_cast<std::int32_t>(random() % 256);
+          const bool far = kind == 2 && at % w > w / 2 && at % 31 == 0;
+          noise[static_cast<std::size_t>(at)] = kind == 1 ? grey * 19 - 2000 : far ? 4000 : grey;
+        }
+        BitmapConverter conv;
+        conv.MarkMode = 1, conv.DitherMethod = k % kDitherKernelCount;
+        conv.GreyWidth = w, conv.GreyHeight = h;
+        conv.GreyImage = noise;
+        conv.GreyThreshold = 120;
+        ASSERT_EQ(conv.BuildDotMatrix(), ConvertResult::Ok);
+        std::vector<std::uint8_t> expected;
+        ReferenceDither(noise, w, h, 120, kernels[k % kDitherKernelCount], expected);
+        EXPECT_EQ(conv.DotMatrix, expected)
+            << w << " x " << h << ", case " << k << (wide ? ", wide" : ", plain");
+      }
+  }
   // A kernel changed from its built-in form is diffused as it stands.
   BitmapConverter changed;
   changed.MarkMode = 1, changed.DitherMethod = 0;
