@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstdint>
@@ -28,6 +29,7 @@ namespace {
 constexpr std::size_t kRequestSize = 20;
 constexpr std::size_t kReplySize = 9;
 constexpr std::int64_t kFrameTimeoutMs = 2000;  // for a whole frame, however it trickles in
+std::atomic<std::int64_t> frameTimeoutMs{kFrameTimeoutMs};
 constexpr std::int64_t kReplyTimeoutMs = 5000;
 
 std::mutex readerMutex;
@@ -126,6 +128,8 @@ std::string MessageSocketFolder() {
 std::string MessageSocketPath() { return MessageSocketFolder() + "/brevix.sock"; }
 
 bool PeerIsSameUser(const ucred& peer) { return peer.uid == geteuid(); }
+
+void SetFrameTimeoutForTests(std::int64_t ms) { frameTimeoutMs = ms > 0 ? ms : kFrameTimeoutMs; }
 
 void SetPeerCredentialReader(std::function<bool(int fd, ucred& peer)> reader) {
   std::lock_guard lock(readerMutex);
@@ -238,7 +242,7 @@ void MessageListener::Accept(std::vector<Client>& clients) {
   client.fd = fd;
   ucred peer{};
   client.sameUser = ReadPeer(fd, peer) && PeerIsSameUser(peer);
-  client.deadlineMs = NowMs() + kFrameTimeoutMs;
+  client.deadlineMs = NowMs() + frameTimeoutMs.load();
   clients.push_back(client);
 }
 
@@ -250,7 +254,7 @@ bool MessageListener::ServeClient(Client& c) {
   c.got += static_cast<std::size_t>(n);
   if (c.got < kRequestSize) return true;
   c.got = 0;
-  c.deadlineMs = NowMs() + kFrameTimeoutMs;
+  c.deadlineMs = NowMs() + frameTimeoutMs.load();
   // The frame is read first, so the refusal reaches the sender instead of a reset.
   if (!c.sameUser) {
     Reply(c.fd, kRequestRefused, 0);

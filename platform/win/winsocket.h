@@ -28,6 +28,9 @@ bool PeerIsSameUser(const ucred& peer);
 // Tests: replaces how a connection's peer credentials are read (SO_PEERCRED); null
 // restores it. The reader returns false when it cannot tell.
 void SetPeerCredentialReader(std::function<bool(int fd, ucred& peer)> reader);
+// Tests: the time a connection has to send a whole frame (0 restores the default); it
+// applies to connections accepted, and frames begun, after the call.
+void SetFrameTimeoutForTests(std::int64_t ms);
 
 class MessageListener {
  public:

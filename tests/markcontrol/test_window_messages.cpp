@@ -35,6 +35,7 @@ class WindowMessageTest : public DeviceTest {
   void TearDown() override {
     StopRequestListener();
     win::SetPeerCredentialReader(nullptr);
+    win::SetFrameTimeoutForTests(0);
     DeviceTest::TearDown();
   }
   // The window's handle, made on the window thread.
@@ -221,33 +222,44 @@ TEST_F(WindowMessageTest, SocketAnswersAtOnceAndDropsRequestsWhoseSenderHasGone)
 
 // Regression: a client sending one byte every 1.5 s held the listener for every other request
 // (each wait was bounded, not the frame) and kept the process alive 60 s after Exit.
+// The frame limit is made a minute long here, so a listener that waited for the slow client
+// would take that minute; the bounds below are far from both the work and the limit.
 TEST_F(WindowMessageTest, TricklingClientNeitherBlocksOthersNorDelaysTheStop) {
+  using std::chrono::steady_clock;
+  const auto longLimit = std::chrono::seconds(60);
+  win::SetFrameTimeoutForTests(60000);
   ASSERT_TRUE(StartRequestListener(*MainForm, path_, nullptr));
-  Watchdog watchdog("the socket", std::chrono::seconds(20));
+  Watchdog watchdog("the socket", std::chrono::seconds(120));
   const int slow = Connect();
   ASSERT_GE(slow, 0);
   ASSERT_EQ(send(slow, "\x01", 1, 0), 1);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = steady_clock::now();
   FromWorker([&] {
     EXPECT_TRUE(win::SendRequest(path_, WM_HARDWARE_NOTIFY, kNotifyInputStatus, 9, nullptr,
                                  nullptr));
   });
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_LT(steady_clock::now() - start, longLimit / 3);
   EXPECT_EQ(MainForm->PromptText, "当前值9");
-  // Bytes that keep coming do not keep a frame alive past its limit.
-  for (int i = 0; i < 5; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    if (send(slow, "\x01", 1, MSG_NOSIGNAL) != 1) break;
+  // Bytes that keep coming do not keep a frame alive past its limit (a short one here).
+  win::SetFrameTimeoutForTests(200);
+  const int trickle = Connect();
+  ASSERT_GE(trickle, 0);
+  bool closed = false;
+  for (int i = 0; i < 50 && !closed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    closed = send(trickle, "\x01", 1, MSG_NOSIGNAL) != 1;
   }
   char byte;
-  const ssize_t got = recv(slow, &byte, 1, MSG_DONTWAIT);
-  EXPECT_TRUE(got == 0 || (got < 0 && errno != EAGAIN)) << "closed by the listener";
+  const ssize_t got = recv(trickle, &byte, 1, MSG_DONTWAIT);
+  EXPECT_TRUE(closed || got == 0 || (got < 0 && errno != EAGAIN)) << "closed by the listener";
+  win::SetFrameTimeoutForTests(60000);
   const int idle = Connect();
   ASSERT_GE(idle, 0);
-  const auto stop = std::chrono::steady_clock::now();
+  const auto stop = steady_clock::now();
   StopRequestListener();
-  EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::milliseconds(500));
+  EXPECT_LT(steady_clock::now() - stop, longLimit / 3);
   close(idle);
+  close(trickle);
   close(slow);
 }
 
