@@ -70,15 +70,17 @@ bool EndsLongPress(TMainForm& form, FlyoutIndex f) {
   return bar && bar->Visible();
 }
 
-// Every alignment needs a reference object and one to move.
-bool EnoughToAlign() {
+// Every alignment needs a reference object and one to move. Only the horizontal flyout
+// button says so; the menu items and the vertical button stay silent.
+enum class TooFew { Silent, Say };
+bool EnoughToAlign(TooFew tooFew) {
   if (ActiveDocument->SelectedCount >= 2) return true;
-  Application->MessageBox(kTooFewObjects, "操作不当", MB_OK);
+  if (tooFew == TooFew::Say) Application->MessageBox(kTooFewObjects, "操作不当", MB_OK);
   return false;
 }
 
-void RunAlignment(TMainForm& form, Alignment align) {
-  if (!ActiveDocument || !EnoughToAlign()) return;
+void RunAlignment(TMainForm& form, Alignment align, TooFew tooFew = TooFew::Silent) {
+  if (!ActiveDocument || !EnoughToAlign(tooFew)) return;
   CEditStep step(*ActiveDocument);
   step.Take();
   TCanvas* canvas = form.pboxLayer->Canvas;
@@ -181,7 +183,7 @@ void TMainForm::mnuVerCenterClick(TObject*) { RunCentring(*this, CentreAxes::YOn
 
 void TMainForm::spbnToolAlignHClick(TObject*) {
   if (EndsLongPress(*this, kAlignH)) return;
-  RunAlignment(*this, kHorizontal[OptionOf(*this, kAlignH)]);
+  RunAlignment(*this, kHorizontal[OptionOf(*this, kAlignH)], TooFew::Say);
 }
 void TMainForm::spbnToolAlignVClick(TObject*) {
   if (EndsLongPress(*this, kAlignV)) return;

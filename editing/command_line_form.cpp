@@ -10,11 +10,19 @@ using forms::MakeLabel;
 
 namespace {
 
-TPanel* MakeTopPanel(TForm* form, const char* name, int height) {
-  TPanel* panel = Make<TPanel>(form, form, name, 0, 0, form->Width(), height);
+// Top-aligned panels stack in the order they are made: each starts below the last one.
+TPanel* MakeTopPanel(TForm* form, const char* name, int height, int& top) {
+  TPanel* panel = Make<TPanel>(form, form, name, 0, top, form->Width(), height);
   panel->SetAlign(alTop);
+  top += height;
   return panel;
 }
+
+// The callers size the dialog to the fill panel or the offset panel with the buttons' one
+// below: 200 and 155 pixels.
+constexpr int kFillHeight = 155;
+constexpr int kOffsetHeight = 110;
+constexpr int kButtonsHeight = 45;
 
 // Whether a typed character that may appear once (sign or point) is kept: when the text has
 // none of them yet (and, for a sign, the caret is at the start), or the selection covers it.
@@ -45,24 +53,25 @@ void FilterNumberKey(const TEdit* edit, char& key, const std::string& signs) {
 TfrmCommandLine::TfrmCommandLine(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmCommandLine");
   SetCaption("命令行");
-  SetBounds(0, 0, 300, 240);
-  Panel_Fill = MakeTopPanel(this, "Panel_Fill", 110);
-  Panel_Offset = MakeTopPanel(this, "Panel_Offset", 45);
-  Panel_Com = MakeTopPanel(this, "Panel_Com", 45);
-  Panel_UserPwd = MakeTopPanel(this, "Panel_UserPwd", 45);
+  SetBounds(0, 0, 300, kFillHeight + kOffsetHeight + kButtonsHeight);
+  int top = 0;
+  Panel_Fill = MakeTopPanel(this, "Panel_Fill", kFillHeight, top);
+  Panel_Offset = MakeTopPanel(this, "Panel_Offset", kOffsetHeight, top);
+  Panel_Com = MakeTopPanel(this, "Panel_Com", kButtonsHeight, top);
+  Panel_UserPwd = MakeTopPanel(this, "Panel_UserPwd", kButtonsHeight, top);
   Panel_UserPwd->Hide();
-  TLabel* one = MakeLabel(this, Panel_Fill, "Label1", "填充一", 130, 8, 60);
-  TLabel* two = MakeLabel(this, Panel_Fill, "Label2", "填充二", 210, 8, 60);
+  TLabel* one = MakeLabel(this, Panel_Fill, "Label1", "填充一", 130, 28, 60);
+  TLabel* two = MakeLabel(this, Panel_Fill, "Label2", "填充二", 210, 28, 60);
   one->Font->Color = clRed;
   two->Font->Color = clRed;
-  MakeLabel(this, Panel_Fill, "Label3", "填充间距：（mm）", 8, 36, 118);
-  MakeLabel(this, Panel_Fill, "Label4", "填充角度：", 8, 68, 118);
-  FillSpace = Make<TEdit>(this, Panel_Fill, "FillSpace", 130, 32, 70, 21);
-  FillAng = Make<TEdit>(this, Panel_Fill, "FillAng", 130, 64, 70, 21);
-  FillSpace_2 = Make<TEdit>(this, Panel_Fill, "FillSpace_2", 210, 32, 70, 21);
-  FillAng_2 = Make<TEdit>(this, Panel_Fill, "FillAng_2", 210, 64, 70, 21);
-  MakeLabel(this, Panel_Offset, "Label5", "偏移间距：（mm）", 8, 14, 118);
-  OffsetSpace = Make<TEdit>(this, Panel_Offset, "OffsetSpace", 130, 10, 70, 21);
+  MakeLabel(this, Panel_Fill, "Label3", "填充间距：（mm）", 8, 68, 118);
+  MakeLabel(this, Panel_Fill, "Label4", "填充角度：", 8, 112, 118);
+  FillSpace = Make<TEdit>(this, Panel_Fill, "FillSpace", 130, 64, 70, 21);
+  FillAng = Make<TEdit>(this, Panel_Fill, "FillAng", 130, 108, 70, 21);
+  FillSpace_2 = Make<TEdit>(this, Panel_Fill, "FillSpace_2", 210, 64, 70, 21);
+  FillAng_2 = Make<TEdit>(this, Panel_Fill, "FillAng_2", 210, 108, 70, 21);
+  MakeLabel(this, Panel_Offset, "Label5", "偏移间距：（mm）", 8, 48, 118);
+  OffsetSpace = Make<TEdit>(this, Panel_Offset, "OffsetSpace", 130, 44, 70, 21);
   FillSpace->SetText("0");
   FillAng->SetText("0");
   FillSpace_2->SetText("0");

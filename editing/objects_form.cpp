@@ -164,6 +164,11 @@ TEdit* TfrmObjects::AddEdit(TWinControl* parent, const char* name, const char* l
   return edit;
 }
 
+void TfrmObjects::AddUnit(TEdit* edit, const char* unit) {
+  MakeLabel(this, edit->Parent(), (AnsiString("lbu_") + edit->Name()).c_str(), unit,
+            edit->Left() + edit->Width() + 4, edit->Top() + 3, 28);
+}
+
 TCheckBox* TfrmObjects::AddCheck(TWinControl* parent, const char* name, const char* caption,
                                  bool checked, int left, int top) {
   auto* box = MakeCaptioned<TCheckBox>(this, parent, name, caption, left, top, 150, 17);
@@ -252,6 +257,7 @@ void TfrmObjects::BuildArcPage() {
   BeginAngle = AddEdit(tsArcBrand, "BeginAngle", "起始角度", "0", 4, 30);
   EndAngle = AddEdit(tsArcBrand, "EndAngle", "终止角度", "180", 4, 56);
   single_rotat = AddEdit(tsArcBrand, "single_rotat", "字符旋转", "0", 4, 82);
+  for (TEdit* angle : {BeginAngle, EndAngle, single_rotat}) AddUnit(angle, "度");
   EqualSpace = AddCheck(tsArcBrand, "EqualSpace", "  均匀分布", true, 4, 110);
   ArcBranText = AddEdit(tsArcBrand, "ArcBranText", "", "", 230, 4);
   ArcBranText->SetVisible(false);
@@ -310,6 +316,7 @@ enum GradGroupId {
 };
 
 constexpr int kGradPitch = 23;  // rows of fields
+constexpr int kGradEditWidth = 60;
 constexpr int kGradGroupTop = 16;
 
 const GradGroup kGradGroups[] = {
@@ -328,6 +335,9 @@ const GradGroup kGradGroups[] = {
     {5, "gbCopies", "复制", {4, 110, 216, 198}, true},
 };
 
+constexpr const char* kMm = "毫米";
+constexpr const char* kDeg = "度";
+
 struct GradEdit {
   int sheet;
   const char* name;
@@ -335,6 +345,7 @@ struct GradEdit {
   const char* text;
   int group;  // a GradGroupId
   int row;    // in the group, or on the sheet
+  const char* unit = nullptr;  // lengths and distances, angles; none for values and counts
 };
 
 const GradEdit kGradEdits[] = {
@@ -345,41 +356,41 @@ const GradEdit kGradEdits[] = {
     {0, "m_data_model_star", "模初始值", "0", kModulus, 1},
     {0, "m_data_model_zl", "模增量 ", "1", kModulus, 2},
     {0, "m_data_model", "模值", "12", kModulus, 3},
-    {1, "longline_l", "长度", "12", kLongLine, 0},
+    {1, "longline_l", "长度", "12", kLongLine, 0, kMm},
     {1, "longline_w", "间距", "10", kLongLine, 1},
-    {1, "data_rotat", "字符旋转角度", "0", kLongData, 0},
-    {1, "data_ymove", "X轴偏移值", "0", kLongData, 1},
-    {1, "data_space", "数据离线距离", "15", kLongData, 2},
+    {1, "data_rotat", "字符旋转角度", "0", kLongData, 0, kDeg},
+    {1, "data_ymove", "X轴偏移值", "0", kLongData, 1, kMm},
+    {1, "data_space", "数据离线距离", "15", kLongData, 2, kMm},
     {1, "m_line_long_s", "线条数", "1", kLongWidth, 0},
-    {1, "m_line_long_w", "间距", "0", kLongWidth, 1},
-    {2, "midleline_l", "长度", "10", kMiddleLine, 0},
+    {1, "m_line_long_w", "间距", "0", kLongWidth, 1, kMm},
+    {2, "midleline_l", "长度", "10", kMiddleLine, 0, kMm},
     {2, "midleline_w", "间距", "5", kMiddleLine, 1},
     {2, "m_line_middle_rule", "中线规则(1-3)", "1", kNoGroup, 3},
-    {2, "m_line_middle_rule_juli", "呈阶梯距离", "0", kNoGroup, 4},
-    {2, "m_fontsize", "字符尺寸", "5", kMiddleData, 0},
-    {2, "m_FontCol", "字符间距", "3", kMiddleData, 1},
-    {2, "m_data_rotat", "字符旋转角度", "0", kMiddleData, 2},
-    {2, "m_data_ymove", "X轴偏移值", "0", kMiddleData, 3},
-    {2, "m_data_space", "数据离线距离", "15", kMiddleData, 4},
+    {2, "m_line_middle_rule_juli", "呈阶梯距离", "0", kNoGroup, 4, kMm},
+    {2, "m_fontsize", "字符尺寸", "5", kMiddleData, 0, kMm},
+    {2, "m_FontCol", "字符间距", "3", kMiddleData, 1, kMm},
+    {2, "m_data_rotat", "字符旋转角度", "0", kMiddleData, 2, kDeg},
+    {2, "m_data_ymove", "X轴偏移值", "0", kMiddleData, 3, kMm},
+    {2, "m_data_space", "数据离线距离", "15", kMiddleData, 4, kMm},
     {2, "m_line_middle_s", "线条数", "1", kMiddleWidth, 0},
-    {2, "m_line_middle_w", "间距", "0", kMiddleWidth, 1},
-    {3, "shortline_l", "长度", "5", kNoGroup, 0},
+    {2, "m_line_middle_w", "间距", "0", kMiddleWidth, 1, kMm},
+    {3, "shortline_l", "长度", "5", kNoGroup, 0, kMm},
     {3, "linecount", "线条数", "100", kNoGroup, 1},
     {3, "m_line_short_s", "线条数", "1", kShortWidth, 0},
-    {3, "m_line_short_w", "间距", "0", kShortWidth, 1},
-    {3, "m_line_short_rule_juli", "距离", "0", kShortSteps, 1},
-    {4, "m_fontsize_kz", "字符尺寸", "5", kExtraData, 0},
-    {4, "m_FontCol_kz", "字符间距", "3", kExtraData, 1},
-    {4, "m_data_rotat_kz", "字符旋转角度", "0", kExtraData, 2},
-    {4, "m_data_ymove_kz", "X轴偏移值", "0", kExtraData, 3},
-    {4, "m_data_space_kz", "数据离线距离", "20", kExtraData, 4},
-    {5, "reticle_rotat", "刻线之间的角度", "1.2", kNoGroup, 0},
-    {5, "reticleRadius", "工件半径:", "30", kNoGroup, 1},
-    {5, "reticle_line_x_kz", "X偏移:", "0", kExtraLines, 0},
-    {5, "reticle_line_y_kz", "Y偏移:", "0", kExtraLines, 1},
+    {3, "m_line_short_w", "间距", "0", kShortWidth, 1, kMm},
+    {3, "m_line_short_rule_juli", "距离", "0", kShortSteps, 1, kMm},
+    {4, "m_fontsize_kz", "字符尺寸", "5", kExtraData, 0, kMm},
+    {4, "m_FontCol_kz", "字符间距", "3", kExtraData, 1, kMm},
+    {4, "m_data_rotat_kz", "字符旋转角度", "0", kExtraData, 2, kDeg},
+    {4, "m_data_ymove_kz", "X轴偏移值", "0", kExtraData, 3, kMm},
+    {4, "m_data_space_kz", "数据离线距离", "20", kExtraData, 4, kMm},
+    {5, "reticle_rotat", "刻线之间的角度", "1.2", kNoGroup, 0, kDeg},
+    {5, "reticleRadius", "工件半径:", "30", kNoGroup, 1, kMm},
+    {5, "reticle_line_x_kz", "X偏移:", "0", kExtraLines, 0, kMm},
+    {5, "reticle_line_y_kz", "Y偏移:", "0", kExtraLines, 1, kMm},
     {5, "reticle_line_count", "复制套数", "1", kCopies, 0},
-    {5, "reticle_line_x_copy", "X间距", "0", kCopies, 1},
-    {5, "reticle_line_y_copy", "Y间距", "20", kCopies, 2},
+    {5, "reticle_line_x_copy", "X间距", "0", kCopies, 1, kMm},
+    {5, "reticle_line_y_copy", "Y间距", "20", kCopies, 2, kMm},
 };
 
 int GradRowTop(int group, int row) {
@@ -411,7 +422,9 @@ void TfrmObjects::BuildGraduationPage() {
   kz_lineGroupBox4 = groups[kExtraLines];
   for (const GradEdit& g : kGradEdits) {
     TWinControl* parent = g.group ? static_cast<TWinControl*>(groups[g.group]) : pages[g.sheet];
-    AddEdit(parent, g.name, g.label, g.text, g.group ? 8 : 4, GradRowTop(g.group, g.row));
+    TEdit* edit = AddEdit(parent, g.name, g.label, g.text, g.group ? 8 : 4, GradRowTop(g.group, g.row));
+    edit->SetWidth(kGradEditWidth);  // room for the unit inside the group
+    if (g.unit) AddUnit(edit, g.unit);
   }
   // The modulus value is hidden with its label.
   for (const char* name : {"m_data_model", "lbl_m_data_model"})

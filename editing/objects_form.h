@@ -194,6 +194,8 @@ class TfrmObjects : public TForm {
                  int left, int top, TLabel** labelControl = nullptr);
   TCheckBox* AddCheck(TWinControl* parent, const char* name, const char* caption, bool checked,
                       int left, int top);
+  // The unit caption ("毫米", "度") at the right of an edit.
+  void AddUnit(TEdit* edit, const char* unit);
   // Key filter and exit repair of a number field, with the blue-while-entered colour.
   void Filter(TEdit* edit, void (TfrmObjects::*keyPress)(TObject*, char&));
   void Repair(TEdit* edit, void (TfrmObjects::*exit)(TObject*));

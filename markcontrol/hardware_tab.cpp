@@ -1,6 +1,5 @@
 #include "markcontrol/hardware_tab.h"
 
-#include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/object_data.h"
@@ -160,22 +159,18 @@ void TMainForm::lbLayerParaDrawItem(int index, TRect rect) {
   canvas->TextOut(rect.Left + 2, rect.Top, lbLayerPara->Items->Strings(index));
 }
 
-// A pen change is a change of the objects like any other: it can be undone and makes the
-// drawing modified.
+// The pen of the pen list is set on the selection as it stands: no undo step, and the
+// drawing's modified flag stays as it was.
 void TMainForm::lbLayerParaDblClick(TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
   const int row = lbLayerPara->ItemIndex();
   CLayData& document = *ActiveDocument;
   if (row < 0 || row >= kPenCount || document.SelectedCount <= 0) return;
-  {
-    CEditStep step(document);
-    step.Take();
-    for (std::int32_t index : document.SelectedIndexes) {
-      CObjectData* object = document.ObjectAt(index);
-      if (!object) continue;
-      object->PenIndex = row;
-      object->PenColor = LayerColors[row];
-    }
+  for (std::int32_t index : document.SelectedIndexes) {
+    CObjectData* object = document.ObjectAt(index);
+    if (!object) continue;
+    object->PenIndex = row;
+    object->PenColor = LayerColors[row];
   }
   pboxLayer->Repaint();
 }

@@ -221,11 +221,12 @@ void TfrmMarkParaSet::BuildControls() {
   BitBtnExit->SetCaption("确认");
   BitBtnExit->SetModalResult(mrOk);
   BitBtnExit->OnClick = [this](TObject* s) { BitBtnExitClick(s); };
-  // Esc cancels; Enter does not, so a value typed and confirmed with Enter is not lost.
+  // Both Esc and Enter cancel: only "确认" checks and stores the values.
   BitBtn1 = Make<TBitBtn>(this, this, "BitBtn1", 312, 280, 90, 28);
   BitBtn1->SetCaption("取消");
   BitBtn1->SetModalResult(mrCancel);
   BitBtn1->SetCancel(true);
+  BitBtn1->SetDefault(true);
 }
 
 void TfrmMarkParaSet::FormCreate(TObject*) {
@@ -426,8 +427,9 @@ void TfrmMarkParaSet::BitBtnExitClick(TObject*) {
   stored_ = SaveSet() && ReadSet();
 }
 
-// Only "确认" is held back (after a reset, or when the set could not be stored); Cancel and
-// the close box always close.
+// After a reset the corrected values stay in view until a "确认" that resets nothing: no
+// button and no close box closes the dialog meanwhile. "确认" is also held back when the set
+// could not be stored.
 void TfrmMarkParaSet::FormCloseQuery(TObject*, bool& CanClose) {
-  CanClose = ModalResult() != mrOk || (LimitReset == 0 && stored_);
+  CanClose = LimitReset == 0 && (ModalResult() != mrOk || stored_);
 }

@@ -63,7 +63,7 @@ class TfrmMarkParaSet : public TForm {
   BYTE BitmapMode = 0;
   // 1 after a field was left since the last load or save.
   BYTE Modified = 0;
-  // 1 while the last limit check replaced a value: "确认" does not close then.
+  // 1 while the last limit check replaced a value: the dialog does not close then.
   BYTE LimitReset = 0;
 
   TGroupBox* gbPower;

@@ -16,7 +16,8 @@
 namespace {
 
 constexpr char kHardwareKey[] = "Software\\KVL\\Hardware";
-constexpr char kDescriptionKey[] = "Software\\KVL\\DESC\\CN";
+// Below Software\KVL: the operator's descriptions of the hardware values.
+constexpr char kDescriptionSubKey[] = "DESC\\CN";
 // The installed codes, salted and hashed; the codes themselves are kept nowhere.
 constexpr char kInstalledAccessCodes[] =
     "310e01a1a4dc1bcf:f35069bad39ea68b3a8c82c2852b801745a21aedfb51c8cf386394672674e89b,"
@@ -26,7 +27,8 @@ constexpr char kInstalledAccessCodes[] =
 using forms::Make;
 using forms::MakeLabel;
 
-// A value as the panel shows it: "0" when missing, empty or "NONE". Looking writes nothing.
+// A hardware value as the panel shows it: "0" when missing, empty or "NONE". Looking
+// writes nothing: a value written here would be the hardware's at the next start.
 AnsiString ShownValue(const char* key, const AnsiString& name) {
   const auto text = win::RegistryStore::Instance().ReadString(key, name);
   return !text || text->empty() || *text == "NONE" ? AnsiString("0") : AnsiString(*text);
@@ -156,7 +158,8 @@ void TFSysInfo::ListBox1Click(TObject*) {
   ValueName = ListBox1->Items->Strings(index);
   leCurValue->SetText(ShownValue(kHardwareKey, ValueName));
   MemInfo->Lines->Clear();
-  MemInfo->Lines->Add(ShownValue(kDescriptionKey, ValueName));
+  // A value without a description gets "0" as its description, stored and shown.
+  MemInfo->Lines->Add(ReadRegistryDefault(kDescriptionSubKey, ValueName, "0"));
 }
 
 void TFSysInfo::BitBtn2Click(TObject*) {

@@ -162,21 +162,27 @@ TEST_F(AlignTest, MenuAlignmentsKeepObjectsInTheField) {
   }
 }
 
-TEST_F(AlignTest, AligningFewerThanTwoSaysSoAndChangesNothing) {
+// Every align command said "操作不当" with fewer than two objects; only the horizontal
+// flyout button does, the menu items and the vertical button end silently.
+TEST_F(AlignTest, AligningFewerThanTwoChangesNothingAndOnlyTheHorizontalButtonSaysSo) {
   AddRow(3);
-  for (const char* name : {"mnuAlignHorLeft", "mnuAlignHorCenter", "mnuAlignHorRight",
-                           "mnuAlignVerUp", "mnuAlignVerCenter", "mnuAlignVerDown",
-                           "spbnToolAlignH", "spbnToolAlignV"}) {
-    SCOPED_TRACE(name);
-    SelectOnly({1});
-    const std::string before = SavedBytes();
-    testsupport::UiScript ui;
-    ui.ExpectMessageBox("操作不当", kTooFew, IDOK);
-    if (TMenuItem* item = MainForm->MenuItem(name)) item->Click();
-    else ClickOn(name);
-    EXPECT_TRUE(SavedBytes() == before);
-    EXPECT_EQ(Doc().HistoryTop, 0);
-    EXPECT_EQ(Doc().Modified, 0);
+  const struct { const char* name; bool says; } cases[] = {
+      {"mnuAlignHorLeft", false}, {"mnuAlignHorCenter", false}, {"mnuAlignHorRight", false},
+      {"mnuAlignVerUp", false},   {"mnuAlignVerCenter", false}, {"mnuAlignVerDown", false},
+      {"spbnToolAlignH", true},   {"spbnToolAlignV", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::initializer_list<int> selection : {std::initializer_list<int>{1}, {}}) {
+      SelectOnly(selection);
+      const std::string before = SavedBytes();
+      testsupport::UiScript ui;  // a box not expected fails the test
+      if (c.says) ui.ExpectMessageBox("操作不当", kTooFew, IDOK);
+      if (TMenuItem* item = MainForm->MenuItem(c.name)) item->Click();
+      else ClickOn(c.name);
+      EXPECT_TRUE(SavedBytes() == before);
+      EXPECT_EQ(Doc().HistoryTop, 0);
+      EXPECT_EQ(Doc().Modified, 0);
+    }
   }
 }
 

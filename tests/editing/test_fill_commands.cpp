@@ -204,6 +204,31 @@ TEST_F(FillTest, ApproximateCopyOutsideAndInside) {
   EXPECT_TRUE(Doc().CanUndo());  // the snapshot is taken all the same
 }
 
+// The approximate copy showed its buttons above the distance field with an empty band
+// below: the panels stack from the top in their order and fill the height each command gives.
+TEST_F(FillTest, ParameterDialogStacksItsFieldsAboveItsButtons) {
+  AddRect(20000, 20000, 30000, 30000);
+  const struct { const char* item; const char* caption; bool fill; } cases[] = {
+      {"FillBlocks", "填充", true}, {"RectCopy", "近似复制", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    SelectOnly({0});
+    testsupport::UiScript ui;
+    ui.ExpectModal(c.caption, [&](vcl::UiRequest& request) {
+      auto& d = dynamic_cast<TfrmCommandLine&>(*request.component);
+      TPanel* fields = c.fill ? d.Panel_Fill : d.Panel_Offset;
+      EXPECT_TRUE(fields->Visible());
+      EXPECT_FALSE((c.fill ? d.Panel_Offset : d.Panel_Fill)->Visible());
+      EXPECT_EQ(fields->Top(), 0);
+      EXPECT_EQ(d.Panel_Com->Top(), fields->Top() + fields->Height());
+      EXPECT_EQ(d.Panel_Com->Top() + d.Panel_Com->Height(), d.ClientHeight());
+      EXPECT_EQ(d.BitBtn1->Parent(), d.Panel_Com);
+      return int(mrCancel);
+    });
+    MainForm->MenuItem(c.item)->Click();
+  }
+}
+
 TEST_F(FillTest, KeysKeepDigitsOneSignAndOnePoint) {
   TfrmCommandLine d(nullptr);
   EXPECT_EQ(d.Caption(), "命令行");

@@ -71,6 +71,38 @@ TEST_F(ObjectsTest, GraduationFieldsLieInTheirCaptionedGroups) {
   }
 }
 
+// The arc and graduation fields gave no unit: the caption at the right of a length says
+// "毫米", of an angle "度"; values and counts have none.
+TEST_F(ObjectsTest, LengthsAndAnglesShowTheirUnitAtTheRight) {
+  auto form = NewDialog();
+  const struct { const char* field; const char* unit; } cases[] = {
+      {"BeginAngle", "度"},     {"EndAngle", "度"},          {"single_rotat", "度"},
+      {"longline_l", "毫米"},   {"data_rotat", "度"},        {"m_data_space", "毫米"},
+      {"shortline_l", "毫米"},  {"m_data_ymove_kz", "毫米"}, {"reticle_rotat", "度"},
+      {"reticleRadius", "毫米"}, {"reticle_line_y_kz", "毫米"},
+      {"ArcBranRadius", nullptr}, {"data_begin", nullptr},   {"longline_w", nullptr},
+      {"linecount", nullptr},   {"m_line_long_s", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    TEdit* field = Edit(*form, c.field);
+    ASSERT_NE(field, nullptr);
+    const TWinControl* parent = field->Parent();
+    std::vector<AnsiString> right;  // the captions on the field's row at its right
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      auto* label = dynamic_cast<TLabel*>(parent->Controls(i));
+      if (!label || label->Left() < field->Left() + field->Width()) continue;
+      if (label->Top() < field->Top() + field->Height() && label->Top() + label->Height() > field->Top())
+        right.push_back(label->Caption());
+    }
+    if (!c.unit) {
+      EXPECT_TRUE(right.empty());
+      continue;
+    }
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_EQ(right[0], c.unit);
+  }
+}
+
 TEST_F(ObjectsTest, OnlyTrueTypeFontsEnterTheList) {
   TStringList list;
   LOGFONTA font{};

@@ -8,6 +8,7 @@ namespace {
 
 TEST_F(MainWindowTest, ToolButtonsShowThemeIconsOrKeepTheirCaptions) {
   Start();
+  // fitting: the theme's icon may replace the caption; the others always show their caption.
   struct Case { const char* name; const char* caption; const char* hint; bool fitting; };
   const Case cases[] = {{"SpBnNew", "新建", "新建", true},
                         {"spbnOpenFile", "打开", "打开文件", true},
@@ -15,7 +16,9 @@ TEST_F(MainWindowTest, ToolButtonsShowThemeIconsOrKeepTheirCaptions) {
                         {"spbnUndo", "撤消", "撤消", true},
                         {"spbnInfo", "关于", "关于", true},
                         {"spbnImport", "导入", "导入", false},
-                        {"spbnToolArrow", "选择", "选择对象", false}};
+                        {"spbnToolArrow", "选择", "选择对象", false},
+                        {"spbnMarkTest", "标记", "F5 为快捷键", false},
+                        {"spbtnRedPreview", "预览", "预览", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TSpeedButton* button = MainForm->Button(c.name);

@@ -40,6 +40,11 @@ class DialogTest : public ::testing::Test {
   // True when the press closed the form (its modal result set and the close allowed).
   static bool PressToClose(TForm& form, TButton& button) {
     button.Click();
+    return ClosesAsTheLoopWould(form);
+  }
+  // What the modal loop does after an event: a modal result set closes the form unless
+  // its close query refuses, which clears the result again.
+  static bool ClosesAsTheLoopWould(TForm& form) {
     if (form.ModalResult() == mrNone) return false;
     if (form.CloseQuery()) return true;
     form.SetModalResult(mrNone);

@@ -1,6 +1,10 @@
 // The hardware page's switches on the recorded hardware, the sleep/work waits, the laser
 // switch and its menu item, the pen list, and the input monitor command.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "document/object_data.h"
@@ -116,28 +120,39 @@ TEST_F(DeviceTest, LaserSwitchFollowsTheMenuCheck) {
   EXPECT_EQ(Events().back().kind, HwKind::LaserOff) << testsupport::Describe(Events());
 }
 
-// A pen from the pen list is an object change like any other: undoable and marking the
-// drawing modified.
-TEST_F(DeviceTest, PenRowAssignsPenAndColourToTheSelection) {
+// A double click on a pen row sets the selection's pen and colour as they stand: it took an
+// undo snapshot and marked the drawing modified, which the pen list does not.
+TEST_F(DeviceTest, PenRowDoubleClickAssignsPenAndColourWithoutAnUndoStep) {
   StartDevice(1, 0, "LayerColor3=1193046\n");
   AddSquares(3);
   Doc().ToggleSelect(0);
   Doc().ToggleSelect(2);
-  Doc().Modified = 0;
   TListBox* list = MainForm->lbLayerPara;
-  ASSERT_TRUE(list->OnDblClick);
-  list->SetItemIndex(3);
-  list->OnDblClick(list);
-  for (int i : {0, 2}) {
-    EXPECT_EQ(Doc().ObjectAt(i)->PenIndex, 3);
-    EXPECT_EQ(Doc().ObjectAt(i)->PenColor, 1193046);
+  for (std::uint8_t modified : {0, 1}) {
+    SCOPED_TRACE(int(modified));
+    for (int i = 0; i < 3; ++i) Doc().ObjectAt(i)->PenIndex = 0;
+    Doc().Modified = modified;
+    const int top = Doc().HistoryTop;
+    const bool couldUndo = Doc().CanUndo();
+    const TRect row = list->ItemRect(3);
+    QWidget* widget = list->Widget();
+    const QPointF at(row.Left + 5, row.Top + 3);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+      QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(widget, &event);
+    }
+    EXPECT_EQ(list->ItemIndex(), 3);
+    for (int i : {0, 2}) {
+      EXPECT_EQ(Doc().ObjectAt(i)->PenIndex, 3);
+      EXPECT_EQ(Doc().ObjectAt(i)->PenColor, 1193046);
+    }
+    EXPECT_EQ(Doc().ObjectAt(1)->PenIndex, 0);
+    EXPECT_EQ(Doc().Modified, modified);
+    EXPECT_EQ(Doc().HistoryTop, top);
+    EXPECT_EQ(Doc().CanUndo(), couldUndo);
   }
-  EXPECT_EQ(Doc().ObjectAt(1)->PenIndex, 0);
-  EXPECT_EQ(Doc().Modified, 1);
-  ASSERT_TRUE(Doc().CanUndo());
-  Doc().SaveBeforeUndo();
-  Doc().Undo();
-  EXPECT_EQ(ActiveDocument->ObjectAt(0)->PenIndex, 0);
 
   // Each row is painted in its pen's colour.
   TCanvas* canvas = list->Canvas;

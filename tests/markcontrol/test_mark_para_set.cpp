@@ -1,5 +1,11 @@
 // The pen parameter dialog: its form by device kind, the speed conversions, the limits per
 // kind, choosing a section, what reaches the pen file, and the main window's command.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWidget>
 #include <memory>
 
 #include "document/parameter_array.h"
@@ -30,6 +36,24 @@ class PenDialogTest : public DialogTest {
     ui.ExpectModal(kAny, [&](vcl::UiRequest&) { return answer(dialog); });
     if (more) more(ui);
     return dialog.ShowModal();
+  }
+  // A key typed into a field, as the field's own widget gets it.
+  static void KeyIn(TfrmMarkParaSet& d, TEdit* edit, int key) {
+    d.SetActiveControl(edit);
+    auto* line = edit->Widget()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(line, &press);
+  }
+  static void ClickOn(TButton& button) {
+    QWidget* widget = button.Widget();
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
   }
   static void Leave(TfrmMarkParaSet& d, TEdit* edit, const AnsiString& text) {
     d.SetActiveControl(edit);
@@ -168,7 +192,7 @@ TEST_F(PenDialogTest, TypedDelaysAreHeldToTheLongestWait) {
   EXPECT_FALSE(CheckPenDelays(kept));
 }
 
-TEST_F(PenDialogTest, AResetValueIsSavedAndHoldsOnlyConfirmOpen) {
+TEST_F(PenDialogTest, AResetValueIsSavedAndNothingButAConfirmThatResetsNothingCloses) {
   HardCtrlFlag = 3;
   AdjustPlsWidth = 1;
   pens_->SetInt("LaserPower", 10);
@@ -182,36 +206,46 @@ TEST_F(PenDialogTest, AResetValueIsSavedAndHoldsOnlyConfirmOpen) {
   const int result = ShowWith(*d, [&](TfrmMarkParaSet& f) {
     EXPECT_EQ(f.EdtPulseWidth->Text(), "100");
     EXPECT_EQ(f.EdtLaserQFreq->Text(), "13333");
-    EXPECT_FALSE(PressToClose(f, *f.BitBtnExit));
+    ClickOn(*f.BitBtnExit);
+    EXPECT_FALSE(ClosesAsTheLoopWould(f));
     EXPECT_EQ(f.EdtPulseWidth->Text(), "73");
     EXPECT_EQ(f.LimitReset, 1);
     TIniFile ini(ExePath + "INI\\LayerPaE.INI");
     EXPECT_EQ(ini.ReadString("Pass0", "PulseOcuS", ""), "73");  // already saved
-    EXPECT_FALSE(f.PressShortCut(VK_RETURN));  // Enter is no Cancel
-    EXPECT_EQ(f.ModalResult(), mrNone);
-    EXPECT_TRUE(PressToClose(f, *f.BitBtnExit));  // nothing to reset now
+    // Meanwhile Enter in a field, Esc, "取消" and the close box each ask to cancel, in vain.
+    for (int way = 0; way < 4; ++way) {
+      SCOPED_TRACE(way);
+      if (way == 0) KeyIn(f, f.EdtLaserPower, Qt::Key_Return);
+      if (way == 1) KeyIn(f, f.EdtLaserPower, Qt::Key_Escape);
+      if (way == 2) ClickOn(*f.BitBtn1);
+      if (way == 3) {
+        QCloseEvent close;
+        QApplication::sendEvent(f.Widget(), &close);
+      }
+      EXPECT_EQ(f.ModalResult(), mrCancel);
+      EXPECT_FALSE(ClosesAsTheLoopWould(f));
+    }
+    ClickOn(*f.BitBtnExit);
+    EXPECT_TRUE(ClosesAsTheLoopWould(f));  // nothing to reset now
     return int(f.ModalResult());
   }, resetMessage);
   EXPECT_EQ(result, mrOk);
   EXPECT_EQ(pens_->GetInt("PulseOcuS"), 73);
+}
 
-  // After a reset Cancel and the close box still close, Esc is Cancel.
-  for (int way = 0; way < 3; ++way) {
-    pens_->SetInt("PulseOcuS", 100);  // the reset before went into the set
-    auto again = Dialog();
-    EXPECT_EQ(ShowWith(*again, [&](TfrmMarkParaSet& f) {
-      EXPECT_FALSE(PressToClose(f, *f.BitBtnExit));
-      if (way == 0) {
-        EXPECT_TRUE(PressToClose(f, *f.BitBtn1));
-      } else if (way == 1) {
-        EXPECT_TRUE(f.PressShortCut(VK_ESCAPE));
-      } else {
-        f.Close();
-      }
-      EXPECT_TRUE(f.CloseQuery());
-      return int(f.ModalResult());
-    }, resetMessage), mrCancel);
-  }
+// Enter was no key of the dialog: it is Cancel's, the default button, and stores nothing.
+TEST_F(PenDialogTest, EnterInAFieldCancels) {
+  ActiveDeviceType = kDevicePci6208;
+  auto d = Dialog();
+  EXPECT_EQ(ShowWith(*d, [&](TfrmMarkParaSet& f) {
+    f.SetActiveControl(f.EdtBigADelay);
+    f.EdtBigADelay->SetText("123");
+    KeyIn(f, f.EdtBigADelay, Qt::Key_Return);
+    EXPECT_TRUE(ClosesAsTheLoopWould(f));
+    return int(f.ModalResult());
+  }), mrCancel);
+  EXPECT_EQ(pens_->GetInt("BigAngleDelay"), 400);
+  EXPECT_EQ(File("INI/LayerPaE.INI"), "");
 }
 
 TEST_F(PenDialogTest, AFieldThatDoesNotConvertChangesNeitherTheSetNorTheFile) {

@@ -1,5 +1,5 @@
 // The about box: the version and device lines, the access code kept hashed, and the service
-// panel's look at a value (which writes nothing) and its write.
+// panel's look at a value (a missing description stored as "0") and its write.
 #include <memory>
 
 #include "markcontrol/sys_info.h"
@@ -68,23 +68,39 @@ TEST_F(AboutBoxTest, AnAdministratorReplacesTheCodesInTheSetting) {
   EXPECT_FALSE(AccessCodeAccepted("QUVRA"));
 }
 
-TEST_F(AboutBoxTest, LookingAtAValueWritesNothingAndSetWritesTheValue) {
+// Choosing a value without a description left the registry as it was: the description
+// "0" is stored as it is shown. The hardware value itself is only looked at.
+TEST_F(AboutBoxTest, ChoosingAValueStoresAMissingDescriptionAndSetWritesTheValue) {
   WriteRegistryValue("Hardware", "DeviceType", "2");
   WriteRegistryValue("Hardware", "YagSubType", "");
+  WriteRegistryValue("Hardware", "StepDelay", "NONE");
   WriteRegistryValue("DESC\\CN", "DeviceType", "设备类型");
+  WriteRegistryValue("DESC\\CN", "StepDelay", "NONE");
   ActiveDeviceType = kDeviceYag;
   auto box = Box();
   Enter(*box, "QZ");
-  ASSERT_EQ(box->ListBox1->Items->Count(), 2);
+  ASSERT_EQ(box->ListBox1->Items->Count(), 3);
   EXPECT_EQ(box->ListBox1->Items->Strings(1), "YagSubType");
+  auto& registry = win::RegistryStore::Instance();
+  const auto description = [&](const char* name) {
+    return registry.ReadString("Software\\KVL\\DESC\\CN", name).value_or("<missing>");
+  };
+  for (int line : {1, 2}) {  // no value, no description; "NONE" for both
+    SCOPED_TRACE(line);
+    ClickLine(box->ListBox1, line);
+    EXPECT_EQ(box->leCurValue->Text(), "0");
+    EXPECT_EQ(box->MemInfo->Lines->Count(), 1);
+    EXPECT_EQ(box->MemInfo->Lines->Strings(0), "0");
+  }
+  EXPECT_EQ(description("YagSubType"), "0");
+  EXPECT_EQ(description("StepDelay"), "0");
+  EXPECT_EQ(*registry.ReadString("Software\\KVL\\Hardware", "YagSubType"), "");
+  EXPECT_EQ(*registry.ReadString("Software\\KVL\\Hardware", "StepDelay"), "NONE");
   const std::string before = Registry();
-  ClickLine(box->ListBox1, 1);  // no value, no description
-  EXPECT_EQ(box->leCurValue->Text(), "0");
-  EXPECT_EQ(box->MemInfo->Lines->Strings(0), "0");
-  EXPECT_EQ(Registry(), before);
   ClickLine(box->ListBox1, 0);
   EXPECT_EQ(box->leCurValue->Text(), "2");
   EXPECT_EQ(box->MemInfo->Lines->Strings(0), "设备类型");
+  EXPECT_EQ(Registry(), before);  // a described value writes nothing
 
   box->leNewValue->SetText("3");
   box->BitBtn2->Click();
