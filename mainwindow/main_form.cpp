@@ -96,13 +96,20 @@ void TMainForm::Bind(TNotifyEvent& event, Handler handler) {
 
 TNotifyEvent TMainForm::Command(TNotifyEvent action) {
   return [action = std::move(action)](TObject* s) {
-    if (!MarkingRunInProgress() && action) action(s);
+    if (!MarkingRunInProgress()) {
+      if (action) action(s);
+      return;
+    }
+    // A refused click leaves its toggle or check box showing the state that still holds.
+    vcl::UndoClick(s);
   };
 }
 
 bool TMainForm::RunsDuringMarking(const AnsiString& command) {
   static const char* const allowed[] = {
       "spbnStop",      "spStopTwo",      "spbtnStopHT", "mnuStopMark",     "FileExitItem",
+      // The loop toggle's state is what the running loop reads; its handler refuses itself.
+      "spbnAutoMark",
       "spbnPrevRange", "mnuPrevPosition", "ViewFullItem", "spbnFullGraph", "N17",
       "spbnToolZoomIn", "ViewZoonOutItem", "spbnToolZoomOut", "View",       "spbnRefresh"};
   for (const char* name : allowed)

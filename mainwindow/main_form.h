@@ -341,8 +341,8 @@ class TMainForm : public TForm {
   void BindClicks(std::initializer_list<CommandBinding> bindings);
   // A command that is bound elsewhere (the tabs' controls, double clicks): refused the same way.
   TNotifyEvent Command(TNotifyEvent action);
-  // Stop, F11, the range toggle (it ends only its own trace), the view and Exit (which stops
-  // the run and closes once it has ended).
+  // Stop, F11, the range toggle (it ends only its own trace), the loop toggle (it ends only
+  // its own loop), the view and Exit (which stops the run and closes once it has ended).
   static bool RunsDuringMarking(const AnsiString& command);
 
   // The item or control of that name (FindComponent), or null.
