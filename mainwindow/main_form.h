@@ -372,10 +372,13 @@ class TMainForm : public TForm {
   // Deletes the objects without curves; the selection keeps naming the same objects.
   void DropObjectsWithoutCurves();
   void ReleaseHardware();
-  // Exit asked for during a run: the close follows once the run has ended.
+  // Exit asked for during a run or with a modal form open: the close follows once the run
+  // has ended and the forms have gone (asked again every 50 ms until they have).
   void CloseAfterRun();
   bool startupOk_ = true;
   bool lastSaveOk_ = true;
+  bool closing_ = false;  // the close request's own boxes run the message loop
+  TTimer* closeRetry_ = nullptr;
 };
 
 extern TMainForm* MainForm;
