@@ -8,64 +8,26 @@
 #include <memory>
 
 #include "mainwindow/main_form.h"
-#include "markcontrol/mark_run.h"
-#include "marking/hardware_state.h"
-#include "marking/layer_mark.h"
 #include "platform/win/winsignal.h"
 
 namespace {
 
-constexpr unsigned kRetryMs = 50;
-
 std::unique_ptr<win::SignalRoute> route;
-std::unique_ptr<TTimer> retry;
 
-// Asks every modal form among owner's components to close; true when there was one.
-bool CloseModalForms(TComponent* owner) {
-  bool found = false;
-  for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
-    TComponent* c = owner->Components(i);
-    if (auto* form = dynamic_cast<TForm*>(c); form && form->Modal()) {
-      form->SetModalResult(mrCancel);
-      found = true;
-    }
-    found |= CloseModalForms(c);
-  }
-  return found;
-}
-
+// The window's own close request: it stops a run, closes the modal forms and closes once
+// they have gone.
 void Shutdown() {
-  static bool closing = false;  // the close request's own boxes run the message loop
-  if (closing || !MainForm || !MainForm->Visible()) return;
-  StopRequested = 1;
-  const bool running = MarkingBusy != 0 || MarkingRunInProgress();
-  const bool modal = CloseModalForms(Application) | CloseModalForms(MainForm);
-  if (running || modal) {
-    retry->SetEnabled(true);
-    return;
-  }
-  retry->SetEnabled(false);
-  StopRequested = 0;
-  closing = true;
-  MainForm->Close();
-  closing = false;
+  if (MainForm && MainForm->Visible()) MainForm->Close();
 }
 
 }  // namespace
 
 bool StartShutdownSignals() {
   StopShutdownSignals();
-  retry = std::make_unique<TTimer>(nullptr);
-  retry->SetEnabled(false);
-  retry->SetInterval(kRetryMs);
-  retry->OnTimer = [](TObject*) { Shutdown(); };
   route = std::make_unique<win::SignalRoute>();
   if (route->Start({SIGTERM, SIGINT, SIGHUP}, [](int) { Shutdown(); })) return true;
   StopShutdownSignals();
   return false;
 }
 
-void StopShutdownSignals() {
-  route.reset();
-  retry.reset();
-}
+void StopShutdownSignals() { route.reset(); }

@@ -96,13 +96,20 @@ void TMainForm::Bind(TNotifyEvent& event, Handler handler) {
 
 TNotifyEvent TMainForm::Command(TNotifyEvent action) {
   return [action = std::move(action)](TObject* s) {
-    if (!MarkingRunInProgress() && action) action(s);
+    if (!MarkingRunInProgress()) {
+      if (action) action(s);
+      return;
+    }
+    // A refused click leaves its toggle or check box showing the state that still holds.
+    vcl::UndoClick(s);
   };
 }
 
 bool TMainForm::RunsDuringMarking(const AnsiString& command) {
   static const char* const allowed[] = {
       "spbnStop",      "spStopTwo",      "spbtnStopHT", "mnuStopMark",     "FileExitItem",
+      // The loop toggle's state is what the running loop reads; its handler refuses itself.
+      "spbnAutoMark",
       "spbnPrevRange", "mnuPrevPosition", "ViewFullItem", "spbnFullGraph", "N17",
       "spbnToolZoomIn", "ViewZoonOutItem", "spbnToolZoomOut", "View",       "spbnRefresh"};
   for (const char* name : allowed)
@@ -262,16 +269,42 @@ void TMainForm::FileExit(TObject* Sender) {
   if (Sender) Close();
 }
 
+namespace {
+
+// Asks every modal form among owner's components to close; true when there was one.
+bool CloseModalForms(TComponent* owner) {
+  bool found = false;
+  for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
+    TComponent* c = owner->Components(i);
+    if (auto* form = dynamic_cast<TForm*>(c); form && form->Modal()) {
+      form->SetModalResult(mrCancel);
+      found = true;
+    }
+    found |= CloseModalForms(c);
+  }
+  return found;
+}
+
+}  // namespace
+
 void TMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
   CanClose = false;
-  if (!Sender) return;
-  // The run holds the document and the engine: it is stopped, and the window closes once
-  // its closing steps are done.
-  if (MarkingRunInProgress()) {
+  if (!Sender || closing_) return;
+  // A run, or a modal form over the window (the marking-run dialog), holds the document and
+  // the engine: the run is stopped and the forms closed, and the window closes once the
+  // run's closing steps are done and the forms have gone.
+  const bool modal = CloseModalForms(Application) | CloseModalForms(this);
+  if (MarkingRunInProgress() || modal) {
     StopRequested = 1;
     CloseAfterRun();
     return;
   }
+  if (closeRetry_) closeRetry_->SetEnabled(false);
+  closing_ = true;
+  struct Closing {
+    bool& flag;
+    ~Closing() { flag = false; }
+  } closingScope{closing_};
   timSystem->SetEnabled(false);
   timSleep->SetEnabled(false);
   LaserOff();
@@ -322,6 +355,12 @@ AnsiString TMainForm::WriteSettingsBack() {
 void TMainForm::CloseAfterRun() {
   const HWND window = Handle();
   AfterMarkingRun([window] { PostMessage(window, WM_CLOSE_AFTER_RUN, 0, 0); });
+  if (!closeRetry_) {
+    closeRetry_ = new TTimer(this);
+    closeRetry_->SetInterval(50);
+    closeRetry_->OnTimer = [this](TObject*) { Close(); };
+  }
+  closeRetry_->SetEnabled(true);
 }
 
 void TMainForm::ReleaseHardware() {

@@ -341,8 +341,8 @@ class TMainForm : public TForm {
   void BindClicks(std::initializer_list<CommandBinding> bindings);
   // A command that is bound elsewhere (the tabs' controls, double clicks): refused the same way.
   TNotifyEvent Command(TNotifyEvent action);
-  // Stop, F11, the range toggle (it ends only its own trace), the view and Exit (which stops
-  // the run and closes once it has ended).
+  // Stop, F11, the range toggle (it ends only its own trace), the loop toggle (it ends only
+  // its own loop), the view and Exit (which stops the run and closes once it has ended).
   static bool RunsDuringMarking(const AnsiString& command);
 
   // The item or control of that name (FindComponent), or null.
@@ -372,10 +372,13 @@ class TMainForm : public TForm {
   // Deletes the objects without curves; the selection keeps naming the same objects.
   void DropObjectsWithoutCurves();
   void ReleaseHardware();
-  // Exit asked for during a run: the close follows once the run has ended.
+  // Exit asked for during a run or with a modal form open: the close follows once the run
+  // has ended and the forms have gone (asked again every 50 ms until they have).
   void CloseAfterRun();
   bool startupOk_ = true;
   bool lastSaveOk_ = true;
+  bool closing_ = false;  // the close request's own boxes run the message loop
+  TTimer* closeRetry_ = nullptr;
 };
 
 extern TMainForm* MainForm;

@@ -91,6 +91,30 @@ class BusyScope {
 
 bool Busy() { return MarkingBusy != 0 || MarkingRunInProgress(); }
 
+// True while the loop of the loop toggle runs: its toggle may then end it.
+bool loopRunning = false;
+
+// The loop count and interval are the run's while it lasts: the operator cannot edit them
+// (the loop counts down in the field itself).
+class LoopFieldsLocked {
+ public:
+  explicit LoopFieldsLocked(TMainForm& form)
+      : form_(form), was_(form.spnedtLoopNum->ReadOnly()) {
+    Set(true);
+  }
+  ~LoopFieldsLocked() { Set(was_); }
+  LoopFieldsLocked(const LoopFieldsLocked&) = delete;
+  LoopFieldsLocked& operator=(const LoopFieldsLocked&) = delete;
+
+ private:
+  void Set(bool readOnly) {
+    form_.spnedtLoopNum->SetReadOnly(readOnly);
+    form_.spnedtDelayTime->SetReadOnly(readOnly);
+  }
+  TMainForm& form_;
+  bool was_;
+};
+
 int RunMarkForm(TMainForm& form, int countLimit) {
   auto* dialog = new Tmark_Form1(&form);
   dialog->PieceCounter = form.PieceCount;
@@ -127,6 +151,7 @@ void GaugeProgress::AdvanceProgress(std::int32_t done) {
 
 void TMainForm::mnuMarkTestClick(TObject* Sender) {
   if (Busy()) return;
+  const LoopFieldsLocked locked(*this);
   if (MarkType == 2 || MarkType == 3 || MarkType == 4) {
     if (TSpeedButton* b = Button("spbnAutoMark")) b->SetVisible(true);
     if (TSpeedButton* b = Button("spbnStop")) b->SetVisible(true);
@@ -152,6 +177,7 @@ void TMainForm::Button2Click(TObject* Sender) {
     return;
   }
   if (RefuseRunWithoutHardware()) return;
+  const LoopFieldsLocked locked(*this);
   markrun::LaserSafety safety;
   RunStamp = markrun::Now();
   StopTimers(*this);
@@ -211,6 +237,7 @@ void TMainForm::Button2Click(TObject* Sender) {
 void TMainForm::Button1Click(TObject*) {
   if (Busy()) return;
   LoopCount = spnedtLoopNum->Value();
+  const LoopFieldsLocked locked(*this);
   BusyScope busy(*this);
   if (CLayerMark* engine = markrun::Engine()) engine->BuildSegments(ActiveDocument);
   RunMarkForm(*this, LoopCount);
@@ -232,17 +259,27 @@ void TMainForm::spbnStopMouseDown(TObject* Sender) {
 }
 
 void TMainForm::spbnAutoMarkClick(TObject* Sender) {
-  if (!Sender || Busy()) return;
+  if (!Sender) return;
+  if (Busy()) {
+    // Its own loop reads the toggle; a click during any other run is refused.
+    if (!loopRunning) vcl::UndoClick(Sender);
+    return;
+  }
   TSpeedButton* loop = Button("spbnAutoMark");
   if (!loop) return;
   if (spnedtLoopNum->Value() < 1) loop->SetDown(false);
   if (!ActiveDocument || !ActiveDocument->Head) return;
   const std::int32_t interval = spnedtDelayTime->Value();
   StopRequested = 0;
+  const LoopFieldsLocked locked(*this);
   struct Release {
     TSpeedButton* loop;
-    ~Release() { loop->SetDown(false); }
+    ~Release() {
+      loopRunning = false;
+      loop->SetDown(false);
+    }
   } release{loop};
+  loopRunning = true;
   while (StopRequested == 0 && loop->Down()) {
     MarkRefused = false;
     mnuMarkTestClick(Sender);

@@ -77,6 +77,8 @@ Tmark_Form1::Tmark_Form1(TComponent* AOwner) : TForm(AOwner) {
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnKeyDown = [this](TObject* s, WORD& key, TShiftState) { FormKeyDown(s, key); };
+  // Esc and F5 work whichever control has the focus.
+  SetKeyPreview(true);
 
   ShowStatus(6);
   BStop->SetEnabled(false);
@@ -96,7 +98,6 @@ void Tmark_Form1::FormCreate(TObject*) { Timersleep_v->SetEnabled(false); }
 void Tmark_Form1::FormClose(TObject*, TCloseAction&) {
   if (Timer_out->Enabled()) Timer_out->SetEnabled(false);
   Timersleep_v->SetEnabled(false);
-  BStop->SetMouseCapture(false);
 }
 
 void Tmark_Form1::ShowStatus(int index) {
@@ -122,13 +123,13 @@ void Tmark_Form1::EnterRunning(int status) {
   BStop->SetMouseCapture(true);
 }
 
-// The capture goes back at the end of every run, not only by the stop button.
+// Only the stop button gives the capture back: its click, its own release of the mouse, or
+// its being disabled here at the end of a run.
 void Tmark_Form1::ReturnToIdle() {
   bStart->SetEnabled(true);
   Button1->SetEnabled(true);
   out_control->SetEnabled(true);
   BStop->SetEnabled(false);
-  BStop->SetMouseCapture(false);
   StopRequested = 0;
 }
 
@@ -249,10 +250,14 @@ void Tmark_Form1::Timer_outTimer(TObject* Sender) {
   }
 }
 
+// The form sees its keys before the focused control (it previews them), and a key it acts
+// on goes no further.
 void Tmark_Form1::FormKeyDown(TObject*, WORD& Key) {
   if (Key == VK_F5) {
+    Key = 0;
     if (!BStop->Enabled() && PieceCounter < CountLimit) RunOnePiece();
   } else if (Key == VK_ESCAPE) {
+    Key = 0;
     BStopClick(BStop);
   }
 }
@@ -285,8 +290,13 @@ void Tmark_Form1::Button1Click(TObject* Sender) {
   BStop->SetMouseCapture(true);
   DBOX box;
   CLayerMark* engine = markrun::Engine();
-  if (engine && TraceBox(box)) engine->RedBoxPreview(box.x0, box.y0, box.x1, box.y1, 0);
-  if (BStop->Enabled()) ReturnToIdle();
+  if (engine && TraceBox(box)) {
+    engine->RedBoxPreview(box.x0, box.y0, box.x1, box.y1, 0);
+    // Ended otherwise than by the stop button: a refusal, the window's stop request.
+    if (BStop->Enabled()) ReturnToIdle();
+    return;
+  }
+  ReturnToIdle();
   BStop->SetMouseCapture(false);
 }
 

@@ -23,7 +23,8 @@ class Tmark_Form1 : public TForm {
   void Timersleep_vTimer(TObject* Sender);
   void FormCreate(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
-  // Keys that reach the form: F5 (116) one piece, Esc (27) stop.
+  // The form's keys, seen before the focused control gets them: F5 (116) one piece, Esc (27)
+  // stop.
   void FormKeyDown(TObject* Sender, WORD& Key);
 
   int ExternalArmed = 0;

@@ -122,6 +122,25 @@ void CancelMouseMode() {
   RunHandler([c] { c->MouseUp(mbLeft, TShiftState(), -1, -1); });
 }
 
+namespace {
+ClickUndoScope* gClickUndo = nullptr;
+}  // namespace
+
+ClickUndoScope::ClickUndoScope(TControl* control, std::function<void()> undo)
+    : control_(control), undo_(std::move(undo)), outer_(gClickUndo) {
+  gClickUndo = this;
+}
+
+ClickUndoScope::~ClickUndoScope() { gClickUndo = outer_; }
+
+void UndoClick(TObject* sender) {
+  ClickUndoScope* scope = gClickUndo;
+  if (!scope || !sender || scope->control_ != sender || !scope->undo_) return;
+  const std::function<void()> undo = std::move(scope->undo_);
+  scope->undo_ = nullptr;
+  undo();
+}
+
 void ControlWidget::mousePressEvent(QMouseEvent* e) {
   swallowRelease_ = false;
   int x, y;
@@ -349,6 +368,9 @@ void TControl::SetVisible(bool visible) {
 void TControl::SetEnabled(bool enabled) {
   enabled_ = enabled;
   widget_->setEnabled(enabled);
+  // A control being disabled loses the mouse capture, as the window system cancels the
+  // mouse mode of a window it disables: a disabled control takes no press to end it.
+  if (!enabled && vcl::gCapture == this) vcl::gCapture = nullptr;
 }
 
 AnsiString GetShortHint(const AnsiString& hint) {

@@ -65,6 +65,10 @@ namespace vcl {
 // Runs a handler triggered by the window system; an exception escaping it goes to
 // Application->HandleException.
 void RunHandler(const std::function<void()>& handler);
+// For a command that refuses a click: puts back what the click being delivered changed of
+// sender (a toggle button's down state with its group's, a check box's state), running no
+// handler. Nothing when sender's click is not the one being delivered.
+void UndoClick(TObject* sender);
 class ControlWidget;
 }  // namespace vcl
 
@@ -115,7 +119,8 @@ class TControl : public TComponent {
   virtual void Repaint();
   void Refresh() { Repaint(); }
 
-  // The layer's mouse capture: while set, every mouse event goes to this control.
+  // The layer's mouse capture: while set, every mouse event goes to this control. The
+  // control's own release of the left button ends it, and so does disabling the control.
   bool MouseCapture() const;
   void SetMouseCapture(bool capture);
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "platform/vcl/vcl_hosted.h"
 #include "platform/vcl/vcl_menus.h"
@@ -131,9 +133,25 @@ void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
   SetMouseCapture(false);
   pressed_ = false;
   const bool inside = x >= 0 && y >= 0 && x < Width() && y < Height();
-  if (inside && groupIndex_ != 0) SetDown(!down_);
+  if (!inside) {
+    Invalidate();
+    return;
+  }
+  std::vector<std::pair<TSpeedButton*, bool>> before;
+  if (groupIndex_ != 0) {
+    before.emplace_back(this, down_);
+    ForEachInGroup([&before](TSpeedButton* other) { before.emplace_back(other, other->down_); });
+    SetDown(!down_);
+  }
   Invalidate();
-  if (inside) Click();
+  const vcl::ClickUndoScope scope(this, [before] {
+    for (auto [button, down] : before) {
+      if (button->down_ == down) continue;
+      button->down_ = down;
+      button->Invalidate();
+    }
+  });
+  Click();
 }
 
 namespace {
@@ -222,6 +240,11 @@ void TCSpinEdit::SetValue(int value) {
   value_ = value;
   ShowValue();
   if (OnChange) OnChange(this);
+}
+
+void TCSpinEdit::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  spin_->setReadOnly(readOnly);  // no typing, arrows, wheel or step keys
 }
 
 void TCSpinEdit::SetIncrement(int increment) {

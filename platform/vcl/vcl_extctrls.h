@@ -122,6 +122,9 @@ class TCSpinEdit : public TWinControl {
   void SetMaxValue(int value) { maxValue_ = value; }
   int Increment() const { return increment_; }
   void SetIncrement(int increment);
+  // Read-only: the operator cannot change the value; code still can.
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool readOnly);
   // The arrows as the user presses them.
   void StepUp() { SetValue(value_ + increment_); }
   void StepDown() { SetValue(value_ - increment_); }
@@ -136,6 +139,7 @@ class TCSpinEdit : public TWinControl {
   void ShowValue();
   QSpinBox* spin_;
   int value_ = 0, minValue_ = 0, maxValue_ = 0, increment_ = 1;
+  bool readOnly_ = false;
 };
 
 // Pictures of one size, drawn by index.

@@ -63,4 +63,20 @@ TControl* ControlOf(QWidget* widget);
 // delivers no press after its handler.
 void CancelMouseMode();
 
+// While it lives, the click of control is being delivered and undo puts back what that
+// click changed (see UndoClick).
+class ClickUndoScope {
+ public:
+  ClickUndoScope(TControl* control, std::function<void()> undo);
+  ~ClickUndoScope();
+  ClickUndoScope(const ClickUndoScope&) = delete;
+  ClickUndoScope& operator=(const ClickUndoScope&) = delete;
+
+ private:
+  friend void UndoClick(TObject* sender);
+  TControl* control_;
+  std::function<void()> undo_;
+  ClickUndoScope* outer_;
+};
+
 }  // namespace vcl

@@ -329,6 +329,11 @@ void TCheckBox::SetState(TCheckBoxState state) {
 }
 
 void TCheckBox::Click() {
+  const TCheckBoxState before = state_;
+  const vcl::ClickUndoScope scope(this, [this, before] {
+    state_ = before;
+    Invalidate();
+  });
   // A click toggles: unchecked, checked, then grayed where allowed.
   if (state_ == cbUnchecked) SetState(cbChecked);
   else if (state_ == cbChecked) SetState(allowGrayed_ ? cbGrayed : cbUnchecked);

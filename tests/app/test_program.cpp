@@ -1,6 +1,9 @@
 // The program entry run whole: start-up, the editing commands bound to the window and the
 // object picker made before the message loop, and the shutdown once the window closes.
+#include <QApplication>
+#include <QCloseEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include <signal.h>
 
@@ -10,7 +13,9 @@
 #include "app/program.h"
 #include "document/segment.h"
 #include "editing/obj_sel_form.h"
+#include "markcontrol/mark_form.h"
 #include "marking/hardware_libraries.h"
+#include "marking/hardware_state.h"
 #include "tests/mainwindow/main_window_fixture.h"
 
 namespace {
@@ -109,6 +114,75 @@ TEST_F(ProgramTest, SignalDuringAModalFormClosesTheFormThenTheWindow) {
   EXPECT_TRUE(windowOpenAfterForm);
   EXPECT_EQ(MainForm, nullptr);
   ExpectRecordEndsWithYagRestState();
+}
+
+// Regression: closing the main window while the marking-run dialog ran pieces stopped the
+// run and hid every window, but the process never ended, and then ignored SIGTERM. The close
+// box and SIGTERM during a dialog run: the run stops after its piece, the dialog closes, the
+// shutdown runs (laser off, card released) and the message loop ends.
+TEST_F(ProgramTest, CloseOrSignalDuringADialogRunEndsTheProgram) {
+  for (const bool signal : {false, true}) {
+    SCOPED_TRACE(signal ? "SIGTERM" : "close box");
+    TearDown();
+    SetUp();
+    SetRegistry("DeviceType", "1");
+    int pieces = -1;
+    bool windowOpenAfterDialog = false;
+    testsupport::UiScript ui;
+    ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
+      auto* dialog = dynamic_cast<Tmark_Form1*>(r.component);
+      dialog->CountLimit = 999999;
+      auto calls = std::make_shared<int>(0);
+      vcl::SetProcessMessagesCallback([calls, signal] {
+        if (++*calls != 3) return;
+        if (signal) {
+          raise(SIGTERM);
+        } else {
+          QCloseEvent close;  // the title bar's close box
+          QApplication::sendEvent(MainForm->Widget(), &close);
+        }
+      });
+      QTimer::singleShot(0, dialog->Widget(), [dialog] { dialog->bStartClick(dialog->bStart); });
+      const int result = r.real();
+      pieces = dialog->PieceCounter;
+      windowOpenAfterDialog = MainForm && MainForm->Visible() && ActiveDocument;
+      return result;
+    });
+    QTimer start;  // once the loop runs; one per round, so no earlier round's step runs again
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, [] {
+      if (!MainForm || !ActiveDocument) return Application->Terminate();
+      const double square[] = {20000, 20000, 22000, 20000, 22000, 22000, 20000, 22000, 20000, 20000};
+      ActiveDocument->ObjectAt(ActiveDocument->AddObject(0, 0, 1, nullptr))
+          ->AddSegment(META_POLYLINE, 5, square, 1);
+      ActiveDocument->UpdateBounds();
+      ActiveDocument->Modified = 0;
+      testsupport::ClearHardwareRecord();
+      MainForm->mnuMarkTestClick(MainForm);
+    });
+    start.start(0);
+    EXPECT_EQ(RunProgram(1, kArgv), 0);
+    vcl::SetProcessMessagesCallback(nullptr);
+    // The close box stops the piece in progress; a signal is seen a moment later.
+    EXPECT_GE(pieces, 1);
+    EXPECT_LE(pieces, signal ? 3 : 1);
+    EXPECT_TRUE(windowOpenAfterDialog);  // the dialog closed before the shutdown
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(LaserIsOn, 0);
+    EXPECT_FALSE(HardwareLibraryBound());
+    const auto events = testsupport::DecodeHardwareRecord(testsupport::HwInclude::All);
+    int laserOn = 0, laserOff = 0;
+    for (const auto& e : events) {
+      laserOn += e.kind == testsupport::HwKind::LaserOn;
+      laserOff += e.kind == testsupport::HwKind::LaserOff;
+    }
+    EXPECT_GT(laserOn, 0);
+    EXPECT_GE(laserOff, laserOn);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, testsupport::HwKind::Call);
+    EXPECT_NE(events.back().detail.find("Release_Card"), std::string::npos)
+        << testsupport::Describe(events);
+  }
 }
 
 TEST_F(ProgramTest, WithoutItsSettingsFolderEndsWithOneBeforeTheLoop) {

@@ -39,6 +39,63 @@ TEST_F(DeviceTest, PlainSwitchesDriveTheirOutputsAndGlyphs) {
   }
 }
 
+// A left click on a control's widget as the window system delivers it.
+void ClickWidget(QWidget* widget) {
+  const QPointF at(3, 3);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
+
+// Regression: a click refused during a run still changed its control: the CO2 "光闸" stayed
+// down while the shutter bit 0x0002 was clear, and a check box stayed changed. Clicked in the
+// wait of loop marking (the run's stop button holds the mouse while it marks): the refused
+// clicks put their controls back, the loop toggle still ends its own loop, and once the run
+// has ended the same click switches.
+TEST_F(DeviceTest, RefusedClickDuringARunPutsTheSwitchBack) {
+  StartDevice(kDeviceCo2);
+  MarkType = 3;
+  AddSquares(1);
+  TSpeedButton* shutter = Switch("spbnShutterOn");
+  TSpeedButton* loop = Switch("spbnAutoMark");
+  auto* check = dynamic_cast<TCheckBox*>(MainForm->FindComponent("chkSerialMark"));
+  ASSERT_NE(check, nullptr);
+  const bool checked = check->Checked();
+  const int before = LaserOnTotTimes;
+  bool clicked = false;
+  vcl::SetProcessMessagesCallback([&] {
+    if (MarkingBusy || !MarkingRunInProgress()) return;  // only between two passes
+    const int passes = LaserOnTotTimes - before;
+    if (passes == 1 && !clicked) {
+      clicked = true;
+      ClickWidget(shutter->Widget());
+      ClickWidget(check->Widget());
+      EXPECT_FALSE(shutter->Down());
+      EXPECT_EQ(check->Checked(), checked);
+    } else if (passes == 2 && loop->Down()) {
+      ClickWidget(loop->Widget());
+    }
+  });
+  MainForm->spnedtLoopNum->SetValue(5);
+  MainForm->spnedtDelayTime->SetValue(20);
+  loop->SetDown(true);
+  MainForm->spbnAutoMarkClick(loop);
+  vcl::SetProcessMessagesCallback(nullptr);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(LaserOnTotTimes, before + 2);
+  EXPECT_FALSE(shutter->Down());
+  EXPECT_EQ(LastControlWord() & kCo2Shutter, 0);
+  EXPECT_EQ(check->Checked(), checked);
+  ExpectLaserOffAndParked();
+
+  ClickWidget(shutter->Widget());
+  EXPECT_TRUE(shutter->Down());
+  EXPECT_EQ(LastControlWord() & kCo2Shutter, kCo2Shutter);
+  EXPECT_EQ(GlyphColour("spbnShutterOn"), clLime);
+}
+
 TEST_F(DeviceTest, SupplyStartAndStopSendTheirCommands) {
   StartDevice(kDeviceYag, 0, "HardCtrlFlag=10\n");
   Press(Switch("spbtnStartLight"));

@@ -1,3 +1,7 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QSpinBox>
 
 #include <set>
 
@@ -231,6 +235,62 @@ TEST_F(MarkTest, CommandsDuringARunChangeNothingAndExitClosesAfterIt) {
   win::DispatchPendingMessages();
   EXPECT_FALSE(MainForm->Visible());
   EXPECT_EQ(ActiveDocument, nullptr);
+}
+
+// An operator's edit of a spin edit: Up steps it, a digit is typed into it.
+void EditByKeys(TCSpinEdit* spin) {
+  auto* box = spin->Widget()->findChild<QSpinBox*>();
+  ASSERT_NE(box, nullptr);
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(box, &up);
+  QKeyEvent digit(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9");
+  QApplication::sendEvent(box, &digit);
+}
+
+// Regression: typing into "次数" during loop marking changed the count the loop consumes.
+// During a run (direct or flat) and the whole loop the loop count and the interval cannot be
+// edited; afterwards they can.
+TEST_F(MarkTest, LoopFieldsAreReadOnlyWhileARunOrLoopIsInProgress) {
+  StartOn(3, 3);
+  AddSquares(1);
+  TCSpinEdit* count = MainForm->spnedtLoopNum;
+  TCSpinEdit* interval = MainForm->spnedtDelayTime;
+  count->SetValue(3);
+  interval->SetValue(20);
+  int edits = 0;
+  vcl::SetProcessMessagesCallback([&] {
+    ++edits;
+    EditByKeys(count);
+    EditByKeys(interval);
+  });
+  const int before = LaserOnTotTimes;
+  TSpeedButton* loop = MainForm->Button("spbnAutoMark");
+  loop->SetDown(true);
+  MainForm->spbnAutoMarkClick(loop);
+  EXPECT_GT(edits, 3);
+  EXPECT_EQ(LaserOnTotTimes, before + 3);
+  EXPECT_EQ(count->Value(), 0);
+  EXPECT_EQ(interval->Value(), 20);
+
+  MarkType = 1;  // the flat path: the dialog's run
+  testsupport::UiScript ui;
+  ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
+    auto* form = dynamic_cast<Tmark_Form1*>(r.component);
+    form->bStartClick(form->bStart);
+    return mrCancel;
+  });
+  count->SetValue(2);
+  edits = 0;
+  MainForm->mnuMarkTestClick(MainForm);
+  vcl::SetProcessMessagesCallback(nullptr);
+  EXPECT_GT(edits, 0);
+  EXPECT_EQ(count->Value(), 2);
+  EXPECT_EQ(interval->Value(), 20);
+
+  EditByKeys(count);
+  EXPECT_NE(count->Value(), 2);
+  EXPECT_FALSE(count->ReadOnly());
+  EXPECT_FALSE(interval->ReadOnly());
 }
 
 // Flat work: nothing markable opens no dialog and gives the timers back; with objects the

@@ -1,3 +1,8 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QMouseEvent>
+
 #include "markcontrol/mark_commands.h"
 #include "markcontrol/preview_form.h"
 #include "marking/hardware_libraries.h"
@@ -194,6 +199,83 @@ TEST_F(MarkFormTest, EscWhenIdleDisarmsAndRangeScanWithNothingReturnsToIdle) {
   EXPECT_FALSE(form->BStop->Enabled());
   EXPECT_FALSE(form->BStop->MouseCapture());
   EXPECT_EQ(GalvoCount(), 0);
+}
+
+// A key as the window system delivers it: to the focused widget of the dialog's window.
+void PressKey(TForm& form, int key) {
+  QWidget* target = form.Widget()->focusWidget();
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target ? target : form.Widget(), &press);
+}
+
+// Whether a control takes the keyboard focus when it can.
+bool TakesFocus(TWinControl* control) {
+  QWidget* w = control->Widget();
+  while (w->focusProxy()) w = w->focusProxy();
+  return w->focusPolicy() != Qt::NoFocus;
+}
+
+// Regression: with a control of the dialog focused (the read-only status field took the
+// focus) the form never saw Esc or F5: a run of 999999 pieces went on, F5 marked nothing.
+// With the focus on each control that takes it, F5 marks exactly one piece, and Esc in a run
+// ends it after the piece in progress with the laser off and parked.
+TEST_F(MarkFormTest, EscAndF5WorkWhicheverControlHasTheFocus) {
+  Open(3, 2);
+  form->Show();
+  std::vector<TWinControl*> focusable;
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (auto* c = dynamic_cast<TWinControl*>(form->Components(i)); c && c->CanFocus() && TakesFocus(c))
+      focusable.push_back(c);
+  ASSERT_GE(focusable.size(), 2u);  // at least the start and range buttons
+  for (TWinControl* control : focusable) {
+    SCOPED_TRACE(control->Name());
+    testsupport::ClearHardwareRecord();
+    control->SetFocus();
+    const int before = form->PieceCounter;
+    PressKey(*form, Qt::Key_F5);
+    EXPECT_EQ(form->PieceCounter, before + 1);
+    ExpectLaserOffAndParked();
+
+    testsupport::ClearHardwareRecord();
+    form->CountLimit = form->PieceCounter + 50;
+    if (control->CanFocus()) control->SetFocus();
+    AtMessageProcessing(3, [&] {
+      if (control->CanFocus()) control->SetFocus();  // disabled for the run: where Qt put it
+      PressKey(*form, Qt::Key_Escape);
+    });
+    form->bStartClick(form->bStart);
+    vcl::SetProcessMessagesCallback(nullptr);
+    EXPECT_EQ(form->PieceCounter, before + 2);
+    EXPECT_FALSE(form->BStop->Enabled());
+    EXPECT_EQ(StopRequested, 0);
+    ExpectLaserOffAndParked();
+  }
+}
+
+// During a run the stop button holds the mouse: a click at its place lands on it whichever
+// window gets the press, stops the run, and ends the capture.
+TEST_F(MarkFormTest, StopButtonHoldsTheMouseThroughTheRun) {
+  Open(3, 2);
+  form->Show();
+  form->CountLimit = 50;
+  bool held = false;
+  AtMessageProcessing(5, [&] {
+    held = form->BStop->MouseCapture();
+    // Delivered to the form's own window: the capture gives it to the stop button.
+    const QPoint at = form->BStop->Widget()->mapToGlobal(QPoint(5, 5));
+    QWidget* window = form->Widget();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons down = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+      QMouseEvent event(type, window->mapFromGlobal(at), at, Qt::LeftButton, down, Qt::NoModifier);
+      QApplication::sendEvent(window, &event);
+    }
+  });
+  form->bStartClick(form->bStart);
+  vcl::SetProcessMessagesCallback(nullptr);
+  EXPECT_TRUE(held);
+  EXPECT_LT(form->PieceCounter, 50);
+  EXPECT_FALSE(form->BStop->MouseCapture());
+  ExpectLaserOffAndParked();
 }
 
 TEST_F(MarkFormTest, IdleGateAfterTheSleepDelay) {

@@ -202,6 +202,12 @@ TEST_F(UiTest, MouseCaptureAndClickFollowTheClassLibrary) {
   box->MouseDown(mbLeft, TShiftState{ssLeft}, 10, 10);
   box->MouseUp(mbLeft, TShiftState{}, 80, 10);  // released outside: no click
   EXPECT_EQ(events, (std::vector<std::string>{"click", "up", "up"}));
+  // A control being disabled loses the capture: no press could end it any more.
+  box->SetMouseCapture(true);
+  box->SetEnabled(true);
+  EXPECT_TRUE(box->MouseCapture());
+  box->SetEnabled(false);
+  EXPECT_FALSE(box->MouseCapture());
 }
 
 TEST_F(UiTest, TimersFireOnlyWhileTheyWouldRun) {
