@@ -44,6 +44,25 @@ std::string Fixture(const std::string& name) {
 class DxfImport : public ImportTest {
  protected:
   std::int32_t Read(const std::string& text) { return ReadDxfFile(&object, Write("d.dxf", text)); }
+  // Files each read into a fresh object: the result and the curves left in it. A failed
+  // import that left curves has not moved them into the field.
+  struct FileRow {
+    const char* name;
+    std::string text;
+    std::int32_t result;
+    std::int32_t curves;
+  };
+  void ExpectFileRows(const std::vector<FileRow>& rows) {
+    for (const FileRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      CObjectData o;
+      EXPECT_EQ(ReadDxfFile(&o, Write("w.dxf", row.text)), row.result);
+      EXPECT_EQ(o.SegmentCount, row.curves);
+      if (row.result == 0 && row.curves > 0) {
+        EXPECT_DOUBLE_EQ(o.Box.x0, 0.0);
+      }
+    }
+  }
   CObjectData object;
 };
 
@@ -55,12 +74,7 @@ TEST_F(DxfImport, WritersHabits) {
   for (char c : Entities(line)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   const std::string bare = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n0\nEOF\n";
   const std::string left = "0  \nSECTION\n2  \nENTITIES\n0  \nLINE\n10 \n0\n20 \n0\n11 \n10\n21 \n0\n0  \nEOF\n";
-  struct Row {
-    const char* name;
-    std::string text;
-    std::int32_t result;
-    std::int32_t curves;
-  } rows[] = {
+  ExpectFileRows({
       {"ezdxf R12", Fixture("ezdxf_r12.dxf"), 7, 7},
       {"ezdxf R2000, LWPOLYLINE and ELLIPSE passed over", Fixture("ezdxf_r2000.dxf"), 7, 7},
       {"codes without leading blanks", bare, 1, 1},
@@ -75,13 +89,7 @@ TEST_F(DxfImport, WritersHabits) {
       {"no ENTITIES section", P(0, "SECTION") + P(2, "HEADER") + P(0, "ENDSEC") + P(0, "EOF"), 0, 0},
       {"empty file", "", 0, 0},
       {"a line of no length counts but adds nothing", Entities(line + Line(0, 0, 0, 0)), 2, 1},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    CObjectData o;
-    EXPECT_EQ(ReadDxfFile(&o, Write("w.dxf", row.text)), row.result);
-    EXPECT_EQ(o.SegmentCount, row.curves);
-  }
+  });
 }
 
 TEST_F(DxfImport, LineIsCentredInTheField) {
@@ -226,12 +234,7 @@ TEST_F(DxfImport, EndOfTheDrawingInsideAnEntityFailsTheImport) {
   const std::string good = Line(5, 5, 15, 5);
   const std::string head = P(0, "SECTION") + P(2, "ENTITIES") + good;
   const std::string eof = P(0, "EOF");
-  struct Row {
-    const char* name;
-    std::string text;
-    std::int32_t result;
-    std::int32_t curves;
-  } rows[] = {
+  ExpectFileRows({
       {"EOF in a LINE", head + P(0, "LINE") + P(10, "9") + P(20, "5") + eof, 0, 1},
       {"EOF in a CIRCLE", head + P(0, "CIRCLE") + P(10, "9") + P(20, "5") + eof, 0, 1},
       {"EOF in an ARC", head + P(0, "ARC") + P(10, "9") + P(20, "5") + P(40, "1") + eof, 0, 1},
@@ -240,16 +243,7 @@ TEST_F(DxfImport, EndOfTheDrawingInsideAnEntityFailsTheImport) {
       {"the end of the file before SEQEND", head + P(0, "POLYLINE") + Vertex(5, 5) + Vertex(6, 5), 0, 1},
       {"EOF after a whole LINE", head + eof, 1, 1},
       {"a LINE lacking values before the next entity", Entities(good + P(0, "LINE") + P(10, "9") + good), 2, 2},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    CObjectData o;
-    EXPECT_EQ(ReadDxfFile(&o, Write("e.dxf", row.text)), row.result);
-    ASSERT_EQ(o.SegmentCount, row.curves);
-    if (row.result == 0) {
-      EXPECT_DOUBLE_EQ(o.Box.x0, 0.0);  // not centred in the field
-    }
-  }
+  });
 }
 
 // A repeated coordinate took its first value, where the reading waits for the entity's
