@@ -300,7 +300,7 @@ ObjectRead ReadRegeneratedObject(const ObjectRecord& record, SectionFlavour flav
   object = std::make_unique<CObjectData>();
   CurrentAttributes = record;
   object->RestoreCurrentAttributes();
-  GenerateCurvesSafely(*object, ContentText(*object, flavour));
+  GenerateCurvesNotingMissing(*object, ContentText(*object, flavour));
   // Kept as stored when it could not be built here, so that a save writes it back.
   if (object->IsUnbuilt()) return ObjectRead::Added;
   if (object->Box.IsEmpty()) return ObjectRead::Skipped;  // renders nothing

@@ -80,8 +80,35 @@ bool PlainDecimal(std::string_view s, double& value) {
   return true;
 }
 
-// A DXF value as a decimal number, whatever the locale; anything else is the class
-// library's conversion error.
+// Whether a number that from_chars found out of range is too small for a double rather than
+// too large: its first significant digit lies below the point by more than its exponent
+// lifts it.
+bool Underflows(std::string_view number) {
+  std::size_t i = number.empty() || number[0] != '-' ? 0 : 1;
+  long long magnitude = 0;  // whole digits from the first significant one, or minus the zeros after the point
+  bool significant = false, fraction = false;
+  for (; i < number.size() && (IsDigit(number[i]) || number[i] == '.'); ++i) {
+    if (number[i] == '.') {
+      fraction = true;
+      continue;
+    }
+    significant = significant || number[i] != '0';
+    if (significant && !fraction) ++magnitude;
+    if (!significant && fraction) --magnitude;
+  }
+  long long exponent = 0;
+  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    const bool negative = i + 1 < number.size() && number[i + 1] == '-';
+    for (i += i + 1 < number.size() && (number[i + 1] == '-' || number[i + 1] == '+') ? 2 : 1;
+         i < number.size() && IsDigit(number[i]); ++i)
+      if (exponent < 1000000) exponent = 10 * exponent + (number[i] - '0');
+    if (negative) exponent = -exponent;
+  }
+  return magnitude + exponent < 0;
+}
+
+// A DXF value as a decimal number, whatever the locale; anything else, and a number beyond
+// the range of a double, is the class library's conversion error. One too small reads as 0.
 double DxfNumber(std::string_view text) {
   std::string_view s = TrimBlanks(text);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -89,7 +116,10 @@ double DxfNumber(std::string_view text) {
   if (PlainDecimal(s, value)) return value;
   if (!s.empty() && (s.front() == '-' || s.front() == '.' || IsDigit(s.front()))) {
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (error == std::errc() && end == s.data() + s.size() && std::isfinite(value)) return value;
+    if (end == s.data() + s.size()) {
+      if (error == std::errc() && std::isfinite(value)) return value;
+      if (error == std::errc::result_out_of_range && Underflows(s)) return s.front() == '-' ? -0.0 : 0.0;
+    }
   }
   throw EConvertError("'" + std::string(TrimBlanks(text)) + "' is not a valid floating point value");
 }
@@ -222,7 +252,7 @@ struct RawPoint {
   double x, y;
 };
 
-// The values an entity's pairs give, each taken at its first appearance.
+// The values an entity's pairs give (which of them, ReadEntity says).
 struct EntityValues {
   double v[8] = {};
   unsigned seen = 0;
@@ -241,12 +271,8 @@ struct EntityValues {
     }
   }
   bool Has(int slot) const { return seen & (1u << slot); }
-  // True when every slot of the list was given; an entity without them is skipped.
-  bool HasAll(std::initializer_list<int> slots) const {
-    for (int slot : slots)
-      if (!Has(slot)) return false;
-    return true;
-  }
+  // True when every slot of the mask was given; an entity without them is skipped.
+  bool HasMask(unsigned slots) const { return (seen & slots) == slots; }
 };
 
 // Only bit 1 of a POLYLINE's flags closes it (8 marks a 3-D polyline, 128 a line type run).
@@ -257,21 +283,36 @@ bool ClosedFlag(std::string_view value) {
   return (flags & 1) != 0;
 }
 
+// The slots an entity waits for, as masks.
+constexpr unsigned kLineSlots = 0b1111, kCircleSlots = 0b10011, kArcSlots = 0b1110011,
+                   kVertexSlots = 0b11;
+
 // Reads the pairs of one entity up to the next group code 0 (which stays current). False
-// when the stream ends first.
-bool ReadEntity(DxfPairs& pairs, EntityValues& values, bool* wideSeventy = nullptr,
-                bool* flagSet = nullptr) {
+// when the stream ends first. Until all the needed slots are given a repeated one takes
+// the later value, unless firstWins (an ARC); after that, and for the other slots, the
+// first value stands. In a vertex, code 70 in four characters drops it.
+bool ReadEntity(DxfPairs& pairs, EntityValues& values, unsigned needed, bool firstWins = false,
+                bool* wideSeventy = nullptr, bool* flagSet = nullptr) {
   while (pairs.Next()) {
     if (pairs.code == 0) return true;
     if (wideSeventy && pairs.wideSeventy) *wideSeventy = true;
     if (flagSet && pairs.code == 70) *flagSet = ClosedFlag(pairs.value);
     const int slot = EntityValues::Slot(pairs.code);
-    if (slot < 0 || values.Has(slot)) continue;
+    if (slot < 0) continue;
+    const unsigned bit = 1u << slot;
+    if ((values.seen & bit) && (firstWins || !(needed & bit) || values.HasMask(needed))) continue;
     values.v[slot] = pairs.Number();
-    values.seen |= 1u << slot;
+    values.seen |= bit;
   }
   return false;
 }
+
+// How a walk of the entities ended: no ENTITIES section, at the end of the drawing, or
+// inside an entity that still lacked values (or its SEQEND) when "EOF" or the end came.
+enum class Walk { kNoEntities, kEnded, kCut };
+
+// After an entity that read up to the next code 0: whether the drawing ends there.
+bool AtDrawingEnd(const DxfPairs& pairs, bool more) { return !more || pairs.NameIs("EOF"); }
 
 // The vertices of a POLYLINE as straight runs and bulge segments, in file coordinates.
 template <typename Sink>
@@ -328,32 +369,35 @@ class PolylineWalk {
 };
 
 // A POLYLINE from its header to its SEQEND (or to the next entity when that is missing).
-// False when the stream ends.
+// False when the stream ends; cut when the drawing ends before its SEQEND, and then the
+// polyline is not finished (the curves of its bulges so far stay).
 template <typename Sink>
-bool ReadPolyline(DxfPairs& pairs, Sink& sink) {
+bool ReadPolyline(DxfPairs& pairs, Sink& sink, bool& cut) {
   EntityValues header;
   bool closed = false;
-  if (!ReadEntity(pairs, header, nullptr, &closed)) return false;
+  bool more = ReadEntity(pairs, header, 0, false, nullptr, &closed);
   PolylineWalk<Sink> walk(sink, closed);
-  bool more = true;
   while (more && pairs.NameIs("VERTEX")) {
     EntityValues vertex;
     bool dropped = false;
-    more = ReadEntity(pairs, vertex, &dropped);
-    if (!dropped && vertex.HasAll({0, 1}))
+    more = ReadEntity(pairs, vertex, kVertexSlots, false, &dropped);
+    if (!dropped && vertex.HasMask(kVertexSlots))
       walk.Vertex({vertex.v[0], vertex.v[1]}, vertex.Has(7), vertex.v[7]);
   }
+  cut = AtDrawingEnd(pairs, more);
+  if (cut) return more;
   walk.Finish();
-  if (more && pairs.NameIs("SEQEND")) more = pairs.Next();
+  if (pairs.NameIs("SEQEND")) more = pairs.Next();
   return more;
 }
 
-// Walks the entities of the ENTITIES section into the sink. False when there is none.
+// Walks the entities of the ENTITIES section into the sink, up to "EOF" or the end of the
+// stream.
 template <typename Sink>
-bool WalkEntities(DxfPairs& pairs, Sink& sink) {
+Walk WalkEntities(DxfPairs& pairs, Sink& sink) {
   for (;;) {
-    if (!pairs.Next()) return false;
-    if (pairs.NameIs("EOF")) return false;
+    if (!pairs.Next()) return Walk::kNoEntities;
+    if (pairs.NameIs("EOF")) return Walk::kNoEntities;
     if (pairs.code == 2 && SameText(TrimBlanks(pairs.value), "ENTITIES")) break;
   }
   bool more = pairs.Next();
@@ -364,24 +408,28 @@ bool WalkEntities(DxfPairs& pairs, Sink& sink) {
     }
     if (pairs.NameIs("EOF")) break;
     EntityValues e;
-    // An entity without its coordinates (damaged, or cut off by the end of the file) is
-    // skipped rather than drawn to the origin.
+    // An entity without its coordinates is skipped rather than drawn to the origin; when
+    // the drawing ends inside it the walk ends cut.
+    unsigned needed = 0;
     if (pairs.NameIs("LINE")) {
-      more = ReadEntity(pairs, e);
-      if (e.HasAll({0, 1, 2, 3})) sink.Line(e.v[0], e.v[1], e.v[2], e.v[3]);
+      more = ReadEntity(pairs, e, needed = kLineSlots);
+      if (e.HasMask(needed)) sink.Line(e.v[0], e.v[1], e.v[2], e.v[3]);
     } else if (pairs.NameIs("CIRCLE")) {
-      more = ReadEntity(pairs, e);
-      if (e.HasAll({0, 1, 4})) sink.Circle(e.v[0], e.v[1], e.v[4]);
+      more = ReadEntity(pairs, e, needed = kCircleSlots);
+      if (e.HasMask(needed)) sink.Circle(e.v[0], e.v[1], e.v[4]);
     } else if (pairs.NameIs("ARC")) {
-      more = ReadEntity(pairs, e);
-      if (e.HasAll({0, 1, 4, 5, 6})) sink.Arc(e.v[0], e.v[1], e.v[4], e.v[5], e.v[6]);
+      more = ReadEntity(pairs, e, needed = kArcSlots, true);
+      if (e.HasMask(needed)) sink.Arc(e.v[0], e.v[1], e.v[4], e.v[5], e.v[6]);
     } else if (pairs.NameIs("POLYLINE")) {
-      more = ReadPolyline(pairs, sink);
+      bool cut = false;
+      more = ReadPolyline(pairs, sink, cut);
+      if (cut) return Walk::kCut;
     } else {
       more = pairs.Next();
     }
+    if (!e.HasMask(needed) && AtDrawingEnd(pairs, more)) return Walk::kCut;
   }
-  return true;
+  return Walk::kEnded;
 }
 
 double Normalise360(double a) {
@@ -737,7 +785,7 @@ std::int64_t ScanDxfExtents(std::FILE* stream, double& minX, double& minY, doubl
                             double& maxY) {
   DxfPairs pairs(stream);
   ExtentSink sink;
-  if (!WalkEntities(pairs, sink)) return 0;
+  if (WalkEntities(pairs, sink) == Walk::kNoEntities) return 0;
   if (sink.count > 0) {
     minX = sink.minX, minY = sink.minY, maxX = sink.maxX, maxY = sink.maxY;
   }
@@ -753,10 +801,12 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
   try {
     EntityTape tape;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    Walk walk = Walk::kNoEntities;
     {
       DxfPairs pairs(file.get());
       TapingSink scan(tape);
-      if (!WalkEntities(pairs, scan) || scan.count == 0) return 0;
+      walk = WalkEntities(pairs, scan);
+      if (walk == Walk::kNoEntities || scan.count == 0) return 0;
       minX = scan.minX, minY = scan.minY, maxX = scan.maxX, maxY = scan.maxY;
     }
     file.reset();
@@ -789,6 +839,8 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
     // Pass 2; the box of pass 1 is in negated y, whose smallest value maps to 0.
     CurveSink sink(*object, minX, -maxY, u);
     tape.Replay(sink);
+    // Cut inside an entity: what was added stays, unmoved, and the import failed.
+    if (walk == Walk::kCut) return 0;
     // Each curve added widened the object's box already; the move walks the curves once.
     if (object->SegmentCount > 0) {
       double width = object->Box.x1 - object->Box.x0;

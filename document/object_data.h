@@ -190,7 +190,9 @@ struct ObjectAttributes {
 
   // Why the generator could not build the curves (a font missing here, the encoder's own
   // message); empty when it could or had nothing to build. Such an object keeps its
-  // settings and its box, marks nothing and shows as its box. Not stored in records.
+  // settings and its box, marks nothing and shows as its box. A text read from a drawing
+  // whose face lacks some of its characters is built and keeps here the note that names
+  // them. Not stored in records.
   AnsiString BuildFailure;
 };
 

@@ -91,7 +91,7 @@ OldRead ReadOldRegenerated(ByteReader& reader, const OldObjectRecord& record, CO
   o.SetOldAttributes(record);
   if (record.Kind() == okText) o.Text = RtfPlainText(rtf);
   ConvertOldContent(o);
-  GenerateCurvesSafely(o, OldContentText(o));
+  GenerateCurvesNotingMissing(o, OldContentText(o));
   if (o.IsUnbuilt()) return OldRead::Added;  // stands in its stored box, unturned
   if (o.Box.IsEmpty()) return OldRead::Skipped;
   o.RotateBy(o.Centre.x, o.Centre.y, record.Angle());

@@ -1,5 +1,6 @@
 #include "document/plot_handover.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,9 @@ class Tokens {
   std::size_t at_ = 0;
 };
 
+// The writer's numbers are ints: one beyond their range is damaged data, never a coordinate.
+bool FitsInt(long long v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
 struct Header {
   long long maxX = 0, maxY = 0, minX = 0, minY = 0, count = 0;
 };
@@ -68,6 +72,8 @@ bool ReadHeader(const std::string& folder, Header& header) {
   if (kind.size() > 1 && Tokens::LeadingInteger(kind.substr(1), *fields[0])) n = 1;
   for (; n < 5; ++n)
     if (!tokens.Integer(*fields[n])) return false;
+  for (const long long* field : fields)
+    if (!FitsInt(*field)) return false;
   return true;
 }
 
@@ -112,6 +118,7 @@ void ReadPlotLibraryOutput() {
       long long x = 0, y = 0;
       if (!Tokens::LeadingInteger(token, x)) x = 0;
       tokens.Integer(y);
+      if (!FitsInt(x) || !FitsInt(y)) break;  // read as far as the data is sound
       // A stroke longer than the header's count is damaged data: its excess is dropped.
       if (stroke.size() / 2 < capacity) {
         stroke.push_back(static_cast<double>(x - header.minX) * 25.4);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "document/object_data.h"
@@ -209,7 +210,8 @@ void ReadIn(CObjectData* object, const std::string& data) {
       double v = 0.0;
       const char* begin = data.data() + at;
       const auto [end, error] = std::from_chars(begin, data.data() + data.size(), v);
-      if (end == begin || error != std::errc()) break;
+      // nan, inf and what overflows at the scaling end the list as text that is no number.
+      if (end == begin || error != std::errc() || !std::isfinite(v * 2.8)) break;
       at += static_cast<std::size_t>(end - begin);
       numbers.push_back(v);
     }

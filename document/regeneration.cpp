@@ -54,6 +54,12 @@ bool GenerateCurvesSafely(CObjectData& object, const AnsiString& text) {
   return built && object.BuildFailure.empty();
 }
 
+bool GenerateCurvesNotingMissing(CObjectData& object, const AnsiString& text) {
+  const bool built = GenerateCurvesSafely(object, text);
+  if (object.SegmentCount > 0) object.BuildFailure = MissingCharactersNote(object, text);
+  return built;
+}
+
 // A width read from a damaged file could ask for a padding of gigabytes; no text field of
 // the system holds more than 255 characters, so no padding needs to go beyond that.
 constexpr std::int32_t kLongestSerialWidth = 255;

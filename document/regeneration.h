@@ -15,6 +15,10 @@ class CObjectData;
 // BuildFailure is cleared.
 bool GenerateCurvesSafely(CObjectData& object, const AnsiString& text);
 
+// For the readers of drawings: GenerateCurvesSafely, and a text built without some of its
+// characters keeps in BuildFailure the note that names them, for the Open message.
+bool GenerateCurvesNotingMissing(CObjectData& object, const AnsiString& text);
+
 // "字体 <face> 缺少字符：<characters>" for the characters of text that the object's face holds
 // no glyph for; empty when it holds them all (or the kind has no face).
 AnsiString MissingCharactersNote(const CObjectData& object, const AnsiString& text);

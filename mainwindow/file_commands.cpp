@@ -20,18 +20,31 @@ void ReportSaveFailure(const AnsiString& path) {
 // Lines listed in full before the rest is summed up, so the box fits the screen.
 constexpr int kListedUnbuilt = 20;
 
-// One box for the whole drawing naming each object that could not be built here and why.
-void ReportUnbuiltObjects(const CLayData& document) {
+// The objects of one kind, each with its note, under a heading; empty when there is none.
+template <typename Which>
+AnsiString NotedObjects(const CLayData& document, const char* heading, Which which) {
   AnsiString lines;
   int count = 0;
   for (const CObjectData* o = document.Head; o; o = o->Next) {
-    if (!o->IsUnbuilt()) continue;
+    if (!which(*o)) continue;
     if (++count <= kListedUnbuilt)
       lines += "\r\n对象 " + IntToStr(o->Index + 1) + " (" + o->Name + "): " + o->BuildFailure;
   }
-  if (count == 0) return;
+  if (count == 0) return "";
   if (count > kListedUnbuilt) lines += "\r\n……共 " + IntToStr(count) + " 个对象";
-  const AnsiString text = "以下对象无法生成图形，已保留其设置，不会打标：" + lines;
+  return heading + lines;
+}
+
+// One box for the whole drawing naming each object that could not be built here and why,
+// and each text whose face lacks some of its characters and which.
+void ReportUnbuiltObjects(const CLayData& document) {
+  const AnsiString unbuilt = NotedObjects(document, "以下对象无法生成图形，已保留其设置，不会打标：",
+                                          [](const CObjectData& o) { return o.IsUnbuilt(); });
+  const AnsiString lacking = NotedObjects(
+      document, "以下对象的字体缺少字符，这些字符不会打标：",
+      [](const CObjectData& o) { return o.SegmentCount > 0 && !o.BuildFailure.empty(); });
+  if (unbuilt.empty() && lacking.empty()) return;
+  const AnsiString text = unbuilt + (unbuilt.empty() || lacking.empty() ? "" : "\r\n\r\n") + lacking;
   Application->MessageBox(text.c_str(), "读文件", MB_OK | MB_ICONWARNING);
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -74,14 +75,22 @@ class DxfConverter {
   DxfConverter(std::FILE* input, const char* outputPath, ConversionContext* context)
       : lines_(input), out_(outputPath), context_(context) {}
 
-  void Run();
+  // False when the file holds a coordinate that is no finite number.
+  bool Run();
 
  private:
   // One group: its code and its value line (trimmed). False at the end of the file.
   bool NextPair();
   // The pair just read is handed back to the main loop (it starts the next entity).
   void Unread() { unread_ = true; }
-  bool Running() const { return State(context_) != kQuellonStopped; }
+  bool Running() const { return State(context_) != kQuellonStopped && !refused_; }
+  // Values about to be written: one that is no finite number (nan, inf, 1e400, or a sum that
+  // overflows) refuses the file.
+  bool Usable(std::initializer_list<double> values) {
+    for (double v : values)
+      if (!std::isfinite(v)) refused_ = true;
+    return !refused_;
+  }
   void Step() {
     context_->position = Clamp32(lines_.Offset());
     Progress(context_, kQuellonPhaseStep);
@@ -129,6 +138,7 @@ class DxfConverter {
   int code_ = 0;
   std::string_view value_;
   bool unread_ = false;
+  bool refused_ = false;
 };
 
 bool DxfConverter::NextPair() {
@@ -171,6 +181,7 @@ void DxfConverter::Line() {
   const auto finish = [&] {
     if (!started) begin();
     if (seen != kAll) return;
+    if (!Usable({begun.x, begun.y, begun.z, end.x, end.y, end.z})) return;
     if (Away(begun)) {
       Xyz("G00 X", begun);
       out_.Text("\n");
@@ -221,6 +232,7 @@ void DxfConverter::Circle() {
       case 20: centre.y = value; break;
       case 30: centre.z = value; break;
       case 40: {
+        if (!Usable({centre.x + value, centre.y, centre.z, value})) return;
         current_.x = centre.x + value;
         current_.y = centre.y;
         out_.Number("G00 X", current_.x);
@@ -266,6 +278,9 @@ void DxfConverter::Arc() {
       const bool counterClockwise = value >= startAngle;
       const Point3 first = counterClockwise ? pa : pb;
       const Point3 last = counterClockwise ? pb : pa;
+      if (!Usable({first.x, first.y, last.x, last.y, centre.x - first.x, centre.y - first.y,
+                   centre.z}))
+        return;
       if (Away(first)) {
         Xyz("G00 X", first);
         out_.Text("\n");
@@ -292,13 +307,20 @@ void DxfConverter::Polyline() {
   const double z = current_.z;  // every vertex keeps the z in force at the entity's start
   long long outstanding = 0;
   bool closed = false, haveFirst = false;
+  // The G01 after a rapid to the first vertex waits for the next vertex: a polyline that ends
+  // there leaves no G01 for the next rapid move to land in.
+  bool feedPending = false;
   Point3 first, vertex;
+  const auto feedTo = [&](const Point3& p) {
+    Xyz(feedPending ? "G01 X" : "X", p);
+    out_.Text("\n");
+    feedPending = false;
+  };
   const auto close = [&] {
     if (!closed || !haveFirst) return;
     ReportFeed(first);
     current_ = first;
-    Xyz("X", first);
-    out_.Text("\n");
+    feedTo(first);
   };
   while (NextPair()) {
     switch (code_) {
@@ -315,9 +337,15 @@ void DxfConverter::Polyline() {
       case 20: {
         vertex.y = LeadingDouble(value_);
         vertex.z = z;
+        if (!Usable({vertex.x, vertex.y})) return;
         const bool rapid = !haveFirst && Away(vertex);
-        Xyz(haveFirst ? "X" : rapid ? "G00 X" : "G01 X", vertex);
-        out_.Text(rapid ? "\nG01 " : "\n");
+        if (haveFirst) {
+          feedTo(vertex);
+        } else {
+          Xyz(rapid ? "G00 X" : "G01 X", vertex);
+          out_.Text("\n");
+          feedPending = rapid;
+        }
         if (rapid) ReportRapid(vertex, 7);
         else ReportFeed(vertex);
         if (!haveFirst) first = vertex;
@@ -334,7 +362,7 @@ void DxfConverter::Polyline() {
   }
 }
 
-void DxfConverter::Run() {
+bool DxfConverter::Run() {
   SetState(context_, kQuellonRunning);
   while (Running() && NextPair()) {
     if (code_ == 0) {
@@ -343,8 +371,11 @@ void DxfConverter::Run() {
       else if (value_ == "CIRCLE") Circle();
       else if (value_ == "ARC") Arc();
     }
+    if (refused_) break;
     Step();
   }
+  if (refused_) out_.Discard();
+  return !refused_;
 }
 
 }  // namespace
@@ -356,11 +387,12 @@ extern "C" std::int32_t RV_DXF2CNC_FILE(const char* dxfPath, const char* outputP
   if (!context) return 0;
   std::FILE* input = OpenInput(dxfPath, "r", context);
   if (!input) return 0;
+  bool converted = false;
   {
     DxfConverter converter(input, outputPath, context);
-    converter.Run();
+    converted = converter.Run();
     Progress(context, kQuellonPhaseEnd);
   }
   std::fclose(input);
-  return 1;
+  return converted ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "plotimport/quellon/decimal_exponent.h"
 #include "plotimport/quellon/quellon_internal.h"
 
 namespace quellon {
@@ -23,8 +24,15 @@ double LeadingDouble(std::string_view text) {
   if (pos < text.size() && text[pos] == '+') ++pos;
   double value = 0;
   const auto result = std::from_chars(text.data() + pos, text.data() + text.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // As atof: too small a magnitude is 0, too large one is infinite (and refused later).
+    const std::string_view number = text.substr(pos, static_cast<std::size_t>(result.ptr - text.data()) - pos);
+    const double sign = number.front() == '-' ? -1.0 : 1.0;
+    return DecimalExponent(number) < 0 ? sign * 0.0 : sign * HUGE_VAL;
+  }
   return result.ec == std::errc() ? value : 0.0;
 }
+
 
 std::int32_t LeadingInt(std::string_view text) {
   std::size_t pos = 0;
@@ -73,6 +81,7 @@ std::size_t FormatFixed3(double value, char* out) {
 
 GcodeWriter::GcodeWriter(const char* path) {
   if (path) file_ = std::fopen(path, "w");
+  if (file_) path_ = path;
   if (file_) buffer_.resize(kFlushBytes + kFixed3Room + 64);
 }
 
@@ -80,6 +89,15 @@ GcodeWriter::~GcodeWriter() {
   if (!file_) return;
   Flush();
   std::fclose(file_);
+}
+
+void GcodeWriter::Discard() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = std::fopen(path_.c_str(), "w");
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  used_ = 0;
 }
 
 void GcodeWriter::Flush() {

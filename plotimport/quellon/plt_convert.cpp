@@ -2,6 +2,7 @@
 // SP becomes a tool word. Coordinates are scaled by the context's X and Y scale. Every other
 // command is passed over; the text of a label is skipped whole so its letters never act.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -22,7 +23,8 @@ class PltConverter {
   PltConverter(const std::vector<char>& text, const char* outputPath, ConversionContext* context)
       : text_(text.data()), size_(text.size() - 1), out_(outputPath), context_(context) {}
 
-  void Run();
+  // False when the text holds a coordinate that is no finite number.
+  bool Run();
 
  private:
   char At() const { return text_[cursor_]; }  // the buffer ends with a zero byte
@@ -40,6 +42,19 @@ class PltConverter {
   void SkipLabel();
   void LabelTerminator();
 
+  // A feed written with a point: its word waits for the first pen-down pair, so that a pen
+  // lifted before any (PD;PU..;) leaves no G01 for the next rapid move to land in.
+  void Feed() {
+    if (feedPending_) out_.Text("G01 ");
+    feedPending_ = false;
+  }
+  // Scaled coordinates that are not numbers (a run of 309 digits) end the conversion.
+  bool Usable(double x, double y) {
+    if (std::isfinite(x) && std::isfinite(y)) return true;
+    refused_ = true;
+    return false;
+  }
+
   const char* text_;
   std::size_t size_;
   std::size_t cursor_ = 0;
@@ -49,6 +64,8 @@ class PltConverter {
   double x_ = 0, y_ = 0;  // the current point, unscaled
   bool penDown_ = false;
   char labelEnd_ = kDefaultLabelEnd;
+  bool feedPending_ = false;
+  bool refused_ = false;
 };
 
 int PltConverter::Number(double& value) {
@@ -88,12 +105,16 @@ int PltConverter::Pairs(bool penDown) {
     if (At() == ';') return kSemicolon;
     if (At() == ',' || At() == ' ') Advance();
     if (readingX) {
-      if (Number(x_) == kNextCommand) return kNextCommand;
+      const int ended = Number(x_);
+      if (ended == kNextCommand) return kNextCommand;
+      if (ended == kSemicolon && At() == ';') return kSemicolon;  // an x without its y
     } else {
       const int ended = Number(y_);
       if (penDown) {
         item_.first = item_.second;
         const double x = x_ * context_->xScale, y = y_ * context_->yScale;
+        if (!Usable(x, y)) return kEndOfText;
+        Feed();
         out_.Number("X", x);
         out_.Number(" Y", y);
         out_.Text("\n");
@@ -110,9 +131,11 @@ int PltConverter::Pairs(bool penDown) {
 void PltConverter::PenDown() {
   if (!penDown_) {
     const double x = x_ * context_->xScale, y = y_ * context_->yScale;
+    if (!Usable(x, y)) return;
     out_.Number("G00 X", x);
     out_.Number(" Y", y);
-    out_.Text("\nG01 ");
+    out_.Text("\n");
+    feedPending_ = true;
     item_.code = 0;
     item_.second.x = x;
     item_.second.y = y;
@@ -132,12 +155,12 @@ void PltConverter::SkipLabel() {
   while (At() != '\0' && At() != labelEnd_) ++cursor_;
 }
 
-void PltConverter::Run() {
+bool PltConverter::Run() {
   SetState(context_, kQuellonRunning);
   item_.letter = 'G';
   item_.axes = 3;
   item_.first.z = 0;
-  while (At() != '\0' && State(context_) != kQuellonStopped) {
+  while (At() != '\0' && State(context_) != kQuellonStopped && !refused_) {
     while (At() != '\0' && !(At() >= 'A' && At() <= 'Z')) ++cursor_;
     if (At() == '\0') break;
     const char a = At(), b = text_[cursor_ + 1];
@@ -145,6 +168,7 @@ void PltConverter::Run() {
     if (a == 'P' && (b == 'U' || b == 'D' || b == 'A')) {
       if (b == 'U') penDown_ = false;
       if (b == 'D') PenDown();
+      if (refused_) break;
       cursor_ += 2;
       ended = Pairs(penDown_);
       if (ended == kSemicolon) Advance();
@@ -167,9 +191,14 @@ void PltConverter::Run() {
     StepOverOne();
   }
   Progress(context_, kQuellonPhaseEnd);
+  if (refused_) {
+    out_.Discard();
+    return false;
+  }
   out_.Text("G00");
   item_.code = 0;
   Report(context_, item_);
+  return true;
 }
 
 }  // namespace
@@ -185,6 +214,5 @@ extern "C" std::int32_t RV_PLT2CNC_FILE(const char* pltPath, const char* outputP
   const bool read = ReadToEnd(input, static_cast<std::size_t>(context->total), text);
   std::fclose(input);
   if (!read) return 0;
-  PltConverter(text, outputPath, context).Run();
-  return 1;
+  return PltConverter(text, outputPath, context).Run() ? 1 : 0;
 }

@@ -60,10 +60,13 @@ class GcodeWriter {
   void Text(std::string_view text);
   // Appends "<prefix><value>" with the value formatted "%5.3f".
   void Number(std::string_view prefix, double value);
+  // Leaves the output empty and writes nothing more: a refused input leaves no half text.
+  void Discard();
 
  private:
   void Flush();
 
+  std::string path_;
   std::FILE* file_ = nullptr;
   std::vector<char> buffer_;
   std::size_t used_ = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/win/winpath.h"
+#include "plotimport/quellon/decimal_exponent.h"
 
 namespace tralux {
 namespace {
@@ -25,7 +26,20 @@ class GcodeReader {
       if (text_[pos_++] == c) return true;
     return false;
   }
+  // Moves past the next X of a feed; false at the end of the text, or on a G or T word
+  // first, which stays to be read: a G01 with no point of its own is no move, so the rapid
+  // after it is not drawn.
+  bool SkipToFeedX() {
+    while (!AtEnd()) {
+      const char c = text_[pos_];
+      if (c == 'G' || c == 'T') return false;
+      ++pos_;
+      if (c == 'X') return true;
+    }
+    return false;
+  }
   // "%lf": leading white space, then the longest number; value unchanged when there is none.
+  // A number too large for a double reads as infinite, one too small as 0.
   bool Number(double& value) {
     SkipSpace();
     std::size_t start = pos_;
@@ -33,8 +47,12 @@ class GcodeReader {
     double read = 0;
     const auto result = std::from_chars(text_.data() + start, text_.data() + text_.size(), read);
     if (result.ec == std::errc::invalid_argument) return false;
+    const std::string_view number = text_.substr(start, static_cast<std::size_t>(result.ptr - text_.data()) - start);
     pos_ = static_cast<std::size_t>(result.ptr - text_.data());
-    if (result.ec != std::errc()) return false;  // out of range: consumed, not stored
+    if (result.ec != std::errc()) {
+      const double sign = number.front() == '-' ? -1.0 : 1.0;
+      read = quellon::DecimalExponent(number) < 0 ? sign * 0.0 : sign * HUGE_VAL;
+    }
     value = read;
     return true;
   }
@@ -58,12 +76,12 @@ class GcodeReader {
   std::size_t pos_ = 0;
 };
 
-// Times 10, truncated towards zero, within the int range.
-int HandOverUnits(double value) {
-  const double units = std::trunc(value * 10);
-  if (!(units > -2147483648.0)) return units != units ? 0 : INT32_MIN;
-  if (units >= 2147483647.0) return INT32_MAX;
-  return static_cast<int>(units);
+// Times 10, truncated towards zero; false when that is no number or beyond the int range.
+bool HandOverUnits(double value, int& units) {
+  const double scaled = std::trunc(value * 10);
+  if (!(scaled >= -2147483648.0 && scaled <= 2147483647.0)) return false;
+  units = static_cast<int>(scaled);
+  return true;
 }
 
 class PointWriter {
@@ -77,7 +95,11 @@ class PointWriter {
     bin_.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
   }
   void Point(double x, double y) {
-    const int ix = HandOverUnits(x), iy = HandOverUnits(y);
+    int ix = 0, iy = 0;
+    if (!HandOverUnits(x, ix) || !HandOverUnits(y, iy)) {
+      refused_ = true;
+      return;
+    }
     Number(ix);
     bin_ += "\t\t";
     Number(iy);
@@ -92,9 +114,11 @@ class PointWriter {
     minY_ = std::min(minY_, iy);
     ++count_;
   }
+  bool Refused() const { return refused_; }
   HandOverFiles Finish() {
     Line("end");
     HandOverFiles files;
+    files.refused = refused_;
     files.bin = std::move(bin_);
     // With no point the box is all 0.
     files.get = "P";
@@ -110,6 +134,7 @@ class PointWriter {
  private:
   std::string bin_;
   int maxX_ = 0, maxY_ = 0, minX_ = 0, minY_ = 0, count_ = 0;
+  bool refused_ = false;
 };
 
 }  // namespace
@@ -130,7 +155,7 @@ HandOverFiles PointFilesOfGcode(std::string_view gcode) {
   const auto optionalZ = [&] {
     if (in.Get() == ' ' && in.SkipTo('Z')) in.Number(z);
   };
-  while (!in.AtEnd()) {
+  while (!in.AtEnd() && !out.Refused()) {
     const char c = in.Get();
     if (c == 'G') {
       int code = -1;
@@ -143,7 +168,11 @@ HandOverFiles PointFilesOfGcode(std::string_view gcode) {
         out.Line("next");
         out.Point(x, y);
       } else if (code == 1) {
-        if (!in.SkipTo('X') || !coordinates()) break;
+        if (!in.SkipToFeedX()) {
+          if (in.AtEnd()) break;
+          continue;
+        }
+        if (!coordinates()) break;
         optionalZ();
         out.Point(x, y);
       } else if (code == 2 || code == 3) {
@@ -180,6 +209,7 @@ int ConvertGcodeToPointFiles(const std::string& folder) {
   std::string gcode;
   if (!win::ReadWholeFile(folder + "temp.tg", gcode)) return 0;
   const HandOverFiles files = PointFilesOfGcode(gcode);
+  if (files.refused) return kRefusedGcode;
   if (!win::WriteFileAtomic(folder + "temp.bin", files.bin)) return 0;
   if (!win::WriteFileAtomic(folder + "temp.get", files.get)) return 0;
   return 1;

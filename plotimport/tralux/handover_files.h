@@ -11,14 +11,20 @@ namespace tralux {
 struct HandOverFiles {
   std::string bin;  // "next", "layer" and its pen, "x\t\ty" point lines, "end"
   std::string get;  // "P   maxX   maxY   minX   minY   count\n"
+  // A coordinate that is no number or lies beyond the int range of the point lines: the
+  // text cannot be handed over.
+  bool refused = false;
 };
 
 // The hand-over text of a G-code text.
 HandOverFiles PointFilesOfGcode(std::string_view gcode);
 
+inline constexpr int kRefusedGcode = -1;
+
 // Reads folder + "temp.tg" and writes "temp.bin" and "temp.get" beside it, each whole or not
-// at all. 1, or 0 when the G-code cannot be read or a file cannot be written. folder is a
-// system path (GBK) with a trailing separator.
+// at all. 1; 0 when the G-code cannot be read or a file cannot be written; kRefusedGcode,
+// writing nothing, when the G-code holds a coordinate the point lines cannot hold. folder is
+// a system path (GBK) with a trailing separator.
 int ConvertGcodeToPointFiles(const std::string& folder);
 
 }  // namespace tralux

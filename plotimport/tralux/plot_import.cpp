@@ -71,11 +71,12 @@ std::int32_t readall() {
   if (dialog.DoModal() != IDOK) return 0;
   const CString path = dialog.GetPathName();
   const Converter converter = IsPlotFile(path) ? &RV_PLT2CNC_FILE : &RV_DXF2CNC_FILE;
-  if (Convert(converter, path) == 0) {
+  // A coordinate the hand-over cannot hold fails the import as a failed conversion does,
+  // rather than reach the drawing clamped; the last hand-over files stay.
+  if (Convert(converter, path) == 0 || ConvertGcodeToPointFiles(TempDirectory()) == kRefusedGcode) {
     MessageBox(nullptr, "转换未成功！", "警告", MB_OK);
     return 0;
   }
-  ConvertGcodeToPointFiles(TempDirectory());
   return 1;
 }
 

@@ -44,6 +44,25 @@ std::string Fixture(const std::string& name) {
 class DxfImport : public ImportTest {
  protected:
   std::int32_t Read(const std::string& text) { return ReadDxfFile(&object, Write("d.dxf", text)); }
+  // Files each read into a fresh object: the result and the curves left in it. A failed
+  // import that left curves has not moved them into the field.
+  struct FileRow {
+    const char* name;
+    std::string text;
+    std::int32_t result;
+    std::int32_t curves;
+  };
+  void ExpectFileRows(const std::vector<FileRow>& rows) {
+    for (const FileRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      CObjectData o;
+      EXPECT_EQ(ReadDxfFile(&o, Write("w.dxf", row.text)), row.result);
+      EXPECT_EQ(o.SegmentCount, row.curves);
+      if (row.result == 0 && row.curves > 0) {
+        EXPECT_DOUBLE_EQ(o.Box.x0, 0.0);
+      }
+    }
+  }
   CObjectData object;
 };
 
@@ -55,12 +74,7 @@ TEST_F(DxfImport, WritersHabits) {
   for (char c : Entities(line)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   const std::string bare = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n0\nEOF\n";
   const std::string left = "0  \nSECTION\n2  \nENTITIES\n0  \nLINE\n10 \n0\n20 \n0\n11 \n10\n21 \n0\n0  \nEOF\n";
-  struct Row {
-    const char* name;
-    std::string text;
-    std::int32_t result;
-    std::int32_t curves;
-  } rows[] = {
+  ExpectFileRows({
       {"ezdxf R12", Fixture("ezdxf_r12.dxf"), 7, 7},
       {"ezdxf R2000, LWPOLYLINE and ELLIPSE passed over", Fixture("ezdxf_r2000.dxf"), 7, 7},
       {"codes without leading blanks", bare, 1, 1},
@@ -75,13 +89,7 @@ TEST_F(DxfImport, WritersHabits) {
       {"no ENTITIES section", P(0, "SECTION") + P(2, "HEADER") + P(0, "ENDSEC") + P(0, "EOF"), 0, 0},
       {"empty file", "", 0, 0},
       {"a line of no length counts but adds nothing", Entities(line + Line(0, 0, 0, 0)), 2, 1},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    CObjectData o;
-    EXPECT_EQ(ReadDxfFile(&o, Write("w.dxf", row.text)), row.result);
-    EXPECT_EQ(o.SegmentCount, row.curves);
-  }
+  });
 }
 
 TEST_F(DxfImport, LineIsCentredInTheField) {
@@ -168,7 +176,8 @@ TEST_F(DxfImport, OnlyBitOneClosesAPolyline) {
 
 // Damaged entities were taken as 0: a LINE without its end point drew to the origin (and
 // widened the box), an entity cut off by the end of the file was drawn, a vertex without
-// coordinates joined the polyline at the origin. Each is skipped and not counted.
+// coordinates joined the polyline at the origin. Each is skipped and not counted; cut off
+// by the end of the drawing it fails the import, the curves before it staying unmoved.
 TEST_F(DxfImport, EntityWithoutItsCoordinatesIsSkipped) {
   const std::string good = Line(5, 5, 15, 5);
   struct Row {
@@ -178,7 +187,7 @@ TEST_F(DxfImport, EntityWithoutItsCoordinatesIsSkipped) {
   } rows[] = {
       {"LINE without its end point", Entities(good + P(0, "LINE") + P(10, "9") + P(20, "5")), 1},
       {"LINE cut off by the end of the file",
-       P(0, "SECTION") + P(2, "ENTITIES") + good + P(0, "LINE") + P(10, "9") + P(20, "5") + P(11, "9"), 1},
+       P(0, "SECTION") + P(2, "ENTITIES") + good + P(0, "LINE") + P(10, "9") + P(20, "5") + P(11, "9"), 0},
       {"CIRCLE without its radius", Entities(good + P(0, "CIRCLE") + P(10, "9") + P(20, "5")), 1},
       {"ARC without its end angle",
        Entities(good + P(0, "ARC") + P(10, "9") + P(20, "5") + P(40, "1") + P(50, "0")), 1},
@@ -216,6 +225,54 @@ TEST_F(DxfImport, ValueThatIsNotANumberAddsNothing) {
   EXPECT_THROW(Read(text), EConvertError);
   EXPECT_EQ(object.SegmentCount, 0);
   EXPECT_THROW(Read(Entities(P(0, "CIRCLE") + P(40, "nan"))), EConvertError);
+}
+
+// The end of the drawing inside an entity still lacking values (or a POLYLINE its SEQEND)
+// was taken as the end between entities, and the rest imported with result 1: it fails with
+// 0, the curves added before stay and the object is not moved.
+TEST_F(DxfImport, EndOfTheDrawingInsideAnEntityFailsTheImport) {
+  const std::string good = Line(5, 5, 15, 5);
+  const std::string head = P(0, "SECTION") + P(2, "ENTITIES") + good;
+  const std::string eof = P(0, "EOF");
+  ExpectFileRows({
+      {"EOF in a LINE", head + P(0, "LINE") + P(10, "9") + P(20, "5") + eof, 0, 1},
+      {"EOF in a CIRCLE", head + P(0, "CIRCLE") + P(10, "9") + P(20, "5") + eof, 0, 1},
+      {"EOF in an ARC", head + P(0, "ARC") + P(10, "9") + P(20, "5") + P(40, "1") + eof, 0, 1},
+      {"EOF in a VERTEX", head + P(0, "POLYLINE") + Vertex(5, 5) + P(0, "VERTEX") + P(10, "6") + eof, 0, 1},
+      {"EOF before SEQEND", head + P(0, "POLYLINE") + Vertex(5, 5) + Vertex(6, 5) + eof, 0, 1},
+      {"the end of the file before SEQEND", head + P(0, "POLYLINE") + Vertex(5, 5) + Vertex(6, 5), 0, 1},
+      {"EOF after a whole LINE", head + eof, 1, 1},
+      {"a LINE lacking values before the next entity", Entities(good + P(0, "LINE") + P(10, "9") + good), 2, 2},
+  });
+}
+
+// A repeated coordinate took its first value, where the reading waits for the entity's
+// values and each one given replaces the last: until all are there (an ARC keeps its first).
+// A value too small for a double failed the file.
+TEST_F(DxfImport, ValuesAsTheEntityReadsThem) {
+  struct Row {
+    const char* name;
+    std::string body;
+    double width, height;  // of the drawing, millimetres
+  } rows[] = {
+      {"LINE: the later 10 before all are seen, not one after",
+       P(0, "LINE") + P(10, "3") + P(20, "0") + P(10, "1") + P(11, "5") + P(21, "0") + P(10, "4"), 4, 0},
+      {"CIRCLE: the later 40", P(0, "CIRCLE") + P(10, "0") + P(40, "9") + P(40, "2") + P(20, "0") + P(40, "7"), 4, 4},
+      {"ARC: the first 40", P(0, "ARC") + P(10, "0") + P(20, "0") + P(40, "2") + P(40, "9") + P(50, "0") + P(51, "90"),
+       2, 2},
+      {"VERTEX: the later 10",
+       Polyline(P(0, "VERTEX") + P(10, "7") + P(10, "0") + P(20, "0") + P(10, "8") + Vertex(2, 0)), 2, 0},
+      {"1e-400 reads as 0",
+       P(0, "LINE") + P(10, "1e-400") + P(20, "-0." + std::string(400, '0') + "1") + P(11, "2") + P(21, "0"), 2, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObjectData o;
+    ASSERT_EQ(ReadDxfFile(&o, Write("v.dxf", Entities(row.body))), 1);
+    EXPECT_NEAR((o.Box.x1 - o.Box.x0) / 1000, row.width, 1e-6);
+    EXPECT_NEAR((o.Box.y1 - o.Box.y0) / 1000, row.height, 1e-6);
+  }
+  for (const char* huge : {"1e400", "-1e309"}) EXPECT_THROW(Read(Entities(P(0, "CIRCLE") + P(10, "0") + P(20, "0") + P(40, huge))), EConvertError);
 }
 
 TEST_F(DxfImport, CurveCountIsNotCutTo16Bits) {

@@ -32,16 +32,16 @@ struct PaintField : testing::Test {
     Clear();
     ViewScale = 100.0;
   }
-  void Clear() {
-    canvas->Brush->Color = clWhite;
+  void Clear(TColor field = clWhite) {
+    canvas->Brush->Color = field;
     canvas->Brush->Style = bsSolid;
     canvas->FillRect(Rect(0, 0, kSize, kSize));
   }
   TColor At(int x, int y) const { return canvas->Pixels(x, y); }
-  int CountNonWhite() const {
+  int CountNonWhite(TColor field = clWhite) const {
     int n = 0;
     for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) n += At(x, y) != clWhite;
+      for (int x = 0; x < kSize; ++x) n += At(x, y) != field;
     return n;
   }
   static void Add(CObjectData& o, std::int32_t code, std::vector<double> points) {
@@ -98,13 +98,20 @@ TEST_F(PaintField, SmallEllipsesAndArcsAreSkipped) {
   EXPECT_EQ(CountNonWhite(), 0);
 }
 
+// The hidden colour is white: on a white field a hidden object painted in it (or erased in
+// white) left no trace either way, so the field is blue here.
 TEST_F(PaintField, HiddenEmptyAndOpenPolygons) {
+  Clear(clBlue);
   CObjectData hidden;
   Add(hidden, META_POLYLINE, {0, 0, 3000, 3000});
-  hidden.PenColor = 0xFFFFFF;
+  hidden.PenColor = kHiddenColor;
   EXPECT_TRUE(hidden.Paint(canvas, 0));
   EXPECT_TRUE(hidden.Paint(canvas, 1));
-  EXPECT_EQ(CountNonWhite(), 0);
+  EXPECT_EQ(CountNonWhite(clBlue), 0);
+  hidden.PenColor = clRed;  // the same curve shown draws its 30 pixels
+  hidden.Paint(canvas, 0);
+  EXPECT_EQ(CountNonWhite(clBlue), 30);
+  Clear();
 
   CObjectData empty;
   canvas->Pen->Color = clGreen;

@@ -55,6 +55,10 @@ TEST_F(PlotHandover, PensAndDamagedFiles) {
       {"a stroke longer than the count keeps the count",
        "P 100 100 0 0 2\n", "layer 1 next 0 0 1 1 2 2 3 3 next end", {{1, 1, 1}}},
       {"a short header is no header", "P 100 100 0\n", "layer 1 next 0 0 5 5 next end", {}},
+      // Numbers beyond the writer's ints once became coordinates kilometres away.
+      {"a header number beyond an int is no header", "P 100 2147483648 0 0 4\n", "layer 1 next 0 0 5 5 next end", {}},
+      {"a point beyond an int ends the reading", get,
+       "layer 1 next 0 0 5 5 next 1 1 -2147483649 0 3 3 next end", {{1, 1, 1}}},
       {"no temp.get", "", "layer 1 next 0 0 5 5 next end", {}},
       {"no temp.bin", get, "", {}},
   };

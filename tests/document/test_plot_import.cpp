@@ -119,6 +119,17 @@ TEST_F(PlotImport, InDialectFaultsOfOtherWriters) {
   });
 }
 
+// nan, inf and 1e308 (infinite at the scaling) once became curve points that are no
+// numbers; like any text that is no number they end the list, and the file reads on.
+TEST_F(PlotImport, InDialectNumbersThatAreNoFiniteCoordinate) {
+  ExpectInRows({
+      {"nan", "IN;PU0,0;PD10,0,nan,5;PD20,0;", {{0, 0, 28, 0, 56, 0}}},
+      {"inf", "IN;PU0,0;PD10,0,-inf,5;PD20,0;", {{0, 0, 28, 0, 56, 0}}},
+      {"1e308", "IN;PU0,0;PD10,0,1e308,5;PD20,0;", {{0, 0, 28, 0, 56, 0}}},
+      {"400 digits", "IN;PU0,0;PD10,0," + std::string(400, '9') + ",5;PD20,0;", {{0, 0, 28, 0, 56, 0}}},
+  });
+}
+
 // A parameter that began with a line end was refused, so a list continued on the next line
 // lost its rest (2 of 4 points kept).
 TEST_F(PlotImport, EscapeListContinuedOnTheNextLine) {

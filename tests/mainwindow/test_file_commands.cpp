@@ -137,6 +137,37 @@ TEST_F(FileCommandsTest, OpenKeepsObjectsThatCannotBeBuiltAndNamesThemOnce) {
   EXPECT_EQ(ActiveDocument->ObjectCount, 2);
 }
 
+// A text whose face lacks some of its characters opened as the rest without a word, while
+// the editing commands warn: the Open box names it and the characters left out.
+TEST_F(FileCommandsTest, OpenNamesATextWhoseFaceLacksSomeCharacters) {
+  Start();
+  CLayData document;
+  const auto text = [&](const char* name, const char* content) {
+    CObjectData& o = *document.ObjectAt(document.AddObject(0, 0, 1, nullptr));
+    o.Kind = okText;
+    o.FontName = "DejaVu Sans";
+    o.TextHeight = 5;
+    o.Text = content;
+    o.Name = name;
+    o.Box = DBOX(2000, 2000, 6000, 4000);
+  };
+  text("whole", "AB");
+  text("partly", "中文AB");
+  text("none", "中文");
+  const AnsiString path = ExePath + "faces.vq";
+  ASSERT_EQ(document.Save(path), 0);
+
+  testsupport::UiScript ui;
+  AnswerFile(ui, UiKind::OpenDialog, "打开", path);
+  ui.ExpectMessageBox("读文件",
+                      "以下对象无法生成图形，已保留其设置，不会打标：\r\n对象 3 (none): 字体 DejaVu Sans 缺少字符：中文"
+                      "\r\n\r\n以下对象的字体缺少字符，这些字符不会打标：\r\n对象 2 (partly): 字体 DejaVu Sans 缺少字符：中文",
+                      IDOK);
+  MainForm->mnuFileOpenClick(MainForm);
+  ASSERT_EQ(ActiveDocument->ObjectCount, 3);
+  EXPECT_GT(ActiveDocument->ObjectAt(1)->SegmentCount, 0);  // "AB" is built and marks
+}
+
 TEST_F(FileCommandsTest, OpenRefusesOtherExtensionsAndUnreadableFiles) {
   Start();
   testsupport::WriteProgramFile("plan.dxf", "0\nSECTION\n");

@@ -343,15 +343,22 @@ TEST_F(MissingLibraryTest, TriggerInputInactive) {
   }
 }
 
-// The stored DeviceType values 1 to 4 each find their own source with its library and
-// stepper wiring; every other value finds the one that binds and drives nothing.
+// The stored DeviceType values 1 to 4 each find their own source with its library, stepper
+// wiring and pen limits (the laser sources their own row of power and frequency ranges, the
+// card none); every other value finds the one that binds and drives nothing.
 TEST(LaserSourceTable, EachStoredDeviceTypeFindsItsSource) {
-  struct Row { BYTE type; HardwareLibrary library; StepperOutput stepper; const char* name; };
+  struct Row {
+    BYTE type;
+    HardwareLibrary library;
+    StepperOutput stepper;
+    const char* name;
+    double powerMax, frequencyMax;  // 0: no laser ranges
+  };
   const Row rows[] = {
-      {kDevicePci6208, HardwareLibrary::Card, StepperOutput::CardLines, "PCI6208"},
-      {kDeviceYag, HardwareLibrary::PortBoard, StepperOutput::ControlHigh, "VRM-YAG"},
-      {kDeviceFiber, HardwareLibrary::PortBoard, StepperOutput::ControlHigh, "VRM-FIBER"},
-      {kDeviceCo2, HardwareLibrary::PortBoard, StepperOutput::MotorPort, "VRM-CO2"},
+      {kDevicePci6208, HardwareLibrary::Card, StepperOutput::CardLines, "PCI6208", 0, 0},
+      {kDeviceYag, HardwareLibrary::PortBoard, StepperOutput::ControlHigh, "VRM-YAG", 25.5, 50000},
+      {kDeviceFiber, HardwareLibrary::PortBoard, StepperOutput::ControlHigh, "VRM-FIBER", 100, 100000},
+      {kDeviceCo2, HardwareLibrary::PortBoard, StepperOutput::MotorPort, "VRM-CO2", 100, 20000},
   };
   for (int type = 0; type < 256; ++type) {
     SCOPED_TRACE(type);
@@ -369,7 +376,17 @@ TEST(LaserSourceTable, EachStoredDeviceTypeFindsItsSource) {
     EXPECT_EQ(source.Library(), row->library);
     EXPECT_EQ(source.Stepper(), row->stepper);
     EXPECT_STREQ(source.Name(), row->name);
-    EXPECT_EQ(&source.Limits(), &PenLimitsFor(row->type));
+    const PenKindLimits& limits = source.Limits();
+    if (row->powerMax == 0) {
+      EXPECT_EQ(limits.power.key, nullptr);
+      EXPECT_EQ(limits.frequency.key, nullptr);
+      continue;
+    }
+    EXPECT_EQ(limits.deviceType, row->type);  // its own row, not the one of no source
+    ASSERT_NE(limits.power.key, nullptr);
+    ASSERT_NE(limits.frequency.key, nullptr);
+    EXPECT_EQ(limits.power.max, row->powerMax);
+    EXPECT_EQ(limits.frequency.max, row->frequencyMax);
   }
 }
 

@@ -2,6 +2,7 @@
 // CRLF copies, R12), and small hand-written entities for the cases the golden lacks.
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -155,11 +156,46 @@ TEST_F(DxfTest, EntityCases) {
        "R100000000000000000000.000\n"},
       {"no number reads as 0", Entity("CIRCLE", "AcDbCircle", {{10, "x"}, {20, " 1.5e1"}, {40, "1,5"}}),
        "G00 X1.000 Y15.000\nG02 X1.000 Y15.000 R1.000\n"},
+      {"too small a number reads as 0", Entity("CIRCLE", "AcDbCircle", {{10, "1e-400"}, {20, "-0." + std::string(400, '0') + "1"}, {40, "1"}}),
+       "G00 X1.000 Y-0.000\nG02 X1.000 Y-0.000 R1.000\n"},
+      // The G01 after the rapid to a first vertex once waited on, and the next rapid landed in
+      // it: a burnt travel.
+      {"a polyline cut after its first vertex leaves no G01",
+       Join({Entity("LWPOLYLINE", "AcDbPolyline", {{90, "2"}, {10, "1"}, {20, "1"}}),
+             Entity("CIRCLE", "AcDbCircle", {{10, "5"}, {20, "5"}, {40, "2"}})}),
+       "G00 X1.000 Y1.000 Z-100.000\nG00 X7.000 Y5.000\nG02 X7.000 Y5.000 R2.000\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     recorder.items.clear();
     EXPECT_EQ(Convert(Dxf(c.groups)), c.gcode);
+  }
+}
+
+// A nan, an infinity or a number beyond a double once went into the text as it stood and
+// reached the drawing as a clamped pen object 54 km tall: the file is refused as an
+// unreadable one is, and leaves no text.
+TEST_F(DxfTest, ValuesThatAreNoFiniteNumberRefuseTheFile) {
+  const std::string huge(400, '9');
+  const auto line = [](std::string x) {
+    return Entity("LINE", "AcDbLine", {{10, "0"}, {20, "0"}, {30, "0"}, {11, x}, {21, "0"}, {31, "0"}});
+  };
+  const std::vector<Group> good = line("1");
+  const std::vector<std::vector<Group>> bad = {
+      line("nan"), line("-inf"), line("1e400"), line(huge),
+      Entity("CIRCLE", "AcDbCircle", {{10, "1.7e308"}, {20, "0"}, {40, "1.7e308"}}),  // the sum overflows
+      Entity("ARC", "AcDbCircle", {{10, "0"}, {20, "0"}, {40, "1"}, {100, "AcDbArc"}, {50, "0"}, {51, "inf"}}),
+      Entity("LWPOLYLINE", "AcDbPolyline", {{90, "2"}, {10, "0"}, {20, "0"}, {10, "nan"}, {20, "1"}}),
+  };
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    SCOPED_TRACE(i);
+    recorder.items.clear();
+    WriteText("in.dxf", Dxf(Join({good, bad[i], good})));
+    EXPECT_EQ(RV_DXF2CNC_FILE(InFolder("in.dxf").c_str(), InFolder("out.tg").c_str(), &recorder), 0);
+    EXPECT_EQ(ReadText("out.tg"), "");
+    for (const MotionItem& item : recorder.items)
+      EXPECT_TRUE(std::isfinite(item.second.x) && std::isfinite(item.second.y));
+    EXPECT_EQ(recorder.phases.back(), 1);
   }
 }
 

@@ -2,6 +2,7 @@
 // commands it passes over, and label text that must never become strokes.
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,20 @@ TEST_F(PltTest, Dialects) {
       {"ESC . device instructions", "\x1b.(;\x1b.I81;;17:\x1b.N;19:IN;PU0,0;PD10,0;\x1b.)",
        "G00 X0.000 Y0.000\nG01 X1.000 Y0.000\nG00"},
       {"PA in the pen mode in force", "PU0,0;PD;PA10,10;PU;PA20,20;PD;",
-       "G00 X0.000 Y0.000\nG01 X1.000 Y1.000\nG00 X2.000 Y2.000\nG01 G00"},
+       "G00 X0.000 Y0.000\nG01 X1.000 Y1.000\nG00 X2.000 Y2.000\nG00"},
       {"PR, AA and CI pass over their numbers", "PU0,0;PD10,0;PR50,50;AA0,0,90;CI25;PU;",
        "G00 X0.000 Y0.000\nG01 X1.000 Y0.000\nG00"},
       {"only the first pair of a blank-separated list", "PU0,0;PD10 20 30 40;",
        "G00 X0.000 Y0.000\nG01 X1.000 Y2.000\nG00"},
-      {"a letter after PU sets x to 0", "PU50,60;PUPD;", "G00 X0.000 Y6.000\nG01 G00"},
+      {"a letter after PU sets x to 0", "PU50,60;PUPD;", "G00 X0.000 Y6.000\nG00"},
+      // A G01 waiting for its point once took the next rapid move as a feed: a burnt travel.
+      {"a pen lifted before any pair leaves no G01", "PU0,0;PD;PU10,10;PD20,20;SP2;PD;PU;",
+       "G00 X0.000 Y0.000\nG00 X1.000 Y1.000\nG01 X2.000 Y2.000\nT2\nG00"},
+      {"a pen change before the first pair", "PU0,0;PD;SP2;PD10,10;",
+       "G00 X0.000 Y0.000\nT2\nG01 X1.000 Y1.000\nG00"},
+      // A lone x once wrote a point at y 0 that the file does not hold.
+      {"an x without its y before ;", "PU0,0;PD10,0,20;PD30,40;",
+       "G00 X0.000 Y0.000\nG01 X1.000 Y0.000\nX3.000 Y4.000\nG00"},
       {"a final unterminated number is not stored", "PU0,0;PD10,20;PD30,40",
        "G00 X0.000 Y0.000\nG01 X1.000 Y2.000\nX3.000 Y2.000\nG00"},
       {"negative and fractional numbers", "PU-12.5,3.25;PD-1.5-,.5;",
@@ -117,6 +126,22 @@ TEST_F(PltTest, MissingFileAndMissingOutput) {
   WriteText("in.plt", "PU0,0;PD10,10;");
   EXPECT_EQ(RV_PLT2CNC_FILE(InFolder("in.plt").c_str(), nullptr, &recorder), 1);
   EXPECT_EQ(recorder.items.size(), 3u);
+}
+
+// A run of 309 digits once became an infinite coordinate in the text and a clamped pen
+// object 54 km tall in the drawing: the file is refused as an unreadable one is.
+TEST_F(PltTest, CoordinatesBeyondADoubleRefuseTheFile) {
+  const std::string huge(400, '9');
+  for (const std::string& hpgl : {"PU0,0;PD10,10," + huge + ",0;", "PU" + huge + ",0;PD;",
+                                  "PU0,0;PD10,-" + huge + ";"}) {
+    SCOPED_TRACE(hpgl.substr(0, 12));
+    recorder.items.clear();
+    WriteText("in.plt", hpgl);
+    EXPECT_EQ(RV_PLT2CNC_FILE(InFolder("in.plt").c_str(), InFolder("out.tg").c_str(), &recorder), 0);
+    EXPECT_EQ(ReadText("out.tg"), "");
+    for (const MotionItem& item : recorder.items) EXPECT_TRUE(std::isfinite(item.second.x) && std::isfinite(item.second.y));
+    EXPECT_EQ(recorder.phases.back(), 1);
+  }
 }
 
 }  // namespace

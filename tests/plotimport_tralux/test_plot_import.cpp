@@ -10,6 +10,7 @@
 #include "platform/vcl/vcl_ui_hook.h"
 #include "platform/win/winlib.h"
 #include "platform/win/winpath.h"
+#include "plotimport/tralux/handover_files.h"
 #include "tests/plotimport_quellon/quellon_fixture.h"
 #include "tests/support/ui_script.h"
 
@@ -104,6 +105,9 @@ TEST_F(PlotImportTest, GcodeToPointFiles) {
       {"no point: an empty box", "PU0,0;", "end\n", "P   0   0   0   0   0\n"},
       {"pen-down points after a pen change are kept", "SP1;PU0,0;PD10,10;SP2;PD20,20;",
        "layer\n1\nnext\n0\t\t0\n10\t\t10\nlayer\n2\n20\t\t20\nend\n", "P   20   20   0   0   3\n"},
+      // The pen-up move after PD; was once drawn as a stroke from (0, 0) to (10, 10).
+      {"a pen lifted before any pair draws no travel", "PU0,0;PD;PU100,100;PD200,200;",
+       "next\n0\t\t0\nnext\n100\t\t100\n200\t\t200\nend\n", "P   200   200   0   0   3\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,6 +116,45 @@ TEST_F(PlotImportTest, GcodeToPointFiles) {
     EXPECT_EQ(HandOver("temp.bin"), c.bin);
     EXPECT_EQ(HandOver("temp.get"), c.get);
   }
+}
+
+// G-code written before the converters held back a G01 without its point: the rapid move
+// that follows it starts a polyline and is not drawn, and a pen word there still counts.
+TEST(GcodeReading, AFeedWithoutItsPointDrawsNoTravel) {
+  const tralux::HandOverFiles files =
+      tralux::PointFilesOfGcode("G00 X0.000 Y0.000\nG01 G00 X1.000 Y1.000\nG01 X2.000 Y2.000\n"
+                                "G01 T2\nX3.000 Y3.000\nG01 G00");
+  EXPECT_EQ(files.bin, "next\n0\t\t0\nnext\n10\t\t10\n20\t\t20\nlayer\n2\n30\t\t30\nend\n");
+  EXPECT_FALSE(files.refused);
+}
+
+// Coordinates beyond the point lines' int range were once clamped to 2147483647, a pen
+// object 54 km tall: the import fails as a failed conversion does and keeps the last files.
+TEST_F(PlotImportTest, CoordinatesTheHandOverCannotHoldFailTheImport) {
+  WriteText("in.plt", "PU10,20;PD30,40;");
+  ASSERT_EQ(ReadAll(testsupport::ProgramFolder() + "in.plt"), 1);
+  const std::string bin = HandOver("temp.bin"), get = HandOver("temp.get");
+  const std::string line = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n100\nAcDbLine\n 10\n0\n 20\n0\n 30\n0\n 11\n";
+  struct Case {
+    const char* name;
+    std::string file, text;
+  } cases[] = {
+      {"beyond the int range", "in.dxf", line + "3e8\n 21\n0\n 31\n0\n  0\nEOF\n"},
+      {"a double's end in a DXF", "in.dxf", line + "1e308\n 21\n-1e308\n 31\n0\n  0\nEOF\n"},
+      {"nan in a DXF", "in.dxf", line + "nan\n 21\n0\n 31\n0\n  0\nEOF\n"},
+      {"309 digits in HPGL", "in.plt", "PU0,0;PD" + std::string(309, '9') + ",0;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(c.file, c.text);
+    ExpectDialog(testsupport::ProgramFolder() + c.file);
+    script.ExpectMessageBox("警告", "转换未成功！", IDOK);
+    EXPECT_EQ(readall(), 0);
+    EXPECT_EQ(HandOver("temp.bin"), bin);
+    EXPECT_EQ(HandOver("temp.get"), get);
+  }
+  EXPECT_TRUE(tralux::PointFilesOfGcode("G00 X214748364.8 Y0\n").refused);
+  EXPECT_FALSE(tralux::PointFilesOfGcode("G00 X214748364.7 Y-214748364.8\n").refused);
 }
 
 TEST_F(PlotImportTest, CancelWritesNothing) {

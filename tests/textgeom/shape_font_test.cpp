@@ -185,14 +185,25 @@ TEST_F(ShapeFitTest, ShapeOverItsBudgetUsesTheTrueTypeOutline) {
   EXPECT_EQ(fitted, reference);
 }
 
+// A shape without height takes the width of the face's glyph, whatever its own length, and
+// stands at the glyph's lower left corner (a check of "wide and finite" let any factor pass).
 TEST_F(ShapeFitTest, FlatShapesAreFittedByWidth) {
-  WriteFont("DejaVu Sans.shx", {{'-', {1, 0x40, 0}}});
-  PolylineArray fitted;
-  ShapeGlyphFitted("DejaVu Sans.shx", '-', fitted);
-  double x0, y0, x1, y1;
-  ASSERT_TRUE(PolylineBounds(fitted, x0, y0, x1, y1));
-  EXPECT_GT(x1 - x0, 1000);
-  EXPECT_TRUE(std::isfinite(x1));
+  PolylineArray reference;
+  GlyphOutlineToPolylines("DejaVu Sans", '-', 1, FW_NORMAL, 0, 0, reference);
+  double tx0, ty0, tx1, ty1;
+  ASSERT_TRUE(PolylineBounds(reference, tx0, ty0, tx1, ty1));
+  for (int stroke : {0x40, 0xF0}) {  // 4 and 15 units to the right
+    SCOPED_TRACE(stroke);
+    WriteFont("DejaVu Sans.shx", {{'-', {1, static_cast<std::uint8_t>(stroke), 0}}});
+    PolylineArray fitted;
+    ShapeGlyphFitted("DejaVu Sans.shx", '-', fitted);
+    double x0, y0, x1, y1;
+    ASSERT_TRUE(PolylineBounds(fitted, x0, y0, x1, y1));
+    EXPECT_NEAR(x1 - x0, tx1 - tx0, 1e-6 * (tx1 - tx0));
+    EXPECT_NEAR(x0, tx0, 1e-6);
+    EXPECT_NEAR(y0, ty0, 1e-6);
+    EXPECT_DOUBLE_EQ(y1, y0);
+  }
 }
 
 TEST_F(ShapeFitTest, CharacterOutlineAdvancesByTheFaceWidths) {
