@@ -290,12 +290,15 @@ constexpr unsigned kLineSlots = 0b1111, kCircleSlots = 0b10011, kArcSlots = 0b11
 // Reads the pairs of one entity up to the next group code 0 (which stays current). False
 // when the stream ends first. Until all the needed slots are given a repeated one takes
 // the later value, unless firstWins (an ARC); after that, and for the other slots, the
-// first value stands. In a vertex, code 70 in four characters drops it.
+// first value stands. In a vertex, code 70 in four characters after its x and y and
+// before its bulge drops it.
 bool ReadEntity(DxfPairs& pairs, EntityValues& values, unsigned needed, bool firstWins = false,
                 bool* wideSeventy = nullptr, bool* flagSet = nullptr) {
   while (pairs.Next()) {
     if (pairs.code == 0) return true;
-    if (wideSeventy && pairs.wideSeventy) *wideSeventy = true;
+    // Only the scan for a bulge, after x and y and before a bulge, meets the wide 70.
+    if (wideSeventy && pairs.wideSeventy && values.HasMask(kVertexSlots) && !values.Has(7))
+      *wideSeventy = true;
     if (flagSet && pairs.code == 70) *flagSet = ClosedFlag(pairs.value);
     const int slot = EntityValues::Slot(pairs.code);
     if (slot < 0) continue;

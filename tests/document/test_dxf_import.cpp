@@ -146,6 +146,8 @@ TEST_F(DxfImport, Polylines) {
 TEST_F(DxfImport, DamagedVertices) {
   // Code 70 in four characters drops its vertex; coincident vertices with a bulge give no
   // arc (and no point that is not a number); a long run keeps every vertex.
+  // Regression: a wide 70 after the bulge (or before x and y) dropped the vertex, where the
+  // bulge scan, which alone meets it, has already ended (or not begun).
   std::string many;
   for (int i = 0; i < 3000; ++i) many += Vertex(i * 0.01, (i % 2) * 0.01);
   const std::string wide = Polyline(Vertex(0, 0) + Vertex(5, 0, "  70\n16\n") + Vertex(10, 0) + Vertex(10, 10), true);
@@ -157,6 +159,14 @@ TEST_F(DxfImport, DamagedVertices) {
   EXPECT_EQ(curves[1]->PointCount, 181);  // the half circle after the coincident pair
   EXPECT_EQ(curves[2]->PointCount, 3000);
   EXPECT_TRUE(importtest::AllFinite(object));
+  const std::string early = P(0, "VERTEX") + "  70\n16\n" + P(10, "20") + P(20, "0");
+  const std::string late = Polyline(Vertex(0, 0, P(42, "1") + "  70\n16\n") + Vertex(10, 0) + early);
+  CObjectData fresh;
+  ASSERT_EQ(ReadDxfFile(&fresh, Write("late.dxf", Entities(late))), 2);
+  const auto kept = Curves(fresh);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0]->PointCount, 181);  // the half circle of the kept bulge
+  EXPECT_EQ(kept[1]->PointCount, 2);    // on to the vertex whose wide 70 came first
 }
 
 // Any non-zero flag closed a polyline: a 3-D POLYLINE (flag 8) or a 2-D one with flag 128
@@ -438,7 +448,8 @@ std::uint64_t CurveDigest(const CObjectData& o) {
 }
 
 // The curves, bit for bit, as the reader made them when the digests were taken: making the
-// reader faster must not move a point.
+// reader faster must not move a point. (The corpus's digest was taken anew when a wide 70
+// after a bulge stopped dropping its vertex; the two fixtures have none.)
 TEST_F(DxfImport, CurvesAreTheSameBitForBit) {
   struct Row {
     const char* name;
@@ -446,8 +457,8 @@ TEST_F(DxfImport, CurvesAreTheSameBitForBit) {
     std::int32_t result;
     std::uint64_t digest;
   } rows[] = {
-      {"mixed corpus", MixedCorpus("\n"), 3563, 0x80866a5d3fce76ccull},
-      {"mixed corpus, CR LF", MixedCorpus("\r\n"), 3563, 0x80866a5d3fce76ccull},
+      {"mixed corpus", MixedCorpus("\n"), 3598, 0xc515d4503cd89931ull},
+      {"mixed corpus, CR LF", MixedCorpus("\r\n"), 3598, 0xc515d4503cd89931ull},
       {"ezdxf R12", Fixture("ezdxf_r12.dxf"), 7, 0xe3f518a000ab082full},
       {"ezdxf R2000", Fixture("ezdxf_r2000.dxf"), 7, 0xe3f518a000ab082full},
   };
