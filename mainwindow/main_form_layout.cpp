@@ -316,6 +316,9 @@ void TMainForm::BuildCanvas() {
   pboxLayer->SetBounds(0, 0, 400, 400);
   pboxLayer->SetPopupMenu(popmGraph);
   LayerView = new PaintBoxView(this, pboxLayer);
+  // The canvas has the keys from the start: Del and Ctrl+A act on the drawing, not on the
+  // first text field of the project panel.
+  SetActiveControl(scrboxLayerPaint);
 
   auto timer = [this](const char* name, unsigned interval) {
     auto* t = new TTimer(this);

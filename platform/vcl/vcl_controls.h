@@ -241,9 +241,13 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 // A window's Left and Top are those of its frame on the screen; Width and Height those of
 // its client area. A modal form whose code never placed it (Left and Top as made) opens
 // centred on its owner form (else the main form, else the screen); every modal form opens
-// wholly on the screen. Showing it ends any press in progress: the control holding the
-// mouse gets its release at (-1, -1) and loses the capture, and a double click that opened
-// it delivers no press afterwards. An empty Caption is an empty title.
+// wholly on the screen. It stays above the innermost modal form open before it, else above
+// its owner form (else the main form) as a transient child, and while it is open every
+// window shown before it takes no keys, mouse or menu input. Showing it ends any press in
+// progress: the control holding the mouse gets its release at (-1, -1) and loses the
+// capture, and a double click that opened it delivers no press afterwards. An empty
+// Caption is an empty title. The form's ActiveControl, set before it shows, gets the focus
+// when it shows.
 class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* AOwner);
@@ -259,6 +263,8 @@ class TForm : public TWinControl {
   // Shows the form modally until ModalResult is set; returns it. A scripted answer that
   // returns without setting ModalResult gives its own result.
   TModalResult ShowModal();
+  // The modal form open now that no other blocks (the last one shown), or null.
+  static TForm* InnermostModalForm();
   // A modal form gets ModalResult mrCancel; any other asks OnCloseQuery and OnClose and
   // then hides (caHide), frees (caFree, deferred) or keeps the form.
   void Close();
@@ -288,6 +294,7 @@ class TForm : public TWinControl {
   // The KeyPreview part alone: OnKeyDown sees the key first; true when it used it up. A key
   // that the focused text field uses itself gets only this pass.
   bool PreviewKey(TShortCut shortCut);
+  void SetVisible(bool visible) override;
   // With KeyPreview the form sees every key first; without, only keys that reach it while
   // none of its controls is active. A handler that sets Key to 0 has used it up.
   bool KeyPreview() const { return keyPreview_; }
@@ -314,8 +321,15 @@ class TForm : public TWinControl {
   friend class TControl;
   TCloseAction DoClose();
   void RunModalLoop();
+  void EndModal();
   void PlaceForModal();
+  // The form a modal form opens on: its owner form when shown, else the main form when
+  // shown, else none.
+  TForm* OwnerForm();
   void ApplyWindowFlags();
+  // Qt::Dialog while modal (the window system keeps only dialogs above their parent), else
+  // Qt::Window; a frameless form keeps its own.
+  void ApplyWindowType();
 
   friend class TWinControl;
   AnsiString caption_;

@@ -55,7 +55,12 @@ void TPanel::PaintWidget(QPainter& painter) {
   vcl::DrawCaption(painter, r.adjusted(2, 2, -2, -2), caption_, *Font, alignment_, Enabled());
 }
 
-TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) { SetBounds(0, 0, 185, 41); }
+TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) {
+  // A click on the box or on what it holds gives it the focus: the window's shortcuts then
+  // act on what it shows, not on the text field that had the focus.
+  Widget()->setFocusPolicy(Qt::ClickFocus);
+  SetBounds(0, 0, 185, 41);
+}
 
 void TScrollBox::PaintWidget(QPainter& painter) {
   painter.fillRect(0, 0, Width(), Height(), vcl::ToQColor(Color()));

@@ -41,7 +41,8 @@ class TPanel : public TWinControl {
 };
 
 // A plain container without scroll bars: a child (the canvas paint box) may be larger and
-// sit at negative Left/Top; the box shows the part inside its client area.
+// sit at negative Left/Top; the box shows the part inside its client area. A click on it or
+// its children gives it the focus (Tab passes it by).
 class TScrollBox : public TWinControl {
  public:
   explicit TScrollBox(TComponent* AOwner);

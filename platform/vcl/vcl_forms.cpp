@@ -7,10 +7,12 @@
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/vcl/vcl_internal.h"
 #include "platform/vcl/vcl_menus.h"
@@ -24,6 +26,11 @@ TScreen* Screen = new TScreen(nullptr);
 
 // ---- TForm ------------------------------------------------------------------------------
 
+namespace {
+// The modal forms open now, the innermost last. Each blocks the windows shown before it.
+std::vector<TForm*> gModalForms;
+}  // namespace
+
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) {
   Widget()->setParent(nullptr, Qt::Window);
   SetVisible(false);
@@ -32,6 +39,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) {
 }
 
 TForm::~TForm() {
+  gModalForms.erase(std::remove(gModalForms.begin(), gModalForms.end(), this), gModalForms.end());
   if (menu_) menu_->AttachTo(nullptr);
   if (Application->MainForm() == this) Application->SetMainForm(nullptr);
 }
@@ -140,7 +148,8 @@ void TForm::ApplyWindowFlags() {
   QWidget* w = Widget();
   if (Parent()) return;
   const bool shown = w->isVisible();
-  Qt::WindowFlags flags = Qt::Window;
+  // A modal form is a dialog: the window system keeps only dialogs above their parent.
+  Qt::WindowFlags flags = modal_ ? Qt::Dialog : Qt::Window;
   if (borderStyle_ == bsNone) flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
   if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
   w->setWindowFlags(flags);
@@ -150,6 +159,15 @@ void TForm::ApplyWindowFlags() {
   w->setFocusPolicy(borderStyle_ == bsNone ? Qt::NoFocus : Qt::StrongFocus);
   w->setGeometry(Left(), Top(), std::max(Width(), 0), std::max(Height(), 0));
   if (shown) w->show();
+}
+
+void TForm::ApplyWindowType() {
+  QWidget* w = Widget();
+  if (Parent() || borderStyle_ == bsNone) return;  // a frameless tool window stays one
+  const Qt::WindowType type = modal_ ? Qt::Dialog : Qt::Window;
+  if (w->windowType() == type) return;
+  w->setWindowFlags((w->windowFlags() & ~Qt::WindowType_Mask) | type);
+  w->setGeometry(Left(), Top(), std::max(Width(), 0), std::max(Height(), 0));
 }
 
 void TForm::PaintWidget(QPainter& painter) {
@@ -170,6 +188,9 @@ void TForm::VisibleChanged() {
     SetBounds(area.x(), area.y(), area.width(), area.height());
   }
   if (Visible() && windowState_ != wsNormal) SetWindowState(windowState_);
+  // The control made active before the form showed takes the focus, not the first one
+  // Qt would give it to.
+  if (Visible() && activeControl_ && activeControl_->CanFocus()) activeControl_->Widget()->setFocus();
   if (Visible() && OnShow) OnShow(this);
   if (!Visible() && OnHide) OnHide(this);
 }
@@ -208,7 +229,6 @@ void TForm::Close() {
 }
 
 void TForm::RunModalLoop() {
-  Widget()->setWindowModality(Qt::ApplicationModal);
   for (;;) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     win::DispatchPendingMessages();
@@ -223,7 +243,6 @@ void TForm::RunModalLoop() {
     }
     break;
   }
-  Widget()->setWindowModality(Qt::NonModal);
 }
 
 namespace {
@@ -244,15 +263,20 @@ QMargins FrameOf(const QWidget* window) {
 
 }  // namespace
 
+TForm* TForm::OwnerForm() {
+  TForm* owner = dynamic_cast<TForm*>(Owner());
+  if (!owner || owner == this || !owner->Visible()) owner = Application->MainForm();
+  if (owner == this || (owner && !owner->Visible())) owner = nullptr;
+  return owner;
+}
+
 void TForm::PlaceForModal() {
   if (Parent()) return;
   const QRect area = AvailableScreen();
   const QMargins frame = borderStyle_ == bsNone ? QMargins() : FrameOf(Widget());
   int left = Left(), top = Top();
   if (!placed_) {
-    TForm* owner = dynamic_cast<TForm*>(Owner());
-    if (!owner || owner == this || !owner->Visible()) owner = Application->MainForm();
-    if (owner == this || (owner && !owner->Visible())) owner = nullptr;
+    const TForm* owner = OwnerForm();
     const QRect around = owner ? QRect(owner->Left(), owner->Top(), owner->Width(), owner->Height()) : area;
     left = around.left() + (around.width() - Width()) / 2;
     top = around.top() + (around.height() - Height()) / 2;
@@ -265,11 +289,44 @@ void TForm::PlaceForModal() {
   placed_ = placed;
 }
 
+namespace {
+
+// The window manager keeps a window above its transient parent and raises the two
+// together; Qt lets a window blocked by a modal one through only when it is a transient
+// child of that one.
+void SetTransientParent(QWidget* window, const TForm* parent) {
+  if (!window->isWindow()) return;  // a form placed on a parent has no window of its own
+  window->winId();  // the native window exists from here on
+  QWindow* above = parent ? parent->Widget()->windowHandle() : nullptr;
+  if (window->windowHandle() && above != window->windowHandle()) window->windowHandle()->setTransientParent(above);
+}
+
+}  // namespace
+
+TForm* TForm::InnermostModalForm() { return gModalForms.empty() ? nullptr : gModalForms.back(); }
+
+void TForm::SetVisible(bool visible) {
+  // A window shown while a modal form is open stays above that form and takes input, as
+  // the windows it opens do.
+  if (visible && !Parent() && !modal_ && !Widget()->isVisible() && !gModalForms.empty())
+    SetTransientParent(Widget(), gModalForms.back());
+  TWinControl::SetVisible(visible);
+}
+
 TModalResult TForm::ShowModal() {
   modalResult_ = mrNone;
   modal_ = true;
   vcl::CancelMouseMode();
   PlaceForModal();
+  // Qt blocks the other windows only for a window that shows as modal: a form already on
+  // the screen shows again.
+  QWidget* window = Widget();
+  if (window->isVisible()) window->hide();
+  ApplyWindowType();
+  TForm* above = InnermostModalForm();
+  SetTransientParent(window, above ? above : OwnerForm());
+  window->setWindowModality(Qt::ApplicationModal);
+  gModalForms.push_back(this);
   vcl::UiRequest request;
   request.kind = vcl::UiKind::ShowModal;
   request.caption = caption_;
@@ -288,13 +345,20 @@ TModalResult TForm::ShowModal() {
     if (modalResult_ == mrNone) modalResult_ = result;
     if (!real) DoClose();  // a scripted answer closes the form as the loop would
   } catch (...) {
-    modal_ = false;
-    Hide();
+    EndModal();
     throw;
   }
+  EndModal();
+  return modalResult_;
+}
+
+void TForm::EndModal() {
+  gModalForms.erase(std::remove(gModalForms.begin(), gModalForms.end(), this), gModalForms.end());
   modal_ = false;
   Hide();
-  return modalResult_;
+  Widget()->setWindowModality(Qt::NonModal);
+  SetTransientParent(Widget(), nullptr);
+  ApplyWindowType();
 }
 
 // ---- TApplication -----------------------------------------------------------------------

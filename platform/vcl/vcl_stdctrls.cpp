@@ -288,6 +288,9 @@ void TEdit::SetText(const AnsiString& text) {
 void TEdit::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
   edit_->setReadOnly(readOnly);
+  // A display field: neither a click nor Tab takes the focus from the control that has
+  // it, so that control keeps its keys (a dialog's Esc and F5).
+  edit_->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void TEdit::SetMaxLength(int length) {

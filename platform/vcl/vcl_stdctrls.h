@@ -110,7 +110,8 @@ class TStaticText : public TWinControl {
 
 // A one-line edit. Every change of Text, typed or set from code, runs OnChange; setting
 // the same text again does not. OnKeyPress sees each typed character ('\b' for
-// backspace, '\r' for Enter) after the menu shortcuts; setting Key to 0 drops it.
+// backspace, '\r' for Enter) after the menu shortcuts; setting Key to 0 drops it. A
+// read-only edit is a display field: a click or Tab gives it no focus.
 class TEdit : public TWinControl {
  public:
   explicit TEdit(TComponent* AOwner);

@@ -2,8 +2,10 @@
 // object picker made before the message loop, and the shutdown once the window closes.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <signal.h>
 
@@ -16,6 +18,7 @@
 #include "markcontrol/mark_form.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
+#include "platform/vcl/vcl_menus.h"
 #include "tests/mainwindow/main_window_fixture.h"
 
 namespace {
@@ -183,6 +186,72 @@ TEST_F(ProgramTest, CloseOrSignalDuringADialogRunEndsTheProgram) {
     EXPECT_NE(events.back().detail.find("Release_Card"), std::string::npos)
         << testsupport::Describe(events);
   }
+
+// Regression: one click on the main window buried the running marking-run dialog (and the
+// pen, object and "选择对象" dialogs), and the main window's keys, menus and canvas still
+// acted while it was open: Delete reached the drawing, 文件 > 新建 replaced it.
+TEST_F(ProgramTest, ModalDialogsStayAboveTheMainWindowWhichTakesNoInputMeanwhile) {
+  SetRegistry("DeviceType", "2");
+  testsupport::UiScript ui;
+  int probed = 0;
+  // While the dialog is open: what the operator does to the main window changes nothing.
+  const auto probe = [&probed](TForm* dialog) {
+    ++probed;
+    QWidget* window = MainForm->Widget();
+    EXPECT_EQ(dialog->Widget()->windowHandle()->transientParent(), window->windowHandle());
+    const CLayData* drawing = ActiveDocument;
+    const int objects = ActiveDocument->ObjectCount;
+    const std::vector<std::int32_t> selected(ActiveDocument->SelectedIndexes.begin(),
+                                             ActiveDocument->SelectedIndexes.end());
+    testsupport::SystemKey(window, Qt::Key_Delete);
+    testsupport::SystemKey(window, Qt::Key_N, Qt::ControlModifier);
+    testsupport::SystemClick(MainForm->pboxLayer->Widget(), QPoint(2, 2));
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    testsupport::SystemClick(bar, bar->actionGeometry(bar->actions().value(0)).center());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "文件 opened";
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    EXPECT_EQ(ActiveDocument, drawing);
+    EXPECT_EQ(ActiveDocument->ObjectCount, objects);
+    EXPECT_EQ(std::vector<std::int32_t>(ActiveDocument->SelectedIndexes.begin(),
+                                        ActiveDocument->SelectedIndexes.end()),
+              selected);
+  };
+  const auto expect = [&](const char* caption) {
+    ui.ExpectModal(caption, [&probe](vcl::UiRequest& r) {
+      auto* dialog = static_cast<TForm*>(r.component);
+      QTimer::singleShot(0, [&probe, dialog] {
+        probe(dialog);
+        dialog->SetModalResult(mrCancel);
+      });
+      return r.real();
+    });
+  };
+  AtLoopStart([&] {
+    if (!MainForm || !ActiveDocument) return Application->Terminate();
+    const double points[] = {1000, 1000, 5000, 5000};
+    ActiveDocument->AddObject(META_POLYLINE, 2, 1, points);
+    ActiveDocument->AddObject(META_POLYLINE, 2, 1, points);
+    ActiveDocument->ToggleSelect(0);
+    ActiveDocument->SelectionBounds();
+    MainForm->RefreshSelBoxPx();
+    QWidget* window = MainForm->Widget();
+    expect("标刻");
+    testsupport::SystemKey(window, Qt::Key_F5);
+    expect("参数调整");
+    testsupport::SystemKey(window, Qt::Key_F7);
+    expect("对象窗口");
+    MainForm->MenuItem("mnuEditText")->Click();
+    // A click on two objects lying on each other asks which.
+    MainForm->DeselectAll();
+    expect("选择对象");
+    const int at = static_cast<int>(3000 / ViewScale);
+    testsupport::SystemClick(MainForm->pboxLayer->Widget(), QPoint(at, at));
+    ActiveDocument->Modified = 0;
+    MainForm->Close();
+  });
+  EXPECT_EQ(RunProgram(1, kArgv), 0);
+  EXPECT_EQ(probed, 4);
 }
 
 TEST_F(ProgramTest, WithoutItsSettingsFolderEndsWithOneBeforeTheLoop) {

@@ -1,5 +1,8 @@
 // The selection commands through the main window's own items: select all, deselect,
 // delete, picking from the list, the context menu's state and the undo buttons.
+#include <QApplication>
+#include <QKeySequence>
+
 #include <string>
 
 #include "document/edit_step.h"
@@ -338,6 +341,59 @@ TEST_F(EditingTest, ContextMenuFollowsTheSelection) {
     EXPECT_EQ(Describe(ReadMenu()), Describe(c.expected));
     EXPECT_TRUE(MainForm->MenuItem("Paste1")->Visible());
   }
+}
+
+// ---- Keys of the canvas ------------------------------------------------------------------
+
+// Regression: the loop-count field "次数" held the focus from the start and a click on the
+// canvas did not take it, so Delete on a selected object deleted a digit of the count.
+TEST_F(EditingTest, CanvasTakesTheFocusAndItsKeysActOnTheDrawingTextFieldsKeepTheirs) {
+  QApplication::processEvents();
+  EXPECT_EQ(MainForm->ActiveControl(), MainForm->scrboxLayerPaint) << "the canvas has the keys at start";
+  TCSpinEdit* count = MainForm->spnedtLoopNum;
+  ASSERT_TRUE(count->CanFocus());
+  AddRect(20000, 20000, 40000, 40000);
+  AddRect(60000, 20000, 80000, 40000);
+  QWidget* window = MainForm->Widget();
+  const auto key = [window](int k, Qt::KeyboardModifiers m = Qt::NoModifier) { testsupport::SystemKey(window, k, m); };
+
+  // A click into the field, then on the first object: the click selects it and the canvas
+  // takes the keys.
+  testsupport::SystemClick(count->Widget(), QPoint(5, 5));
+  EXPECT_EQ(MainForm->ActiveControl(), count);
+  testsupport::SystemClick(MainForm->pboxLayer->Widget(),
+                           QPoint(static_cast<int>(30000 / ViewScale), static_cast<int>(30000 / ViewScale)));
+  EXPECT_EQ(MainForm->ActiveControl(), MainForm->scrboxLayerPaint);
+  EXPECT_EQ(Selection(), (std::vector<int>{0}));
+  struct Step {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int objects, selected;
+  };
+  const Step steps[] = {{Qt::Key_A, Qt::ControlModifier, 2, 2},  // select all
+                        {Qt::Key_C, Qt::ControlModifier, 2, 2},
+                        {Qt::Key_V, Qt::ControlModifier, 4, 2},  // the copies, selected
+                        {Qt::Key_X, Qt::ControlModifier, 2, 0},
+                        {Qt::Key_V, Qt::ControlModifier, 4, 2},
+                        {Qt::Key_Delete, Qt::NoModifier, 2, 0}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(QKeySequence(s.key | s.modifiers).toString().toStdString());
+    key(s.key, s.modifiers);
+    EXPECT_EQ(Doc().ObjectCount, s.objects);
+    EXPECT_EQ(Doc().SelectedCount, s.selected);
+  }
+  EXPECT_EQ(count->Value(), 999999);
+
+  // In the field the keys edit the field and leave the drawing alone.
+  Select({0});
+  testsupport::SystemClick(count->Widget(), QPoint(5, 5));
+  EXPECT_EQ(MainForm->ActiveControl(), count);
+  key(Qt::Key_Home);
+  key(Qt::Key_Delete);
+  key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(count->Value(), 99999);
+  EXPECT_EQ(Doc().ObjectCount, 2);
+  EXPECT_EQ(Selection(), (std::vector<int>{0}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSpinBox>
@@ -36,6 +37,15 @@ class ToolkitTest : public testing::Test {
     c->SetParent(parent);
     c->SetBounds(left, top, width, height);
     return c;
+  }
+  // The form's main menu with one top-level item of this caption; returns that item.
+  TMenuItem* MenuGroup(const char* caption) {
+    auto* menu = new TMainMenu(&form);
+    auto* group = new TMenuItem(&form);
+    group->SetCaption(caption);
+    menu->Items->Add(group);
+    form.SetMenu(menu);
+    return group;
   }
   TForm form{nullptr};
 };
@@ -203,16 +213,86 @@ TEST_F(ToolkitTest, PressThatOpensAModalFormEndsWithIt) {
   EXPECT_EQ(seen, (std::vector<std::string>{"down", "up -1,-1"}));
 }
 
+// Regression: the marking-run dialog went under the main window after one click on it,
+// and the main window's keys, clicks and menus still acted while the dialog was open.
+TEST_F(ToolkitTest, ModalFormStaysAboveItsOwnerAndTheWindowsItBlocksTakeNoInput) {
+  form.SetBounds(0, 0, 400, 300);
+  TMenuItem* group = MenuGroup("File");
+  int deletes = 0, presses = 0;
+  auto* item = new TMenuItem(&form);
+  item->SetCaption("delete");
+  item->SetShortCut(VK_DELETE);
+  item->OnClick = [&deletes](TObject*) { ++deletes; };
+  group->Add(item);
+  auto* box = Make<TPaintBox>(&form, 0, 40, 200, 150);
+  box->OnMouseDown = [&presses](TObject*, TMouseButton, TShiftState, int, int) { ++presses; };
+  form.Show();
+  QApplication::processEvents();
+  QWidget* main = form.Widget();
+  auto* bar = main->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  const QPoint fileTitle = bar->actionGeometry(bar->actions().value(0)).center();
+  // Every kind of input the operator gives the window: a key, a click, a menu title.
+  const auto operate = [&] {
+    testsupport::SystemKey(main, Qt::Key_Delete);
+    testsupport::SystemClick(box->Widget(), QPoint(20, 20));
+    testsupport::SystemClick(bar, fileTitle);
+    const bool menuOpened = QApplication::activePopupWidget() != nullptr;
+    if (menuOpened) QApplication::activePopupWidget()->close();
+    return menuOpened;
+  };
+
+  TForm dialog(&form);
+  dialog.SetBounds(0, 0, 200, 100);
+  TForm inner(nullptr);
+  inner.SetBounds(0, 0, 100, 60);
+  TForm tip(&dialog);
+  tip.SetBounds(0, 0, 100, 60);
+  int tipPresses = 0;
+  auto* tipBox = new TPaintBox(&tip);
+  tipBox->SetParent(&tip);
+  tipBox->SetBounds(0, 0, 100, 60);
+  tipBox->OnMouseDown = [&tipPresses](TObject*, TMouseButton, TShiftState, int, int) { ++tipPresses; };
+  testsupport::UiScript ui;
+  bool menuDuringModal = true;
+  ui.ExpectModal("", [&](vcl::UiRequest&) {
+    // Only a dialog is kept above its parent by the window system.
+    EXPECT_EQ(dialog.Widget()->windowType(), Qt::Dialog);
+    EXPECT_EQ(dialog.Widget()->windowHandle()->transientParent(), main->windowHandle());
+    EXPECT_EQ(TForm::InnermostModalForm(), &dialog);
+    menuDuringModal = operate();
+    // A window the modal form opens takes input; a modal form it opens stays above it.
+    tip.Show();
+    testsupport::SystemClick(tipBox->Widget(), QPoint(10, 10));
+    tip.Hide();
+    ui.ExpectModal("", [&](vcl::UiRequest&) {
+      EXPECT_EQ(inner.Widget()->windowHandle()->transientParent(), dialog.Widget()->windowHandle());
+      return mrOk;
+    });
+    inner.ShowModal();
+    return mrOk;
+  });
+  dialog.ShowModal();
+  EXPECT_FALSE(menuDuringModal);
+  EXPECT_EQ(deletes, 0);
+  EXPECT_EQ(presses, 0);
+  EXPECT_EQ(tipPresses, 1);
+  EXPECT_EQ(TForm::InnermostModalForm(), nullptr);
+  EXPECT_EQ(dialog.Widget()->windowType(), Qt::Window);
+
+  // Closed: the same input acts again.
+  EXPECT_TRUE(operate());
+  EXPECT_EQ(deletes, 1);
+  EXPECT_EQ(presses, 1);
+}
+
 // ---- Keys of a text field ----------------------------------------------------------------
 
 // Regression: Del and Ctrl+A typed into the loop-count field deleted and selected the
 // canvas objects, since the window's menu shortcuts took every key first.
 TEST_F(ToolkitTest, FocusedTextFieldKeepsItsEditingKeysFromTheWindowShortcuts) {
   form.SetBounds(0, 0, 300, 200);
-  auto* menu = new TMainMenu(&form);
-  auto* group = new TMenuItem(&form);
-  group->SetCaption("Edit");
-  menu->Items->Add(group);
+  TMenuItem* group = MenuGroup("Edit");
   std::vector<std::string> ran;
   const auto item = [&](const char* name, TShortCut shortCut) {
     auto* i = new TMenuItem(&form);
@@ -224,7 +304,6 @@ TEST_F(ToolkitTest, FocusedTextFieldKeepsItsEditingKeysFromTheWindowShortcuts) {
   item("delete", VK_DELETE);
   item("select all", static_cast<TShortCut>(scCtrl | 'A'));
   item("mark", VK_F5);
-  form.SetMenu(menu);
   auto* edit = Make<TEdit>(&form, 10, 10, 100, 21);
   auto* spin = Make<TCSpinEdit>(&form, 10, 40, 100, 22);
   auto* ok = Make<TButton>(&form, 10, 80, 75, 25);
@@ -258,6 +337,27 @@ TEST_F(ToolkitTest, FocusedTextFieldKeepsItsEditingKeysFromTheWindowShortcuts) {
   Key(ok->Widget(), Qt::Key_Delete);
   Key(ok->Widget(), Qt::Key_A, Qt::ControlModifier, "\x01");
   EXPECT_EQ(ran, (std::vector<std::string>{"mark", "delete", "select all"}));
+}
+
+// Regression: the marking-run dialog's status field took the focus, so the form's Esc and
+// F5 never reached it.
+TEST_F(ToolkitTest, ReadOnlyDisplayFieldTakesNoFocus) {
+  form.SetBounds(0, 0, 300, 200);
+  auto* edit = Make<TEdit>(&form, 10, 10, 100, 21);
+  auto* status = Make<TEdit>(&form, 10, 40, 100, 21);
+  auto* next = Make<TEdit>(&form, 10, 70, 100, 21);
+  status->SetReadOnly(true);
+  form.Show();
+  QApplication::processEvents();
+  edit->SetFocus();
+  testsupport::SystemClick(status->Widget(), QPoint(5, 5));
+  EXPECT_EQ(form.ActiveControl(), edit);
+  testsupport::SystemKey(form.Widget(), Qt::Key_Tab);
+  EXPECT_EQ(form.ActiveControl(), next);
+  // Editable again, it takes the focus like any field.
+  status->SetReadOnly(false);
+  testsupport::SystemClick(status->Widget(), QPoint(5, 5));
+  EXPECT_EQ(form.ActiveControl(), status);
 }
 
 // ---- Pictures ----------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
+#include <QWindow>
 
 #include "platform/vcl/vcl_controls.h"
 #include "platform/vcl/vcl_valuelist.h"
@@ -12,6 +14,17 @@
 namespace testsupport {
 
 void EnsureApplication() { Application->Initialize(); }
+
+void SystemKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+  QWindow* window = widget->window()->windowHandle();
+  if (window) QTest::keyClick(window, static_cast<Qt::Key>(key), modifiers);
+}
+
+void SystemClick(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers) {
+  QWidget* top = widget->window();
+  QWindow* window = top->windowHandle();
+  if (window) QTest::mouseClick(window, Qt::LeftButton, modifiers, widget->mapTo(top, at));
+}
 
 bool TypeGridValue(TValueListEditor* grid, int row, const QString& text, int col) {
   auto* table = grid->Widget()->findChild<QTableWidget*>();

@@ -2,10 +2,12 @@
 // expectation left over when it goes out of scope, as a GoogleTest failure.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 #include "platform/vcl/vcl_ui_hook.h"
 
+class QWidget;
 class TValueListEditor;
 
 namespace testsupport {
@@ -17,6 +19,12 @@ class UiScript : public vcl::UiScript {
 
 // Makes the QApplication (headless in CTest) before a test builds forms or controls.
 void EnsureApplication();
+
+// Input as the window system delivers it, through the window that holds widget: a key to
+// that window's focus widget, a click at a point of widget. A window blocked by a modal
+// form drops it, as it drops the operator's.
+void SystemKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void SystemClick(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Types text over the value of a grid row (1 for the first line) as the user does: the
 // cell's editor opens, the text replaces what it shows, Enter ends the edit.
