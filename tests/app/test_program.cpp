@@ -186,6 +186,7 @@ TEST_F(ProgramTest, CloseOrSignalDuringADialogRunEndsTheProgram) {
     EXPECT_NE(events.back().detail.find("Release_Card"), std::string::npos)
         << testsupport::Describe(events);
   }
+}
 
 // Regression: one click on the main window buried the running marking-run dialog (and the
 // pen, object and "选择对象" dialogs), and the main window's keys, menus and canvas still
