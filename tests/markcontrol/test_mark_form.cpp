@@ -208,29 +208,30 @@ void PressKey(TForm& form, int key) {
   QApplication::sendEvent(target ? target : form.Widget(), &press);
 }
 
-// Whether a control takes the keyboard focus when it can.
-bool TakesFocus(TWinControl* control) {
-  QWidget* w = control->Widget();
+// Puts the keyboard focus on control, or on the form itself for none, whatever its focus
+// rule: a field that took the focus it should not have must still let the keys through.
+void FocusOn(TForm& form, TWinControl* control) {
+  QWidget* w = control ? control->Widget() : form.Widget();
   while (w->focusProxy()) w = w->focusProxy();
-  return w->focusPolicy() != Qt::NoFocus;
+  w->setFocus(Qt::OtherFocusReason);
 }
 
 // Regression: with a control of the dialog focused (the read-only status field took the
 // focus) the form never saw Esc or F5: a run of 999999 pieces went on, F5 marked nothing.
-// With the focus on each control that takes it, F5 marks exactly one piece, and Esc in a run
-// ends it after the piece in progress with the laser off and parked.
+// With the focus on the form and on each of its controls, F5 marks exactly one piece, and
+// Esc in a run ends it after the piece in progress with the laser off and parked.
 TEST_F(MarkFormTest, EscAndF5WorkWhicheverControlHasTheFocus) {
   Open(3, 2);
   form->Show();
-  std::vector<TWinControl*> focusable;
+  std::vector<TWinControl*> places = {nullptr};
   for (int i = 0; i < form->ComponentCount(); ++i)
-    if (auto* c = dynamic_cast<TWinControl*>(form->Components(i)); c && c->CanFocus() && TakesFocus(c))
-      focusable.push_back(c);
-  ASSERT_GE(focusable.size(), 2u);  // at least the start and range buttons
-  for (TWinControl* control : focusable) {
-    SCOPED_TRACE(control->Name());
+    if (auto* c = dynamic_cast<TWinControl*>(form->Components(i)); c && c->CanFocus())
+      places.push_back(c);
+  ASSERT_GE(places.size(), 4u);  // the form, the start and range buttons, the status field
+  for (TWinControl* control : places) {
+    SCOPED_TRACE(control ? control->Name() : "the form");
     testsupport::ClearHardwareRecord();
-    control->SetFocus();
+    FocusOn(*form, control);
     const int before = form->PieceCounter;
     PressKey(*form, Qt::Key_F5);
     EXPECT_EQ(form->PieceCounter, before + 1);
@@ -238,9 +239,9 @@ TEST_F(MarkFormTest, EscAndF5WorkWhicheverControlHasTheFocus) {
 
     testsupport::ClearHardwareRecord();
     form->CountLimit = form->PieceCounter + 50;
-    if (control->CanFocus()) control->SetFocus();
+    FocusOn(*form, control);
     AtMessageProcessing(3, [&] {
-      if (control->CanFocus()) control->SetFocus();  // disabled for the run: where Qt put it
+      if (!control || control->CanFocus()) FocusOn(*form, control);  // else where Qt put it
       PressKey(*form, Qt::Key_Escape);
     });
     form->bStartClick(form->bStart);
