@@ -215,6 +215,8 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   CObjectData(const CObjectData& source);
   CObjectData& operator=(const CObjectData&) = delete;
   ~CObjectData();
+  // The colours, selection and change flag a copy starts with.
+  void StartAsCopy();
 
   // Curve list.
   std::int32_t AddSegment(std::int32_t code, std::int32_t count, const double* points,
@@ -271,6 +273,8 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   CMarkSegVector* FirstRun = nullptr;
   CMarkSegVector* LastRun = nullptr;
   std::int32_t RunCount = 0;
+  // Where the pen engine builds the step lists; it empties it with them.
+  CurveArena& StepListArena() { return stepListArena_; }
 
   // Other names by which the main window and the dialogs know some fields.
 #define BREVIX_FIELD_ALIAS(alias, field)                   \
@@ -366,6 +370,7 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   void TransformCurvePoints(SSegmentVector& curve, int pointsToMove);
 
   CurveArena curveArena_;
+  CurveArena stepListArena_;
   SSegmentVector* freeCurves_ = nullptr;  // destroyed curves' places, linked by Next
   // Whether a curve may hold heap storage, which FreeSegments must then give back: one was
   // given it here, or points somewhere grew onto the heap since the last check.
