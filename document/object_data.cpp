@@ -19,12 +19,7 @@ void NoteObjectBoxChanged() {
 }
 
 CObjectData::CObjectData(const CObjectData& source) : ObjectAttributes(source) {
-  // A copy is drawn in the default colours and starts unselected and changed.
-  PenColor = 255;
-  BrushColor = 0xFFFF;
-  BrushStyle = 1;
-  Changed = 1;
-  Selected = 0;
+  StartAsCopy();
   std::int32_t copied = 0;
   for (const SSegmentVector* curve = source.FirstSegment;
        curve && copied < source.SegmentCount; curve = curve->Next) {
@@ -32,6 +27,15 @@ CObjectData::CObjectData(const CObjectData& source) : ObjectAttributes(source) {
     ++copied;
   }
   SegmentCount = copied;
+}
+
+void CObjectData::StartAsCopy() {
+  // A copy is drawn in the default colours and starts unselected and changed.
+  PenColor = 255;
+  BrushColor = 0xFFFF;
+  BrushStyle = 1;
+  Changed = 1;
+  Selected = 0;
 }
 
 CObjectData::~CObjectData() {
