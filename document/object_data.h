@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "document/curve_arena.h"
@@ -217,6 +218,14 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   ~CObjectData();
   // The colours, selection and change flag a copy starts with.
   void StartAsCopy();
+
+  // Objects live in slots of whole huge pages, kept for the next objects once freed: a
+  // large drawing's objects are made by the ten thousand at once (an undo, a load), and
+  // fresh memory in small pages cost a fault every third object.
+  static void* operator new(std::size_t bytes);
+  static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
+  static void operator delete(void* place, std::size_t bytes) noexcept;
+  static void operator delete(void* place, const std::nothrow_t&) noexcept;
 
   // Curve list.
   std::int32_t AddSegment(std::int32_t code, std::int32_t count, const double* points,
