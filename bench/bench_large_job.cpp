@@ -3,7 +3,6 @@
 // show, F5 again and again on 1,000 hatched TrueType serial texts, and undo on a drawing of
 // many objects. The DXF is written at run time into the benchmark's temporary folder.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_memory.h"
 #include "bench/bench_temp_folder.h"
 #include "document/dxf_import.h"
 #include "document/field_size.h"
@@ -37,14 +37,7 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-double ResidentMB() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
-}
+using benchmemory::ResidentMB;
 
 // Answers the import's file dialog with the chosen file and the marking-run dialog at once
 // (its showing ends the F5 being measured); notes any other box.
@@ -281,16 +274,20 @@ void BM_UndoOnObjects(benchmark::State& state) {
     doc.AddObject(META_POLYLINE, 5, 1, p);
   }
   doc.SaveHistory(1);
+  double firstMs = -1;
   for (auto _ : state) {
     state.PauseTiming();
     ActiveDocument->HistoryPos = ActiveDocument->HistoryTop = 1;
     state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
     form.spbnUndoClick(&form);
+    if (firstMs < 0) firstMs = Seconds(start) * 1e3;
   }
+  state.counters["first_undo_ms"] = firstMs;
   if (ActiveDocument->ObjectCount != count) state.SkipWithError("objects lost");
   state.SetItemsProcessed(state.iterations() * count);
   NewDocument();
 }
-BENCHMARK(BM_UndoOnObjects)->Arg(8000)->Arg(65535)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoOnObjects)->Arg(8000)->Arg(65535)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
