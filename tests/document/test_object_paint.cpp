@@ -194,6 +194,7 @@ TEST(PaintDensePoints, PictureIsThatOfALineToEveryPoint) {
       TCanvas& c = *drawn.Canvas();
       c.Pen->Color = clRed, c.Pen->Mode = mode, c.Pen->Style = dotted ? psDot : psSolid;
       c.Pen->Width = 1;
+      c.Brush->Color = o.BrushColor, c.Brush->Style = bsClear;  // as the object's painting has it
       const SSegmentVector& curve = *o.FirstSegment;
       ASSERT_EQ(curve.PointCount, static_cast<std::int32_t>(points.size() / 2));
       c.MoveTo(RoundHalfUp(curve.Points[0] / 7), RoundHalfUp(curve.Points[1] / 7));
