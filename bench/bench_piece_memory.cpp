@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_memory.h"
 #include "bench/bench_temp_folder.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
@@ -32,14 +33,7 @@
 
 namespace {
 
-double ResidentMB() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
-}
+using benchmemory::ResidentMB;
 
 // Every pen without waits, so a piece's time is the engine's and the board's work per step.
 void WritePensWithoutWaits() {

@@ -83,7 +83,8 @@ HugeBlockCache& KeptHugeBlocks() {
   return *cache;
 }
 
-// bytes (a multiple of kHugePage) aligned to a huge page, advised to be backed by them.
+}  // namespace
+
 void* MapHugeBlock(std::size_t bytes) {
   void* mapped = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -97,7 +98,6 @@ void* MapHugeBlock(std::size_t bytes) {
   madvise(block, bytes, MADV_HUGEPAGE);  // a hint only: without it the pages are small
   return block;
 }
-}  // namespace
 
 constexpr std::size_t CurveArena::Block::Header() { return Aligned(sizeof(Block)); }
 char* CurveArena::Block::Data() { return reinterpret_cast<char*>(this) + Header(); }

@@ -59,3 +59,7 @@ class CurveArena {
   char* cursor_ = nullptr;    // the free part of the current block
   char* limit_ = nullptr;
 };
+
+// bytes (a multiple of 2 MB) of fresh memory aligned to a huge page and advised to be backed
+// by them; bad_alloc when there is none.
+void* MapHugeBlock(std::size_t bytes);

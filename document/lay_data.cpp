@@ -5,6 +5,7 @@
 #include <new>
 
 #include "document/document_view.h"
+#include "document/engine_hooks.h"
 #include "document/globals.h"
 #include "document/nearest_grid.h"
 
@@ -123,6 +124,15 @@ std::int32_t CLayData::AddObjectCopy(const CObjectData& source) {
     return -1;
   }
   Append(object);
+  return ObjectCount - 1;
+}
+
+std::int32_t CLayData::AddObjectAsCopy(std::unique_ptr<CObjectData> object) {
+  if (ObjectCount >= kMaxObjects || !object) return -1;
+  ReleaseObjectStepLists(*object);
+  object->StartAsCopy();
+  CObjectData::SetIdentity(object->OperandMatrix);
+  Append(object.release());
   return ObjectCount - 1;
 }
 

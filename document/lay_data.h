@@ -47,6 +47,9 @@ class CLayData {
   std::int32_t AddObject(std::int32_t code, std::int32_t count, std::uint8_t penWidth,
                          const double* points);
   std::int32_t AddObjectCopy(const CObjectData& source);
+  // Appends the object itself as AddObjectCopy would append a copy of it (an import's read
+  // object, too large to copy): its index, or -1 (the object is then freed) when full.
+  std::int32_t AddObjectAsCopy(std::unique_ptr<CObjectData> object);
   CObjectData* ObjectAt(std::int32_t index) const;
   std::int32_t DeleteObject(std::int32_t index);
   // Deletes the objects at the given indexes (each once; indexes outside the list are

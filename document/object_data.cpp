@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
 
 #include "document/alloc_failure.h"
@@ -19,12 +20,7 @@ void NoteObjectBoxChanged() {
 }
 
 CObjectData::CObjectData(const CObjectData& source) : ObjectAttributes(source) {
-  // A copy is drawn in the default colours and starts unselected and changed.
-  PenColor = 255;
-  BrushColor = 0xFFFF;
-  BrushStyle = 1;
-  Changed = 1;
-  Selected = 0;
+  StartAsCopy();
   std::int32_t copied = 0;
   for (const SSegmentVector* curve = source.FirstSegment;
        curve && copied < source.SegmentCount; curve = curve->Next) {
@@ -32,6 +28,82 @@ CObjectData::CObjectData(const CObjectData& source) : ObjectAttributes(source) {
     ++copied;
   }
   SegmentCount = copied;
+}
+
+namespace {
+
+// Freed slots are linked through their first bytes; fresh ones come from the current page.
+struct ObjectSlots {
+  std::mutex mutex;
+  void* freed = nullptr;
+  char* cursor = nullptr;
+  char* limit = nullptr;
+};
+
+ObjectSlots& Slots() {
+  static auto* slots = new ObjectSlots;  // outlives every object
+  return *slots;
+}
+
+constexpr std::size_t kSlotBytes = (sizeof(CObjectData) + 63) & ~std::size_t{63};
+constexpr std::size_t kSlotPage = std::size_t{2} << 20;
+// The sanitizer sees reuse of freed objects only in memory of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSlots = false;
+#else
+constexpr bool kSlots = true;
+#endif
+
+}  // namespace
+
+void* CObjectData::operator new(std::size_t bytes) {
+  if (!kSlots || bytes != sizeof(CObjectData)) return ::operator new(bytes);
+  ObjectSlots& slots = Slots();
+  std::lock_guard<std::mutex> lock(slots.mutex);
+  if (void* slot = slots.freed) {
+    slots.freed = *static_cast<void**>(slot);
+    return slot;
+  }
+  if (static_cast<std::size_t>(slots.limit - slots.cursor) < kSlotBytes) {
+    slots.cursor = static_cast<char*>(MapHugeBlock(kSlotPage));
+    slots.limit = slots.cursor + kSlotPage;
+  }
+  void* slot = slots.cursor;
+  slots.cursor += kSlotBytes;
+  return slot;
+}
+
+void* CObjectData::operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(bytes);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void CObjectData::operator delete(void* place, std::size_t bytes) noexcept {
+  if (!place) return;
+  if (!kSlots || bytes != sizeof(CObjectData)) {
+    ::operator delete(place);
+    return;
+  }
+  ObjectSlots& slots = Slots();
+  std::lock_guard<std::mutex> lock(slots.mutex);
+  *static_cast<void**>(place) = slots.freed;
+  slots.freed = place;
+}
+
+void CObjectData::operator delete(void* place, const std::nothrow_t&) noexcept {
+  operator delete(place, sizeof(CObjectData));
+}
+
+void CObjectData::StartAsCopy() {
+  // A copy is drawn in the default colours and starts unselected and changed.
+  PenColor = 255;
+  BrushColor = 0xFFFF;
+  BrushStyle = 1;
+  Changed = 1;
+  Selected = 0;
 }
 
 CObjectData::~CObjectData() {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "document/curve_arena.h"
@@ -217,6 +218,16 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   CObjectData(const CObjectData& source);
   CObjectData& operator=(const CObjectData&) = delete;
   ~CObjectData();
+  // The colours, selection and change flag a copy starts with.
+  void StartAsCopy();
+
+  // Objects live in slots of whole huge pages, kept for the next objects once freed: a
+  // large drawing's objects are made by the ten thousand at once (an undo, a load), and
+  // fresh memory in small pages cost a fault every third object.
+  static void* operator new(std::size_t bytes);
+  static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
+  static void operator delete(void* place, std::size_t bytes) noexcept;
+  static void operator delete(void* place, const std::nothrow_t&) noexcept;
 
   // Curve list.
   std::int32_t AddSegment(std::int32_t code, std::int32_t count, const double* points,
@@ -273,6 +284,8 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   CMarkSegVector* FirstRun = nullptr;
   CMarkSegVector* LastRun = nullptr;
   std::int32_t RunCount = 0;
+  // Where the pen engine builds the step lists; it empties it with them.
+  CurveArena& StepListArena() { return stepListArena_; }
 
   // Other names by which the main window and the dialogs know some fields.
 #define BREVIX_FIELD_ALIAS(alias, field)                   \
@@ -368,6 +381,7 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   void TransformCurvePoints(SSegmentVector& curve, int pointsToMove);
 
   CurveArena curveArena_;
+  CurveArena stepListArena_;
   SSegmentVector* freeCurves_ = nullptr;  // destroyed curves' places, linked by Next
   // Whether a curve may hold heap storage, which FreeSegments must then give back: one was
   // given it here, or points somewhere grew onto the heap since the last check.

@@ -1,7 +1,11 @@
 // Painting of an object's curves on a canvas paint box: document micrometres divided by
 // ViewScale and rounded half up are the pixels; no offset, y downwards in both.
+#include <cmath>
 #include <cstdlib>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "document/globals.h"
 #include "document/object_data.h"
@@ -10,22 +14,74 @@ namespace {
 
 int Pixel(double v) { return RoundHalfUp(v / ViewScale); }
 
+// Pixel of a point's x and y (xy[0], xy[1]) at once where the processor has it: the same
+// division, then RoundHalfUp's floor and first decimal in 32 bits, which hold them while
+// the values stay below 2^30; beyond that, and for NaN, the scalar rule.
+inline TPoint PointPixel(const double* xy, double scale) {
+#ifdef __SSE2__
+  const __m128d v = _mm_div_pd(_mm_loadu_pd(xy), _mm_set1_pd(scale));
+  const __m128d limit = _mm_set1_pd(1073741824.0);
+  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+  if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, limit)) == 3) {
+    const __m128d one = _mm_set1_pd(1.0);
+    __m128d n = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+    n = _mm_sub_pd(n, _mm_and_pd(_mm_cmpgt_pd(n, v), one));
+    const __m128d tenths = _mm_mul_pd(_mm_sub_pd(v, n), _mm_set1_pd(10.0));
+    const __m128i r =
+        _mm_cvttpd_epi32(_mm_add_pd(n, _mm_and_pd(_mm_cmpge_pd(tenths, _mm_set1_pd(5.0)), one)));
+    return TPoint{_mm_cvtsi128_si32(r), _mm_cvtsi128_si32(_mm_srli_si128(r, 4))};
+  }
+#endif
+  return TPoint{RoundHalfUp(xy[0] / scale), RoundHalfUp(xy[1] / scale)};
+}
+
+// Values certain to land on pixel p: p ± 0.5 pixels drawn in by far more than the rounding
+// of the division and of RoundHalfUp can move the edges. None for a pixel far out.
+inline void PixelSpan(int p, double scale, double& lo, double& hi) {
+  if (std::abs(p) > (1 << 29)) {
+    lo = 1, hi = 0;
+    return;
+  }
+  const double a = (p - 0.5) * scale, b = (p + 0.5) * scale;
+  const double margin = (std::fabs(a) + std::fabs(b) + scale) * 1e-12;
+  lo = a + margin, hi = b - margin;
+}
+
 TBrushStyle BrushStyleOf(std::uint8_t style) { return style == 0 ? bsSolid : bsClear; }
 
 void PaintRun(TCanvas* canvas, const SSegmentVector& curve) {
   const std::int32_t n = curve.PointCount;
   if (n < 1 || curve.Points.size() < SSegmentVector::DoublesFor(curve.Code, n)) return;
-  // One polyline call draws exactly what MoveTo and a LineTo per point would.
+  // One polyline call draws exactly what MoveTo and a LineTo per point would. A point on
+  // the same pixel as the one before it is left out: the line to it has no pixel and moves
+  // no dash, so the picture is the same, and a large drawing at a small zoom has many.
   thread_local std::vector<TPoint> pixels;
   pixels.resize(static_cast<std::size_t>(n));
-  for (std::int32_t i = 0; i < n; ++i)
-    pixels[i] = TPoint{Pixel(curve.Points[2 * i]), Pixel(curve.Points[2 * i + 1])};
-  if (n == 1) {
-    canvas->MoveTo(pixels[0].x, pixels[0].y);
+  // A point well inside the last point's pixel needs no division to tell.
+  const double* p = curve.Points.data();
+  const double scale = ViewScale;
+  const bool spans = scale > 0;
+  TPoint last = PointPixel(p, scale);
+  double xlo = 1, xhi = 0, ylo = 1, yhi = 0;
+  if (spans) PixelSpan(last.x, scale, xlo, xhi), PixelSpan(last.y, scale, ylo, yhi);
+  pixels[0] = last;
+  std::size_t kept = 1;
+  for (std::int32_t i = 1; i < n; ++i) {
+    const double x = p[2 * i], y = p[2 * i + 1];
+    if (x >= xlo && x < xhi && y >= ylo && y < yhi) continue;
+    const TPoint at = PointPixel(p + 2 * i, scale);
+    if (at == last) continue;
+    pixels[kept++] = at;
+    if (spans && at.x != last.x) PixelSpan(at.x, scale, xlo, xhi);
+    if (spans && at.y != last.y) PixelSpan(at.y, scale, ylo, yhi);
+    last = at;
+  }
+  if (kept == 1) {
+    canvas->MoveTo(last.x, last.y);
     return;
   }
-  canvas->Polyline(pixels.data(), n);
-  canvas->SetPenPos(pixels[n - 1]);
+  canvas->Polyline(pixels.data(), static_cast<int>(kept));
+  canvas->SetPenPos(last);
 }
 
 // Ellipses and arcs under two pixels either way are skipped at small zoom.

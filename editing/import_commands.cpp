@@ -146,17 +146,19 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
   CEditStep step(doc);
   std::int32_t idx = -1;
   if (format->Placement == ImportPlacement::ReadFirst) {
-    // Read before the snapshot: a refused or failed drawing leaves no undo step.
-    CObjectData drawing;
+    // Read before the snapshot: a refused or failed drawing leaves no undo step. The read
+    // object itself goes into the drawing; a copy of a large one would cost more than
+    // reading it.
+    auto drawing = std::make_unique<CObjectData>();
     ReaderBoxes boxes;
-    const ImportResult read = format->Read(drawing, path, nullptr);
+    const ImportResult read = format->Read(*drawing, path, nullptr);
     if (read.Status == ImportStatus::Refused) return;
-    if (read.Status != ImportStatus::Read || drawing.SegmentCount <= 0) {
+    if (read.Status != ImportStatus::Read || drawing->SegmentCount <= 0) {
       if (!boxes.Shown()) ReportNothingImported();
       return;
     }
     step.Take();
-    idx = doc.AddObjectCopy(drawing);
+    idx = doc.AddObjectAsCopy(std::move(drawing));
     if (idx < 0) return;
     doc.View = LayerView;
   } else {

@@ -113,9 +113,7 @@ class CLayerMark {
   std::int32_t BuildCurveRuns(CObjectData& object, const SSegmentVector& curve);
   std::int32_t AppendRun(std::int32_t kind);
   std::int32_t CommitRuns(CObjectData& object);
-  void TakeSpareBlocks(CObjectData& object);
-  void* TakeSpareBlock(std::size_t bytes);
-  void FreeSpareBlocks() noexcept;
+  void* RunRoom(CObjectData& object, std::size_t bytes, bool& ownsBlock);
 
   // Step lengths a build uses for the object being built.
   std::int32_t buildMarkStep_ = 1;
@@ -129,12 +127,8 @@ class CLayerMark {
   std::vector<double> walk_;
   std::vector<PendingRun> pendingRuns_;
   std::vector<double> ellipsePoints_;
-  // The blocks of the object being rebuilt, reused for its new runs where they fit.
-  struct SpareBlock {
-    void* block;
-    std::size_t bytes;
-  };
-  std::vector<SpareBlock> spareBlocks_;
+  // Set while an object's runs are built (they go into its step-list arena).
+  bool building_ = false;
 };
 
 // Tells the document how to reach the engine in use (its pen set, the marking type, the

@@ -162,6 +162,7 @@ void CLayerMark::FreeObjectSegments(CObjectData* object) {
   FreeRunList(object->FirstRun);
   object->FirstRun = object->LastRun = nullptr;
   object->RunCount = 0;
+  object->StepListArena().Release();
 }
 
 // The points the walk added since the last run become the next pending run.
@@ -182,15 +183,26 @@ std::int32_t CLayerMark::AppendRun(std::int32_t kind) {
   return 1;
 }
 
+// Within an object's build its curves' runs come from the object's step-list arena: a
+// large object costs an allocation per block rather than per curve, its large blocks are
+// whole huge pages (fresh memory costs a fault per small page, more than the stepping), and
+// a rebuild finds the blocks of the last build. Outside a build each curve gets a block of
+// its own, which its first run owns.
+void* CLayerMark::RunRoom(CObjectData& object, std::size_t bytes, bool& ownsBlock) {
+  ownsBlock = !building_;
+  return building_ ? object.StepListArena().Allocate(bytes) : ::operator new(bytes);
+}
+
 // The pending runs go onto the object in one block: the nodes, then every X, then every Y,
 // the walk's points corrected and rounded.
 std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
   if (pendingRuns_.empty()) return 1;
   const std::size_t runs = pendingRuns_.size(), points = pendingRuns_.back().end;
   const std::size_t bytes = runs * sizeof(CMarkSegVector) + 2 * points * sizeof(std::int32_t);
-  void* block = TakeSpareBlock(bytes);
+  void* block = nullptr;
+  bool ownsBlock = true;
   try {
-    if (!block) block = ::operator new(bytes);
+    block = RunRoom(object, bytes, ownsBlock);
   } catch (const std::bad_alloc&) {
     return kNoMemory;
   }
@@ -203,7 +215,7 @@ std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
   std::size_t begin = 0;
   for (std::size_t r = 0; r < runs; ++r) {
     CMarkSegVector* run = new (nodes + r) CMarkSegVector;
-    run->OwnsBlock = r == 0;
+    run->OwnsBlock = r == 0 && ownsBlock;
     run->RunKind = pendingRuns_[r].kind;
     run->Count = static_cast<std::uint32_t>(pendingRuns_[r].end - begin);
     run->X = xs + begin, run->Y = ys + begin;
@@ -274,48 +286,19 @@ std::int32_t CLayerMark::BuildCurveRuns(CObjectData& object, const SSegmentVecto
   }
 }
 
-// A rebuilt object's blocks are reused rather than freed and allocated again.
-void CLayerMark::TakeSpareBlocks(CObjectData& object) {
-  FreeSpareBlocks();
-  try {
-    for (const CMarkSegVector* run = object.FirstRun; run; run = run->Next) {
-      if (run->OwnsBlock) spareBlocks_.push_back({const_cast<CMarkSegVector*>(run), 0});
-      spareBlocks_.back().bytes += sizeof(CMarkSegVector) + sizeof(std::int32_t) * 2 * run->Count;
-    }
-  } catch (const std::bad_alloc&) {
-    spareBlocks_.clear();
-    FreeObjectSegments(&object);
-    return;
-  }
-  object.FirstRun = object.LastRun = nullptr;
-  object.RunCount = 0;
-}
-
-// A spare block of at least bytes, and not twice that; none: nullptr.
-void* CLayerMark::TakeSpareBlock(std::size_t bytes) {
-  for (SpareBlock& spare : spareBlocks_) {
-    if (spare.bytes < bytes || spare.bytes / 2 > bytes) continue;
-    void* block = spare.block;
-    spare = spareBlocks_.back();
-    spareBlocks_.pop_back();
-    return block;
-  }
-  return nullptr;
-}
-
-void CLayerMark::FreeSpareBlocks() noexcept {
-  for (const SpareBlock& spare : spareBlocks_) ::operator delete(spare.block);
-  spareBlocks_.clear();
-}
-
 // A run list that could not be built whole is dropped: half an object is never marked.
 std::int32_t CLayerMark::BuildObjectRuns(CObjectData& object, std::int32_t markStep,
                                          std::int32_t jumpStep) {
-  TakeSpareBlocks(object);
-  struct SpareScope {
+  // The old runs go first, their arena kept for the new ones.
+  FreeRunList(object.FirstRun);
+  object.FirstRun = object.LastRun = nullptr;
+  object.RunCount = 0;
+  object.StepListArena().Reset();
+  struct Building {
     CLayerMark& engine;
-    ~SpareScope() { engine.FreeSpareBlocks(); }
-  } spares{*this};
+    explicit Building(CLayerMark& e) : engine(e) { engine.building_ = true; }
+    ~Building() { engine.building_ = false; }
+  } building{*this};
   buildMarkStep_ = markStep, buildJumpStep_ = jumpStep;
   std::int32_t n = 0;
   for (const SSegmentVector* c = object.FirstSegment; c && n < object.SegmentCount;

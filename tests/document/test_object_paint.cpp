@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -165,3 +166,54 @@ TEST_F(PaintField, ObjectThatCannotBeBuiltShowsAsItsBox) {
 }
 
 }  // namespace
+
+// The points of a curve that fall on the pixel before them are left out of the painting:
+// the picture must stay that of a line to every point, dashes and XOR included.
+TEST(PaintDensePoints, PictureIsThatOfALineToEveryPoint) {
+  testsupport::ResetDocumentGlobals();
+  ViewScale = 7.0;
+  std::vector<double> points;  // a spiral of points a fraction of a pixel apart, some far
+  for (int i = 0; i < 3000; ++i) {
+    const double t = i * 0.01, r = 40 + 3 * t;
+    points.insert(points.end(), {200 + r * std::cos(t) * 7, 200 + r * std::sin(t) * 7});
+    if (i % 500 == 499) points.insert(points.end(), {10.0 * i / 30, 3.0});
+  }
+  // On the edges between pixels and an ulp either side of them.
+  for (int k = 20; k < 60; ++k) {
+    const double edge = (k + 0.5) * 7;
+    for (const double v : {std::nextafter(edge, 0.0), edge, std::nextafter(edge, 1e9)})
+      points.insert(points.end(), {v, 150.0 * 7 + (k % 3) * 0.5 * 7});
+  }
+  // Off the canvas: below zero, and beyond what 32 bits of pixels hold.
+  points.insert(points.end(), {-3.5, -1e3, 1e12, 700.0, 1e12, 707.0, 2800.0, 2800.0});
+  for (const bool dotted : {false, true})
+    for (const TPenMode mode : {pmCopy, pmXor}) {
+      BitmapView painted(400), drawn(400);
+      for (TCanvas* c : {painted.Canvas(), drawn.Canvas()}) {
+        c->Brush->Color = clWhite;
+        c->Brush->Style = bsSolid;
+        c->FillRect(Rect(0, 0, 400, 400));
+      }
+      CObjectData o;
+      o.Markable = dotted ? 0 : 1;
+      o.AddSegment(META_POLYLINE, static_cast<std::int32_t>(points.size() / 2), points.data(), 1);
+      o.PaintSegment(painted.Canvas(), *o.FirstSegment, clRed, mode, dotted ? psDot : psSolid);
+      TCanvas& c = *drawn.Canvas();
+      c.Pen->Color = clRed, c.Pen->Mode = mode, c.Pen->Style = dotted ? psDot : psSolid;
+      c.Pen->Width = 1;
+      c.Brush->Color = o.BrushColor, c.Brush->Style = bsClear;  // as the object's painting has it
+      const SSegmentVector& curve = *o.FirstSegment;
+      ASSERT_EQ(curve.PointCount, static_cast<std::int32_t>(points.size() / 2));
+      c.MoveTo(RoundHalfUp(curve.Points[0] / 7), RoundHalfUp(curve.Points[1] / 7));
+      for (std::int32_t i = 1; i < curve.PointCount; ++i)
+        c.LineTo(RoundHalfUp(curve.Points[2 * i] / 7), RoundHalfUp(curve.Points[2 * i + 1] / 7));
+      int differ = 0, inked = 0;
+      for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) {
+          differ += painted.Canvas()->Pixels(x, y) != c.Pixels(x, y);
+          inked += c.Pixels(x, y) != clWhite;
+        }
+      EXPECT_EQ(differ, 0) << dotted << " " << mode;
+      EXPECT_GT(inked, 500);
+    }
+}

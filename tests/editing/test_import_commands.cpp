@@ -110,6 +110,36 @@ TEST_F(ImportCommands, OtherExtensionsAndRefusedDrawingsLeaveNoUndoStep) {
   EXPECT_TRUE(Doc().ObjectAt(0)->Selected);
 }
 
+// The read drawing goes into the document itself, not a copy of it (a large one cost more
+// to copy than to read): it must look as the copy did.
+TEST_F(ImportCommands, ImportedDxfIsTheReadDrawingAsACopyOfItWouldBe) {
+  const AnsiString path = Write("arcs.dxf",
+                                "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n70\n1\n0\nVERTEX\n10\n0\n20\n0\n"
+                                "42\n0.4\n0\nVERTEX\n10\n20\n20\n5\n0\nSEQEND\n0\nLINE\n10\n0\n20\n0\n"
+                                "11\n30\n21\n10\n0\nENDSEC\n0\nEOF\n");
+  CObjectData read;
+  ASSERT_GT(ReadDxfFile(&read, path), 0);
+  const CObjectData copy(read);
+  Import(path);
+  ASSERT_EQ(Doc().ObjectCount, 1);
+  const CObjectData& o = *Doc().ObjectAt(0);
+  ASSERT_EQ(o.SegmentCount, copy.SegmentCount);
+  for (const SSegmentVector *a = o.FirstSegment, *b = copy.FirstSegment; a && b; a = a->Next, b = b->Next) {
+    EXPECT_EQ(a->Code, b->Code);
+    ASSERT_EQ(a->PointCount, b->PointCount);
+    for (std::int32_t i = 0; i < 2 * a->PointCount; ++i)  // moved by the centring alike
+      EXPECT_NEAR(a->Points[i] - (i % 2 ? o.Box.y0 : o.Box.x0),
+                  b->Points[i] - (i % 2 ? copy.Box.y0 : copy.Box.x0), 1e-6);
+  }
+  EXPECT_EQ(o.PenColor, copy.PenColor);
+  EXPECT_EQ(o.BrushColor, copy.BrushColor);
+  EXPECT_EQ(o.BrushStyle, copy.BrushStyle);
+  EXPECT_EQ(o.Changed, copy.Changed);
+  EXPECT_EQ(o.FirstRun, nullptr);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(o.OperandMatrix[r][c], r == c ? 1.0 : 0.0);
+}
+
 TEST_F(ImportCommands, PlotFiles) {
   Import(Write("pens.plt", "\x1b.SP1;PU0,0;PD100,0;SP3;PU500,500;PD600,600;SP0;"));
   ASSERT_EQ(Doc().ObjectCount, 2);

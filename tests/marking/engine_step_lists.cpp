@@ -46,8 +46,8 @@ std::vector<std::vector<int>> Runs(const CObjectData& o) {
   return runs;
 }
 
-// A rebuild puts the new runs into the object's old blocks where they fit: the runs are those
-// of a fresh build, whether the curves grew, shrank a little or shrank to a line.
+// A rebuild over the object's old runs gives the runs of a fresh build, whether the curves
+// grew, shrank a little or shrank to a line.
 TEST_F(EngineTest, RebuiltRunsAreThoseOfAFreshBuild) {
   CObjectData* o = AddPolyline({-100, 0, 100, 0, 100, 100});
   o->AddSegment(META_POLYLINE, 2, std::vector<double>{Dx(0), Dy(50), Dx(90), Dy(50)}.data(), 1);
@@ -66,6 +66,29 @@ TEST_F(EngineTest, RebuiltRunsAreThoseOfAFreshBuild) {
     engine->BuildSegments(&document);
     EXPECT_EQ(rebuilt, Runs(*o)) << deltas.size() / 2 << " points";
   }
+}
+
+// An object of many curves keeps its runs in blocks of its own: rebuilt, with runs built
+// outside a build appended, and rebuilt again, it must give the runs of a fresh build each
+// time and free every block once (the sanitizer sees the rest).
+TEST_F(EngineTest, ManyCurvesRebuildToAFreshBuildsRuns) {
+  CObjectData* o = AddPolyline({0, 0, 40, 0, 40, 40});
+  for (int i = 1; i < 600; ++i) {
+    const double p[] = {Dx(i % 50), Dy(i / 50), Dx(i % 50 + 7), Dy(i / 50 + 3), Dx(i % 50), Dy(i / 50 + 9)};
+    o->AddSegment(META_POLYLINE, 3, p, 1);
+  }
+  engine->BuildSegments(&document);
+  const auto fresh = Runs(*o);
+  ASSERT_GT(fresh.size(), 1200u);
+  const double lone[] = {Dx(0), Dy(0), Dx(30), Dy(30)};
+  engine->BuildPolylineSegments(o, 2, lone, 1);
+  EXPECT_GT(Runs(*o).size(), fresh.size());
+  for (int build = 0; build < 2; ++build) {
+    engine->BuildSegments(&document);
+    EXPECT_EQ(Runs(*o), fresh);
+  }
+  CLayerMark::FreeObjectSegments(o);
+  EXPECT_EQ(o->FirstRun, nullptr);
 }
 
 // Regression: every object's runs were stepped with the pen current at build time.
