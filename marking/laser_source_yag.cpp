@@ -21,6 +21,9 @@ class CYagSource final : public CPortBoardSource {
  public:
   BYTE DeviceType() const override { return kDeviceYag; }
   const char* Name() const override { return "VRM-YAG"; }
+  WORD OwnOutputBits() const override {
+    return kLaserOnBit | kYagGate | kYagMarkEnable;
+  }
   PenRange SleepCurrentRange() const override { return {"SleepCurrent", 7.2, 12.0, 8.0, 8.0, 8.0}; }
 
   void StartState() override {
