@@ -639,7 +639,7 @@ void TScaleForm::MarkTestSquares() {
     ~Finish() {
       if (std::uncaught_exceptions() > exceptions) LaserOff();
       StopRequested = 0;
-      JumpToOrigin(GalvoPosX, GalvoPosY, 15, 10);
+      JumpToOrigin(GalvoWalkX(), GalvoWalkY(), 15, 10);
       if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOn();
       LinearAdAX = linearAX;
       LinearAdAY = linearAY;
