@@ -147,16 +147,6 @@ std::vector<std::string> HoldStepperOutputs() {
   return held;
 }
 
-void TellHeldStepperOutputs(const std::vector<std::string>& held) {
-  if (held.empty()) return;
-  std::string names;
-  for (const std::string& name : held) names += (names.empty() ? "" : "、") + name;
-  marking_ui::ShowMessageBox(
-      ("注册表 Hardware 中以下步进电机输出与激光器输出冲突或超出允许范围，已改为默认值：" + names)
-          .c_str(),
-      "警告");
-}
-
 void SetHardwareFailureValues() {
   DeviceType = 1;
   YagSubType = 0;
@@ -198,7 +188,9 @@ void ReadStepperValues() {
   const std::int32_t width = HardwareInt("MotorPlsWidth", 50);
   PlsWidth = width < 1 ? 100 : width;
   MotorAdd = BoardPortOr(ParseHex(ReadHardwareValue("MotorAdd")).value_or(kDefaultMotorPort));
-  TellHeldStepperOutputs(HoldStepperOutputs());
+  marking_ui::ShowHeldValues(
+      "注册表 Hardware 中以下步进电机输出与激光器输出冲突或超出允许范围，已改为默认值：",
+      HoldStepperOutputs());
 }
 
 bool OpenHardwareKey() {

@@ -364,15 +364,8 @@ std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
   HoldKey(set, "AberrationAdPower", 2, 3, held);
   HoldKey(set, "LinearAdPower", 1, 2, held);
   HoldParkAndOffsets(set, held);
+  HoldKey(set, "SleepUpDelay", 0, LongestSleepUpDelay(), held);
   return held;
-}
-
-void TellHeldKeys(const std::vector<std::string>& held) {
-  if (held.empty()) return;
-  std::string names;
-  for (const std::string& name : held) names += (names.empty() ? "" : "、") + name;
-  marking_ui::ShowMessageBox(
-      ("System.Ini 中以下参数超出允许范围，已改为默认值：" + names).c_str(), "警告");
 }
 
 }  // namespace
@@ -383,7 +376,8 @@ int LoadSystemParameters() {
   RegisterKeys(*SystemParameters);
   if (!SystemParameters->LoadFromIni("System.ini"))
     for (const auto& key : kSystemKeys) SetKeyDefault(*SystemParameters, key);
-  TellHeldKeys(HoldCalibrationLimits(*SystemParameters));
+  marking_ui::ShowHeldValues("System.Ini 中以下参数超出允许范围，已改为默认值：",
+                             HoldCalibrationLimits(*SystemParameters));
   return ApplySystemParameters();
 }
 
@@ -409,3 +403,10 @@ int ApplySystemParameters() {
 }
 
 double SystemParameterDefault(const char* name) { return DefaultOf(name); }
+
+std::int32_t LongestSleepUpDelay() { return ActiveDeviceType == kDeviceCo2 ? 10000000 : 10000; }
+
+std::int32_t HeldSleepUpDelay(double v) {
+  return v >= 0 && v <= LongestSleepUpDelay() ? static_cast<std::int32_t>(v)
+                                              : TruncToInt(DefaultOf("SleepUpDelay"));
+}

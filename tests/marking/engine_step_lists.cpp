@@ -244,20 +244,25 @@ TEST_P(StepListMarking, StopAfterARunStillSwitchesOffAndParks) {
   EXPECT_FALSE(MarkingRunInProgress());
 }
 
+// Both laser paths refuse the drawing, naming its second object.
+void RefuseObjectTwoOnBothPaths(CLayerMark& engine, CLayData& document) {
+  engine.BuildSegments(&document);
+  testsupport::ClearHardwareRecord();
+  auto ui = MakeUiScript();
+  const char* text = "以下对象超出标刻范围，不能标刻：对象 2";
+  ui->ExpectMessageBox("标刻", text, IDOK);
+  engine.MarkFromSegments(&document);
+  ui->ExpectMessageBox("标刻", text, IDOK);
+  engine.MarkDocument(&document);
+}
+
 // Regression: an object beyond the field was burned as a line piled up on the field's edge,
 // where the mirrors are clamped.
 TEST_F(EngineTest, ObjectOutsideTheFieldRefusesTheLaserRun) {
   UseDevice(3);
   AddPolyline({-100, 0, 100, 0});
   CObjectData* far = AddPolyline({0, 0, 200000, 0});  // well past the 110 mm field
-  engine->BuildSegments(&document);
-  Clear();
-  auto ui = MakeUiScript();
-  const char* text = "以下对象超出标刻范围，不能标刻：对象 2";
-  ui->ExpectMessageBox("标刻", text, IDOK);
-  engine->MarkFromSegments(&document);
-  ui->ExpectMessageBox("标刻", text, IDOK);
-  engine->MarkDocument(&document);
+  RefuseObjectTwoOnBothPaths(*engine, document);
   EXPECT_TRUE(Events().empty());  // neither path moved a mirror or touched the laser
   // A trace without the laser may still show it, clamped.
   MarkingFlags |= 0x08;
@@ -283,14 +288,7 @@ TEST_F(EngineTest, ZeroOffsetPushingAJobOffTheCodesRefusesTheRun) {
   AddPolyline({-100, 0, 100, 0});
   // Inside the field, output x 15000: 35000 with the offset.
   CObjectData* far = AddPolyline({0, 0, -15000, 0});
-  engine->BuildSegments(&document);
-  Clear();
-  auto ui = MakeUiScript();
-  const char* text = "以下对象超出标刻范围，不能标刻：对象 2";
-  ui->ExpectMessageBox("标刻", text, IDOK);
-  engine->MarkFromSegments(&document);
-  ui->ExpectMessageBox("标刻", text, IDOK);
-  engine->MarkDocument(&document);
+  RefuseObjectTwoOnBothPaths(*engine, document);
   EXPECT_TRUE(Events().empty());
   // Within the codes it marks, shifted and never at the rail.
   far->ClearSegments();

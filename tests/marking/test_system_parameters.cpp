@@ -250,6 +250,9 @@ TEST_F(SystemParameterSet, CalibrationKeysOutsideTheDialogsLimitsGiveNoRailOutpu
       {"zero_x", "-1e308"},          {"zero_x", "40000"},            {"zero_x", "nan"},
       {"zero_y", "inf"},             {"zero_y", "-32769"},           {"zero_y", "text"},
       {"home_position_X", "1e308"},  {"home_position_Y", "-40000"},
+      // SleepUpDelay froze the window for 24.8 days in one Sleep.
+      {"SleepUpDelay", "2147483647"}, {"SleepUpDelay", "2147483648"}, {"SleepUpDelay", "1e308"},
+      {"SleepUpDelay", "-5"},         {"SleepUpDelay", "inf"},
   };
   for (const RailCase& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.text);
