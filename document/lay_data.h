@@ -148,5 +148,9 @@ class CLayData {
 // Clears the selected flag of every selected object, then the selection.
 void DeselectObjects(CLayData& doc);
 
+// Removes the undo ring's files a former run left: a new document never reads them, and one
+// torn by a kill during its write would otherwise stay for good. Called at start-up.
+void RemoveUndoRingLeftovers();
+
 // The one document, null until the main window's first File New.
 extern CLayData* ActiveDocument;

@@ -117,3 +117,7 @@ void CLayData::Redo() {
     HistoryPos = HistoryTop;
   }
 }
+
+void RemoveUndoRingLeftovers() {
+  for (std::int32_t n = 0; n < 10; ++n) ::unlink(win::ResolvePath(SnapshotPath(n)).c_str());
+}

@@ -40,6 +40,7 @@ bool HatchWithinBound(const CObjectData& object, const HatchSettings& settings) 
   for (auto [spacing, angle] : {std::pair{settings.spacing1, FirstAngle(settings.angle1)},
                                 std::pair{settings.spacing2, settings.angle2}}) {
     if (!(spacing > 0)) continue;
+    if (spacing < kMinFillSpacing) return false;
     double kMin = 0, kMax = 0;
     HatchInterceptRange(angle, minX, minY, maxX, maxY, kMin, kMax);
     lines += (kMax - kMin) / Step(spacing, angle);

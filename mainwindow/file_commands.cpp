@@ -8,13 +8,14 @@
 #include "marking/engine_startup.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "platform/win/winpath.h"
 
 namespace {
 const char* const kNewCaption = "激光标刻控制系统(增强版) -- ";
 const char* const kOpenedCaption = "激光标刻系统(增强版) -- ";
 
 void ReportSaveFailure(const AnsiString& path) {
-  Application->MessageBox(("无法保存文件 " + path).c_str(), "保存", MB_OK | MB_ICONERROR);
+  Application->MessageBox(("无法保存文件 " + win::DisplayPath(path)).c_str(), "保存", MB_OK | MB_ICONERROR);
 }
 
 // Lines listed in full before the rest is summed up, so the box fits the screen.

@@ -42,6 +42,7 @@ void RemoveWriteLeftovers() {
   for (const AnsiString& folder : {ExePath, ExePath + "INI", ExePath + "His", ExePath + "Fonts",
                                    DataPath})
     win::RemoveWriteLeftovers(folder);
+  RemoveUndoRingLeftovers();
 }
 }  // namespace
 
@@ -328,7 +329,7 @@ void TMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
   const AnsiString unwritten = WriteSettingsBack();
   ReleaseHardware();
   if (!unwritten.empty())
-    Application->MessageBox("无法写入设置文件 " + unwritten, "退出", MB_OK | MB_ICONEXCLAMATION);
+    Application->MessageBox("无法写入设置文件 " + win::DisplayPath(unwritten), "退出", MB_OK | MB_ICONEXCLAMATION);
   CanClose = true;
 }
 

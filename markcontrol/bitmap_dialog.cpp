@@ -225,7 +225,7 @@ void TdlgTestB::flstboxBmpFilesDblClick(TObject*) {
     if (read == BmpResult::UnknownFormat) {
       labBmpF->SetCaption("\n不可确认的格式!");
     } else if (read != BmpResult::Ok) {
-      Application->MessageBox("不能读取位图 " + file + "：" + BmpResultText(read), "标记位图",
+      Application->MessageBox("不能读取位图 " + win::DisplayPath(file) + "：" + BmpResultText(read), "标记位图",
                               MB_OK | MB_ICONERROR);
       return;
     } else {

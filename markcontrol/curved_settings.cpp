@@ -11,6 +11,7 @@
 #include "document/globals.h"
 #include "document/parameter_array.h"
 #include "platform/vcl/vcl_form_building.h"
+#include "platform/win/winpath.h"
 #include "markcontrol/laser_type_flip.h"
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
@@ -261,7 +262,7 @@ void TfrmLaserTypeFlip::BitBtnSaveClick(TObject*) {
   if (cbParaName->Items->IndexOf(name) < 0) cbParaName->Items->Add(name);
   if (!ApplyCurvedSet(true)) return;
   if (!CurvedSet->SaveToIni(kCurvedSettingsFile, 0))
-    Application->MessageBox("无法写入设置文件 " + CParameterArray::IniPath(kCurvedSettingsFile),
+    Application->MessageBox("无法写入设置文件 " + win::DisplayPath(CParameterArray::IniPath(kCurvedSettingsFile)),
                             "错误", MB_OK | MB_ICONERROR);
 }
 

@@ -4,6 +4,7 @@
 #include "document/lay_data.h"
 #include "document/object_data.h"
 #include "mainwindow/main_form.h"
+#include "marking/delay_timer.h"
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
@@ -38,11 +39,9 @@ void Toggle(TMainForm& form, const PlainSwitch& s) {
 }
 
 // The wait after a sleep or work command: SleepUpDelay, at least 100 ms below 50.
-void WaitAfterModeChange() {
-  Sleep(static_cast<DWORD>(SleepUpDelay < 50 ? 100 : SleepUpDelay));
-}
+void WaitAfterModeChange() { SleepUntilStopped(SleepUpDelay < 50 ? 100 : SleepUpDelay); }
 
-void WaitCurrent() { Sleep(static_cast<DWORD>(CurrWaitTime > 0 ? CurrWaitTime : 0)); }
+void WaitCurrent() { SleepUntilStopped(CurrWaitTime > 0 ? static_cast<std::int32_t>(CurrWaitTime) : 0); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "document/parameter_array.h"
 #include "mainwindow/main_form.h"
 #include "platform/vcl/vcl_form_building.h"
+#include "platform/win/winpath.h"
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
@@ -374,7 +375,7 @@ void ApplyRunTimeValues(TfrmLaserTypeFlip& d, const GeneralNumbers& n, TMainForm
   ProgressColor = d.ProgressBarColour;
   ProgressType = d.cbProgressType->ItemIndex();
   SleepDnDelay = n.sleepDown;
-  SleepUpDelay = n.sleepUp;
+  SleepUpDelay = HeldSleepUpDelay(n.sleepUp);
   SleepCurrent = n.sleepCurrent;
   HardCtrlFlag = RebuildHardCtrlFlag(ActiveDeviceType, d.Choices(), SleepDnDelay, SleepUpDelay);
   if (ActiveLaserSource().OptionalSupplyControl())
@@ -422,7 +423,7 @@ void WriteSystemParameters(const GeneralNumbers& n) {
   p.SetInt("home_position_Y", n.homeY);
   // The next start reads what was confirmed, also after a crash.
   if (!p.SaveToIni("System.Ini", 0))
-    Application->MessageBox("无法写入设置文件 " + CParameterArray::IniPath("System.Ini"), "错误",
+    Application->MessageBox("无法写入设置文件 " + win::DisplayPath(CParameterArray::IniPath("System.Ini")), "错误",
                             MB_OK | MB_ICONERROR);
 }
 

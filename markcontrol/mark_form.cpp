@@ -5,6 +5,7 @@
 #include "document/lay_data.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/mark_run.h"
+#include "marking/delay_timer.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
@@ -109,7 +110,7 @@ void Tmark_Form1::ShowCount() { mark_count->SetText(IntToStr(PieceCounter)); }
 void Tmark_Form1::PrepareOutputs() {
   Timersleep_v->SetEnabled(false);
   SetGateOutput(0);
-  Sleep(static_cast<DWORD>(SleepUpDelay > 0 ? SleepUpDelay : 0));
+  SleepUntilStopped(SleepUpDelay);
   SetMarkEnableOutput(1);
 }
 

@@ -9,6 +9,7 @@
 #include "document/parameter_array.h"
 #include "document/pen_keys.h"
 #include "platform/vcl/vcl_form_building.h"
+#include "platform/win/winpath.h"
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
@@ -392,7 +393,7 @@ bool TfrmMarkParaSet::SaveSet() {
   if (chosen >= 0) ParamSet->SetSectionName(cbLayerPaName->Items->Strings(chosen));
   if (!ReadSet()) return false;
   if (!ParamSet->SaveToIni(SetFile(), 0)) {
-    Application->MessageBox("无法写入设置文件 " + CParameterArray::IniPath(SetFile()), "错误",
+    Application->MessageBox("无法写入设置文件 " + win::DisplayPath(CParameterArray::IniPath(SetFile())), "错误",
                             MB_OK | MB_ICONERROR);
     return false;
   }

@@ -97,7 +97,7 @@ LaserSafety::~LaserSafety() {
   if (std::uncaught_exceptions() <= exceptions_) return;
   LaserOff();
   if (CLayerMark* engine = Engine()) engine::ParkBeam(*engine);
-  else JumpToOrigin(GalvoPosX, GalvoPosY, 15, 10);
+  else JumpToOrigin(GalvoWalkX(), GalvoWalkY(), 15, 10);
 }
 
 }  // namespace markrun

@@ -13,6 +13,7 @@
 #include "document/globals.h"
 #include "document/parameter_array.h"
 #include "platform/vcl/vcl_form_building.h"
+#include "platform/win/winpath.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/calibration_preview.h"
 #include "markcontrol/mark_para_set.h"
@@ -639,7 +640,7 @@ void TScaleForm::MarkTestSquares() {
     ~Finish() {
       if (std::uncaught_exceptions() > exceptions) LaserOff();
       StopRequested = 0;
-      JumpToOrigin(GalvoPosX, GalvoPosY, 15, 10);
+      JumpToOrigin(GalvoWalkX(), GalvoWalkY(), 15, 10);
       if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOn();
       LinearAdAX = linearAX;
       LinearAdAY = linearAY;
@@ -700,7 +701,7 @@ void TScaleForm::spbnParameterAClick(TObject* Sender) {
 bool TScaleForm::StoreSet(const AnsiString& path) {
   if (!SaveCalibration()) return false;
   if (SaveWholeSet(*SystemParameters, path)) return true;
-  Application->MessageBox("无法写入设置文件 " + path, "错误", MB_OK | MB_ICONERROR);
+  Application->MessageBox("无法写入设置文件 " + win::DisplayPath(path), "错误", MB_OK | MB_ICONERROR);
   return false;
 }
 

@@ -1,7 +1,7 @@
 #include "marking/bmp_reader.h"
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <new>
 
 #include "platform/win/winpath.h"
@@ -158,24 +158,54 @@ BmpResult ReadBmp(const std::uint8_t* data, std::size_t size, BmpPicture& out) {
   return BmpResult::Ok;
 }
 
+namespace {
+
+// The largest header the reader knows, with the colour masks behind a plain one.
+constexpr std::size_t kLongestHeader = kFileHeaderSize + 124 + 12;
+
+// The bytes a picture needs, from its headers alone: its pixel area's end. A header the
+// reader refuses, a picture too large, or a file shorter than that ends here.
+BmpResult NeededLength(const std::uint8_t* head, std::size_t headSize, std::int64_t fileLength,
+                       std::size_t& needed) {
+  Header h;
+  if (const BmpResult r = ReadHeader(head, headSize, h); r != BmpResult::Ok) return r;
+  const std::int64_t rows = h.height < 0 ? -h.height : h.height;
+  if (h.width * rows > kMaxBitmapValues) return BmpResult::TooLarge;
+  const std::int64_t stride = (h.width * h.bits + 31) / 32 * 4;
+  const std::int64_t end = static_cast<std::int64_t>(h.pixelsAt) + stride * rows;
+  if (end > fileLength) return BmpResult::Damaged;
+  needed = static_cast<std::size_t>(end);
+  return BmpResult::Ok;
+}
+
+}  // namespace
+
 BmpResult ReadBmpFile(const std::string& path, BmpPicture& out) {
   out = BmpPicture{};
   std::ifstream stream(win::ResolvePath(path), std::ios::binary);
   if (!stream) return BmpResult::CannotOpen;
-  // Headers, a palette and 32-bit rows of the largest picture accepted: a longer file is
-  // refused before it is read into memory.
-  constexpr std::int64_t kLongestFile = kMaxBitmapValues * 4 + (std::int64_t{1} << 20);
   stream.seekg(0, std::ios::end);
-  const std::streamoff length = stream.tellg();
-  if (length > kLongestFile) return BmpResult::TooLarge;
+  const std::int64_t length = stream.tellg();
+  if (length < 0) return BmpResult::CannotOpen;
   stream.seekg(0, std::ios::beg);
+  // The headers first: what they promise is checked against the file's size before the
+  // rest is read, and nothing past the pixels is read at all.
+  std::uint8_t head[kLongestHeader] = {};
+  const auto headSize = static_cast<std::size_t>(std::min<std::int64_t>(length, kLongestHeader));
+  if (!stream.read(reinterpret_cast<char*>(head), static_cast<std::streamsize>(headSize)))
+    return BmpResult::CannotOpen;
+  std::size_t needed = 0;
+  if (const BmpResult r = NeededLength(head, headSize, length, needed); r != BmpResult::Ok)
+    return r;
   std::vector<std::uint8_t> bytes;
   try {
-    bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    bytes.resize(needed);
   } catch (const std::bad_alloc&) {
     return BmpResult::OutOfMemory;
   }
-  if (stream.bad()) return BmpResult::CannotOpen;
+  stream.seekg(0, std::ios::beg);
+  if (!stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(needed)))
+    return BmpResult::CannotOpen;
   return ReadBmp(bytes.data(), bytes.size(), out);
 }
 

@@ -117,7 +117,7 @@ class CurvedRun {
   void End() {
     scratch_.reset();
     LaserOff();
-    if (position_zero == 1) JumpToOrigin(GalvoPosX, GalvoPosY, 15, 10);
+    if (position_zero == 1) JumpToOrigin(GalvoWalkX(), GalvoWalkY(), 15, 10);
     curved::HomeAxis();
   }
 

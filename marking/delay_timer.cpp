@@ -1,5 +1,6 @@
 #include "marking/delay_timer.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "document/globals.h"
@@ -39,5 +40,18 @@ std::int64_t WaitUntilTickOrStop(std::int64_t tick) {
     const std::int64_t reached = win::WaitUntilTick(now + slice);
     marking_ui::ProcessPendingMessages();
     if (StopRequested) return reached;
+  }
+}
+
+void SleepUntilStopped(std::int32_t ms) {
+  if (ms <= 0) return;
+  MarkingRunGuard waiting;
+  StopRequested = 0;
+  const std::int64_t frequency = PerfFrequency > 0 ? PerfFrequency : win::kPerfFrequency;
+  const std::int64_t end = win::PerfCounter() + std::int64_t{ms} * frequency / 1000;
+  for (std::int64_t left = end - win::PerfCounter(); left > 0; left = end - win::PerfCounter()) {
+    Sleep(static_cast<DWORD>(std::clamp<std::int64_t>(left * 1000 / frequency, 1, 10)));
+    marking_ui::ProcessPendingMessages();
+    if (StopRequested) return;
   }
 }

@@ -18,3 +18,10 @@ void WaitDeadline(std::int64_t ticks);
 // messages every 10 ms of counter time and ends early once StopRequested is set, so Stop
 // and Esc end it within 50 ms whatever a settings file asked for.
 std::int64_t WaitUntilTickOrStop(std::int64_t tick);
+
+// A wait in milliseconds read from a settings file, outside the busy waits: slept a slice of
+// at most 10 ms at a time with the window's messages handled between, and ended by a stop
+// request, which the stop buttons and a termination signal set. The window counts it as a
+// run meanwhile, so its commands and its shutdown wait for it. A stop left over from before
+// does not shorten it.
+void SleepUntilStopped(std::int32_t ms);

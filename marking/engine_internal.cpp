@@ -61,9 +61,9 @@ void ParkBeam(CLayerMark& engine) {
   if (MarkType == 3)
     engine.MoveContinuous(engine.BeamX, engine.BeamY, kEngineCentre, kEngineCentre, 0, 0, 0);
   else if (position_zero == 1)
-    JumpStepped(GalvoPosX, GalvoPosY, home_position_X, home_position_Y, 50, 20);
+    JumpStepped(GalvoWalkX(), GalvoWalkY(), home_position_X, home_position_Y, 50, 20);
   else
-    JumpToOrigin(GalvoPosX, GalvoPosY, 15, 10);
+    JumpToOrigin(GalvoWalkX(), GalvoWalkY(), 15, 10);
 }
 
 }  // namespace engine

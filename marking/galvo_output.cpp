@@ -82,6 +82,9 @@ void WalkLattice(Axis& major, Axis& minor, std::int64_t majorEnd, std::int64_t s
 
 }  // namespace
 
+std::int32_t GalvoWalkX() { return ClampCode(std::int64_t{GalvoPosX} - zero_x); }
+std::int32_t GalvoWalkY() { return ClampCode(std::int64_t{GalvoPosY} - zero_y); }
+
 void OutputGalvoPoint(std::int32_t x, std::int32_t y) {
   const std::int32_t ox = ClampCode(std::int64_t{x} + zero_x);
   const std::int32_t oy = ClampCode(std::int64_t{y} + zero_y);

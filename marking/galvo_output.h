@@ -8,6 +8,10 @@
 // The last output codes written, zero offsets included.
 extern std::int32_t GalvoPosX;
 extern std::int32_t GalvoPosY;
+// Where a walk from the last point starts: GalvoPosX/Y less the zero offsets, which every
+// written point gets again (starting from GalvoPosX itself would count them twice).
+std::int32_t GalvoWalkX();
+std::int32_t GalvoWalkY();
 
 // The range the 16-bit mirror outputs can hold.
 inline constexpr std::int32_t kGalvoCodeMin = -32768;

@@ -3,9 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "marking/hardware_state.h"
+#include "marking/laser_source.h"
 #include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winregistry.h"
@@ -91,10 +94,57 @@ double InRangeOr(double value, double low, double high, double fallback) {
   return value < low || value > high ? fallback : value;
 }
 
+bool OnTheBoard(std::int32_t port) { return port >= 0x2A0 && port <= 0x2AF; }
+
+// The board's ports that carry neither a mirror, nor the supply's strobe, nor the timer.
+bool FreeForTheStepper(std::int32_t port) {
+  return port == kPortControlLow || port == kPortControlHigh || port == 0x2AB;
+}
+
 // Only the ports of the board can carry the stepper; anything else (0, the value created
 // for a missing entry, included) would write to a port nobody wired.
 WORD BoardPortOr(std::int32_t port) {
-  return port >= 0x2A0 && port <= 0x2AF ? static_cast<WORD>(port) : kDefaultMotorPort;
+  return OnTheBoard(port) ? static_cast<WORD>(port) : kDefaultMotorPort;
+}
+
+// ---- Stepper outputs held to the wiring of the kind --------------------------------------
+// A mask from the file shares the control word with the laser, gate and shutter bits: one
+// that overlaps them would fire the laser with every stepper pulse.
+
+// The bits a stepper mask may use: the byte the kind sends to its stepper port, less every
+// bit that byte carries for the source itself.
+WORD StepperMaskBits(const CLaserSource& source, WORD port) {
+  const WORD own = source.OwnOutputBits();
+  if (source.Stepper() == StepperOutput::ControlHigh) return static_cast<WORD>(0xFF00 & ~own);
+  // The low byte goes to the MotorAdd port; on 0x2A9 it takes the place of the high byte.
+  WORD carried = own & 0x00FF;
+  if (port == kPortControlHigh) carried |= own >> 8;
+  return static_cast<WORD>(0x00FF & ~carried);
+}
+
+void HoldMask(const char* name, std::int32_t& mask, WORD allowed, std::int32_t fallback,
+              std::vector<std::string>& held) {
+  if ((mask & ~std::int32_t{allowed}) == 0) return;
+  mask = fallback;
+  held.push_back(name);
+}
+
+std::vector<std::string> HoldStepperOutputs() {
+  std::vector<std::string> held;
+  const CLaserSource& source = ActiveLaserSource();
+  const StepperOutput wiring = source.Stepper();
+  if (wiring != StepperOutput::ControlHigh && wiring != StepperOutput::MotorPort) return held;
+  if (wiring == StepperOutput::MotorPort && !FreeForTheStepper(MotorAdd)) {
+    MotorAdd = kDefaultMotorPort;
+    held.push_back("MotorAdd");
+  }
+  // The fallbacks are bits no kind drives: 7 and 6 of the stepper port, or 15 and 14 of the
+  // control word (the system parameters Pls and Dir).
+  const bool high = wiring == StepperOutput::ControlHigh;
+  const WORD allowed = StepperMaskBits(source, MotorAdd);
+  HoldMask("MotorPls", MotorPls, allowed, high ? 0x8000 : 128, held);
+  HoldMask("MotorDir", MotorDir, allowed, high ? 0x4000 : 64, held);
+  return held;
 }
 
 void SetHardwareFailureValues() {
@@ -138,6 +188,9 @@ void ReadStepperValues() {
   const std::int32_t width = HardwareInt("MotorPlsWidth", 50);
   PlsWidth = width < 1 ? 100 : width;
   MotorAdd = BoardPortOr(ParseHex(ReadHardwareValue("MotorAdd")).value_or(kDefaultMotorPort));
+  marking_ui::ShowHeldValues(
+      "注册表 Hardware 中以下步进电机输出与激光器输出冲突或超出允许范围，已改为默认值：",
+      HoldStepperOutputs());
 }
 
 bool OpenHardwareKey() {

@@ -80,6 +80,9 @@ class CLaserSource {
   virtual const char* Name() const = 0;
   virtual HardwareLibrary Library() const = 0;
   virtual StepperOutput Stepper() const = 0;
+  // The control-word bits the kind drives itself (laser, gate, shutter, enables, status,
+  // pointer, power latch): a stepper mask must stay clear of them.
+  virtual WORD OwnOutputBits() const { return 0; }
   // The kind's row of pen limits.
   const PenKindLimits& Limits() const { return PenLimitsFor(DeviceType()); }
   // The sleep current (YAG: amperes; fibre: percent) a loaded or entered value is held to:

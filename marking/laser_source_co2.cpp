@@ -15,6 +15,9 @@ class CCo2Source final : public CPortBoardSource {
  public:
   BYTE DeviceType() const override { return kDeviceCo2; }
   const char* Name() const override { return "VRM-CO2"; }
+  WORD OwnOutputBits() const override {
+    return kCo2Pointer | kCo2Shutter | kCo2Power | kCo2Enable | kMarkEnable;
+  }
   StepperOutput Stepper() const override { return StepperOutput::MotorPort; }
 
   void StartState() override {

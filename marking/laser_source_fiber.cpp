@@ -16,6 +16,9 @@ class CFiberSource final : public CPortBoardSource {
  public:
   BYTE DeviceType() const override { return kDeviceFiber; }
   const char* Name() const override { return "VRM-FIBER"; }
+  WORD OwnOutputBits() const override {
+    return kFiberPowerLatch | kLaserOnBit | kFiberStatus | kFiberPointer | kMarkEnable;
+  }
   PenRange SleepCurrentRange() const override { return {"SleepCurrent", 30, 70, 30, 30, 30}; }
 
   void StopState() override {

@@ -6,6 +6,7 @@
 #include "document/geometry.h"
 #include "document/parameter_array.h"
 #include "document/pen_keys.h"
+#include "marking/delay_timer.h"
 #include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source_kinds.h"
@@ -21,6 +22,9 @@ class CYagSource final : public CPortBoardSource {
  public:
   BYTE DeviceType() const override { return kDeviceYag; }
   const char* Name() const override { return "VRM-YAG"; }
+  WORD OwnOutputBits() const override {
+    return kLaserOnBit | kYagGate | kYagMarkEnable;
+  }
   PenRange SleepCurrentRange() const override { return {"SleepCurrent", 7.2, 12.0, 8.0, 8.0, 8.0}; }
 
   void StartState() override {
@@ -145,7 +149,7 @@ class CYagSource final : public CPortBoardSource {
   // The gate opens and the supply is given its wake-up time before the first mark.
   void WakeForRun() override {
     Gate(0);
-    Sleep(static_cast<DWORD>(SleepUpDelay > 0 ? SleepUpDelay : 0));
+    SleepUntilStopped(SleepUpDelay);
   }
 
   void Idle() override { Gate(1); }

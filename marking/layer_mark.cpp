@@ -2,12 +2,18 @@
 // pen operations are in pen_set.cpp.
 #include "marking/layer_mark.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "document/engine_hooks.h"
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/parameter_array.h"
+#include "document/segment.h"
 #include "marking/engine_internal.h"
+#include "marking/field_correction.h"
 #include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
 #include "marking/mark_seg_vector.h"
@@ -43,7 +49,7 @@ void CLayerMark::ClearSegments() {
 }
 
 void CLayerMark::BeamFromGalvo() {
-  double x = GalvoPosX, y = GalvoPosY;
+  double x = GalvoWalkX(), y = GalvoWalkY();
   ToGalvoSpace(x, y);
   BeamX = engine::EngineCode(x);
   BeamY = engine::EngineCode(y);
@@ -70,10 +76,60 @@ bool LeavesTheField(const CObjectData& o) {
   const DBOX& b = o.Box;
   return !(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= FieldWidthUm && b.y1 <= FieldHeightUm);
 }
+
+// The zero offsets are added after the lens correction: a point inside the field can still
+// leave the 16-bit code space, where the output would hold it at the rail, laser on.
+bool OffsetLeavesCodes(double x, double y) {
+  const double ox = std::trunc(x) + zero_x, oy = std::trunc(y) + zero_y;
+  return !(ox >= kGalvoCodeMin && ox <= kGalvoCodeMax && oy >= kGalvoCodeMin &&
+           oy <= kGalvoCodeMax);
+}
+
+bool RunsLeaveCodes(const CObjectData& o) {
+  for (const CMarkSegVector* r = o.FirstRun; r; r = r->Next)
+    for (std::uint32_t i = 0; i < r->Count; ++i)
+      if (OffsetLeavesCodes(r->X[i], r->Y[i])) return true;
+  return false;
+}
+
+// The curves' points as the direct walks correct them; an ellipse or arc by the corners of
+// its box. Steps between two points stay between their corrections.
+bool CurvesLeaveCodes(const CObjectData& o) {
+  std::int32_t n = 0;
+  for (const SSegmentVector* c = o.FirstSegment; c && n < o.SegmentCount; c = c->Next, ++n) {
+    if (FillFilterSkips(o, *c)) continue;
+    const auto& p = c->Points;
+    std::size_t count = 0;
+    std::vector<double> corners;
+    if (c->Code == META_POLYGON || c->Code == META_POLYLINE || c->Code == SEG_LINE) {
+      count = std::min<std::size_t>(c->PointCount > 0 ? c->PointCount : 0, p.size() / 2);
+    } else if ((c->Code == META_ELLIPSE || c->Code == META_ARC) && p.size() >= 4) {
+      corners = {p[0], p[1], p[2], p[1], p[0], p[3], p[2], p[3]};
+      count = 4;
+    }
+    const double* points = corners.empty() ? p.data() : corners.data();
+    for (std::size_t i = 0; i < count; ++i) {
+      double x = engine::EngineX(points[2 * i]), y = engine::EngineY(points[2 * i + 1]);
+      ApplyFieldCorrection(x, y);
+      if (OffsetLeavesCodes(x, y)) return true;
+    }
+  }
+  return false;
+}
+
+bool OffsetsUsed() { return zero_x != 0 || zero_y != 0; }
+
+bool LeavesFieldOrCodes(const CObjectData& o) {
+  return LeavesTheField(o) || (OffsetsUsed() && CurvesLeaveCodes(o));
+}
+
+bool StepListsLeaveFieldOrCodes(const CObjectData& o) {
+  return LeavesTheField(o) || (OffsetsUsed() && RunsLeaveCodes(o));
+}
 }  // namespace
 
-bool RefuseObjectsOutsideField(const CLayData* document) {
-  return RefuseObjects(document, &LeavesTheField);
+bool RefuseObjectsOutsideField(const CLayData* document, bool stepLists) {
+  return RefuseObjects(document, stepLists ? &StepListsLeaveFieldOrCodes : &LeavesFieldOrCodes);
 }
 
 bool RefuseObjects(const CLayData* document, bool (*unreachable)(const CObjectData&)) {

@@ -153,8 +153,10 @@ bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve);
 // A laser run refuses to start while a markable object leaves the field: past the edge the
 // clamped mirrors would burn it as a line piled up on the border. Names the objects ("对象 n")
 // in a message and returns true when the run must not start; traces without the laser
-// (MarkingFlags 0x08) are not refused.
-bool RefuseObjectsOutsideField(const CLayData* document);
+// (MarkingFlags 0x08) are not refused. With zero offsets, an object whose points would leave
+// the mirrors' code space after them is refused the same way: its stored step lists when
+// stepLists is set, else its curves' points.
+bool RefuseObjectsOutsideField(const CLayData* document, bool stepLists = false);
 // The same test with the run's own rule of what the lens cannot reach.
 bool RefuseObjects(const CLayData* document, bool (*unreachable)(const CObjectData&));
 // Set by a run that refused to start (the user has been told why); whoever starts a run

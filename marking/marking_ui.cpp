@@ -57,6 +57,13 @@ int ShowMessageBox(const char* text, const char* caption, unsigned flags) {
   return ShowOnWindowThread(text, caption, flags);
 }
 
+void ShowHeldValues(const char* lead, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : "、") + name;
+  ShowMessageBox((lead + joined).c_str(), "警告");
+}
+
 void ProcessPendingMessages() {
   if (windowSide.pumpMessages) windowSide.pumpMessages();
 }

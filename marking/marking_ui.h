@@ -3,6 +3,9 @@
 // ramped axis move. One place, so the outputs stay free of widget code.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace marking_ui {
 
 // What the window gives the hardware operations: its message pump and its two boxes (the
@@ -24,6 +27,9 @@ void ShowPlainMessage(const char* text);
 // A box with the given caption and an OK button; flags may add an icon (MB_ICONERROR).
 // Returns the button pressed.
 int ShowMessageBox(const char* text, const char* caption, unsigned flags = 0);
+// One warning box naming each value of a settings file that was replaced by its default:
+// lead, then the names joined by "、". Nothing when none was.
+void ShowHeldValues(const char* lead, const std::vector<std::string>& names);
 // Handles every pending window message (the stop button works during a move).
 void ProcessPendingMessages();
 // Removes one pending message of the thread's queue without handling it; true when it

@@ -41,7 +41,7 @@ std::int32_t CLayerMark::RedBoxPreview(double x0, double y0, double x1, double y
   const double wy = SystemFloat("RedBoxErrorOffYPerUnit");
   const D2POINT_T a = BoxCorner(x0, y0, raw, wx, wy), b = BoxCorner(x1, y1, raw, wx, wy);
   const D2POINT_T corners[4] = {{a.X, a.Y}, {b.X, a.Y}, {b.X, b.Y}, {a.X, b.Y}};
-  std::int32_t bx = GalvoPosX, by = GalvoPosY;
+  std::int32_t bx = GalvoWalkX(), by = GalvoWalkY();
   RunObserver& run = Run();
   while (!run.StopRequested()) {
     for (const D2POINT_T& c : corners) {

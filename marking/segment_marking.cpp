@@ -9,6 +9,7 @@
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/system_parameters.h"
 #include "marking/pen_set.h"
 #include "document/parameter_array.h"
 #include "document/geometry.h"
@@ -86,7 +87,7 @@ void MarkRun(const CMarkSegVector& run, const RunTiming& t, RunState& s) {
       else
         s.wait = t.pen.markWait;
       OutputGalvoPoint(xs[j], ys[j]);
-      GalvoPosX = xs[j], GalvoPosY = ys[j];
+      GalvoPosX = xs[j] + zero_x, GalvoPosY = ys[j] + zero_y;
       engine::WaitTicks(s.wait);
     }
   }
@@ -103,7 +104,7 @@ void EndPass(const RunTiming& t, RunState& s) {
 }  // namespace
 
 std::int64_t CLayerMark::MarkFromSegments(CLayData* document) {
-  if (RefuseObjectsOutsideField(document)) return LastMarkTime = 0;
+  if (RefuseObjectsOutsideField(document, true)) return LastMarkTime = 0;
   MarkingRunGuard running;
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();

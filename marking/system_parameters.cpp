@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/geometry.h"
 #include "document/globals.h"
 #include "document/parameter_array.h"
+#include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/marking_ui.h"
@@ -327,6 +329,20 @@ double LargestRangeCode(const CParameterArray& set) {
   return std::trunc(vol * 0.00005 * 65535 * 0.05);
 }
 
+// The zero offsets and the park position are mirror codes; their dialog takes any integer.
+// One that is no 16-bit code, or a park position the offset moves off the codes, would rest
+// the mirrors at a rail: it takes its default.
+void HoldParkAndOffsets(CParameterArray& set, std::vector<std::string>& held) {
+  for (const char* key : {"zero_x", "zero_y", "home_position_X", "home_position_Y"})
+    HoldKey(set, key, kGalvoCodeMin, kGalvoCodeMax, held);
+  const std::pair<const char*, const char*> parks[] = {{"home_position_X", "zero_x"},
+                                                       {"home_position_Y", "zero_y"}};
+  for (const auto& [home, zero] : parks) {
+    const double offset = RawValue(set, zero);
+    HoldKey(set, home, kGalvoCodeMin - offset, kGalvoCodeMax - offset, held);
+  }
+}
+
 std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
   std::vector<std::string> held;
   for (const char* key : {"MarkMaxXVol", "MarkMaxYVol"})
@@ -347,15 +363,9 @@ std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
     HoldKey(set, key, -kLargestGradient, kLargestGradient, held);
   HoldKey(set, "AberrationAdPower", 2, 3, held);
   HoldKey(set, "LinearAdPower", 1, 2, held);
+  HoldParkAndOffsets(set, held);
+  HoldKey(set, "SleepUpDelay", 0, LongestSleepUpDelay(), held);
   return held;
-}
-
-void TellHeldKeys(const std::vector<std::string>& held) {
-  if (held.empty()) return;
-  std::string names;
-  for (const std::string& name : held) names += (names.empty() ? "" : "、") + name;
-  marking_ui::ShowMessageBox(
-      ("System.Ini 中以下参数超出允许范围，已改为默认值：" + names).c_str(), "警告");
 }
 
 }  // namespace
@@ -366,7 +376,8 @@ int LoadSystemParameters() {
   RegisterKeys(*SystemParameters);
   if (!SystemParameters->LoadFromIni("System.ini"))
     for (const auto& key : kSystemKeys) SetKeyDefault(*SystemParameters, key);
-  TellHeldKeys(HoldCalibrationLimits(*SystemParameters));
+  marking_ui::ShowHeldValues("System.Ini 中以下参数超出允许范围，已改为默认值：",
+                             HoldCalibrationLimits(*SystemParameters));
   return ApplySystemParameters();
 }
 
@@ -392,3 +403,10 @@ int ApplySystemParameters() {
 }
 
 double SystemParameterDefault(const char* name) { return DefaultOf(name); }
+
+std::int32_t LongestSleepUpDelay() { return ActiveDeviceType == kDeviceCo2 ? 10000000 : 10000; }
+
+std::int32_t HeldSleepUpDelay(double v) {
+  return v >= 0 && v <= LongestSleepUpDelay() ? static_cast<std::int32_t>(v)
+                                              : TruncToInt(DefaultOf("SleepUpDelay"));
+}

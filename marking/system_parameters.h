@@ -26,6 +26,11 @@ extern std::int32_t ProgressType;
 extern std::int32_t SleepDnDelay;
 extern std::int32_t SleepUpDelay;
 extern double SleepCurrent;
+// The longest wake-up wait SleepUpDelay may ask for, its dialog giving none: 10 s, in its
+// unit for the kind (milliseconds; the CO2 source takes it as microseconds).
+std::int32_t LongestSleepUpDelay();
+// A SleepUpDelay outside 0 .. LongestSleepUpDelay (or no number) gives the default 600.
+std::int32_t HeldSleepUpDelay(double v);
 
 // Rotary axis and curved-surface work.
 extern double WorkSize;

@@ -469,6 +469,7 @@ void HatchLineIntersections(const PolylineArray& outlines, double angle, double 
 
 void AddHatchFill(CObjectData& object, const PolylineArray& outlines, double angle,
                   double spacing, bool divideByCosine) {
+  if (!(std::fabs(spacing) >= kMinFillSpacing)) return;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   if (!PolylineBounds(outlines, minX, minY, maxX, maxY)) return;
   const double step =

@@ -26,11 +26,14 @@ void HatchLineIntersections(const PolylineArray& outlines, double angle, double 
 // step between intercepts is the spacing itself (a 90-degree fill). Alternates the
 // direction of every second line when FillTypeFlag is 1. Nothing for empty outlines, and
 // nothing for a fill whose lines (counted before any is made) would take the object's
-// curves past kMaxFillLines.
+// curves past kMaxFillLines, or whose spacing is finer than kMinFillSpacing.
 void AddHatchFill(CObjectData& object, const PolylineArray& outlines, double angle,
                   double spacing, bool divideByCosine);
 
 // One symbol's or one object's fill lines: 2 million, some 300 MB and half an hour of marking.
 inline constexpr std::int64_t kMaxFillLines = 2000000;
+// The finest fill, in micrometres: no spot is smaller, and a drawing file asking for less
+// (a few nanometres) made each of its texts take seconds to open. A finer fill adds none.
+inline constexpr double kMinFillSpacing = 1.0;
 // False for more lines than that, and for a count that is not a number.
 inline bool WithinFillBound(double lines) { return lines <= static_cast<double>(kMaxFillLines); }

@@ -158,6 +158,13 @@ std::string ResolvePath(std::string_view path) {
   return result;
 }
 
+std::string DisplayPath(std::string_view path) {
+  std::string out;
+  for (const char c : Slashes(path))
+    if (c != '/' || out.empty() || out.back() != '/') out += c;
+  return out;
+}
+
 bool WriteFileAtomic(std::string_view path, std::string_view data) {
   return WriteFileAtomic(path, [data](const FilePut& put) { return put(data); });
 }

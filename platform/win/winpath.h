@@ -19,6 +19,10 @@ void ResetProgramFolder();
 // and the GBK name is converted to UTF-8. Elements that do not exist are kept as given,
 // so a path to a file that is about to be created resolves too.
 std::string ResolvePath(std::string_view path);
+// A system path as a message names it (GBK kept): backslashes become '/' and a run of
+// separators one, so a folder with its trailing separator and a name joined to it by
+// another read as one path.
+std::string DisplayPath(std::string_view path);
 
 // Writes data to path through a temporary file beside it and a rename, so a failure or a
 // crash leaves the old file whole. path is a system path (resolved here). False on failure.

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "document/drawing_file.h"
 
 #include "tests/document/file_fixture.h"
@@ -85,6 +87,22 @@ TEST_F(UndoRing, SnapshotWrittenOverALargerOneIsWhole) {
   EXPECT_EQ(Snapshot(0), std::string(2, '\0'));
   EXPECT_EQ(doc.ReadSnapshot(PathOf("His/LayerHis0.tmp")), kFileOk);
   EXPECT_EQ(doc.ObjectCount, 0);
+}
+
+// A kill during a snapshot's write left a torn His file that no start-up removed; the ring's
+// files of a former run go at start, other files of the folder stay.
+TEST_F(UndoRing, TornRingFilesOfAFormerRunAreRemovedAtStart) {
+  for (int i = 0; i < 3; ++i) Edit();
+  const std::string torn = Snapshot(2).substr(0, 7);
+  WriteBytes("His/LayerHis2.tmp", torn);
+  WriteBytes("His/notes.txt", "kept");
+  RemoveUndoRingLeftovers();
+  for (int n = 0; n < 10; ++n)
+    EXPECT_FALSE(std::filesystem::exists(PathOf("His/LayerHis" + std::to_string(n) + ".tmp"))) << n;
+  EXPECT_EQ(ReadBytes("His/notes.txt"), "kept");
+  CLayData fresh;  // the new session's ring starts over without them
+  fresh.SaveHistory(1);
+  EXPECT_EQ(fresh.ReadSnapshot(PathOf("His/LayerHis1.tmp")), kFileOk);
 }
 
 TEST_F(UndoRing, RestoredObjectsAreUnselectedAndRegenerated) {

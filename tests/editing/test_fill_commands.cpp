@@ -140,6 +140,21 @@ TEST_F(FillTest, TooDenseIsRefusedAndMissingLinesKeepTheSettings) {
   EXPECT_EQ(Doc().ObjectAt(0)->SegmentCount, 1);
   EXPECT_DOUBLE_EQ(Doc().ObjectAt(0)->FillSpacing1(), 200000);
   EXPECT_EQ(Selection(), (std::vector<int>{0}));
+  ui.Finish();
+}
+
+// Regression: a spacing of a few nanometres took seconds for each object. Finer than a
+// micrometre is refused as too dense even where its lines would be few.
+TEST_F(FillTest, FillFinerThanAMicrometreIsRefused) {
+  AddRect(0, 0, 1000, 1000);
+  Select({0});
+  testsupport::UiScript ui;
+  AnswerFill(ui, "0.0005", "0");
+  ui.ExpectMessageBox("Warning", "填充间距太小，填充线数超出上限，请加大填充间距！", IDOK);
+  Fill();
+  ui.Finish();
+  EXPECT_FALSE(Doc().CanUndo());
+  EXPECT_EQ(Doc().ObjectAt(0)->SegmentCount, 1);
 }
 
 TEST_F(FillTest, FillOfATextObjectOpensItsEditDialog) {

@@ -230,7 +230,8 @@ TEST_F(FileCommandsTest, FailedSaveIsReportedAndKeepsTheDrawingModified) {
   const AnsiString bad = ExePath + "no-such-folder\\job.vq";
   testsupport::UiScript ui;
   AnswerFile(ui, UiKind::SaveDialog, "Save As", bad);
-  ui.ExpectMessageBox("保存", "无法保存文件 " + bad, IDOK);
+  // The box names the path with one kind of separator, one at a time.
+  ui.ExpectMessageBox("保存", "无法保存文件 " + ExePath + "no-such-folder/job.vq", IDOK);
   MainForm->mnuFileSaveAsClick(MainForm);
   EXPECT_TRUE(ActiveDocument->IsModified());
   EXPECT_EQ(ActiveDocument->FileName, "NoName");

@@ -88,7 +88,7 @@ TEST_F(ShutdownTest, CancelledSaveAsOrFailedSaveStopsTheShutdown) {
 
   ActiveDocument->FileName = ExePath + "no-such-folder\\job.vq";
   ui.ExpectMessageBox("退出", vcl::UiScript::kAny, IDYES);
-  ui.ExpectMessageBox("保存", "无法保存文件 " + ActiveDocument->FileName, IDOK);
+  ui.ExpectMessageBox("保存", "无法保存文件 " + ExePath + "no-such-folder/job.vq", IDOK);
   MainForm->Close();
   EXPECT_TRUE(MainForm->Visible());
   EXPECT_TRUE(ActiveDocument->IsModified());
@@ -122,7 +122,7 @@ TEST_F(ShutdownTest, UnwritableSettingsFileIsReportedOnceAndTheProgramStillStops
   fs::create_directory(Folder() + "INI/System.Ini");  // no write can replace it, even as root
   testsupport::ClearHardwareRecord();
   testsupport::UiScript ui;
-  ui.ExpectMessageBox("退出", "无法写入设置文件 " + ExePath + "INI\\System.Ini", IDOK);
+  ui.ExpectMessageBox("退出", "无法写入设置文件 " + ExePath + "INI/System.Ini", IDOK);
   MainForm->Close();
   ExpectClosed();
   EXPECT_NE(IniValue("LayerPaE.INI", "Pass0", "SaveTime"), "<missing>");  // the others written

@@ -297,6 +297,7 @@ class MarkFormStopTest : public MarkFormTest, public ::testing::WithParamInterfa
 
 TEST_P(MarkFormStopTest, StopMidRunCountsThePieceAndLeavesTheLaserOff) {
   Open(GetParam(), 3);
+  SleepUpDelay = 0;  // the wake-up wait handles messages too; these counts are the run's
   AtMessageProcessing(3, [this] { form->BStopClick(form->BStop); });
   form->bStartClick(form.get());
   vcl::SetProcessMessagesCallback(nullptr);

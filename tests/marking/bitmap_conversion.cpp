@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <random>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "marking/bmp_reader.h"
 #include "tests/marking/bmp_files.h"
 #include "tests/support/engine_globals.h"
+#include "tests/support/program_folder.h"
 
 namespace {
 
@@ -433,6 +435,32 @@ TEST_F(BitmapTest, HugeOneBitPictureIsRefusedBeforeItsPixelsAreAllocated) {
   EXPECT_EQ(Read(file, picture), BmpResult::TooLarge);
   EXPECT_TRUE(picture.Empty());
   EXPECT_STREQ(BmpResultText(BmpResult::TooLarge), "位图太大");
+}
+
+// ReadBmpFile read the whole file, up to 537 MB, before it looked at the header: the header
+// and the size it promises are checked first, and nothing past the pixels is read.
+TEST_F(BitmapTest, PictureFileIsReadOnlyAsFarAsItsHeaderPromises) {
+  const std::string bmp = MakeBmp(BmpSpec{24, 2, 2, false, 40, 0, {}, {1, 2, 3, 4}, {}});
+  const std::uint64_t sparse = std::uint64_t{600} << 20;  // past the longest file once read
+  struct Case {
+    const char* name;
+    std::string head;
+    std::uint64_t length;
+    BmpResult result;
+  };
+  const Case cases[] = {
+      {"picture with a long tail", bmp, sparse, BmpResult::Ok},
+      {"no signature, long", "XX" + bmp.substr(2), sparse, BmpResult::NotBmp},
+      {"pixels cut short", bmp.substr(0, bmp.size() - 1), bmp.size() - 1, BmpResult::Damaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WriteProgramFile("p.bmp", c.head);
+    std::filesystem::resize_file(testsupport::ProgramFolder() + "p.bmp", c.length);
+    BmpPicture p;
+    EXPECT_EQ(ReadBmpFile(testsupport::ProgramFolder() + "p.bmp", p), c.result);
+    EXPECT_EQ(p.Width, c.result == BmpResult::Ok ? 2 : 0);
+  }
 }
 
 TEST_F(BitmapTest, GreyImageIsSizedBeforeItIsAllocated) {

@@ -267,20 +267,25 @@ TEST_P(StepListMarking, StopAfterARunStillSwitchesOffAndParks) {
   EXPECT_FALSE(MarkingRunInProgress());
 }
 
+// Both laser paths refuse the drawing, naming its second object.
+void RefuseObjectTwoOnBothPaths(CLayerMark& engine, CLayData& document) {
+  engine.BuildSegments(&document);
+  testsupport::ClearHardwareRecord();
+  auto ui = MakeUiScript();
+  const char* text = "以下对象超出标刻范围，不能标刻：对象 2";
+  ui->ExpectMessageBox("标刻", text, IDOK);
+  engine.MarkFromSegments(&document);
+  ui->ExpectMessageBox("标刻", text, IDOK);
+  engine.MarkDocument(&document);
+}
+
 // Regression: an object beyond the field was burned as a line piled up on the field's edge,
 // where the mirrors are clamped.
 TEST_F(EngineTest, ObjectOutsideTheFieldRefusesTheLaserRun) {
   UseDevice(3);
   AddPolyline({-100, 0, 100, 0});
   CObjectData* far = AddPolyline({0, 0, 200000, 0});  // well past the 110 mm field
-  engine->BuildSegments(&document);
-  Clear();
-  auto ui = MakeUiScript();
-  const char* text = "以下对象超出标刻范围，不能标刻：对象 2";
-  ui->ExpectMessageBox("标刻", text, IDOK);
-  engine->MarkFromSegments(&document);
-  ui->ExpectMessageBox("标刻", text, IDOK);
-  engine->MarkDocument(&document);
+  RefuseObjectTwoOnBothPaths(*engine, document);
   EXPECT_TRUE(Events().empty());  // neither path moved a mirror or touched the laser
   // A trace without the laser may still show it, clamped.
   MarkingFlags |= 0x08;
@@ -296,6 +301,33 @@ TEST_F(EngineTest, ObjectOutsideTheFieldRefusesTheLaserRun) {
   trace = Trace();
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "on"), 1);
   EXPECT_EQ(trace.back(), "0,0");
+}
+
+// Regression: zero_x moved a job inside the field past the mirrors' codes, and the output held
+// every point beyond at the rail with the laser on. Both paths refuse it before it starts.
+TEST_F(EngineTest, ZeroOffsetPushingAJobOffTheCodesRefusesTheRun) {
+  UseDevice(2);
+  zero_x = 20000;
+  AddPolyline({-100, 0, 100, 0});
+  // Inside the field, output x 15000: 35000 with the offset.
+  CObjectData* far = AddPolyline({0, 0, -15000, 0});
+  RefuseObjectTwoOnBothPaths(*engine, document);
+  EXPECT_TRUE(Events().empty());
+  // Within the codes it marks, shifted and never at the rail.
+  far->ClearSegments();
+  const double inside[] = {Dx(0), Dy(0), Dx(-12000), Dy(0)};
+  far->AddSegment(META_POLYLINE, 2, inside, 1);
+  far->UpdateBounds();
+  engine->BuildSegments(&document);
+  for (bool stepLists : {true, false}) {
+    Clear();
+    stepLists ? engine->MarkFromSegments(&document) : engine->MarkDocument(&document);
+    const auto points = testsupport::GalvoPoints(Events());
+    ASSERT_FALSE(points.empty());
+    int highest = kGalvoCodeMin;
+    for (const auto& p : points) highest = std::max(highest, p.x);
+    EXPECT_EQ(highest, 32000) << (stepLists ? "step lists" : "direct");
+  }
 }
 
 class FirstMarkStep : public StepListMarking {};

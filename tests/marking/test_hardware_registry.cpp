@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "marking/hardware_registry.h"
+#include "marking/rotary_axis.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winregistry.h"
 #include "tests/marking/hardware_fixture.h"
@@ -128,6 +129,92 @@ TEST_F(HardwareRegistry, OtherSettingsDoNothing) {
   LoadRegistrySettings(0);
   EXPECT_TRUE(Registry().ValueExists(kHardwareKey, "DeviceType"));
   EXPECT_FALSE(Registry().ValueExists(kHardwareKey, "MotorAdd"));
+}
+
+// A stepper mask from the file shares the control word with the laser: 512 on a YAG is the
+// laser-on bit, so every pulse of a curved-surface run fired the laser with the mirrors still.
+class StepperMaskFiresTheLaser : public HardwareTest {};
+
+TEST_F(StepperMaskFiresTheLaser, MasksOffTheStepperBitsAreRefusedAtStart) {
+  struct Case {
+    int device;
+    const char* name;
+    const char* text;
+    std::int32_t pls, dir;  // after the load
+    WORD port;
+  };
+  const Case cases[] = {
+      {2, "MotorPls", "512", 0x8000, 0x4000, 0x2A9},    // YAG laser on
+      {2, "MotorPls", "1024", 0x8000, 0x4000, 0x2A9},   // YAG gate
+      {2, "MotorDir", "8192", 0x8000, 0x4000, 0x2A9},   // YAG mark enable
+      {2, "MotorPls", "128", 0x8000, 0x4000, 0x2A9},    // low byte: never reaches 0x2A9
+      {2, "MotorPls", "-1", 0x8000, 0x4000, 0x2A9},
+      {2, "MotorPls", "65536", 0x8000, 0x4000, 0x2A9},
+      {2, "MotorPls", "1e308", 0x8000, 0x4000, 0x2A9},  // no integer: 128, then refused
+      {2, "MotorDir", "NaN", 0x8000, 0x4000, 0x2A9},
+      {2, "MotorDir", "inf", 0x8000, 0x4000, 0x2A9},
+      {3, "MotorPls", "256", 0x8000, 0x4000, 0x2A9},    // fibre power latch
+      {3, "MotorDir", "2048", 0x8000, 0x4000, 0x2A9},   // fibre pointer
+      {4, "MotorPls", "2", 128, 64, 0x2A9},             // CO2 shutter
+      {4, "MotorDir", "16", 128, 64, 0x2A9},            // mark enable on port 0x2A9
+      {4, "MotorPls", "768", 128, 64, 0x2A9},
+      {4, "MotorAdd", "2A0", 128, 64, 0x2A9},           // a mirror port
+      {4, "MotorAdd", "2AC", 128, 64, 0x2A9},           // the pulse timer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.text + " on device " + std::to_string(c.device));
+    testsupport::ResetEngineGlobals();
+    Registry().WriteString(kHardwareKey, "DeviceType", std::to_string(c.device));
+    Registry().WriteString(kHardwareKey, "MotorPls", c.device == 4 ? "128" : "32768");
+    Registry().WriteString(kHardwareKey, "MotorDir", c.device == 4 ? "64" : "16384");
+    Registry().WriteString(kHardwareKey, "MotorAdd", "2A9");
+    Registry().WriteString(kHardwareKey, c.name, c.text);
+    {
+      auto ui = MakeUiScript();
+      ui->ExpectMessageBox("警告",
+                           std::string("注册表 Hardware 中以下步进电机输出与激光器输出冲突或超出允许"
+                                       "范围，已改为默认值：") + c.name,
+                           IDOK);
+      LoadBoth();
+    }
+    EXPECT_EQ(MotorPls, c.pls);
+    EXPECT_EQ(MotorDir, c.dir);
+    EXPECT_EQ(MotorAdd, c.port);
+    UseDevice(c.device);
+    ControlWord = 0;
+    PlsNum = 21600;
+    MoveRotaryAxis(20, 0);
+    MoveRotaryAxis(-20, 0);
+    const auto stepperBits = static_cast<WORD>(MotorPls | MotorDir);
+    const std::uint32_t portBits = c.device == 4 ? (stepperBits & 0xFF) : stepperBits >> 8;
+    for (const auto& e : Events()) {
+      // Every case steps on port 0x2A9: nothing else is written, the laser bit least of all.
+      ASSERT_EQ(e.kind, testsupport::HwKind::ControlHigh) << testsupport::Describe(Events());
+      EXPECT_EQ(e.value & ~portBits, 0u) << "only stepper bits go out: " << EventText(e);
+    }
+  }
+}
+
+TEST_F(StepperMaskFiresTheLaser, WiredMasksStayWithoutAMessage) {
+  struct Case {
+    int device;
+    const char* pls;
+    const char* dir;
+    const char* port;
+  };
+  for (const Case& c : {Case{2, "32768", "2048", "2A9"}, Case{3, "16384", "8192", "2A9"},
+                        Case{4, "32", "128", "2A8"}, Case{4, "0", "0", "0"},
+                        Case{1, "512", "1024", "2A0"}}) {
+    testsupport::ResetEngineGlobals();
+    Registry().WriteString(kHardwareKey, "DeviceType", std::to_string(c.device));
+    Registry().WriteString(kHardwareKey, "MotorPls", c.pls);
+    Registry().WriteString(kHardwareKey, "MotorDir", c.dir);
+    Registry().WriteString(kHardwareKey, "MotorAdd", c.port);
+    auto ui = MakeUiScript();  // no box
+    LoadBoth();
+    EXPECT_EQ(MotorPls, std::stoi(c.pls)) << c.device;
+    EXPECT_EQ(MotorDir, std::stoi(c.dir)) << c.device;
+  }
 }
 
 }  // namespace

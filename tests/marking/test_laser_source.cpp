@@ -6,6 +6,7 @@
 #include "marking/galvo_output.h"
 #include "marking/laser_source.h"
 #include "marking/system_parameters.h"
+#include "marking/layer_mark.h"
 #include "tests/marking/hardware_fixture.h"
 
 namespace marking_test {
@@ -109,6 +110,34 @@ TEST_F(LaserSource, FibreLaserWaitsAfterEachSwitch) {
 
 // Out of its idle state the CO2 source waits its wake-up time before the pulse train
 // starts, so it does not fire at a beam that stands still.
+// Regression: SleepUpDelay=2147483647 held the window thread in one Sleep of 24.8 days when
+// a run started; Stop and SIGTERM did nothing. The wake-up wait now ends at a stop request
+// (what the termination signal sets while a run is in progress), and counts as one.
+TEST_F(LaserSource, YagWakeUpWaitEndsAtAStop) {
+  UseDevice(2);
+  SleepUpDelay = LongestSleepUpDelay();
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop);
+    int calls = 0;
+    bool counted = true;
+    vcl::SetProcessMessagesCallback([&] {
+      counted = counted && MarkingRunInProgress();
+      if (stop && ++calls == 3) StopRequested = 1;
+    });
+    StopRequested = 1;  // left over from before: no shorter wait
+    Clear();
+    ActiveLaserSource().WakeForRun();
+    SetMarkEnableOutput(1);
+    vcl::SetProcessMessagesCallback(nullptr);
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 2u) << testsupport::Describe(events);
+    EXPECT_EQ(Gap(events, 0, 1), stop ? Ms(30) : Ms(10000));
+    EXPECT_TRUE(counted) << "the window's commands and its shutdown wait for it";
+    EXPECT_FALSE(MarkingRunInProgress());
+  }
+  StopRequested = 0;
+}
+
 TEST_F(LaserSource, Co2WakesBeforeItFires) {
   UseDevice(4);
   SetPulseTiming(0, 400, 100);

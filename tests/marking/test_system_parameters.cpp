@@ -246,6 +246,13 @@ TEST_F(SystemParameterSet, CalibrationKeysOutsideTheDialogsLimitsGiveNoRailOutpu
       {"AberrationGrAX", "1e300"},   {"AberrationGrAY1", "-401"},    {"ScanActualSizeX", "1e-300"},
       {"ScanActualSizeY", "nan"},    {"MarkMaxX", "1e300"},          {"AberrationAdPower", "7"},
       {"LinearAdPower", "0"},
+      // zero_x=-1e308 or 40000 held about 137,000 outputs of one line at the rail.
+      {"zero_x", "-1e308"},          {"zero_x", "40000"},            {"zero_x", "nan"},
+      {"zero_y", "inf"},             {"zero_y", "-32769"},           {"zero_y", "text"},
+      {"home_position_X", "1e308"},  {"home_position_Y", "-40000"},
+      // SleepUpDelay froze the window for 24.8 days in one Sleep.
+      {"SleepUpDelay", "2147483647"}, {"SleepUpDelay", "2147483648"}, {"SleepUpDelay", "1e308"},
+      {"SleepUpDelay", "-5"},         {"SleepUpDelay", "inf"},
   };
   for (const RailCase& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.text);
@@ -278,6 +285,25 @@ TEST_F(SystemParameterSet, CalibrationKeysOutsideTheDialogsLimitsGiveNoRailOutpu
     for (const auto& p : points) rails += std::abs(p.x) >= 32767 || std::abs(p.y) >= 32767;
     EXPECT_EQ(rails, 0);
   }
+}
+
+// A park position that is a code but leaves the codes with its offset would rest the mirrors
+// at the rail after every run; the offset itself, and codes at the edge, are kept.
+TEST_F(SystemParameterSet, ParkPositionMovedOffTheCodesByItsOffsetIsHeld) {
+  WriteSystemIni([](CParameterArray& set) {
+    set.SetInt("zero_x", 5000);
+    set.SetInt("home_position_X", 30000);
+    set.SetInt("zero_y", -32768);
+    set.SetInt("home_position_Y", 32767);
+  });
+  auto ui = MakeUiScript();
+  ui->ExpectMessageBox("警告", "System.Ini 中以下参数超出允许范围，已改为默认值：home_position_X",
+                       IDOK);
+  LoadSystemParameters();
+  EXPECT_EQ(home_position_X, 0);
+  EXPECT_EQ(zero_x, 5000);
+  EXPECT_EQ(home_position_Y, 32767);
+  EXPECT_EQ(zero_y, -32768);
 }
 
 // The case that shows the limits are the dialog's, not a switch: its extremes load silently.

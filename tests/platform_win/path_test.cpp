@@ -157,4 +157,17 @@ TEST_F(PathTest, KilledWritesLeaveNoTemporaryFilesAfterTheNextStart) {
   EXPECT_EQ(win::RemoveWriteLeftovers(folder_ + "INI\\"), 1) << "the released one is left over";
 }
 
+// Error boxes named "/prog/INI\System.Ini" or "/prog//job.vq": a path shown to the
+// operator has one separator between its elements; a backslash inside a GBK character stays.
+TEST(DisplayPath, OneSeparatorBetweenElements) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/prog/\\INI\\System.Ini", "/prog/INI/System.Ini"},
+      {"/prog/pics//damaged.bmp", "/prog/pics/damaged.bmp"},
+      {"C:\\job.vq", "C:/job.vq"},
+      {"/a/\xD5\x5C.bmp", "/a/\xD5\x5C.bmp"},
+      {"", ""},
+  };
+  for (const auto& [path, shown] : cases) EXPECT_EQ(win::DisplayPath(path), shown) << path;
+}
+
 }  // namespace

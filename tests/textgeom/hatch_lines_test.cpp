@@ -141,6 +141,9 @@ TEST_F(HatchFillTest, TinySpacingFillIsRefusedNotBuilt) {
       {"a billion lines", square, 30, 1e-6, 0},
       {"999 lines of 3000 pieces", teeth, 0, 1, 0},
       {"3 lines of 3000 pieces fit", teeth, 0, 250, 9000},
+      // Regression: a few nanometres from a drawing file made each text take seconds.
+      {"finer than a micrometre", square, 0, 0.5, 0},
+      {"a micrometre", square, 0, 1, 999},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
