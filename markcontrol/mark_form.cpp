@@ -107,11 +107,16 @@ void Tmark_Form1::ShowStatus(int index) {
 
 void Tmark_Form1::ShowCount() { mark_count->SetText(IntToStr(PieceCounter)); }
 
-void Tmark_Form1::PrepareOutputs() {
+bool Tmark_Form1::PrepareOutputs() {
   Timersleep_v->SetEnabled(false);
   SetGateOutput(0);
-  SleepUntilStopped(SleepUpDelay);
+  if (!SleepUntilStopped(SleepUpDelay)) {
+    StopRequested = 0;
+    Timersleep_v->SetEnabled(true);
+    return false;
+  }
   SetMarkEnableOutput(1);
+  return true;
 }
 
 void Tmark_Form1::EnterRunning(int status) {
@@ -137,7 +142,7 @@ void Tmark_Form1::ReturnToIdle() {
 void Tmark_Form1::bStartClick(TObject* Sender) {
   if (!Sender || RefuseRunWithoutHardware()) return;
   markrun::LaserSafety safety;
-  PrepareOutputs();
+  if (!PrepareOutputs()) return;
   StopRequested = 0;
   EnterRunning(0);
   Timer_out->SetEnabled(false);
@@ -178,7 +183,10 @@ int Tmark_Form1::RunOnePiece() {
     return 0;
   }
   markrun::LaserSafety safety;
-  PrepareOutputs();
+  if (!PrepareOutputs()) {  // stopped while the source woke: no piece
+    ReturnToIdle();
+    return 0;
+  }
   const std::int64_t start = markrun::Now();
   StopRequested = 0;
   EnterRunning(0);

@@ -46,7 +46,8 @@ class Tmark_Form1 : public TForm {
 
  private:
   // The outputs before a piece: gate to work, the wake-up wait, mark enable on.
-  void PrepareOutputs();
+  // False when a stop came during the wake-up wait: the run does not start.
+  bool PrepareOutputs();
   void EnterRunning(int status);
   void ReturnToIdle();
   void ShowCount();

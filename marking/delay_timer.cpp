@@ -43,8 +43,8 @@ std::int64_t WaitUntilTickOrStop(std::int64_t tick) {
   }
 }
 
-void SleepUntilStopped(std::int32_t ms) {
-  if (ms <= 0) return;
+bool SleepUntilStopped(std::int32_t ms) {
+  if (ms <= 0) return true;
   MarkingRunGuard waiting;
   StopRequested = 0;
   const std::int64_t frequency = PerfFrequency > 0 ? PerfFrequency : win::kPerfFrequency;
@@ -52,6 +52,7 @@ void SleepUntilStopped(std::int32_t ms) {
   for (std::int64_t left = end - win::PerfCounter(); left > 0; left = end - win::PerfCounter()) {
     Sleep(static_cast<DWORD>(std::clamp<std::int64_t>(left * 1000 / frequency, 1, 10)));
     marking_ui::ProcessPendingMessages();
-    if (StopRequested) return;
+    if (StopRequested) return false;
   }
+  return true;
 }

@@ -23,5 +23,5 @@ std::int64_t WaitUntilTickOrStop(std::int64_t tick);
 // at most 10 ms at a time with the window's messages handled between, and ended by a stop
 // request, which the stop buttons and a termination signal set. The window counts it as a
 // run meanwhile, so its commands and its shutdown wait for it. A stop left over from before
-// does not shorten it.
-void SleepUntilStopped(std::int32_t ms);
+// does not shorten it. False when a stop ended it.
+bool SleepUntilStopped(std::int32_t ms);

@@ -19,6 +19,9 @@ class MarkFormTest : public MarkTest {
     AddSquares(squares);
     markrun::Engine()->BuildSegments(ActiveDocument);
     form = std::make_unique<Tmark_Form1>(MainForm);
+    // The source's wake-up wait handles messages too: the steps these tests take at the
+    // n-th message are the run's. A test of the wait sets its own.
+    SleepUpDelay = 0;
     testsupport::ClearHardwareRecord();
   }
   void TearDown() override {
@@ -293,11 +296,40 @@ TEST_F(MarkFormTest, IdleGateAfterTheSleepDelay) {
   SleepDnDelay = 0;
 }
 
+// Regression: a stop during the source's wake-up wait ended the wait, and then the run
+// cleared it and marked every piece anyway. Esc in the wait now starts nothing, from the
+// start button and from F5; with no stop the same wait leads into the run.
+TEST_F(MarkFormTest, StopDuringTheWakeUpStartsNoRun) {
+  Open(2, 1);
+  form->Show();
+  SleepUpDelay = 5000;
+  for (const bool viaF5 : {false, true}) {
+    SCOPED_TRACE(viaF5 ? "F5" : "start button");
+    testsupport::ClearHardwareRecord();
+    form->CountLimit = 999999;
+    AtMessageProcessing(3, [&] { PressKey(*form, Qt::Key_Escape); });
+    if (viaF5)
+      PressKey(*form, Qt::Key_F5);
+    else
+      form->bStartClick(form->bStart);
+    vcl::SetProcessMessagesCallback(nullptr);
+    EXPECT_EQ(form->PieceCounter, 0);
+    EXPECT_EQ(LaserOnCount(), 0);
+    EXPECT_EQ(StopRequested, 0);
+    EXPECT_TRUE(form->bStart->Enabled());
+    EXPECT_FALSE(form->BStop->Enabled());
+  }
+  form->CountLimit = 1;
+  form->bStartClick(form->bStart);
+  EXPECT_EQ(form->PieceCounter, 1);
+  ExpectLaserOffAndParked();
+  SleepUpDelay = 0;
+}
+
 class MarkFormStopTest : public MarkFormTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(MarkFormStopTest, StopMidRunCountsThePieceAndLeavesTheLaserOff) {
   Open(GetParam(), 3);
-  SleepUpDelay = 0;  // the wake-up wait handles messages too; these counts are the run's
   AtMessageProcessing(3, [this] { form->BStopClick(form->BStop); });
   form->bStartClick(form.get());
   vcl::SetProcessMessagesCallback(nullptr);
