@@ -18,6 +18,7 @@
 #include "markcontrol/mark_form.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
+#include "marking/system_parameters.h"
 #include "platform/vcl/vcl_menus.h"
 #include "tests/mainwindow/main_window_fixture.h"
 
@@ -135,6 +136,7 @@ TEST_F(ProgramTest, CloseOrSignalDuringADialogRunEndsTheProgram) {
     ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
       auto* dialog = dynamic_cast<Tmark_Form1*>(r.component);
       dialog->CountLimit = 999999;
+      SleepUpDelay = 0;  // the close comes in the run, not in the source's wake-up wait
       auto calls = std::make_shared<int>(0);
       vcl::SetProcessMessagesCallback([calls, signal] {
         if (++*calls != 3) return;
