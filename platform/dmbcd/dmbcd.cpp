@@ -175,10 +175,10 @@ class Placement {
     std::memset(cells_, 0, static_cast<std::size_t>(rows) * cols);
     int word = 0, row = 4, col = 0;
     do {
-      if (row == rows_ && col == 0) Corner1(word++);
-      if (row == rows_ - 2 && col == 0 && cols_ % 4) Corner2(word++);
-      if (row == rows_ - 2 && col == 0 && cols_ % 8 == 4) Corner3(word++);
-      if (row == rows_ + 4 && col == 2 && cols_ % 8 == 0) Corner4(word++);
+      if (row == rows_ && col == 0) Corner(0, word++);
+      if (row == rows_ - 2 && col == 0 && cols_ % 4) Corner(1, word++);
+      if (row == rows_ - 2 && col == 0 && cols_ % 8 == 4) Corner(2, word++);
+      if (row == rows_ + 4 && col == 2 && cols_ % 8 == 0) Corner(3, word++);
       do {  // up and to the right
         if (row < rows_ && col >= 0 && !cells_[row * cols_ + col]) Utah(row, col, word++);
         row -= 2, col += 2;
@@ -211,29 +211,19 @@ class Placement {
     Module(row - 1, col, word, 5), Module(row, col - 2, word, 6);
     Module(row, col - 1, word, 7), Module(row, col, word, 8);
   }
-  void Corner1(int w) {
-    const int r = rows_, c = cols_;
-    Module(r - 1, 0, w, 1), Module(r - 1, 1, w, 2), Module(r - 1, 2, w, 3);
-    Module(0, c - 2, w, 4), Module(0, c - 1, w, 5), Module(1, c - 1, w, 6);
-    Module(2, c - 1, w, 7), Module(3, c - 1, w, 8);
-  }
-  void Corner2(int w) {
-    const int r = rows_, c = cols_;
-    Module(r - 3, 0, w, 1), Module(r - 2, 0, w, 2), Module(r - 1, 0, w, 3);
-    Module(0, c - 4, w, 4), Module(0, c - 3, w, 5), Module(0, c - 2, w, 6);
-    Module(0, c - 1, w, 7), Module(1, c - 1, w, 8);
-  }
-  void Corner3(int w) {
-    const int r = rows_, c = cols_;
-    Module(r - 3, 0, w, 1), Module(r - 2, 0, w, 2), Module(r - 1, 0, w, 3);
-    Module(0, c - 2, w, 4), Module(0, c - 1, w, 5), Module(1, c - 1, w, 6);
-    Module(2, c - 1, w, 7), Module(3, c - 1, w, 8);
-  }
-  void Corner4(int w) {
-    const int r = rows_, c = cols_;
-    Module(r - 1, 0, w, 1), Module(r - 1, c - 1, w, 2), Module(0, c - 3, w, 3);
-    Module(0, c - 2, w, 4), Module(0, c - 1, w, 5), Module(1, c - 3, w, 6);
-    Module(1, c - 2, w, 7), Module(1, c - 1, w, 8);
+  // The four corner shapes: the row and the column of each bit, a negative one counted from
+  // the matrix's end.
+  static constexpr std::int8_t kCorners[4][2][8] = {
+      {{-1, -1, -1, 0, 0, 1, 2, 3}, {0, 1, 2, -2, -1, -1, -1, -1}},
+      {{-3, -2, -1, 0, 0, 0, 0, 1}, {0, 0, 0, -4, -3, -2, -1, -1}},
+      {{-3, -2, -1, 0, 0, 1, 2, 3}, {0, 0, 0, -2, -1, -1, -1, -1}},
+      {{-1, -1, 0, 0, 0, 1, 1, 1}, {0, -1, -3, -2, -1, -3, -2, -1}},
+  };
+  void Corner(int shape, int word) {
+    for (int bit = 0; bit < 8; ++bit) {
+      const int r = kCorners[shape][0][bit], c = kCorners[shape][1][bit];
+      Module(r < 0 ? rows_ + r : r, c < 0 ? cols_ + c : c, word, bit + 1);
+    }
   }
 
   int rows_, cols_;
