@@ -81,6 +81,23 @@ BENCHMARK(BM_BarcodeSymbol)
     ->Args({kCode128, -1})
     ->Unit(benchmark::kMicrosecond);
 
+// The kit's encoding alone: one Bar2Ddmf call for the text.
+void BM_DataMatrixKit(benchmark::State& state) {
+  ProgramFolder();
+  HMODULE kit = LoadLibrary("dmbcd.dll");
+  const auto encode = kit ? reinterpret_cast<TBar2Ddmf>(GetProcAddress(kit, "Bar2Ddmf")) : nullptr;
+  if (!encode) return state.SkipWithError("no kit (is it beside the program?)");
+  std::vector<char> text(dmbcd::kTextBufferBytes), answer(dmbcd::kAnswerBufferBytes);
+  std::strcpy(text.data(), kText);
+  std::int32_t length = static_cast<std::int32_t>(std::strlen(kText)), shape = 0, option = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(encode(text.data(), &length, &shape, &option, answer.data()));
+    benchmark::ClobberMemory();
+  }
+  FreeLibrary(kit);
+}
+BENCHMARK(BM_DataMatrixKit)->Unit(benchmark::kMicrosecond);
+
 // The Data Matrix geometry alone: the curves of the kit's answer for the text, got once.
 void BM_DataMatrixGeometry(benchmark::State& state) {
   ProgramFolder();

@@ -1,6 +1,7 @@
 // The marking-run dialog's own cost: from F5 on the dialog to the engine's first step for a
 // drawing of 1,000 objects with their step lists built, and what a whole piece costs beyond
-// the engine's marking of it. No device is bound (the engine's own work), virtual clock.
+// the engine's marking of it. The simulated card is bound from the program folder and keeps
+// no record (the engine's own work and the card's calls), virtual clock.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "document/segment.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/mark_form.h"
+#include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
@@ -29,12 +31,14 @@ struct Job {
   CLayData document;
   CLayerMark engine;
   std::int64_t steps = 0;
+  bool bound = false;
   Job() {
-    benchfiles::ProgramFolder();
+    benchfiles::LinkBesideProgram("PCI-Dask.so");
     Application->Initialize();
     RegisterSubsystems();  // the window's message pump, as in the program
     win::UseVirtualClock(1);
-    ActiveDeviceType = 0;
+    ActiveDeviceType = kDevicePci6208;
+    bound = BindHardwareLibraries(1) == 0;
     MarkType = 1;
     SleepUpDelay = 0;
     UmPerCodeX = UmPerCodeY = 1.0;
@@ -63,6 +67,7 @@ Job& TheJob() {
 // the run is stopped there, so the time is the dialog's preparation and one step.
 void BM_F5ToFirstStep(benchmark::State& state) {
   Job& job = TheJob();
+  if (!job.bound) return state.SkipWithError("the simulated card is not beside the program");
   Tmark_Form1 form(nullptr);
   form.CountLimit = 1 << 30;
   Clock::time_point first;
@@ -86,6 +91,7 @@ BENCHMARK(BM_F5ToFirstStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // difference per step is the run's own overhead.
 void BM_PieceOfSteps(benchmark::State& state) {
   Job& job = TheJob();
+  if (!job.bound) return state.SkipWithError("the simulated card is not beside the program");
   Tmark_Form1 form(nullptr);
   form.CountLimit = 1 << 30;
   for (auto _ : state) {

@@ -58,8 +58,10 @@ struct TextJob {
     Application->Initialize();
     RegisterSubsystems();  // the text generators and the window's message pump
     win::UseExactClock();  // waits end at once: the time is the work per step
-    ActiveDeviceType = kDeviceYag;
+    ActiveDeviceType = kDevicePci6208;  // the card's library, then the board's, both kept
     bound = BindHardwareLibraries(1) == 0;
+    ActiveDeviceType = kDeviceYag;
+    bound = BindHardwareLibraries(1) == 0 && bound;
     MarkType = 1;
     SleepUpDelay = 0;
     UmPerCodeX = UmPerCodeY = 1.0;
@@ -97,7 +99,7 @@ void BM_PiecesOfThousandTexts(benchmark::State& state) {
   static TextJob job;
   if (!job.bound) return state.SkipWithError("the simulated libraries are not beside the program");
   if (job.steps == 0) return state.SkipWithError("the texts have no curves (font missing?)");
-  ActiveDeviceType = state.range(1) ? kDeviceYag : 0;
+  ActiveDeviceType = state.range(1) ? kDeviceYag : kDevicePci6208;
   Tmark_Form1 form(nullptr);
   form.CountLimit = 1 << 30;
   using Clock = std::chrono::steady_clock;
@@ -124,8 +126,8 @@ void BM_PiecesOfThousandTexts(benchmark::State& state) {
       double(job.steps) * double(state.range(0)) * double(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// Arguments: pieces (1 for a quick look; 10 is the figure); the board (1) or no device (0),
-// whose difference is what the board costs per step.
+// Arguments: pieces (1 for a quick look; 10 is the figure); the board (1) or the card (0),
+// whose difference is what the board's port writes cost per step over the card's calls.
 BENCHMARK(BM_PiecesOfThousandTexts)
     ->Args({1, 1})
     ->Args({10, 1})

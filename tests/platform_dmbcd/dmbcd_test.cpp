@@ -1,13 +1,16 @@
 // The Data Matrix kit: Bar2Ddmf's answer, read back into modules and rasterised, is a symbol
-// zxing-cpp reads; bad arguments and texts beyond the largest symbol give an empty answer.
+// zxing-cpp reads, module for module the symbol libdmtx makes of the same text; bad arguments
+// and texts beyond the largest symbol give an empty answer.
 #define ZX_USE_UTF8  // Result::text() as UTF-8
 #include "platform/dmbcd/dmbcd.h"
 
 #include <ZXing/ReadBarcode.h>
+#include <dmtx.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,67 @@ TEST(Bar2Ddmf, AnswersAreSymbolsZxingReads) {
   }
 }
 
+// libdmtx's symbol of the text (ASCII encodation, the smallest square or rectangle) as the
+// kit answers it, or "" where it makes none. libdmtx numbers module rows from the bottom.
+std::string LibdmtxAnswer(const std::string& data, int shape) {
+  DmtxEncode* enc = dmtxEncodeCreate();
+  dmtxEncodeSetProp(enc, DmtxPropSizeRequest, shape == 1 ? DmtxSymbolRectAuto : DmtxSymbolSquareAuto);
+  dmtxEncodeSetProp(enc, DmtxPropMarginSize, 0);
+  dmtxEncodeSetProp(enc, DmtxPropModuleSize, 1);
+  std::string answer;
+  std::vector<unsigned char> bytes(data.begin(), data.end());
+  if (dmtxEncodeDataMatrix(enc, static_cast<int>(bytes.size()), bytes.data()) == DmtxPass) {
+    const int size = enc->region.sizeIdx;
+    const int rows = dmtxGetSymbolAttribute(DmtxSymAttribSymbolRows, size);
+    const int cols = dmtxGetSymbolAttribute(DmtxSymAttribSymbolCols, size);
+    const auto dark = [&](int top, int col) {
+      return (dmtxSymbolModuleStatus(enc->message, size, rows - 1 - top, col) & DmtxModuleOnRGB) != 0;
+    };
+    for (int j = 0; j + 1 < rows && rows != 144; j += 2) {
+      for (int i = 0; i + 1 < cols; i += 2)
+        answer += static_cast<char>('A' + (dark(j, i) << 3 | dark(j, i + 1) << 2 |
+                                           dark(j + 1, i) << 1 | dark(j + 1, i + 1)));
+      answer += "\r\n";
+    }
+  }
+  dmtxEncodeDestroy(&enc);
+  return answer;
+}
+
+TEST(Bar2Ddmf, SymbolsAreLibdmtxsModuleForModule) {
+  std::vector<std::pair<std::string, int>> cases = {
+      {"Brevix serial 000123 lot 42", 0}, {"1", 0}, {"12", 0}, {"123", 0}, {"a1b22c333", 0},
+      {"\xe9t\xe9 \x80\xff\x7f", 0},  {"line\r\nnext\ttab", 1}, {"abcdef", 1}, {"9", 1},
+  };
+  // Each size at its capacity and one codeword past it (a digit pair is one codeword; the
+  // largest sizes in letters, within the kit's text buffer).
+  for (int words : {3, 5, 8, 12, 18, 22, 30, 36, 44, 62, 86, 114, 144, 174, 204, 280, 368,
+                    456, 576, 696, 816, 1050, 1304})
+    for (int extra : {0, 1})
+      cases.push_back({words < 900 ? std::string(2 * (words + extra), '7')
+                                   : std::string(words + extra, 'x'), 0});
+  for (int words : {5, 10, 16, 22, 32, 49})
+    for (int extra : {0, 1}) cases.push_back({std::string(words + extra, 'Q'), 1});
+  // Texts of every kind of byte, digit runs of odd and even length among them.
+  std::mt19937 random(50);
+  for (int i = 0; i < 120; ++i) {
+    std::string text(1 + random() % (i < 100 ? 60 : 700), ' ');
+    for (char& c : text) {
+      const int kind = static_cast<int>(random() % 4);
+      c = static_cast<char>(kind == 0 ? '0' + random() % 10 : kind == 3 ? random() % 256 : 32 + random() % 95);
+    }
+    cases.push_back({text, static_cast<int>(random() % 2)});
+  }
+  for (const auto& [text, shape] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(text.substr(0, 40)) + " bytes " + std::to_string(text.size()) +
+                 " shape " + std::to_string(shape));
+    const Answer a = RunKit(text, shape);
+    const std::string expected = LibdmtxAnswer(text, shape);
+    EXPECT_EQ(a.result == 0, !expected.empty());
+    EXPECT_EQ(a.text, expected);
+  }
+}
+
 TEST(Bar2Ddmf, AnswerTextIsLettersInCrLfRows) {
   const Answer a = RunKit("abc", 0);
   EXPECT_EQ(a.text.size(), 5u * 7u);  // five rows of five letters and CR LF
@@ -121,10 +185,11 @@ TEST(Bar2Ddmf, AnswerTextIsLettersInCrLfRows) {
 TEST(Bar2Ddmf, RefusedCallsLeaveAnEmptyAnswer) {
   EXPECT_NE(RunKit(std::string(1999, 'x'), 0).result, 0);  // beyond 144 x 144
   EXPECT_EQ(RunKit(std::string(1999, 'x'), 0).text, "");
-  // libdmtx's 144 x 144 symbol is not the standard's: readers reject it, so it is refused.
+  // The 144 x 144 symbol is not made (libdmtx's is not the standard's, so readers reject it).
   EXPECT_NE(RunKit(std::string(1500, 'x'), 0).result, 0);
   EXPECT_EQ(RunKit(std::string(1500, 'x'), 0).text, "");
   EXPECT_NE(RunKit(std::string(60, 'x'), 1).result, 0);    // beyond the largest rectangle
+  EXPECT_NE(RunKit("", 0).result, 0);                         // no text, no symbol
   std::vector<char> text(dmbcd::kTextBufferBytes, 'x'), answer(dmbcd::kAnswerBufferBytes, 'Z');
   std::int32_t zero = 0, shape = 0;
   for (std::int32_t bad : {-1, dmbcd::kTextBufferBytes, 1 << 30}) {
