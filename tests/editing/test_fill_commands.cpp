@@ -57,6 +57,7 @@ TEST_F(FillTest, SquareGetsNineZigzagLinesBeforeItsOutline) {
   } cases[] = {{"0", false}, {"180", false}, {"90", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
+    Doc().ClearSelection();
     while (Doc().ObjectCount > 0) Doc().DeleteObject(0);
     DeselectObjects(Doc());
     AddRow(1);
@@ -122,17 +123,33 @@ TEST_F(FillTest, RingIsHatchedBetweenItsOutlinesAndRefillReplacesTheLines) {
   EXPECT_DOUBLE_EQ(Doc().ObjectAt(0)->FillSpacing1(), 0);
 }
 
+// Too dense is refused before anything changes: more lines than the bound, or (regression:
+// a few nanometres took seconds an object) finer than a micrometre however few its lines.
 TEST_F(FillTest, TooDenseIsRefusedAndMissingLinesKeepTheSettings) {
-  AddRect(0, 0, 100000, 100000);
-  Select({0});
-  const std::string before = SavedBytes();
+  const struct {
+    const char* name;
+    double side;
+    const char* spacing;
+  } refused[] = {
+      {"past the line bound", 100000, "0.00001"},
+      {"finer than a micrometre", 1000, "0.0005"},
+  };
   testsupport::UiScript ui;
-  AnswerFill(ui, "0.00001", "0");
-  ui.ExpectMessageBox("Warning", "填充间距太小，填充线数超出上限，请加大填充间距！", IDOK);
-  Fill();
-  ui.Finish();
-  EXPECT_FALSE(Doc().CanUndo());
-  EXPECT_TRUE(SavedBytes() == before);
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.name);
+    Doc().ClearSelection();
+    while (Doc().ObjectCount > 0) Doc().DeleteObject(0);
+    AddRect(0, 0, row.side, row.side);
+    Select({0});
+    const std::string before = SavedBytes();
+    AnswerFill(ui, row.spacing, "0");
+    ui.ExpectMessageBox("Warning", "填充间距太小，填充线数超出上限，请加大填充间距！", IDOK);
+    Fill();
+    ui.Finish();
+    EXPECT_FALSE(Doc().CanUndo());
+    EXPECT_TRUE(SavedBytes() == before);
+    EXPECT_EQ(Doc().ObjectAt(0)->SegmentCount, 1);
+  }
 
   AnswerFill(ui, "200", "0");  // wider than the square: no line
   Fill();
@@ -141,20 +158,6 @@ TEST_F(FillTest, TooDenseIsRefusedAndMissingLinesKeepTheSettings) {
   EXPECT_DOUBLE_EQ(Doc().ObjectAt(0)->FillSpacing1(), 200000);
   EXPECT_EQ(Selection(), (std::vector<int>{0}));
   ui.Finish();
-}
-
-// Regression: a spacing of a few nanometres took seconds for each object. Finer than a
-// micrometre is refused as too dense even where its lines would be few.
-TEST_F(FillTest, FillFinerThanAMicrometreIsRefused) {
-  AddRect(0, 0, 1000, 1000);
-  Select({0});
-  testsupport::UiScript ui;
-  AnswerFill(ui, "0.0005", "0");
-  ui.ExpectMessageBox("Warning", "填充间距太小，填充线数超出上限，请加大填充间距！", IDOK);
-  Fill();
-  ui.Finish();
-  EXPECT_FALSE(Doc().CanUndo());
-  EXPECT_EQ(Doc().ObjectAt(0)->SegmentCount, 1);
 }
 
 TEST_F(FillTest, FillOfATextObjectOpensItsEditDialog) {
