@@ -130,6 +130,13 @@ void MarkGalvoDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direct
 
 }  // namespace
 
+// The galvo axis of the motion goes out as y of OutputGalvoRaw, x held at 0.
+void engine::ContinuousOutputCodes(std::int32_t x, std::int32_t y, std::int64_t& ox,
+                                   std::int64_t& oy) {
+  ox = 0, oy = ToContinuous(x, y).y;
+  if (CvCtrlFlag & 2) std::swap(ox, oy);
+}
+
 void OutputGalvoRaw(std::int32_t x, std::int32_t y) {
   if (CvCtrlFlag & 2) std::swap(x, y);
   const HardwareLibrary library = ActiveLaserSource().Library();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class CObjectData;
 
@@ -29,5 +31,13 @@ std::int64_t TickPulseTotal(const CObjectData& object, std::int64_t ticks);
 void ApplyFrame(CObjectData& piece, const double (&frame)[3][3]);
 // Shifts the piece along the drum axis by offX (drum X) or offY (drum Y).
 void ShiftAlongDrum(CObjectData& piece, double offX, double offY);
+
+// One piece where a run puts it out, with the axis turn (pulses) due before it, if any;
+// false ends the walk over the pieces.
+using PieceVisit = std::function<bool(CObjectData& piece, std::optional<std::int64_t> turn)>;
+// Builds a graduation scale tick by tick in object (a scratch copy: its curves are
+// replaced), each in the object's frame and shifted by offX or offY along the drum, the
+// turn before every tick but the first one tick angle of whole pulses.
+void ForEachTick(CObjectData& object, double offX, double offY, const PieceVisit& visit);
 
 }  // namespace curved

@@ -3,8 +3,10 @@
 // one character at a time with an axis turn between characters, graduations tick by tick.
 // The smart run chooses that per object, and marks what does not fit the field in the
 // continuous motion.
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "document/field_size.h"
 #include "document/geometry.h"
@@ -77,6 +79,79 @@ void ReportUnbuiltText(const CObjectData& object, std::int32_t index) {
   marking_ui::ShowMessageBox(text.c_str(), "标刻");
 }
 
+// A whole object's copy moved so its box is centred under the lens along the drum.
+void CentreAlongDrum(CObjectData& s) {
+  const DBOX b = s.Box;
+  if (curved::DrumAxisIsY())
+    s.MoveBy(b.x0, static_cast<double>(ScanHalf()) - (b.y1 - b.y0) / 2, true);
+  else
+    s.MoveBy(static_cast<double>(ScanHalf()) - (b.x1 - b.x0) / 2, b.y0, true);
+}
+
+// Where the pieces of an object go: each is generated alone in the object's frame and
+// shifted along the drum by the offset that centres the letter "A" under the lens.
+struct PiecePlace {
+  double frame[3][3];
+  DBOX a;
+  double offX = 0, offY = 0;
+};
+
+// Generates the letter "A" into piece (a copy of the object) and takes the pieces' place
+// from it; false when the font gives no "A".
+bool PlacePieces(CObjectData& piece, PiecePlace& place) {
+  std::copy(&piece.Matrix[0][0], &piece.Matrix[0][0] + 9, &place.frame[0][0]);
+  if (!GenerateInFrame(piece, "A", place.frame)) return false;
+  const DBOX& a = place.a = piece.Box;
+  place.offX = ScanSizeXUm / 2 - (a.x0 + a.x1) / 2;
+  place.offY = ScanSizeYUm / 2 - (a.y0 + a.y1) / 2;
+  return true;
+}
+
+// Each character is generated alone, so all stand at the letter "A"'s place; between two
+// the axis turns by their distance along the text, scaled by kc (spaces add theirs without
+// marking).
+void ForEachCharacter(const AnsiString& text, CObjectData& s, const PiecePlace& place,
+                      double kc, const curved::PieceVisit& visit) {
+  const double halfA = (place.a.x1 - place.a.x0) / 2;
+  const double spacing = s.CharSpacing * 1000;
+  double prev = 0;
+  std::int64_t acc = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool first = i == 0;
+    const std::size_t length =
+        static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size() ? 2 : 1;
+    const AnsiString character = text.substr(i, length);
+    i += length;
+    const bool blank = character == " " || !GenerateInFrame(s, character, place.frame);
+    const double half = blank ? halfA : (s.Box.x1 - s.Box.x0) / 2;
+    if (MonoSpaceFlag) {
+      acc = TruncToInt(spacing + halfA + halfA + static_cast<double>(acc));
+    } else {
+      acc = TruncToInt(spacing + prev + half + static_cast<double>(acc));
+      prev = half;
+    }
+    if (blank) continue;
+    curved::ShiftAlongDrum(s, place.offX, place.offY);
+    std::optional<std::int64_t> turn;
+    if (!first) {
+      const auto n = static_cast<std::int64_t>(std::trunc(
+          static_cast<double>(acc * PlsPerMM / 1000) * kc));
+      if (n != 0) turn = n;
+    }
+    acc = 0;
+    if (!visit(s, turn)) break;
+  }
+}
+
+// The object's text or graduation ticks in piece, one at a time where the run puts them.
+void ForEachPiece(const CObjectData& object, CObjectData& piece, const PiecePlace& place,
+                  double kc, const curved::PieceVisit& visit) {
+  if (object.Kind == okGraduation)
+    curved::ForEachTick(piece, place.offX, place.offY, visit);
+  else
+    ForEachCharacter(SourceText(object), piece, place, kc, visit);
+}
+
 // Globals a run changes for itself come back on every way out, with the laser off.
 struct RunState {
   BYTE markType = MarkType;
@@ -126,13 +201,8 @@ class CurvedRun {
   void MarkWhole(const CObjectData& object, double k) {
     curved::TurnAxisTo(AxisTarget(DrumCoordinate(object.Box), k));
     scratch_ = std::make_unique<CObjectData>(object);
-    CObjectData& s = *scratch_;
-    const DBOX b = s.Box;
-    if (curved::DrumAxisIsY())
-      s.MoveBy(b.x0, static_cast<double>(ScanHalf()) - (b.y1 - b.y0) / 2, true);
-    else
-      s.MoveBy(static_cast<double>(ScanHalf()) - (b.x1 - b.x0) / 2, b.y0, true);
-    engine_.MarkObject(&s, progress_);
+    CentreAlongDrum(*scratch_);
+    engine_.MarkObject(scratch_.get(), progress_);
   }
 
   // The object marked where it stands, its curves in the continuous motion.
@@ -144,66 +214,24 @@ class CurvedRun {
   bool MarkPieces(const CObjectData& object, std::int32_t index, bool fromStartAngle, double k) {
     FontFileScope fonts;
     scratch_ = std::make_unique<CObjectData>(object);
-    CObjectData& s = *scratch_;
-    double frame[3][3];
-    std::copy(&s.Matrix[0][0], &s.Matrix[0][0] + 9, &frame[0][0]);
-    if (!GenerateInFrame(s, "A", frame)) {
+    PiecePlace place;
+    if (!PlacePieces(*scratch_, place)) {
       ReportUnbuiltText(object, index);
       return false;
     }
-    const DBOX a = s.Box;
     if (fromStartAngle)
       curved::TurnAxisTo(
           static_cast<std::int64_t>(std::trunc(PlsNum * object.AxisStartAngle() * (1.0 / 360))));
     else
-      curved::TurnAxisTo(AxisTarget(DrumCoordinate(a), k));
-    const double offX = ScanSizeXUm / 2 - (a.x0 + a.x1) / 2;
-    const double offY = ScanSizeYUm / 2 - (a.y0 + a.y1) / 2;
-    if (object.Kind == okGraduation)
-      engine_.MarkGraduation(&s, progress_, offX, offY);
-    else
-      MarkCharacters(SourceText(object), frame, (a.x1 - a.x0) / 2, factor_(object.CvMoreColSpace),
-                     offX, offY);
+      curved::TurnAxisTo(AxisTarget(DrumCoordinate(place.a), k));
+    ForEachPiece(object, *scratch_, place, factor_(object.CvMoreColSpace),
+                 [this](CObjectData& piece, std::optional<std::int64_t> turn) {
+                   return engine_.MarkPiece(piece, turn, progress_);
+                 });
     return true;
   }
 
  private:
-  // Each character is generated alone, so all stand at the letter "A"'s place; between two
-  // the axis turns by their distance along the text (spaces add theirs without marking).
-  void MarkCharacters(const AnsiString& text, const double (&frame)[3][3], double halfA,
-                      double kc, double offX, double offY) {
-    CObjectData& s = *scratch_;
-    const double spacing = s.CharSpacing * 1000;
-    double prev = 0;
-    std::int64_t acc = 0;
-    for (std::size_t i = 0; i < text.size();) {
-      const bool first = i == 0;
-      const std::size_t length =
-          static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size() ? 2 : 1;
-      const AnsiString character = text.substr(i, length);
-      i += length;
-      const bool blank = character == " " || !GenerateInFrame(s, character, frame);
-      const double half = blank ? halfA : (s.Box.x1 - s.Box.x0) / 2;
-      if (MonoSpaceFlag) {
-        acc = TruncToInt(spacing + halfA + halfA + static_cast<double>(acc));
-      } else {
-        acc = TruncToInt(spacing + prev + half + static_cast<double>(acc));
-        prev = half;
-      }
-      if (blank) continue;
-      curved::ShiftAlongDrum(s, offX, offY);
-      if (!first) {
-        const auto n = static_cast<std::int64_t>(std::trunc(
-            static_cast<double>(acc * PlsPerMM / 1000) * kc));
-        if (n != 0) curved::TurnAxisBy(n);
-      }
-      acc = 0;
-      engine_.MarkObject(&s, progress_);
-      engine_.Run().PumpMessages();
-      if (engine_.Run().StopRequested()) break;
-    }
-  }
-
   CLayerMark& engine_;
   double (*factor_)(double);
   std::unique_ptr<CObjectData> scratch_;
@@ -244,6 +272,46 @@ int SmartMode(const CObjectData& o) {
   return IsVariableText(o) || o.Kind == okGraduation ? 1 : 2;
 }
 
+// The zero offsets are added to every point the runs write: with one set, a point placed
+// inside the field may still leave the mirrors' codes, and the output would hold it at the
+// rail with the laser on. The checks place the object (or each of its pieces) as the run
+// does and test the points it would put out.
+bool WholeLeavesCodes(const CObjectData& object, bool continuous) {
+  CObjectData placed(object);
+  CentreAlongDrum(placed);
+  return engine::CurvesLeaveCodes(placed, continuous);
+}
+
+bool PiecesLeaveCodes(const CObjectData& object, bool continuous) {
+  FontFileScope fonts;
+  CObjectData piece(object);
+  PiecePlace place;
+  if (!PlacePieces(piece, place)) return false;  // the run stops there, with its message
+  bool leaves = false;
+  ForEachPiece(object, piece, place, 1.0, [&](CObjectData& p, std::optional<std::int64_t>) {
+    leaves = engine::CurvesLeaveCodes(p, continuous);
+    return !leaves;
+  });
+  return leaves;
+}
+
+bool IndexedCannotMark(const CObjectData& o) {
+  if (BeyondIndexedReach(o)) return true;
+  if (!engine::OffsetsUsed()) return false;
+  const bool continuous = MarkType == 3;
+  return IndexedInPieces(o) ? PiecesLeaveCodes(o, continuous) : WholeLeavesCodes(o, continuous);
+}
+
+bool SmartOffsetLeavesCodes(const CObjectData& o) {
+  if (!engine::OffsetsUsed()) return false;
+  switch (SmartMode(o)) {
+    case 2: return WholeLeavesCodes(o, false);
+    case 1: return PiecesLeaveCodes(o, false);
+    case 0: return engine::CurvesLeaveCodes(o, true);
+    default: return false;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -270,7 +338,7 @@ void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(dou
 }  // namespace
 
 std::int64_t CLayerMark::MarkDocumentIndexed(CLayData* document) {
-  if (!document || RefuseObjects(document, &BeyondIndexedReach)) return 0;
+  if (!document || RefuseObjects(document, &IndexedCannotMark)) return 0;
   RunOverObjects(*this, *document, &IndexedFactor,
                  [](CurvedRun& run, const RunState&, CObjectData& o, std::int32_t i) {
                    const double k = IndexedFactor(o.CvAngle);
@@ -282,7 +350,7 @@ std::int64_t CLayerMark::MarkDocumentIndexed(CLayData* document) {
 }
 
 std::int64_t CLayerMark::MarkDocumentSmart(CLayData* document) {
-  if (!document) return 0;
+  if (!document || RefuseObjects(document, &SmartOffsetLeavesCodes)) return 0;
   RunOverObjects(*this, *document, &SmartFactor,
                  [](CurvedRun& run, const RunState& state, CObjectData& o, std::int32_t i) {
                    MarkType = state.markType;

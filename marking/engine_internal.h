@@ -7,6 +7,7 @@
 
 class CLayData;
 class CLayerMark;
+class CObjectData;
 class RunObserver;
 
 namespace engine {
@@ -34,6 +35,15 @@ std::int64_t CounterNow();
 
 // The curves of the markable objects: a run's progress total.
 std::int32_t ProgressTotal(const CLayData& document);
+
+// True when a zero offset is set.
+bool OffsetsUsed();
+// With the zero offsets added, true when a point the direct walks put out for the object's
+// curves (with continuous: the continuous motion's) leaves the mirrors' code space, where
+// the output would hold it at the rail.
+bool CurvesLeaveCodes(const CObjectData& object, bool continuous);
+// The mirror codes the continuous motion writes at engine point (x, y), offsets not added.
+void ContinuousOutputCodes(std::int32_t x, std::int32_t y, std::int64_t& ox, std::int64_t& oy);
 
 // Parks the beam after a run: the rotary centre in continuous mode, else home or origin.
 void ParkBeam(CLayerMark& engine);

@@ -92,9 +92,16 @@ bool RunsLeaveCodes(const CObjectData& o) {
   return false;
 }
 
-// The curves' points as the direct walks correct them; an ellipse or arc by the corners of
-// its box. Steps between two points stay between their corrections.
-bool CurvesLeaveCodes(const CObjectData& o) {
+}  // namespace
+
+namespace engine {
+
+bool OffsetsUsed() { return zero_x != 0 || zero_y != 0; }
+
+// The curves' points as the direct walks correct them (or as the continuous motion writes
+// them); an ellipse or arc by the corners of its box. Steps between two points stay
+// between their outputs.
+bool CurvesLeaveCodes(const CObjectData& o, bool continuous) {
   std::int32_t n = 0;
   for (const SSegmentVector* c = o.FirstSegment; c && n < o.SegmentCount; c = c->Next, ++n) {
     if (FillFilterSkips(o, *c)) continue;
@@ -109,22 +116,30 @@ bool CurvesLeaveCodes(const CObjectData& o) {
     }
     const double* points = corners.empty() ? p.data() : corners.data();
     for (std::size_t i = 0; i < count; ++i) {
-      double x = engine::EngineX(points[2 * i]), y = engine::EngineY(points[2 * i + 1]);
-      ApplyFieldCorrection(x, y);
+      double x = EngineX(points[2 * i]), y = EngineY(points[2 * i + 1]);
+      if (continuous) {
+        std::int64_t ox = 0, oy = 0;
+        ContinuousOutputCodes(EngineCode(x), EngineCode(y), ox, oy);
+        x = static_cast<double>(ox), y = static_cast<double>(oy);
+      } else {
+        ApplyFieldCorrection(x, y);
+      }
       if (OffsetLeavesCodes(x, y)) return true;
     }
   }
   return false;
 }
 
-bool OffsetsUsed() { return zero_x != 0 || zero_y != 0; }
+}  // namespace engine
+
+namespace {
 
 bool LeavesFieldOrCodes(const CObjectData& o) {
-  return LeavesTheField(o) || (OffsetsUsed() && CurvesLeaveCodes(o));
+  return LeavesTheField(o) || (engine::OffsetsUsed() && engine::CurvesLeaveCodes(o, false));
 }
 
 bool StepListsLeaveFieldOrCodes(const CObjectData& o) {
-  return LeavesTheField(o) || (OffsetsUsed() && RunsLeaveCodes(o));
+  return LeavesTheField(o) || (engine::OffsetsUsed() && RunsLeaveCodes(o));
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "document/tick_labels.h"  // D2POINT
@@ -97,6 +98,9 @@ class CLayerMark {
  private:
   friend class CurvedRun;
   void BeamFromGalvo();
+  // A piece of a curved run under the lens: the axis turn due before it, the piece marked,
+  // the window messages; false when a stop is asked.
+  bool MarkPiece(CObjectData& piece, std::optional<std::int64_t> turn, std::int32_t& progress);
   RunObserver& Run() const { return Observer ? *Observer : PlainRunObserver(); }
   void StartProgress(const CLayData& document);
   // A written point to the preview.

@@ -374,6 +374,133 @@ TEST_F(CurvedMarking, IndexedRunRefusesWhatTheLensCannotReach) {
   ExpectEndedAtRest();
 }
 
+// Regression: with a zero offset, an indexed or smart job whose points the offset pushed past
+// the mirrors' codes was marked with the outputs held at the rail. Both runs check every
+// point where they place it (a whole object centred along the drum, each character or tick
+// at the letter "A"'s place, the continuous motion in place) and refuse before any output.
+TEST_F(CurvedMarking, ZeroOffsetPushingAJobOffTheCodesRefusesTheRun) {
+  enum Piece { kWhole, kSerial, kScale, kInPlace };
+  struct Case {
+    const char* name;
+    bool smart;
+    Piece piece;
+    int zeroX, zeroY;
+    // Off the codes with the offset, then inside: the place across the drum, and along it the
+    // place of a text or scale, the length of a whole object.
+    double along, across;
+    double alongInside, acrossInside;
+  };
+  // With zero_y 20000 a point across the drum leaves the codes past document 29150; along
+  // the drum the run places the object itself, so only its length there counts.
+  const Case cases[] = {
+      {"indexed whole, too long along the drum for zero_x", false, kWhole, 20000, 0, 30000, 5000,
+       20000, 5000},
+      {"indexed whole across", false, kWhole, 0, 20000, 2000, 30000, 2000, 20000},
+      {"indexed serial by character", false, kSerial, 0, 20000, 20000, 30000, 80000, 20000},
+      {"indexed graduation by tick", false, kScale, 0, 20000, 1000, 30000, 80000, 2000},
+      {"smart whole", true, kWhole, 20000, 0, 30000, 5000, 20000, 5000},
+      {"smart serial by character", true, kSerial, 0, 20000, 20000, 30000, 80000, 20000},
+      {"smart graduation by tick", true, kScale, 0, 20000, 1000, 30000, 80000, 2000},
+      {"smart continuous in place", true, kInPlace, 0, 20000, 0, 30000, 0, 20000},
+  };
+  auto addObject = [](CLayData& doc, const Case& c, double along, double across) {
+    CObjectData* o = nullptr;
+    switch (c.piece) {
+      case kWhole: {
+        o = doc.ObjectAt(doc.AddObject(0, 0, 1, nullptr));
+        const double line[] = {0, 0, along, 0, along, 500};
+        o->AddSegment(META_POLYLINE, 3, line, 1);
+        // At the far end of the field: only where the run centres it is it inside the codes.
+        o->MoveBy(109000 - along, across, true);
+        o->AxisMode = 2;
+        break;
+      }
+      case kSerial:
+        o = &AddText(doc, okSerialText, "A1B", along, across);
+        o->CvMoreColSpace = 100;
+        o->AxisMode = 1;
+        break;
+      case kScale:
+        o = doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
+        o->Kind = okGraduation;
+        o->GradTickCount = 5;
+        o->GradRadius = 10;
+        o->TextHeight = 1.0;
+        EXPECT_TRUE(GenerateCurvesSafely(*o, ""));
+        o->MoveBy(along, across, true);
+        o->AxisMode = 1;
+        break;
+      case kInPlace:
+        AddWideLineInContinuousMotion(doc);
+        o = doc.Head;
+        o->MoveBy(0, across, true);
+        o->AxisMode = 0;
+        break;
+    }
+    o->UpdateBounds();
+  };
+  auto run = [this](const Case& c, CLayData& doc) {
+    MarkType = c.smart ? 4 : 2;
+    MarkRefused = false;
+    c.smart ? engine->MarkDocumentSmart(&doc) : engine->MarkDocumentIndexed(&doc);
+  };
+  // The points written with the laser on.
+  auto marked = [] {
+    std::vector<testsupport::GalvoXY> on;
+    bool laser = false;
+    for (const auto& e : Events()) {
+      if (e.kind == HwKind::LaserOn) laser = true;
+      if (e.kind == HwKind::LaserOff) laser = false;
+      if (laser && e.kind == HwKind::GalvoPoint) on.push_back({e.x, e.y});
+    }
+    return on;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zero_x = c.zeroX, zero_y = c.zeroY;
+    Clear();
+    {
+      CLayData doc;
+      addObject(doc, c, c.along, c.across);
+      auto ui = MakeUiScript();
+      ui->ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 1", IDOK);
+      run(c, doc);
+      EXPECT_TRUE(MarkRefused);
+      EXPECT_TRUE(Events().empty());  // no mirror, laser or axis output at all
+      EXPECT_EQ(LaserIsOn, 0);
+      EXPECT_EQ(Posi, 0);
+    }
+    // Inside the codes it marks as without the offset, shifted by it, never at a rail.
+    std::vector<testsupport::GalvoXY> plain;
+    Texts plainSteps;
+    for (bool offset : {false, true}) {
+      zero_x = offset ? c.zeroX : 0, zero_y = offset ? c.zeroY : 0;
+      Clear();
+      CLayData doc;
+      addObject(doc, c, c.alongInside, c.acrossInside);
+      run(c, doc);
+      EXPECT_FALSE(MarkRefused);
+      const auto on = marked();
+      ASSERT_FALSE(on.empty());
+      if (!offset) {
+        plain = on, plainSteps = Steps();
+        continue;
+      }
+      EXPECT_EQ(Steps(), plainSteps);
+      ASSERT_EQ(on.size(), plain.size());
+      for (std::size_t i = 0; i < on.size(); ++i)
+        ASSERT_EQ(on[i], (testsupport::GalvoXY{plain[i].x + c.zeroX, plain[i].y + c.zeroY})) << i;
+      for (const auto& p : testsupport::GalvoPoints(Events())) {
+        ASSERT_TRUE(p.x > kGalvoCodeMin && p.x < kGalvoCodeMax) << p.x;
+        ASSERT_TRUE(p.y > kGalvoCodeMin && p.y < kGalvoCodeMax) << p.y;
+      }
+      EXPECT_EQ(LaserIsOn, 0);
+      EXPECT_EQ(Posi, 0);
+    }
+  }
+  zero_x = zero_y = 0;
+}
+
 // The mirrors go to the centre at the end of a curved run only when position_zero is 1;
 // otherwise they stay where the last mark left them. The laser is off either way.
 TEST_F(CurvedMarking, RunEndParksTheMirrorsOnlyWithPositionZero) {
