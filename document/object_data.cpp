@@ -5,6 +5,10 @@
 #include <mutex>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "document/alloc_failure.h"
 #include "document/engine_hooks.h"
 
@@ -311,6 +315,51 @@ std::int32_t CObjectData::AddTwoPointLines(const double* lines, std::size_t coun
   return SegmentCount - 1;
 }
 
+namespace {
+
+// A box as two pairs, its low corner and its high corner, for the loop below: written as
+// four std::min / std::max the running box became a chain of shuffles that cost more than
+// writing the curve. Each pair operation gives what std::min / std::max give coordinate by
+// coordinate, bit for bit (NaN and signed zeros too).
+#if defined(__SSE2__)
+struct BoxPairs {
+  __m128d low, high;
+  explicit BoxPairs(const DBOX& box)
+      : low(_mm_loadu_pd(&box.x0)), high(_mm_loadu_pd(&box.x1)) {}
+  // The box of the segment from p[0], p[1] to p[2], p[3].
+  static BoxPairs OfLine(const double* p) {
+    const __m128d a = _mm_loadu_pd(p), b = _mm_loadu_pd(p + 2);
+    // MINPD and MAXPD give their second operand unless the first is less (greater): as
+    // std::min(a, b) and std::max(a, b) give a unless b is less (greater).
+    return BoxPairs(_mm_min_pd(b, a), _mm_max_pd(b, a));
+  }
+  void Include(const BoxPairs& other) {
+    low = _mm_min_pd(other.low, low);
+    high = _mm_max_pd(other.high, high);
+  }
+  void StoreTo(DBOX& box) const {
+    _mm_storeu_pd(&box.x0, low);
+    _mm_storeu_pd(&box.x1, high);
+  }
+
+ private:
+  BoxPairs(__m128d l, __m128d h) : low(l), high(h) {}
+};
+#else
+struct BoxPairs {
+  DBOX box;
+  explicit BoxPairs(const DBOX& b) : box(b) {}
+  static BoxPairs OfLine(const double* p) {
+    return BoxPairs(DBOX(std::min(p[0], p[2]), std::min(p[1], p[3]), std::max(p[0], p[2]),
+                         std::max(p[1], p[3])));
+  }
+  void Include(const BoxPairs& other) { box.Include(other.box); }
+  void StoreTo(DBOX& b) const { b = box; }
+};
+#endif
+
+}  // namespace
+
 // What AddTwoPointLine gives line by line, in one loop: each curve is written once, linked to
 // the one before it, and the object's box is kept in registers; the list, the count and the
 // box are stored whenever the arena is asked for room, so a failure there leaves the curves
@@ -319,20 +368,21 @@ void CObjectData::AddTwoPointRun(const double* lines, std::size_t count, std::ui
   const double* const end = lines + 4 * count;
   SSegmentVector* last = FirstSegment ? LastSegment : nullptr;
   std::int32_t n = SegmentCount;
-  DBOX box = Box;
+  BoxPairs box(Box);
   char* room = nullptr;  // arena room taken for this batch and not yet used
   std::size_t roomLeft = 0;
   const auto store = [&] {
     if (last) last->Next = nullptr;
     LastSegment = last;
     SegmentCount = n;
-    Box = box;
+    box.StoreTo(Box);
   };
   for (const double* p = lines; p != end; p += 4) {
     // Read before the curve is made: the compiler then knows the curve's defaults are
     // overwritten, not read back through p, and does not write them.
     const double x0 = p[0], y0 = p[1], x1 = p[2], y1 = p[3];
     if (x0 == x1 && y0 == y1) continue;  // one point: never kept
+    const BoxPairs lineBox = BoxPairs::OfLine(p);
     void* place;
     if (freeCurves_) {
       place = freeCurves_;
@@ -355,17 +405,15 @@ void CObjectData::AddTwoPointRun(const double* lines, std::size_t count, std::ui
     curve->Points.ResizeForOverwrite(4);
     double* const points = curve->Points.data();
     points[0] = x0, points[1] = y0, points[2] = x1, points[3] = y1;
-    const DBOX lineBox(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
-    curve->Box = lineBox;
+    lineBox.StoreTo(curve->Box);
     if (last)
       last->Next = curve;
     else
       FirstSegment = curve;
     last = curve;
-    if (n++ == 0)
-      box = lineBox;
-    else
-      box.Include(lineBox);
+    // The first line's box taken onto itself stays as it is.
+    if (n++ == 0) box = lineBox;
+    box.Include(lineBox);
   }
   // Lines found single after the room was taken leave its end unused.
   if (roomLeft) curveArena_.GiveBack(roomLeft * kNodeBytes);

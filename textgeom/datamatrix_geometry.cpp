@@ -85,10 +85,9 @@ class SymbolRuns {
     for (int x = 0; x < columns; ++x) {
       const char* column = m[x];
       const char* before = x > 0 ? m[x - 1] : nullptr;
-      for (int y = 0; y < rows; ++y) {
-        if (column[y] != '0') Extend(runs_, runStart_.back(), y);
-        if (before && column[y] == '1' && before[y] == '1') Extend(seams_, seamStart_.back(), y);
-      }
+      AddRuns(runs_, rows, [&](int y) { return column[y] != '0'; });
+      if (before)
+        AddRuns(seams_, rows, [&](int y) { return column[y] == '1' && before[y] == '1'; });
       runStart_.push_back(runs_.size()), seamStart_.push_back(seams_.size());
     }
   }
@@ -115,12 +114,23 @@ class SymbolRuns {
   std::size_t SeamCount(int x) const { return seamStart_[x + 1] - seamStart_[x]; }
 
  private:
-  // Module y is dark: it joins the column's last run when that ends just above it.
-  static void Extend(ModuleRuns& runs, std::size_t columnStart, int y) {
-    if (runs.size() > columnStart && runs.back().Last == y - 1)
-      runs.back().Last = static_cast<std::int16_t>(y);
-    else
-      runs.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(y)});
+  // The runs of rows modules where dark(y) holds, first to last. The modules of a symbol
+  // are as good as random, so no branch asks whether one is dark: each module writes its
+  // run's ends into places that are kept only when it starts or continues a run.
+  template <class Dark>
+  static void AddRuns(ModuleRuns& runs, int rows, const Dark& dark) {
+    constexpr std::size_t kMost = datamatrix::kMatrixRows / 2 + 1, kSpare = kMost;
+    ModuleRun found[kMost + 1];
+    std::size_t count = 0;
+    bool previous = false;
+    for (int y = 0; y < rows; ++y) {
+      const bool d = dark(y);
+      found[count].First = static_cast<std::int16_t>(y);  // kept when a run starts here
+      count += d & !previous;
+      found[d ? count - 1 : kSpare].Last = static_cast<std::int16_t>(y);
+      previous = d;
+    }
+    runs.insert(runs.end(), found, found + count);
   }
 
   ModuleRuns runs_, seams_;

@@ -236,6 +236,10 @@ TEST_F(TwoPointBatch, GivesTheCurvesOfOneLineAtATime) {
       lines.insert(lines.end(), {x, y, x, y});
     else if (i % 89 == 3)
       lines.insert(lines.end(), {nan, y, x, y + 1});
+    else if (i % 83 == 11)
+      lines.insert(lines.end(), {x, y, nan, nan});
+    else if (i % 79 == 13)
+      lines.insert(lines.end(), {-0.0, 0.0, 0.0, -1.0});
     else if (i % 2)
       lines.insert(lines.end(), {x, y, x + 3, y - 2});
     else
@@ -254,6 +258,9 @@ TEST_F(TwoPointBatch, GivesTheCurvesOfOneLineAtATime) {
   batched.ClearSegments(), single.ClearSegments();
   freedBatched.clear(), freedSingle.clear();
   Add(std::vector<double>(lines.begin(), lines.begin() + 4 * 700));
+  // Signed zeros keep the sign the one-at-a-time box keeps, the first line's too.
+  batched.ClearSegments(), single.ClearSegments();
+  Add({-0.0, 0.0, 0.0, 1.0, 0.0, -0.0, -0.0, 2.0, 0.0, 0.0, -0.0, -0.0});
 }
 
 }  // namespace
