@@ -127,6 +127,14 @@ void NewDocument() {
   form.FitView();
 }
 
+// File > Import of the file into a new document, its dialogs answered by answers.
+void ImportIntoNewDocument(const std::string& path, Answers& answers) {
+  TMainForm& form = Form();
+  NewDocument();
+  answers.file = path;
+  form.mnuFileImportClick(&form);
+}
+
 // File > Import of the DXF (argument: curves) against its reader alone into an object.
 void BM_ImportBulgedDxf(benchmark::State& state) {
   const std::string path = BulgedDxf(static_cast<int>(state.range(0)));
@@ -182,11 +190,9 @@ std::uint32_t PictureHash(TMainForm& form, double* inked = nullptr) {
 void BM_RepaintBulgedDxf(benchmark::State& state) {
   const std::string path = BulgedDxf(static_cast<int>(state.range(0)));
   TMainForm& form = Form();
-  NewDocument();
   {
     Answers answers;
-    answers.file = path;
-    form.mnuFileImportClick(&form);
+    ImportIntoNewDocument(path, answers);
   }
   if (ActiveDocument->ObjectCount != 1) return state.SkipWithError("nothing imported");
   for (auto _ : state) form.pboxLayer->Repaint();
@@ -203,10 +209,8 @@ void BM_SecondF5OnBulgedDxf(benchmark::State& state) {
   TMainForm& form = Form();
   double first = 0, second = 0, rssFirst = 0, rssSecond = 0;
   for (auto _ : state) {
-    NewDocument();
     Answers answers;
-    answers.file = path;
-    form.mnuFileImportClick(&form);
+    ImportIntoNewDocument(path, answers);
     Clock::time_point start = Clock::now();
     form.mnuMarkTestClick(&form);
     first = Seconds(start);
@@ -351,10 +355,8 @@ std::uint32_t FileHash(const std::string& path) {
 void BM_FirstEditsOnBulgedDxf(benchmark::State& state, Edit edit) {
   const std::string path = BulgedDxf(static_cast<int>(state.range(0)));
   TMainForm& form = Form();
-  NewDocument();
   PenAnswer answers;
-  answers.file = path;
-  form.mnuFileImportClick(&form);
+  ImportIntoNewDocument(path, answers);
   Application->ProcessMessages();
   if (ActiveDocument->ObjectCount != 1 || ActiveDocument->SelectedCount != 1)
     return state.SkipWithError("nothing imported and selected");
