@@ -42,6 +42,7 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+using benchmemory::MinorFaults;
 using benchmemory::ResidentMB;
 
 // Answers the import's file dialog with the chosen file and the marking-run dialog at once
@@ -203,11 +204,12 @@ void BM_RepaintBulgedDxf(benchmark::State& state) {
 BENCHMARK(BM_RepaintBulgedDxf)->Arg(800000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // F5 twice on the imported DXF, each until the marking-run dialog shows; the time is the
-// second's, the counters both and the resident memory after each.
+// second's, the counters both, the resident memory after each and the page faults of the
+// second.
 void BM_SecondF5OnBulgedDxf(benchmark::State& state) {
   const std::string path = BulgedDxf(static_cast<int>(state.range(0)));
   TMainForm& form = Form();
-  double first = 0, second = 0, rssFirst = 0, rssSecond = 0;
+  double first = 0, second = 0, rssFirst = 0, rssSecond = 0, faultsSecond = 0;
   for (auto _ : state) {
     Answers answers;
     ImportIntoNewDocument(path, answers);
@@ -215,9 +217,11 @@ void BM_SecondF5OnBulgedDxf(benchmark::State& state) {
     form.mnuMarkTestClick(&form);
     first = Seconds(start);
     rssFirst = ResidentMB();
+    const double faults = MinorFaults();
     start = Clock::now();
     form.mnuMarkTestClick(&form);
     second = Seconds(start);
+    faultsSecond = MinorFaults() - faults;
     rssSecond = ResidentMB();
     state.SetIterationTime(second);
     if (answers.dialogs != 2) state.SkipWithError("the marking-run dialog did not show twice");
@@ -227,6 +231,7 @@ void BM_SecondF5OnBulgedDxf(benchmark::State& state) {
   state.counters["second_s"] = second;
   state.counters["rss_first_MB"] = rssFirst;
   state.counters["rss_second_MB"] = rssSecond;
+  state.counters["second_faults"] = faultsSecond;
   NewDocument();
 }
 BENCHMARK(BM_SecondF5OnBulgedDxf)
