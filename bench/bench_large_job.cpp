@@ -1,7 +1,9 @@
 // The operator's road through a large job in the window: File > Import of a large bulged DXF
 // (beside its reader alone), the repaint of it, F5 twice until the marking-run dialog would
 // show, F5 again and again on 1,000 hatched TrueType serial texts, and undo on a drawing of
-// many objects. The DXF is written at run time into the benchmark's temporary folder.
+// many objects, and the first edits after the import (a drag of the selection, the centring
+// menu command, a pen change from the pen list and from the properties dialog). The DXF is
+// written at run time into the benchmark's temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,9 +20,12 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/regeneration.h"
+#include "editing/align_handlers.h"
 #include "editing/import_commands.h"
+#include "editing/property_form.h"
 #include "editing/selection_handlers.h"
 #include "mainwindow/main_form.h"
+#include "markcontrol/hardware_tab.h"
 #include "markcontrol/mark_commands.h"
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
@@ -37,6 +42,7 @@ double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+using benchmemory::MinorFaults;
 using benchmemory::ResidentMB;
 
 // Answers the import's file dialog with the chosen file and the marking-run dialog at once
@@ -99,6 +105,9 @@ TMainForm& Form() {
     AttachImportCommands(*f);
     AttachSelectionCommands(*f);
     AttachMarkCommands(*f);
+    AttachAlignCommands(*f);
+    AttachPropertyCommands(*f);
+    AttachHardwareTab(*f);
     FieldWidthUm = FieldHeightUm = static_cast<int>(kField);
     UmPerCodeX = UmPerCodeY = kField / 65535;
     GalvoSpanX = GalvoSpanY = 32767;
@@ -117,6 +126,14 @@ void NewDocument() {
   ActiveDocument = new CLayData;
   ActiveDocument->View = form.LayerView;
   form.FitView();
+}
+
+// File > Import of the file into a new document, its dialogs answered by answers.
+void ImportIntoNewDocument(const std::string& path, Answers& answers) {
+  TMainForm& form = Form();
+  NewDocument();
+  answers.file = path;
+  form.mnuFileImportClick(&form);
 }
 
 // File > Import of the DXF (argument: curves) against its reader alone into an object.
@@ -154,52 +171,57 @@ void BM_ImportBulgedDxf(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportBulgedDxf)->Arg(800000)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
-// One repaint of the canvas with the imported drawing in the fitted view.
-void BM_RepaintBulgedDxf(benchmark::State& state) {
-  const std::string path = BulgedDxf(static_cast<int>(state.range(0)));
-  TMainForm& form = Form();
-  NewDocument();
-  {
-    Answers answers;
-    answers.file = path;
-    form.mnuFileImportClick(&form);
-  }
-  if (ActiveDocument->ObjectCount != 1) return state.SkipWithError("nothing imported");
-  for (auto _ : state) form.pboxLayer->Repaint();
-  // What the operator sees, as one number to compare between builds.
+// What the operator sees on the canvas, as one number to compare between builds.
+std::uint32_t PictureHash(TMainForm& form, double* inked = nullptr) {
   std::uint32_t hash = 2166136261u;
-  double inked = 0;
+  double count = 0;
   TCanvas* canvas = form.pboxLayer->Canvas;
   const TRect seen = form.pboxLayer->VisibleRect();
   for (int y = seen.Top; y < seen.Bottom; ++y)
     for (int x = seen.Left; x < seen.Right; ++x) {
       const TColor c = canvas->Pixels(x, y);
       hash = (hash ^ static_cast<std::uint32_t>(c)) * 16777619u;
-      inked += c != canvas->Pixels(seen.Left, seen.Top);
+      count += c != canvas->Pixels(seen.Left, seen.Top);
     }
-  state.counters["picture_hash"] = benchmark::Counter(hash % 1000000007u);
+  if (inked) *inked = count;
+  return hash % 1000000007u;
+}
+
+// One repaint of the canvas with the imported drawing in the fitted view.
+void BM_RepaintBulgedDxf(benchmark::State& state) {
+  const std::string path = BulgedDxf(static_cast<int>(state.range(0)));
+  TMainForm& form = Form();
+  {
+    Answers answers;
+    ImportIntoNewDocument(path, answers);
+  }
+  if (ActiveDocument->ObjectCount != 1) return state.SkipWithError("nothing imported");
+  for (auto _ : state) form.pboxLayer->Repaint();
+  double inked = 0;
+  state.counters["picture_hash"] = benchmark::Counter(PictureHash(form, &inked));
   state.counters["inked_pixels"] = inked;
 }
 BENCHMARK(BM_RepaintBulgedDxf)->Arg(800000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // F5 twice on the imported DXF, each until the marking-run dialog shows; the time is the
-// second's, the counters both and the resident memory after each.
+// second's, the counters both, the resident memory after each and the page faults of the
+// second.
 void BM_SecondF5OnBulgedDxf(benchmark::State& state) {
   const std::string path = BulgedDxf(static_cast<int>(state.range(0)));
   TMainForm& form = Form();
-  double first = 0, second = 0, rssFirst = 0, rssSecond = 0;
+  double first = 0, second = 0, rssFirst = 0, rssSecond = 0, faultsSecond = 0;
   for (auto _ : state) {
-    NewDocument();
     Answers answers;
-    answers.file = path;
-    form.mnuFileImportClick(&form);
+    ImportIntoNewDocument(path, answers);
     Clock::time_point start = Clock::now();
     form.mnuMarkTestClick(&form);
     first = Seconds(start);
     rssFirst = ResidentMB();
+    const double faults = MinorFaults();
     start = Clock::now();
     form.mnuMarkTestClick(&form);
     second = Seconds(start);
+    faultsSecond = MinorFaults() - faults;
     rssSecond = ResidentMB();
     state.SetIterationTime(second);
     if (answers.dialogs != 2) state.SkipWithError("the marking-run dialog did not show twice");
@@ -209,6 +231,7 @@ void BM_SecondF5OnBulgedDxf(benchmark::State& state) {
   state.counters["second_s"] = second;
   state.counters["rss_first_MB"] = rssFirst;
   state.counters["rss_second_MB"] = rssSecond;
+  state.counters["second_faults"] = faultsSecond;
   NewDocument();
 }
 BENCHMARK(BM_SecondF5OnBulgedDxf)
@@ -289,5 +312,110 @@ void BM_UndoOnObjects(benchmark::State& state) {
   NewDocument();
 }
 BENCHMARK(BM_UndoOnObjects)->Arg(8000)->Arg(65535)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The edits of the operator after the import, each through the window.
+enum class Edit { Drag, Centre, PenList, PenDialog };
+
+// Answers the properties dialog: the pen field set and applied, then OK.
+class PenAnswer : public Answers {
+ public:
+  int Show(vcl::UiRequest& r) override {
+    auto* dialog = r.kind == vcl::UiKind::ShowModal ? dynamic_cast<TfrmProperty*>(r.component) : nullptr;
+    if (!dialog) return Answers::Show(r);
+    dialog->leObjLayerNo->SetText(IntToStr(pen));
+    dialog->btApplyInfo->Click();
+    dialog->bitbtnOk->Click();
+    return mrOk;
+  }
+  int pen = 0;
+};
+
+// A drag of the selection's centre mark by dx canvas pixels, pressed, moved and released.
+void DragSelection(TMainForm& form, int dx) {
+  const int cx = static_cast<int>(form.SelBoxPx[0] + form.SelBoxPx[2]) / 2;
+  const int cy = static_cast<int>(form.SelBoxPx[1] + form.SelBoxPx[3]) / 2;
+  CurrentTool = tcArrow;
+  DragState = dsIdle;
+  form.pboxLayer->MouseMove(TShiftState(), cx, cy);
+  form.pboxLayer->MouseDown(mbLeft, TShiftState{ssLeft}, cx, cy);
+  form.pboxLayer->MouseMove(TShiftState{ssLeft}, cx + dx, cy);
+  form.pboxLayer->MouseUp(mbLeft, TShiftState(), cx + dx, cy);
+}
+
+// FNV-1a of a file's bytes (the undo snapshot), to compare between builds.
+std::uint32_t FileHash(const std::string& path) {
+  std::uint32_t hash = 2166136261u;
+  std::ifstream in(path, std::ios::binary);
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i)
+      hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 16777619u;
+  }
+  return hash % 1000000007u;
+}
+
+// The first ten edits of one kind after File > Import of the DXF (argument: curves), each
+// until the canvas has been painted again; the counters the slowest and the first, the
+// picture after the last and the bytes of its undo snapshot.
+void BM_FirstEditsOnBulgedDxf(benchmark::State& state, Edit edit) {
+  const std::string path = BulgedDxf(static_cast<int>(state.range(0)));
+  TMainForm& form = Form();
+  PenAnswer answers;
+  ImportIntoNewDocument(path, answers);
+  Application->ProcessMessages();
+  if (ActiveDocument->ObjectCount != 1 || ActiveDocument->SelectedCount != 1)
+    return state.SkipWithError("nothing imported and selected");
+  const std::int32_t top = ActiveDocument->HistoryTop;  // the import's own step
+  double first = -1, slowest = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const int sign = n % 2 ? -1 : 1;
+    if (edit == Edit::Centre) {
+      state.PauseTiming();
+      form.MoveSelection(sign * 7, sign * 3, 0);  // off the centre, without an undo step
+      state.ResumeTiming();
+    }
+    const Clock::time_point start = Clock::now();
+    switch (edit) {
+      case Edit::Drag: DragSelection(form, sign * 5); break;
+      case Edit::Centre: form.MenuItem("N7")->Click(); break;
+      case Edit::PenList:
+        form.lbLayerPara->SetItemIndex(1 + n % 2);
+        form.lbLayerPara->OnDblClick(form.lbLayerPara);
+        break;
+      case Edit::PenDialog:
+        answers.pen = 1 + n % 2;
+        form.popPropertiesClick(&form);
+        break;
+    }
+    // The paint the edit asked for; the window stays hidden here, so it is made by hand.
+    Application->ProcessMessages();
+    if (edit != Edit::PenList) form.pboxLayer->Repaint();
+    const double took = Seconds(start);
+    if (first < 0) first = took;
+    slowest = std::max(slowest, took);
+    ++n;
+  }
+  if (!answers.unexpected.empty()) state.SkipWithError(answers.unexpected.c_str());
+  if (edit != Edit::PenList && ActiveDocument->HistoryTop != top + n)
+    state.SkipWithError("an edit took no undo step");
+  if (edit == Edit::PenDialog && ActiveDocument->Head->PenIndex != 1 + (n - 1) % 2)
+    state.SkipWithError("the pen did not change");
+  state.counters["first_s"] = first;
+  state.counters["slowest_s"] = slowest;
+  state.counters["picture_hash"] = benchmark::Counter(PictureHash(form));
+  if (ActiveDocument->HistoryTop > 0)
+    state.counters["snapshot_hash"] = benchmark::Counter(FileHash(
+        benchfiles::ProgramFolder() + "His/LayerHis" + std::to_string(ActiveDocument->HistoryTop % 10) + ".tmp"));
+  NewDocument();
+}
+BENCHMARK_CAPTURE(BM_FirstEditsOnBulgedDxf, drag, Edit::Drag)
+    ->Arg(800000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FirstEditsOnBulgedDxf, centre, Edit::Centre)
+    ->Arg(800000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FirstEditsOnBulgedDxf, pen_list, Edit::PenList)
+    ->Arg(800000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FirstEditsOnBulgedDxf, pen_dialog, Edit::PenDialog)
+    ->Arg(800000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The resident memory of the benchmark process, for the rows that must keep it flat.
 #pragma once
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,13 @@ inline double ResidentMB() {
     std::fclose(f);
   }
   return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// The page faults the process has taken so far that needed no disk read.
+inline double MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_minflt);
 }
 
 }  // namespace benchmemory

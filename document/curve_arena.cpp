@@ -160,19 +160,31 @@ void CurveArena::Reset() noexcept {
   for (Block* block = first_; block; block = block->next) {
     kept += block->size;
     if (kept < kKeep) continue;
-    Block* rest = block->next;
-    block->next = nullptr;
-    while (rest) {
-      Block* next = rest->next;
-      FreeBlock(rest);
-      rest = next;
-    }
+    FreeAfter(block);
     break;
   }
+  Rewind();
+}
+
+void CurveArena::Rewind() noexcept {
   if (first_)
     Enter(first_);
   else
     cursor_ = limit_ = nullptr;
+}
+
+void CurveArena::TrimUnused() noexcept {
+  if (current_) FreeAfter(current_);
+}
+
+void CurveArena::FreeAfter(Block* block) noexcept {
+  Block* rest = block->next;
+  block->next = nullptr;
+  while (rest) {
+    Block* next = rest->next;
+    FreeBlock(rest);
+    rest = next;
+  }
 }
 
 void CurveArena::Release() noexcept {

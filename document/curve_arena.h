@@ -37,6 +37,10 @@ class CurveArena {
   void GiveBack(std::size_t bytes) noexcept { cursor_ -= bytes; }
   // Forgets every allocation, keeping the first 16 MB of blocks for the next ones.
   void Reset() noexcept;
+  // Forgets every allocation and keeps every block, for a rebuild of about the same size;
+  // TrimUnused afterwards gives back the blocks it did not reach.
+  void Rewind() noexcept;
+  void TrimUnused() noexcept;
   void Release() noexcept;
 
   // Requests above this go to the heap: a block should not grow for one huge curve. A
@@ -51,6 +55,8 @@ class CurveArena {
   // A block of at least size usable bytes (size becomes what it holds), and its release.
   static Block* MakeBlock(std::size_t& size);
   static void FreeBlock(Block* block) noexcept;
+  // Frees the blocks after block.
+  static void FreeAfter(Block* block) noexcept;
   void NextBlock(std::size_t bytes);
   void Enter(Block* block) noexcept;
 

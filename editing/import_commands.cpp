@@ -195,7 +195,8 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
   doc.SelectionBounds();
   if (CObjectData* object = doc.ObjectAt(idx)) object->CreationBox() = object->Box;
   CentreImportedSelection(*this, doc);
-  pboxLayer->Repaint();
+  // One paint, with the document box brought up to date: a paint before it would be drawn
+  // over before the window ever shows it, and costs as much as this one on a large drawing.
   doc.UpdateBounds();
   pboxLayer->Repaint();
 }

@@ -289,11 +289,13 @@ std::int32_t CLayerMark::BuildCurveRuns(CObjectData& object, const SSegmentVecto
 // A run list that could not be built whole is dropped: half an object is never marked.
 std::int32_t CLayerMark::BuildObjectRuns(CObjectData& object, std::int32_t markStep,
                                          std::int32_t jumpStep) {
-  // The old runs go first, their arena kept for the new ones.
+  // The old runs go first, every block of their arena kept for the new ones: a rebuild of
+  // the same curves needs the same room, and memory already touched takes no page faults.
+  // What the new runs leave unused is given back at the end.
   FreeRunList(object.FirstRun);
   object.FirstRun = object.LastRun = nullptr;
   object.RunCount = 0;
-  object.StepListArena().Reset();
+  object.StepListArena().Rewind();
   struct Building {
     CLayerMark& engine;
     explicit Building(CLayerMark& e) : engine(e) { engine.building_ = true; }
@@ -311,6 +313,7 @@ std::int32_t CLayerMark::BuildObjectRuns(CObjectData& object, std::int32_t markS
       return kNoMemory;
     }
   }
+  object.StepListArena().TrimUnused();
   return 1;
 }
 
