@@ -4,6 +4,7 @@
 #include "document/dxf_import.h"
 #include "document/plot_import.h"
 #include "document/wmf_import.h"
+#include "platform/vcl/vcl_system.h"
 
 namespace {
 
@@ -26,11 +27,30 @@ ImportResult ReadPlot(CObjectData& object, const AnsiString& path, ProgressMeter
 }
 
 // A new format is one row here (with its reader in document/); the order is the filter's.
-const ImportFormat kImportFormats[] = {
+constexpr ImportFormat kImportFormats[] = {
     {".wmf", "Windows metal files(*.wmf) ", &ReadWmf, ImportPlacement::FitToField},
     {".dxf", "AutoCAD DXF files(*.dxf)", &ReadDxf, ImportPlacement::ReadFirst},
-    {".plt", "Plot files(*.plt)", &ReadPlot, ImportPlacement::AsRead},
+    {".plt", "Plot files(*.plt)", &ReadPlot, ImportPlacement::AsRead, true},
 };
+
+constexpr int RowsTakingOtherExtensions() {
+  int rows = 0;
+  for (const ImportFormat& format : kImportFormats) rows += format.ReimportsOtherExtensions;
+  return rows;
+}
+static_assert(RowsTakingOtherExtensions() == 1,
+              "exactly one format takes the re-import's other extensions");
+
+AnsiString Filter(bool trimCaptions) {
+  AnsiString filter;
+  for (const ImportFormat& format : kImportFormats) {
+    AnsiString caption = format.FilterText;
+    if (trimCaptions) caption = TrimRight(caption);
+    if (!filter.empty()) filter += '|';
+    filter += caption + "|*" + format.Extension;
+  }
+  return filter;
+}
 
 }  // namespace
 
@@ -42,11 +62,13 @@ const ImportFormat* FindImportFormat(const AnsiString& extension) {
   return nullptr;
 }
 
-AnsiString ImportFilter() {
-  AnsiString filter;
-  for (const ImportFormat& format : kImportFormats) {
-    if (!filter.empty()) filter += '|';
-    filter += AnsiString(format.FilterText) + "|*" + format.Extension;
-  }
-  return filter;
+AnsiString ImportFilter() { return Filter(false); }
+
+AnsiString ReimportFilter() { return Filter(true); }
+
+const ImportFormat& ReimportFormat(const AnsiString& extension) {
+  if (const ImportFormat* format = FindImportFormat(extension)) return *format;
+  for (const ImportFormat& format : kImportFormats)
+    if (format.ReimportsOtherExtensions) return format;
+  return kImportFormats[0];  // not reached: one row takes them (checked above)
 }

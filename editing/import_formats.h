@@ -1,6 +1,7 @@
 // The import formats of "导入": one row per format with its extension, its entry in the open
 // dialog's filter, its reader (all with one signature and one result shape) and how the
-// command places what was read. The dialog's filter and the command's dispatch come from it.
+// command places what was read. The dialogs' filters and the dispatch of the import and the
+// re-import come from it.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,8 @@ struct ImportFormat {
   const char* FilterText;  // the filter entry's caption, before "|*" and the extension
   ImportReader Read;
   ImportPlacement Placement;
+  // The re-import reads a file of any extension no row names with this row's reader.
+  bool ReimportsOtherExtensions = false;
 };
 
 std::span<const ImportFormat> ImportFormats();
@@ -43,3 +46,10 @@ std::span<const ImportFormat> ImportFormats();
 const ImportFormat* FindImportFormat(const AnsiString& extension);
 // The open dialog's filter: caption and pattern of every format, in table order.
 AnsiString ImportFilter();
+
+// The re-import's filter: the same entries, each caption without the blank the import's
+// metafile caption ends in.
+AnsiString ReimportFilter();
+// The format the re-import reads a lower-case extension (with the dot) with: its row, else
+// the row that takes every other extension.
+const ImportFormat& ReimportFormat(const AnsiString& extension);

@@ -1,32 +1,27 @@
-// Re-import of the selected vector objects: one chosen WMF, DXF or plot file is read again
-// into each of them in selection order and fitted into the object's old box, with the
-// rotation the object had. Each read takes its own undo snapshot.
+// Re-import of the selected vector objects: one chosen file of the import formats (one of
+// another extension is read as a plot file) is read again into each of them in selection
+// order and fitted into the object's old box, with the rotation the object had. Each read
+// takes its own undo snapshot.
 #include <cmath>
 #include <vector>
 
-#include "document/dxf_import.h"
 #include "document/edit_step.h"
 #include "document/lay_data.h"
-#include "document/plot_import.h"
-#include "document/wmf_import.h"
+#include "editing/import_formats.h"
 #include "editing/progress_form.h"
 #include "mainwindow/main_form.h"
 
 namespace {
 
-// The file's drawing in place of the object's curves; the reader's result, where 0 and a
-// refused drawing mean nothing usable was read.
-std::int32_t ReadInto(CLayData& doc, CObjectData& object, const AnsiString& path,
-                      const AnsiString& ext) {
+// The file's drawing in place of the object's curves; false when nothing usable was read
+// (a refused drawing among it).
+bool ReadInto(CLayData& doc, CObjectData& object, const AnsiString& path,
+              const ImportFormat& format) {
   CEditStep step(doc);
   step.Take();
   object.ClearSegments();
-  if (ext == ".wmf") return ReadWmfFile(&object, path, nullptr);
-  if (ext == ".dxf") return ReadDxfFile(&object, path);
-  return ReadPlotFile(&object, path);
+  return format.Read(object, path, nullptr).Status == ImportStatus::Read;
 }
-
-bool ReadSucceeded(std::int32_t result) { return result != 0 && result != kDxfRefused; }
 
 // The one factor that fits the new box into the old; a side the new box lacks does not
 // count, and with neither the drawing keeps its size.
@@ -55,9 +50,8 @@ void TMainForm::popUpdateClick(TObject* Sender) {
   CLayData& doc = *ActiveDocument;
   OpenDialog->SetTitle("导入");
   OpenDialog->SetInitialDir(DataPath);
-  OpenDialog->SetDefaultExt(".wmf");
-  OpenDialog->SetFilter(
-      "Windows metal files(*.wmf)|*.wmf|AutoCAD DXF files(*.dxf)|*.dxf|Plot files(*.plt)|*.plt");
+  OpenDialog->SetDefaultExt(ImportFormats().front().Extension);
+  OpenDialog->SetFilter(ReimportFilter());
   enum : std::uint8_t { kNotAsked = 0, kNoFile = 255, kFileRead = 2 } mode = kNotAsked;
   FitView();
   auto* owner = dynamic_cast<TComponent*>(Sender);
@@ -65,7 +59,8 @@ void TMainForm::popUpdateClick(TObject* Sender) {
   progress->SetMouseCapture(true);
   Screen->SetCursor(crHourGlass);
   doc.View = LayerView;
-  AnsiString path, ext;
+  AnsiString path;
+  const ImportFormat* format = nullptr;
   const std::vector<std::int32_t> indexes = doc.SelectedIndexes;
   for (std::size_t k = 0; k < indexes.size(); ++k) {
     progress->statxtCap->SetCaption("更新对象日期。\r\n这项进程可能需要几分钟时间,请等待。\r\n在" +
@@ -82,16 +77,16 @@ void TMainForm::popUpdateClick(TObject* Sender) {
         mode = kNoFile;
         if (OpenDialog->Execute()) {
           path = OpenDialog->FileName();
-          ext = LowerCase(ExtractFileExt(path));
+          format = &ReimportFormat(LowerCase(ExtractFileExt(path)));
           DataPath = ExtractFilePath(path);
           if (doc.SelectedCount > 0) DeselectAll();
-          if (!ReadSucceeded(ReadInto(doc, *object, path, ext))) continue;
+          if (!ReadInto(doc, *object, path, *format)) continue;
           mode = kFileRead;
           read = true;
         }
       } else if (mode == kFileRead) {
         // A later read that gives nothing leaves the object empty; there is nothing to fit.
-        read = ReadSucceeded(ReadInto(doc, *object, path, ext)) && object->SegmentCount > 0;
+        read = ReadInto(doc, *object, path, *format) && object->SegmentCount > 0;
       } else {
         continue;
       }

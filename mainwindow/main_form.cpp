@@ -340,7 +340,7 @@ AnsiString TMainForm::WriteSettingsBack() {
   };
   if (SystemParameters && !SystemParameters->SaveToIni("System.Ini", 0))
     note(ExePath + "INI\\System.Ini");
-  if (CLayerMark* engine = CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr)
+  if (CLayerMark* engine = EngineInUse())
     if (engine->Pens && !engine->Pens->SaveToIni("", 1)) note(ExePath + "INI\\LayerPaE.INI");
   delete SystemParameters;
   SystemParameters = nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/geometry.h"
+#include "marking/run_outcome.h"
 #include "platform/vcl/vcl.h"
 #include "platform/vcl/vcl_memo.h"
 
@@ -213,6 +214,11 @@ class TMainForm : public TForm {
   // Mark commands (bound by the marking control, markcontrol/mark_commands.cpp).
   void mnuMarkTestClick(TObject* Sender);
   void Button2Click(TObject* Sender);
+  // The two above with how their run ended, for the loop: the mark command marks at once
+  // with MarkType 2, 3 or 4 (MarkDirectly) and opens the marking-run dialog otherwise, which
+  // gives the outcome of the last pass it ran.
+  RunOutcome MarkCommand(TObject* Sender);
+  RunOutcome MarkDirectly(TObject* Sender);
   void Button1Click(TObject* Sender);
   void spbtnRedPreviewClick(TObject* Sender);
   void spbnStopClick(TObject* Sender);

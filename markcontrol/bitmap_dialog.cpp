@@ -189,7 +189,7 @@ void TdlgTestB::FormCreate(TObject*) {
   imgBmp->SetBounds(0, 0, panelBmp->ClientWidth(), panelBmp->ClientHeight());
   imgBmpPrev->SetBounds(0, 0, panelBmpPrev->ClientWidth(), panelBmpPrev->ClientHeight());
   Dots.ClearDots();
-  CLayerMark* engine = CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr;
+  CLayerMark* engine = EngineInUse();
   BmpParameters = OpenBitmapParameters(engine ? engine->Pens : nullptr);
   comboxGrayGrade->SetItemIndex(0);
   Dots.CellSize = 1;

@@ -115,7 +115,8 @@ class LoopFieldsLocked {
   bool was_;
 };
 
-int RunMarkForm(TMainForm& form, int countLimit) {
+// The dialog's outcome is that of the last pass it ran.
+RunOutcome RunMarkForm(TMainForm& form, int countLimit) {
   auto* dialog = new Tmark_Form1(&form);
   dialog->PieceCounter = form.PieceCount;
   dialog->CountLimit = countLimit;
@@ -131,9 +132,8 @@ int RunMarkForm(TMainForm& form, int countLimit) {
       delete dialog;
     }
   } free{form, dialog};
-  const TModalResult result = dialog->ShowModal();
-  free.takeBack = result != mrOk;
-  return result;
+  free.takeBack = dialog->ShowModal() != mrOk;
+  return dialog->Outcome;
 }
 
 }  // namespace
@@ -149,34 +149,39 @@ void GaugeProgress::AdvanceProgress(std::int32_t done) {
   if (gauge_) gauge_->SetProgress(done);
 }
 
-void TMainForm::mnuMarkTestClick(TObject* Sender) {
-  if (Busy()) return;
+void TMainForm::mnuMarkTestClick(TObject* Sender) { MarkCommand(Sender); }
+
+RunOutcome TMainForm::MarkCommand(TObject* Sender) {
+  if (Busy()) return RunOutcome::NotRun;
   const LoopFieldsLocked locked(*this);
   if (MarkType == 2 || MarkType == 3 || MarkType == 4) {
     if (TSpeedButton* b = Button("spbnAutoMark")) b->SetVisible(true);
     if (TSpeedButton* b = Button("spbnStop")) b->SetVisible(true);
-    Button2Click(Sender);
+    const RunOutcome outcome = MarkDirectly(Sender);
     RestoreTimers(*this);
-    return;
+    return outcome;
   }
   StopTimers(*this);
   BusyScope busy(*this);
   if (TSpeedButton* b = Button("spbnAutoMark")) b->SetVisible(false);
   if (TSpeedButton* b = Button("spbnStop")) b->SetVisible(false);
   CLayerMark* engine = markrun::Engine();
-  if (!engine || engine->BuildSegments(ActiveDocument) == 0) return;
-  RunMarkForm(*this, spnedtLoopNum->Value());
+  if (!engine || engine->BuildSegments(ActiveDocument) == 0) return RunOutcome::NotRun;
+  return RunMarkForm(*this, spnedtLoopNum->Value());
 }
 
-void TMainForm::Button2Click(TObject* Sender) {
-  if (!Sender || Busy()) return;
+void TMainForm::Button2Click(TObject* Sender) { MarkDirectly(Sender); }
+
+RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
+  if (!Sender || Busy()) return RunOutcome::NotRun;
   CLaserSource& source = ActiveLaserSource();
   if (source.SupplyStartedByOperator() && Button("spbtnStartLight") &&
       !IsDown(*this, "spbtnStartLight")) {
     PressDown(Button("spbtnStartLight"));
-    return;
+    return RunOutcome::NotRun;
   }
-  if (RefuseRunWithoutHardware()) return;
+  // Told, but not a refusal of the drawing: a loop asks again after its interval.
+  if (RefuseRunWithoutHardware()) return RunOutcome::NotRun;
   const LoopFieldsLocked locked(*this);
   markrun::LaserSafety safety;
   RunStamp = markrun::Now();
@@ -213,7 +218,8 @@ void TMainForm::Button2Click(TObject* Sender) {
   const ObservedRun observed(markrun::Engine(), &progress);
   if (gauge) gauge->SetVisible(ProgressType != 5);
   // A refused run counts nothing and advances nothing; the closing steps still run.
-  if (!markrun::MarkPass(markrun::RouteFor(MarkType, false))) return;
+  const RunOutcome outcome = markrun::MarkPass(markrun::RouteFor(MarkType, false));
+  if (outcome == RunOutcome::Refused) return outcome;
   MarkingBusy = 0;
   if (gauge) gauge->SetVisible(false);
   if (ActiveDocument) ActiveDocument->RefreshVariableObjects();
@@ -232,6 +238,7 @@ void TMainForm::Button2Click(TObject* Sender) {
   RunStamp = end;
   SetMarkEnableOutput(0);
   closing.done = true;
+  return outcome;
 }
 
 void TMainForm::Button1Click(TObject*) {
@@ -281,9 +288,8 @@ void TMainForm::spbnAutoMarkClick(TObject* Sender) {
   } release{loop};
   loopRunning = true;
   while (StopRequested == 0 && loop->Down()) {
-    MarkRefused = false;
-    mnuMarkTestClick(Sender);
-    if (MarkRefused) break;  // the next pass would only be refused again
+    // The next pass would only be refused again.
+    if (MarkCommand(Sender) == RunOutcome::Refused) break;
     // The window stays responsive while it waits: stop and the toggle end the loop. The
     // wait belongs to the run, so the window's other commands stay refused meanwhile.
     {

@@ -163,8 +163,9 @@ void Tmark_Form1::bStartClick(TObject* Sender) {
     const std::int64_t start = markrun::Now();
     RunStamp = start;
     for (int pass = 0; pass < PassCount; ++pass) {
-      if (!markrun::MarkPass(route)) return;  // refused: nothing marked, nothing counted
-      if (StopRequested == 1) break;
+      Outcome = markrun::MarkPass(route);
+      if (Outcome == RunOutcome::Refused) return;  // nothing marked, nothing counted
+      if (Outcome == RunOutcome::Stopped) break;
     }
     time_count->SetText(markrun::SecondsText(markrun::SecondsSince(start, markrun::Now())));
     if (ActiveDocument) ActiveDocument->RefreshVariableObjects();
@@ -206,7 +207,8 @@ int Tmark_Form1::RunOnePiece() {
   } closing{this};
   for (int pass = 0; pass < PassCount; ++pass) {
     if (flat) SetPriority(HIGH_PRIORITY_CLASS);
-    if (!markrun::MarkPass(route)) {
+    Outcome = markrun::MarkPass(route);
+    if (Outcome == RunOutcome::Refused) {
       // Refused: no piece, and the trigger disarmed, or a held one would ask again and again.
       closing.counted = false;
       Disarm();
@@ -217,7 +219,7 @@ int Tmark_Form1::RunOnePiece() {
       ShowStatus(4);
     }
     time_count->SetText(markrun::SecondsText(markrun::SecondsSince(start, markrun::Now())));
-    if (StopRequested == 1) break;
+    if (Outcome == RunOutcome::Stopped) break;
   }
   if (ActiveDocument) ActiveDocument->RefreshVariableObjects();
   return 1;

@@ -3,6 +3,7 @@
 // scan with the pointer laser, the piece count against a limit and the idle sleep.
 #pragma once
 
+#include "marking/run_outcome.h"
 #include "platform/vcl/vcl.h"
 
 class Tmark_Form1 : public TForm {
@@ -33,6 +34,8 @@ class Tmark_Form1 : public TForm {
   int PassCount = 1;
   int PauseMode = 3;
   int PauseDelay = 100;
+  // How the last pass the dialog ran ended; NotRun before its first.
+  RunOutcome Outcome = RunOutcome::NotRun;
 
   TEdit* work_staut;
   TBitBtn* Button1;

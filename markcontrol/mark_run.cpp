@@ -23,7 +23,7 @@ Route RouteFor(BYTE markType, bool fromSegments) {
   return fromSegments ? Route::Segments : Route::Document;
 }
 
-CLayerMark* Engine() { return CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr; }
+CLayerMark* Engine() { return EngineInUse(); }
 
 PedalAction PedalPoll(bool first, bool second, BYTE& latch, bool previewRunning) {
   if (first != second) return PedalAction::None;
@@ -49,17 +49,16 @@ bool RangeBox(DBOX& box) {
   return document.MarkableBounds(box) > 0;
 }
 
-bool MarkPass(Route route) {
-  MarkRefused = false;
+RunOutcome MarkPass(Route route) {
   CLayerMark* engine = Engine();
-  if (!engine) return true;
+  if (!engine) return RunOutcome::NotRun;
   switch (route) {
-    case Route::Indexed: engine->MarkDocumentIndexed(ActiveDocument); break;
-    case Route::Smart: engine->MarkDocumentSmart(ActiveDocument); break;
-    case Route::Segments: engine->MarkFromSegments(ActiveDocument); break;
-    case Route::Document: engine->MarkDocument(ActiveDocument); break;
+    case Route::Indexed: return engine->MarkDocumentIndexed(ActiveDocument).Outcome;
+    case Route::Smart: return engine->MarkDocumentSmart(ActiveDocument).Outcome;
+    case Route::Segments: return engine->MarkFromSegments(ActiveDocument).Outcome;
+    case Route::Document: return engine->MarkDocument(ActiveDocument).Outcome;
   }
-  return !MarkRefused;
+  return RunOutcome::NotRun;
 }
 
 std::int64_t Now() { return win::PerfCounter(); }

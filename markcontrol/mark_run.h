@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "marking/run_outcome.h"
 #include "platform/vcl/vcl.h"
 
 class CLayerMark;
@@ -32,9 +33,10 @@ enum class PedalAction { None, Mark, EndPreview };
 // marks once (the latch holds until a release is read); a press that ends a range preview
 // leaves the latch clear, so a pedal still held marks at the next poll.
 PedalAction PedalPoll(bool first, bool second, BYTE& latch, bool previewRunning);
-// One pass of ActiveDocument on the engine by the route. False when the run refused to start
-// (the user has been told why): the caller ends its run, counting and advancing nothing.
-bool MarkPass(Route route);
+// One pass of ActiveDocument on the engine by the route, and how it ended. Refused: the run
+// did not start (the user has been told why); the caller ends its run, counting and
+// advancing nothing. Without an engine nothing runs.
+RunOutcome MarkPass(Route route);
 
 std::int64_t Now();
 // Seconds from the stamp to now.

@@ -311,7 +311,7 @@ void TScaleForm::SetLimits(TUpDown* updn, int code, int divisor) {
 }
 
 void TScaleForm::FormCreate(TObject*) {
-  CLayerMark* engine = CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr;
+  CLayerMark* engine = EngineInUse();
   if (!engine || !engine->Pens) return;  // without a pen engine the dialog is not shown
   ScaleLayerMark = new CLayerMark(*engine->Pens);
   CParameterArray& set = *SystemParameters;

@@ -30,7 +30,7 @@ void TMainForm::mnuMarkParaAdjustClick(TObject* Sender) {
     int row = 0;
     if (auto* list = dynamic_cast<TListBox*>(FindComponent("lbLayerPara"))) row = list->ItemIndex();
     if (row < 0 || row >= kPenCount) row = 0;
-    CLayerMark* engine = CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr;
+    CLayerMark* engine = EngineInUse();
     if (!engine || !engine->Pens) throw Exception("No target layer parameter class");
     dialog->ParamSet = engine->Pens;
     engine->Pens->SetSectionName(kPenSectionPrefix + IntToStr(row));

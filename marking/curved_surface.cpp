@@ -337,8 +337,9 @@ void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(dou
 
 }  // namespace
 
-std::int64_t CLayerMark::MarkDocumentIndexed(CLayData* document) {
-  if (!document || RefuseObjects(document, &IndexedCannotMark)) return 0;
+RunResult CLayerMark::MarkDocumentIndexed(CLayData* document) {
+  if (!document) return {};
+  if (RefuseObjects(document, &IndexedCannotMark)) return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &IndexedFactor,
                  [](CurvedRun& run, const RunState&, CObjectData& o, std::int32_t i) {
                    const double k = IndexedFactor(o.CvAngle);
@@ -346,11 +347,12 @@ std::int64_t CLayerMark::MarkDocumentIndexed(CLayData* document) {
                    run.MarkWhole(o, k);
                    return true;
                  });
-  return 0;
+  return Ended();
 }
 
-std::int64_t CLayerMark::MarkDocumentSmart(CLayData* document) {
-  if (!document || RefuseObjects(document, &SmartOffsetLeavesCodes)) return 0;
+RunResult CLayerMark::MarkDocumentSmart(CLayData* document) {
+  if (!document) return {};
+  if (RefuseObjects(document, &SmartOffsetLeavesCodes)) return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &SmartFactor,
                  [](CurvedRun& run, const RunState& state, CObjectData& o, std::int32_t i) {
                    MarkType = state.markType;
@@ -373,5 +375,5 @@ std::int64_t CLayerMark::MarkDocumentSmart(CLayData* document) {
                    }
                    return true;
                  });
-  return 0;
+  return Ended();
 }

@@ -51,8 +51,8 @@ void CLayerMark::MarkObjectPasses(CObjectData& object, std::int32_t& progress) {
   }
 }
 
-std::int64_t CLayerMark::MarkDocument(CLayData* document) {
-  if (RefuseObjectsOutsideField(document)) return LastMarkTime = 0;
+RunResult CLayerMark::MarkDocument(CLayData* document) {
+  if (RefuseObjectsOutsideField(document)) return {RunOutcome::Refused, LastMarkTime = 0};
   MarkingRunGuard running;
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();
@@ -70,7 +70,7 @@ std::int64_t CLayerMark::MarkDocument(CLayData* document) {
   }
   engine::ParkBeam(*this);
   LastMarkTime = engine::CounterNow() - MarkStartStamp;
-  return LastMarkTime;
+  return Ended(LastMarkTime);
 }
 
 void CLayerMark::MarkObject(CObjectData* object, std::int32_t& progress) {

@@ -59,6 +59,10 @@ void CLayerMark::StartProgress(const CLayData& document) {
   Run().StartProgress(engine::ProgressTotal(document));
 }
 
+RunResult CLayerMark::Ended(std::int64_t markTime) const {
+  return {Run().StopRequested() ? RunOutcome::Stopped : RunOutcome::Marked, markTime};
+}
+
 void CLayerMark::PreviewPoint(double x, double y) const {
   Run().PreviewPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), LaserIsOn != 0);
 }
@@ -68,8 +72,6 @@ bool IsMarkableObject(const CObjectData& object) {
   if (!object.Markable || object.PenColor == kHiddenColor || object.IsUnbuilt()) return false;
   return OnlyMarkSelectedFlag != 1 || object.Selected != 0;
 }
-
-bool MarkRefused = false;
 
 namespace {
 bool LeavesTheField(const CObjectData& o) {
@@ -160,7 +162,6 @@ bool RefuseObjects(const CLayData* document, bool (*unreachable)(const CObjectDa
   if (outside == 0) return false;
   if (outside > listed) names += " 等 " + IntToStr(outside) + " 个对象";
   marking_ui::ShowMessageBox(("以下对象超出标刻范围，不能标刻：" + names).c_str(), "标刻");
-  MarkRefused = true;
   return true;
 }
 
@@ -195,11 +196,7 @@ MarkingRunGuard::~MarkingRunGuard() {
   action();
 }
 
-namespace {
-
 CLayerMark* EngineInUse() { return CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr; }
-
-}  // namespace
 
 void RegisterEngineWithDocument() {
   EngineHooks hooks;

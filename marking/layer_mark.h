@@ -11,6 +11,7 @@
 #include "document/tick_labels.h"  // D2POINT
 #include "marking/pen_set.h"
 #include "marking/run_observer.h"
+#include "marking/run_outcome.h"
 #include "platform/win/wintypes.h"
 
 class CLayData;
@@ -58,11 +59,11 @@ class CLayerMark {
                       std::int32_t mark, std::int32_t start, std::int32_t end);
 
   // Direct marking of a document or one object.
-  std::int64_t MarkDocument(CLayData* document);
+  RunResult MarkDocument(CLayData* document);
   // Curved-surface marking: indexed (rotary steps between pieces) and smart. They record
-  // no mark time and return 0.
-  std::int64_t MarkDocumentIndexed(CLayData* document);
-  std::int64_t MarkDocumentSmart(CLayData* document);
+  // no mark time; without a document they run nothing.
+  RunResult MarkDocumentIndexed(CLayData* document);
+  RunResult MarkDocumentSmart(CLayData* document);
   // A graduation scale tick by tick at one place under the lens (offX or offY along the
   // drum axis), the rotary axis turning one tick angle between ticks. object is a scratch
   // copy: its curves are replaced.
@@ -79,7 +80,7 @@ class CLayerMark {
                                 double ye, std::int32_t step);
   static void LineStepPoints(std::vector<D2POINT_T>& out, double xs, double ys, double xe,
                              double ye, std::int32_t step);
-  std::int64_t MarkFromSegments(CLayData* document);
+  RunResult MarkFromSegments(CLayData* document);
 
   // Red-light box and frame.
   std::int32_t RedBoxPreview(double x0, double y0, double x1, double y1, std::int32_t raw);
@@ -102,6 +103,8 @@ class CLayerMark {
   // the window messages; false when a stop is asked.
   bool MarkPiece(CObjectData& piece, std::optional<std::int64_t> turn, std::int32_t& progress);
   RunObserver& Run() const { return Observer ? *Observer : PlainRunObserver(); }
+  // A run that got through to its end: stopped when a stop was asked on the way.
+  RunResult Ended(std::int64_t markTime = 0) const;
   void StartProgress(const CLayData& document);
   // A written point to the preview.
   void PreviewPoint(double x, double y) const;
@@ -143,8 +146,10 @@ void RegisterEngineWithDocument();
 extern CLayerMark* LayerMarks[kPenCount];
 extern std::int32_t LayerCount;
 extern std::uint16_t CurrentLayer;
+// LayerMarks[CurrentLayer], or null.
+CLayerMark* EngineInUse();
 
-// Counter ticks of the last run of MarkDocument or MarkFromSegments.
+// Counter ticks of the last run of MarkDocument or MarkFromSegments (0 after a refusal).
 extern std::int64_t LastMarkTime;
 // Set when a step-list build could not build an object whole (its runs were dropped).
 extern std::int32_t MarkError;
@@ -163,9 +168,6 @@ bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve);
 bool RefuseObjectsOutsideField(const CLayData* document, bool stepLists = false);
 // The same test with the run's own rule of what the lens cannot reach.
 bool RefuseObjects(const CLayData* document, bool (*unreachable)(const CObjectData&));
-// Set by a run that refused to start (the user has been told why); whoever starts a run
-// clears it first, so a loop of pieces ends instead of counting pieces never marked.
-extern bool MarkRefused;
 
 // While a marking, tracing or frame run is in progress the document and the engine must
 // stay as they are: commands that would free or replace them test this and refuse.

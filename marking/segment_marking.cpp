@@ -103,8 +103,8 @@ void EndPass(const RunTiming& t, RunState& s) {
 
 }  // namespace
 
-std::int64_t CLayerMark::MarkFromSegments(CLayData* document) {
-  if (RefuseObjectsOutsideField(document, true)) return LastMarkTime = 0;
+RunResult CLayerMark::MarkFromSegments(CLayData* document) {
+  if (RefuseObjectsOutsideField(document, true)) return {RunOutcome::Refused, LastMarkTime = 0};
   MarkingRunGuard running;
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();
@@ -134,5 +134,5 @@ std::int64_t CLayerMark::MarkFromSegments(CLayData* document) {
   }
   engine::ParkBeam(*this);
   LastMarkTime = engine::CounterNow() - MarkStartStamp;
-  return LastMarkTime;
+  return Ended(LastMarkTime);
 }

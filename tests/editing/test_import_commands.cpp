@@ -302,6 +302,19 @@ TEST_F(Reimport, TextObjectsOnlyAndFailedReads) {
   EXPECT_EQ(Doc().HistoryTop, before + 1);
 }
 
+// The re-import's dialog keeps its own filter text; a file of an extension no format names
+// is read as a plot file.
+TEST_F(Reimport, OwnFilterAndOtherExtensionsReadAsPlotFiles) {
+  CObjectData* o = AddRect(1000, 1000, 11000, 11000);
+  Run(Write("line.hpgl", "IN;PU0 0;PD100 0;"), {0});
+  EXPECT_EQ(MainForm->OpenDialog->Filter(),
+            "Windows metal files(*.wmf)|*.wmf|AutoCAD DXF files(*.dxf)|*.dxf|Plot files(*.plt)|*.plt");
+  EXPECT_EQ(MainForm->OpenDialog->DefaultExt(), ".wmf");
+  EXPECT_EQ(o->Name, ExePath + "line.hpgl");
+  EXPECT_GT(o->SegmentCount, 0);
+  EXPECT_NEAR(o->Box.x1 - o->Box.x0, 10000, 1e-6);  // fitted into the old box
+}
+
 TEST_F(Reimport, NewBoxWithoutWidth) {
   CObjectData* o = AddRect(1000, 1000, 11000, 11000);
   Run(Write("v.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n20\n0\nEOF\n"), {0});

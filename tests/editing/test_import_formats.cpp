@@ -20,9 +20,12 @@ TEST(ImportFormats, RowsAreWholeAndFoundByTheirExtension) {
     EXPECT_NE(AnsiString(format.FilterText).find("*" + extension), AnsiString::npos);
     EXPECT_NE(format.Read, nullptr);
     EXPECT_EQ(FindImportFormat(extension), &format);
+    EXPECT_EQ(&ReimportFormat(extension), &format);
   }
-  for (const char* other : {".txt", ".DXF", "", "dxf", ".dx"})
+  for (const char* other : {".txt", ".DXF", "", "dxf", ".dx"}) {
     EXPECT_EQ(FindImportFormat(other), nullptr) << other;
+    EXPECT_STREQ(ReimportFormat(other).Extension, ".plt") << other;  // read as a plot file
+  }
 }
 
 class ImportDialog : public editing_test::EditingTest {

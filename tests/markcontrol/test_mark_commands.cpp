@@ -174,6 +174,37 @@ TEST_F(MarkTest, RefusedDirectRunCountsNothingAndEndsTheLoop) {
   EXPECT_EQ(LaserIsOn, 0);
 }
 
+// The loop reads what the marking-run dialog hands back: a piece refused there ends the loop
+// as a refused direct run does, instead of opening the dialog again.
+TEST_F(MarkTest, PieceRefusedInTheRunDialogEndsTheLoop) {
+  StartOn(3);
+  AddSquares(1);
+  CObjectData* outside = Doc().ObjectAt(Doc().AddObject(0, 0, 1, nullptr));
+  const double line[] = {200000, 1000, 201000, 1000};
+  outside->AddSegment(META_POLYLINE, 2, line, 1);
+  Doc().UpdateBounds();
+  MainForm->spnedtLoopNum->SetValue(5);
+  MainForm->spnedtDelayTime->SetValue(10);
+  testsupport::UiScript ui;
+  int opened = 0;
+  ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
+    ++opened;
+    auto* form = dynamic_cast<Tmark_Form1*>(r.component);
+    form->bStartClick(form->bStart);
+    EXPECT_EQ(form->Outcome, RunOutcome::Refused);
+    return mrCancel;
+  });
+  ui.ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 2", IDOK);
+  TSpeedButton* loop = MainForm->Button("spbnAutoMark");
+  loop->SetDown(true);
+  MainForm->spbnAutoMarkClick(loop);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(MainForm->spnedtLoopNum->Value(), 5);
+  EXPECT_FALSE(loop->Down());
+  EXPECT_EQ(LaserOnCount(), 0);
+  EXPECT_EQ(LaserIsOn, 0);
+}
+
 // Regression: every command stayed live while a run handled window messages, so Ctrl+N
 // during a curved run freed the engine and the document under it. During a run every menu
 // item and button but stop and Exit changes nothing (no dialog opens either), and the run

@@ -301,6 +301,34 @@ TEST_F(CurvedMarking, StopMidScaleStillEndsAtRest) {
   ExpectEndedAtRest();
 }
 
+// The curved runs hand back how they ended (they record no time); without a document they
+// run nothing.
+TEST_F(CurvedMarking, CurvedRunsHandBackHowTheyEnded) {
+  for (BYTE type : {BYTE{2}, BYTE{4}}) {
+    SCOPED_TRACE(int(type));
+    MarkType = type;
+    const auto run = [this, type](CLayData* doc) {
+      return type == 2 ? engine->MarkDocumentIndexed(doc) : engine->MarkDocumentSmart(doc);
+    };
+    Clear();
+    CLayData doc;
+    AddText(doc, okSerialText, "ABC", 20000, 30000).AxisMode = 1;
+    const RunResult marked = run(&doc);
+    EXPECT_EQ(marked.Outcome, RunOutcome::Marked);
+    EXPECT_EQ(marked.MarkTime, 0);
+    ExpectEndedAtRest();
+    Clear();
+    AtMessageProcessing(1, [] { StopRequested = 1; });
+    EXPECT_EQ(run(&doc).Outcome, RunOutcome::Stopped);
+    vcl::SetProcessMessagesCallback(nullptr);
+    StopRequested = 0;
+    ExpectEndedAtRest();
+    Clear();
+    EXPECT_EQ(run(nullptr).Outcome, RunOutcome::NotRun);
+    EXPECT_TRUE(Events().empty());
+  }
+}
+
 // Regression: a text whose font gave no letter "A" was left out and the run went on, so a
 // part was marked without its serial number; the whole run stops there, with a message.
 TEST_F(CurvedMarking, MissingFontStopsTheWholeRunWithAMessage) {
@@ -356,9 +384,8 @@ TEST_F(CurvedMarking, IndexedRunRefusesWhatTheLensCannotReach) {
     big->AddSegment(META_POLYLINE, 2, line, 1);
     auto ui = MakeUiScript();
     if (c.refused) ui->ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 2", IDOK);
-    MarkRefused = false;
-    engine->MarkDocumentIndexed(&doc);
-    EXPECT_EQ(MarkRefused, c.refused);
+    const RunOutcome outcome = engine->MarkDocumentIndexed(&doc).Outcome;
+    EXPECT_EQ(outcome, c.refused ? RunOutcome::Refused : RunOutcome::Marked);
     const Texts steps = Steps();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "mark"), c.refused ? 0 : 2);
     EXPECT_EQ(LaserIsOn, 0);
@@ -441,8 +468,7 @@ TEST_F(CurvedMarking, ZeroOffsetPushingAJobOffTheCodesRefusesTheRun) {
   };
   auto run = [this](const Case& c, CLayData& doc) {
     MarkType = c.smart ? 4 : 2;
-    MarkRefused = false;
-    c.smart ? engine->MarkDocumentSmart(&doc) : engine->MarkDocumentIndexed(&doc);
+    return (c.smart ? engine->MarkDocumentSmart(&doc) : engine->MarkDocumentIndexed(&doc)).Outcome;
   };
   // The points written with the laser on.
   auto marked = [] {
@@ -464,8 +490,7 @@ TEST_F(CurvedMarking, ZeroOffsetPushingAJobOffTheCodesRefusesTheRun) {
       addObject(doc, c, c.along, c.across);
       auto ui = MakeUiScript();
       ui->ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 1", IDOK);
-      run(c, doc);
-      EXPECT_TRUE(MarkRefused);
+      EXPECT_EQ(run(c, doc), RunOutcome::Refused);
       EXPECT_TRUE(Events().empty());  // no mirror, laser or axis output at all
       EXPECT_EQ(LaserIsOn, 0);
       EXPECT_EQ(Posi, 0);
@@ -478,8 +503,7 @@ TEST_F(CurvedMarking, ZeroOffsetPushingAJobOffTheCodesRefusesTheRun) {
       Clear();
       CLayData doc;
       addObject(doc, c, c.alongInside, c.acrossInside);
-      run(c, doc);
-      EXPECT_FALSE(MarkRefused);
+      EXPECT_EQ(run(c, doc), RunOutcome::Marked);
       const auto on = marked();
       ASSERT_FALSE(on.empty());
       if (!offset) {

@@ -325,7 +325,7 @@ TEST_P(DirectMarking, StopFromMessageProcessingEndsTheRunAndStillParks) {
 
 TEST_P(DirectMarking, EmptyDocumentStillParks) {
   GalvoPosX = 100;
-  const std::int64_t time = engine->MarkDocument(&document);
+  const std::int64_t time = engine->MarkDocument(&document).MarkTime;
   EXPECT_EQ(Trace().back(), "0,0");
   EXPECT_GT(time, 0);
   EXPECT_EQ(time, LastMarkTime);

@@ -267,6 +267,44 @@ TEST_P(StepListMarking, StopAfterARunStillSwitchesOffAndParks) {
   EXPECT_FALSE(MarkingRunInProgress());
 }
 
+// Both flat runs hand back how they ended: marked with the time they took, cut short by a
+// stop, or refused before any output; each leaves the laser off.
+TEST_P(StepListMarking, FlatRunsHandBackHowTheyEnded) {
+  AddPolyline({-100, 0, 100, 0});
+  AddPolyline({0, 500, 100, 500});
+  engine->BuildSegments(&document);
+  const auto run = [this](bool stepLists) {
+    return stepLists ? engine->MarkFromSegments(&document) : engine->MarkDocument(&document);
+  };
+  for (bool stepLists : {true, false}) {
+    SCOPED_TRACE(stepLists ? "step lists" : "direct");
+    Clear();
+    const RunResult marked = run(stepLists);
+    EXPECT_EQ(marked.Outcome, RunOutcome::Marked);
+    EXPECT_GT(marked.MarkTime, 0);
+    EXPECT_EQ(marked.MarkTime, LastMarkTime);
+    Clear();
+    AtMessageProcessing(1, [] { StopRequested = 1; });
+    EXPECT_EQ(run(stepLists).Outcome, RunOutcome::Stopped);
+    vcl::SetProcessMessagesCallback(nullptr);
+    StopRequested = 0;
+    EXPECT_EQ(LaserIsOn, 0);
+    EXPECT_EQ(Trace().back(), "0,0");
+  }
+  AddPolyline({0, 0, 200000, 0});  // past the field
+  engine->BuildSegments(&document);
+  for (bool stepLists : {true, false}) {
+    SCOPED_TRACE(stepLists ? "step lists" : "direct");
+    Clear();
+    auto ui = MakeUiScript();
+    ui->ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 3", IDOK);
+    const RunResult refused = run(stepLists);
+    EXPECT_EQ(refused.Outcome, RunOutcome::Refused);
+    EXPECT_EQ(refused.MarkTime, 0);
+    EXPECT_TRUE(Events().empty());
+  }
+}
+
 // Both laser paths refuse the drawing, naming its second object.
 void RefuseObjectTwoOnBothPaths(CLayerMark& engine, CLayData& document) {
   engine.BuildSegments(&document);

@@ -60,7 +60,6 @@ const StartValues kEngineStart = [] {
   v.Keep(TimerPulseCounts).Keep(InputByte);
   v.Keep(GalvoPosX).Keep(GalvoPosY).Keep(DelayTimerStamp);
   v.Keep(LayerMarks).Keep(LayerCount).Keep(CurrentLayer).Keep(LastMarkTime).Keep(MarkError);
-  v.Keep(MarkRefused);
   return v;
 }();
 
