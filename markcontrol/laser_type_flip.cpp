@@ -359,14 +359,14 @@ void FillGeneralSettings(TfrmLaserTypeFlip& d, TMainForm& window) {
   d.spbtZChanClick(&d);
   d.spMotorMount->SetDown(CvCtrlByte & 0x02);
   d.spMotorMountClick(&d);
-  d.chkSleepLevel->SetChecked(GatePolarity != 0);
+  d.chkSleepLevel->SetChecked(LaserSourceOf(kDeviceYag).GatePolarity() != 0);
 }
 
 namespace {
 
 // The dialog's choices into the run-time values, in the order they act.
 void ApplyRunTimeValues(TfrmLaserTypeFlip& d, const GeneralNumbers& n, TMainForm& window) {
-  GatePolarity = d.chkSleepLevel->Checked() ? 1 : 0;
+  LaserSourceOf(kDeviceYag).SetGatePolarity(d.chkSleepLevel->Checked() ? 1 : 0);
   FlipFlag = static_cast<WORD>((d.cbXY->Checked() ? 0x01 : 0) | (d.cbY->Checked() ? 0x02 : 0) |
                                (d.cbX->Checked() ? 0x04 : 0));
   FillTypeFlag = d.rgFillType->ItemIndex() == 1 ? 2 : 1;

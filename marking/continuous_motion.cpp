@@ -24,17 +24,14 @@ void BoardWord(std::int32_t low, std::int32_t value) {
 }
 
 void SetControlBits(std::int32_t mask, bool on) {
-  if (on)
-    ControlWord |= static_cast<WORD>(mask);
-  else
-    ControlWord &= static_cast<WORD>(~mask);
+  PortBoard().SetBit(static_cast<WORD>(mask), on);
 }
 
 void WriteStepperPort() {
   if (ActiveLaserSource().Stepper() == StepperOutput::MotorPort) {
-    if (PortOut) PortOut(MotorAdd, ControlWord & 0xFF);
+    PortBoard().WriteLowTo(MotorAdd);
   } else {
-    WriteControlHigh();
+    PortBoard().WriteControlHigh();
   }
 }
 

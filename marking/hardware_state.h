@@ -1,5 +1,6 @@
 // The hardware state shared by every output, marking loop and dialog: which device is in
-// use, the image of the port board's control word, the stop request and the laser flags.
+// use, the stop request and the laser flags (the port board's control word is the board's,
+// laser_source.h).
 // Everything here is touched on the window thread only.
 #pragma once
 
@@ -11,8 +12,6 @@
 extern BYTE ActiveDeviceType;
 // 1 flat, 2 indexed curved surface, 3 continuous curved surface, 4 smart curved surface.
 extern BYTE MarkType;
-// Image of the port board's control outputs: low byte port 0x2A8, high byte port 0x2A9.
-extern WORD ControlWord;
 // 1 asks every marking, tracing and axis loop to stop.
 extern BYTE StopRequested;
 // 0x08 laser output suppressed, 0x02 bitmap marking open, 0x04 lens calibration open.

@@ -12,10 +12,6 @@
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
-BYTE GatePolarity = 1;
-std::int32_t LastPowerValue = -10;
-std::int32_t TimerPeriodCounts = -10;
-std::int32_t TimerPulseCounts = -10;
 std::int32_t InputByte = 0;
 
 namespace laser_source {
@@ -35,33 +31,12 @@ void WriteTimerModes() {
   Out(kPortTimerControl, 0x72);
 }
 
-void SetBit(WORD bit, bool on) {
-  if (on)
-    ControlWord |= bit;
-  else
-    ControlWord &= static_cast<WORD>(~bit);
-}
-
-bool BitSet(WORD bit) { return (ControlWord & bit) != 0; }
-
 bool HardFlag(BYTE bit) { return (HardCtrlFlag & bit) != 0; }
 
 BYTE SupplyByte(std::int32_t value) { return static_cast<BYTE>(std::clamp(value, 0, 255)); }
 
 void CardLine(std::uint16_t line, bool on) {
   if (PciWriteOutputLine) PciWriteOutputLine(0, 0, line, on ? 1 : 0);
-}
-
-void ClearControlWord() {
-  ControlWord = 0;
-  WriteControlLow();
-  WriteControlHigh();
-}
-
-void BoardMarkEnable(WORD bit, bool on) {
-  SetBit(bit, on);
-  WriteControlHigh();
-  DelayMicroseconds(100);
 }
 
 double HeldPenValue(CParameterArray& pens, const PenRange& range, bool store) {
@@ -72,6 +47,74 @@ double HeldPenValue(CParameterArray& pens, const PenRange& range, bool store) {
 }
 
 }  // namespace laser_source
+
+void CPortBoard::SetBit(WORD bits, bool on) {
+  if (on)
+    controlWord_ |= bits;
+  else
+    controlWord_ &= static_cast<WORD>(~bits);
+}
+
+void CPortBoard::WriteControlHigh() const {
+  laser_source::Out(kPortControlHigh, controlWord_ >> 8);
+}
+
+void CPortBoard::WriteLowTo(std::int32_t port) const {
+  laser_source::Out(port, controlWord_ & 0xFF);
+}
+
+void CPortBoard::ClearControlWord() {
+  controlWord_ = 0;
+  WriteControlLow();
+  WriteControlHigh();
+}
+
+void CPortBoard::MarkEnable(WORD bit, bool on) {
+  SetBit(bit, on);
+  WriteControlHigh();
+  DelayMicroseconds(100);
+}
+
+void CPortBoard::SupplyCommand(BYTE command, BYTE value) const {
+  if ((command == 0xAA || command == 0xBB) && value < 10 * 7.2 - 0.01) return;
+  switch (command) {
+    case 0x55: case 0xAA: case 0xBB: case 0xCC: case 0xDD: case 0xEE:
+      laser_source::Out(kPortSupplyCommand, command);
+      laser_source::Out(kPortSupplyValue, value);
+      laser_source::Out(kPortSupplyStrobe, 0xFF);
+      DelayMicroseconds(40);
+      break;
+    default:
+      break;
+  }
+}
+
+bool CPortBoard::TakePowerValue(std::int32_t value) {
+  if (value == lastPowerValue_) return false;
+  lastPowerValue_ = value;
+  return true;
+}
+
+void CPortBoard::StoreCounts(std::int32_t period, std::int32_t width) {
+  timerPeriodCounts_ = period;
+  timerPulseCounts_ = width;
+}
+
+void CPortBoard::WriteCounts(std::int32_t period, std::int32_t width) {
+  StoreCounts(period, width);
+  laser_source::WriteCounter(kPortTimerPeriod, period);
+  laser_source::WriteCounter(kPortTimerWidth, width);
+}
+
+void CPortBoard::SetLastSent(std::int32_t power, std::int32_t period, std::int32_t width) {
+  lastPowerValue_ = power;
+  StoreCounts(period, width);
+}
+
+CPortBoard& PortBoard() {
+  static CPortBoard board;
+  return board;
+}
 
 namespace {
 
@@ -102,35 +145,28 @@ CLaserSource& LaserSourceOf(BYTE deviceType) {
 
 CLaserSource& ActiveLaserSource() { return LaserSourceOf(ActiveDeviceType); }
 
-void WriteControlLow() { laser_source::Out(kPortControlLow, ControlWord & 0xFF); }
+void ResetLaserSourcesForTests() {
+  PortBoard() = CPortBoard{};
+  for (CLaserSource& (*source)() : kSources) source().Reset();
+}
 
-void WriteControlHigh() { laser_source::Out(kPortControlHigh, ControlWord >> 8); }
-
-void LaserOn() {
+void CLaserSource::LaserOn() {
   LaserIsOn = 1;
   if (MarkingFlags & kMarkingLaserSuppressed) return;
-  ActiveLaserSource().SwitchOn();
+  SwitchOn();
 }
 
-void LaserOff() {
+void CLaserSource::LaserOff() {
   LaserIsOn = 0;
   if (MarkingFlags & kMarkingLaserSuppressed) return;
-  ActiveLaserSource().SwitchOff();
+  SwitchOff();
 }
 
-void SendPowerSupplyCommand(BYTE command, BYTE value) {
-  if ((command == 0xAA || command == 0xBB) && value < 10 * 7.2 - 0.01) return;
-  switch (command) {
-    case 0x55: case 0xAA: case 0xBB: case 0xCC: case 0xDD: case 0xEE:
-      laser_source::Out(kPortSupplyCommand, command);
-      laser_source::Out(kPortSupplyValue, value);
-      laser_source::Out(kPortSupplyStrobe, 0xFF);
-      DelayMicroseconds(40);
-      break;
-    default:
-      break;
-  }
-}
+void LaserOn() { ActiveLaserSource().LaserOn(); }
+
+void LaserOff() { ActiveLaserSource().LaserOff(); }
+
+void SendPowerSupplyCommand(BYTE command, BYTE value) { PortBoard().SupplyCommand(command, value); }
 
 void SetLaserPowerMode(BYTE standby, std::int32_t current) {
   ActiveLaserSource().PowerMode(standby, current);

@@ -10,12 +10,6 @@
 #include "marking/pen_limits.h"
 #include "platform/win/wintypes.h"
 
-// 1: the gate bit set switches the YAG gate on; 0: cleared switches it on. Not stored.
-extern BYTE GatePolarity;
-// The last power value sent and the counts last written to (or stored for) counters 0, 1.
-extern std::int32_t LastPowerValue;
-extern std::int32_t TimerPeriodCounts;
-extern std::int32_t TimerPulseCounts;
 // The last value read from the trigger input.
 extern std::int32_t InputByte;
 
@@ -29,7 +23,7 @@ inline constexpr std::int32_t kPortTimerPeriod = 0x2AC;
 inline constexpr std::int32_t kPortTimerWidth = 0x2AD;
 inline constexpr std::int32_t kPortTimerControl = 0x2AF;
 
-// ControlWord bits.
+// Control word bits.
 inline constexpr WORD kCo2Pointer = 0x0001;
 inline constexpr WORD kCo2Shutter = 0x0002;
 inline constexpr WORD kCo2Power = 0x0004;
@@ -51,6 +45,52 @@ inline constexpr BYTE kHardInvertTimer = 0x10;
 inline constexpr BYTE kHardFeedback = 0x20;
 
 class CParameterArray;
+
+// The port board's outputs as last sent: the image of its control word (low byte port 0x2A8,
+// high byte port 0x2A9) and what went to the supply value and the 8254's counters. The three
+// port-board kinds and the rotary stepper all drive this one board, and what it holds
+// outlives a change of kind, so it is one object rather than each source's own.
+class CPortBoard {
+ public:
+  WORD ControlWord() const { return controlWord_; }
+  bool BitSet(WORD bit) const { return (controlWord_ & bit) != 0; }
+  // Changes the image only: a write sends it.
+  void SetBit(WORD bits, bool on);
+  void WriteControlLow() const { WriteLowTo(kPortControlLow); }
+  void WriteControlHigh() const;
+  // The low byte to another port (the CO2 stepper's MotorAdd).
+  void WriteLowTo(std::int32_t port) const;
+  // Both bytes go out: the high byte holds the YAG and fibre laser, gate, pointer and mark
+  // enable outputs, which would otherwise stay on from before.
+  void ClearControlWord();
+  // The board's mark-enable bit (the YAG's is its own) and the wait that follows it.
+  void MarkEnable(WORD bit, bool on);
+  // A YAG supply command through ports 0x2A0, 0x2A1 and the strobe 0x2AA.
+  void SupplyCommand(BYTE command, BYTE value) const;
+
+  // The last power value sent (YAG supply current, fibre power byte) and the counts last
+  // written to (or stored for) counters 0 and 1; -10 until something is sent.
+  std::int32_t LastPowerValue() const { return lastPowerValue_; }
+  std::int32_t TimerPeriodCounts() const { return timerPeriodCounts_; }
+  std::int32_t TimerPulseCounts() const { return timerPulseCounts_; }
+  // True when value differs from the last power value, which it then becomes.
+  bool TakePowerValue(std::int32_t value);
+  void StoreCounts(std::int32_t period, std::int32_t width);
+  // Stores both counts and writes them to counters 0 and 1.
+  void WriteCounts(std::int32_t period, std::int32_t width);
+
+  // A test puts the board where its case starts from.
+  void SetControlWord(WORD word) { controlWord_ = word; }
+  void SetLastSent(std::int32_t power, std::int32_t period, std::int32_t width);
+
+ private:
+  WORD controlWord_ = 0;
+  std::int32_t lastPowerValue_ = -10;
+  std::int32_t timerPeriodCounts_ = -10;
+  std::int32_t timerPulseCounts_ = -10;
+};
+
+CPortBoard& PortBoard();
 
 // The laser-source option boxes as they count for HardCtrlFlag: the three that can be hidden
 // count only while shown.
@@ -90,6 +130,9 @@ class CLaserSource {
   virtual PenRange SleepCurrentRange() const { return {}; }
 
   // ---- Outputs ---------------------------------------------------------------------------
+  // LaserIsOn follows both; the source is not switched while the output is suppressed.
+  void LaserOn();
+  void LaserOff();
   virtual void StartState() {}
   virtual void StopState() {}
   // Programs the source for the pen; out-of-range values are replaced.
@@ -106,6 +149,12 @@ class CLaserSource {
   virtual void MarkEnable(bool /*on*/) {}
   virtual void StatusOutput(bool /*on*/) {}
   virtual void Pointer(bool /*on*/) {}
+  // The YAG gate's sense ("休眠电平"), which the settings dialog sets and nothing stores: 1 sets
+  // the gate bit to switch the gate on, 0 clears it. A kind without a gate keeps none.
+  virtual BYTE GatePolarity() const { return 1; }
+  virtual void SetGatePolarity(BYTE /*polarity*/) {}
+  // The source's own state back to its start (a fresh program, as each test begins).
+  virtual void Reset() {}
 
   // ---- Around a run and while idle -------------------------------------------------------
   // The pointer laser shows while nothing marks and goes off for a run or a calibration.
@@ -137,11 +186,9 @@ class CLaserSource {
 CLaserSource& ActiveLaserSource();
 CLaserSource& LaserSourceOf(BYTE deviceType);
 
-// Writes the low byte of ControlWord to 0x2A8, or its high byte to 0x2A9.
-void WriteControlLow();
-void WriteControlHigh();
+// Every source and the board back to their start state, as each test begins.
+void ResetLaserSourcesForTests();
 
-// LaserIsOn follows both; the source is not switched while the output is suppressed.
 void LaserOn();
 void LaserOff();
 void SendPowerSupplyCommand(BYTE command, BYTE value);

@@ -21,7 +21,7 @@ class CCo2Source final : public CPortBoardSource {
   StepperOutput Stepper() const override { return StepperOutput::MotorPort; }
 
   void StartState() override {
-    ClearControlWord();
+    board_.ClearControlWord();
     WriteTimerModes();
   }
 
@@ -48,14 +48,12 @@ class CCo2Source final : public CPortBoardSource {
   // value 0 stores the pen's counts, above 0 starts them, below 0 runs the idle train.
   void PulseTiming(std::int32_t value, std::int32_t period, std::int32_t width) override {
     if (value == 0) {
-      TimerPeriodCounts = period;
-      TimerPulseCounts = HardFlag(kHardInvertTimer) ? period - width : width;
+      board_.StoreCounts(period, HardFlag(kHardInvertTimer) ? period - width : width);
     } else if (value < 0) {
       WriteCounter(kPortTimerPeriod, 400);
       WriteCounter(kPortTimerWidth, HardFlag(kHardInvertTimer) ? 398 : 2);
-    } else if (TimerPeriodCounts > 0 && TimerPulseCounts > 0) {
-      WriteCounter(kPortTimerPeriod, TimerPeriodCounts);
-      WriteCounter(kPortTimerWidth, TimerPulseCounts);
+    } else if (board_.TimerPeriodCounts() > 0 && board_.TimerPulseCounts() > 0) {
+      board_.WriteCounts(board_.TimerPeriodCounts(), board_.TimerPulseCounts());
     }
   }
 
@@ -63,11 +61,11 @@ class CCo2Source final : public CPortBoardSource {
   void EnableOutput(bool on) override { LowBit(kCo2Enable, on); }
   void Shutter(bool open) override { LowBit(kCo2Shutter, open); }
 
-  void MarkEnable(bool on) override { BoardMarkEnable(kMarkEnable, on); }
+  void MarkEnable(bool on) override { board_.MarkEnable(kMarkEnable, on); }
 
   void Pointer(bool on) override {
-    SetBit(kCo2Pointer, on);
-    WriteControlLow();
+    board_.SetBit(kCo2Pointer, on);
+    board_.WriteControlLow();
   }
 
   // Idle marks the tube asleep; the next switch on waits its wake-up time.
@@ -79,10 +77,10 @@ class CCo2Source final : public CPortBoardSource {
   }
 
  private:
-  static void LowBit(WORD bit, bool on) {
-    if (BitSet(bit) == on) return;
-    SetBit(bit, on);
-    WriteControlLow();
+  void LowBit(WORD bit, bool on) {
+    if (board_.BitSet(bit) == on) return;
+    board_.SetBit(bit, on);
+    board_.WriteControlLow();
   }
 };
 

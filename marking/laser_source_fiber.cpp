@@ -39,34 +39,29 @@ class CFiberSource final : public CPortBoardSource {
   }
 
   void SwitchOn() override {
-    if (BitSet(kLaserOnBit)) return;
-    SetBit(kLaserOnBit, true);
-    WriteControlHigh();
+    if (board_.BitSet(kLaserOnBit)) return;
+    board_.SetBit(kLaserOnBit, true);
+    board_.WriteControlHigh();
     DelayMicroseconds(100);
   }
 
   void SwitchOff() override {
-    if (!BitSet(kLaserOnBit)) return;
-    SetBit(kLaserOnBit, false);
-    WriteControlHigh();
+    if (!board_.BitSet(kLaserOnBit)) return;
+    board_.SetBit(kLaserOnBit, false);
+    board_.WriteControlHigh();
     DelayMicroseconds(100);
   }
 
   void PulseTiming(std::int32_t value, std::int32_t period, std::int32_t width) override {
-    if (value > 0 && value != LastPowerValue) {
-      LastPowerValue = value;
+    if (value > 0 && board_.TakePowerValue(value)) {
       Out(kPortControlLow, value);
       PowerStrobe();
       DelayMicroseconds(300);
     }
     width = period - width;
-    const bool changed = period != TimerPeriodCounts || width != TimerPulseCounts;
-    if (changed && period > width && width > 0) {
-      TimerPeriodCounts = period;
-      TimerPulseCounts = width;
-      WriteCounter(kPortTimerPeriod, period);
-      WriteCounter(kPortTimerWidth, width);
-    }
+    const bool changed =
+        period != board_.TimerPeriodCounts() || width != board_.TimerPulseCounts();
+    if (changed && period > width && width > 0) board_.WriteCounts(period, width);
   }
 
   // Standby: the sleep power in percent as the power byte.
@@ -74,21 +69,21 @@ class CFiberSource final : public CPortBoardSource {
     if (current <= 0 && standby) PulseTiming(TruncToInt(SleepCurrent * 2.55), -1, -1);
   }
 
-  void MarkEnable(bool on) override { BoardMarkEnable(kMarkEnable, on); }
+  void MarkEnable(bool on) override { board_.MarkEnable(kMarkEnable, on); }
 
   void StatusOutput(bool on) override {
-    if (BitSet(kFiberStatus) == on) return;
-    SetBit(kFiberStatus, on);
-    WriteControlHigh();
+    if (board_.BitSet(kFiberStatus) == on) return;
+    board_.SetBit(kFiberStatus, on);
+    board_.WriteControlHigh();
     Sleep(on ? 200 : 100);
   }
 
   // The pointer and the laser share the beam path: the laser goes off first.
   void Pointer(bool on) override {
-    if (BitSet(kFiberPointer) == on) return;
+    if (board_.BitSet(kFiberPointer) == on) return;
     if (on) LaserOff();
-    SetBit(kFiberPointer, on);
-    WriteControlHigh();
+    board_.SetBit(kFiberPointer, on);
+    board_.WriteControlHigh();
     Sleep(on ? 100 : 50);
   }
 
@@ -102,12 +97,12 @@ class CFiberSource final : public CPortBoardSource {
 
  private:
   // The byte on port 0x2A8 is taken on the latch bit's pulse.
-  static void PowerStrobe() {
-    SetBit(kFiberPowerLatch, true);
-    WriteControlHigh();
+  void PowerStrobe() {
+    board_.SetBit(kFiberPowerLatch, true);
+    board_.WriteControlHigh();
     Sleep(10);
-    SetBit(kFiberPowerLatch, false);
-    WriteControlHigh();
+    board_.SetBit(kFiberPowerLatch, false);
+    board_.WriteControlHigh();
     Sleep(100);
   }
 };

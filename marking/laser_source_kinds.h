@@ -1,6 +1,6 @@
-// What the laser sources of the device kinds share: the board's ports and control word, the
-// timer, the card's output lines, and one accessor per kind (a file per kind,
-// laser_source_<kind>.cpp). Only the sources include it.
+// What the laser sources of the device kinds share: the board's ports, the timer, the card's
+// output lines, the port-board base that drives the one board (laser_source.h), and one
+// accessor per kind (a file per kind, laser_source_<kind>.cpp). Only the sources include it.
 #pragma once
 
 #include <cstdint>
@@ -13,17 +13,10 @@ void Out(std::int32_t port, std::int32_t value);
 // A count past 16 bits would wrap to a much shorter one; the counter's longest is 0xFFFF.
 void WriteCounter(std::int32_t port, std::int32_t count);
 void WriteTimerModes();
-void SetBit(WORD bit, bool on);
-bool BitSet(WORD bit);
 bool HardFlag(BYTE bit);
 // A supply value is one byte (amperes × 10); a larger one would wrap to a small current.
 BYTE SupplyByte(std::int32_t value);
 void CardLine(std::uint16_t line, bool on);
-// Both bytes go out: the high byte holds the YAG and fibre laser, gate, pointer and mark
-// enable outputs, which would otherwise stay on from before.
-void ClearControlWord();
-// The board's mark-enable bit (the YAG's is its own) and the wait that follows it.
-void BoardMarkEnable(WORD bit, bool on);
 // A pen's laser value held to its range; a replacement goes back into the set when store is set.
 double HeldPenValue(CParameterArray& pens, const PenRange& range, bool store);
 
@@ -33,8 +26,11 @@ class CPortBoardSource : public CLaserSource {
  public:
   HardwareLibrary Library() const override { return HardwareLibrary::PortBoard; }
   StepperOutput Stepper() const override { return StepperOutput::ControlHigh; }
-  void StartState() override { ClearControlWord(); }
-  void StopState() override { ClearControlWord(); }
+  void StartState() override { board_.ClearControlWord(); }
+  void StopState() override { board_.ClearControlWord(); }
+
+ protected:
+  CPortBoard& board_ = PortBoard();
 };
 
 CLaserSource& CardSource();

@@ -28,14 +28,14 @@ class CYagSource final : public CPortBoardSource {
   PenRange SleepCurrentRange() const override { return {"SleepCurrent", 7.2, 12.0, 8.0, 8.0, 8.0}; }
 
   void StartState() override {
-    ClearControlWord();
+    board_.ClearControlWord();
     PowerMode(0, TruncToInt(SleepCurrent * 10));
     if (HardFlag(kHardQSwitchTiming)) PulseTiming(-1, 2000, 14);
     Gate(1);
   }
 
   void StopState() override {
-    ClearControlWord();
+    board_.ClearControlWord();
     PowerMode(1, -1);
     SupplyStartStop(0);
     Gate(1);
@@ -63,71 +63,68 @@ class CYagSource final : public CPortBoardSource {
   }
 
   void SwitchOn() override {
-    if (BitSet(kLaserOnBit)) return;
+    if (board_.BitSet(kLaserOnBit)) return;
     PulseTiming(-1, -1, 0);
-    SetBit(kLaserOnBit, true);
-    WriteControlHigh();
+    board_.SetBit(kLaserOnBit, true);
+    board_.WriteControlHigh();
   }
 
   void SwitchOff() override {
-    if (!BitSet(kLaserOnBit)) return;
-    SetBit(kLaserOnBit, false);
-    WriteControlHigh();
+    if (!board_.BitSet(kLaserOnBit)) return;
+    board_.SetBit(kLaserOnBit, false);
+    board_.WriteControlHigh();
   }
 
   void PulseTiming(std::int32_t value, std::int32_t period, std::int32_t width) override {
-    if (value != -1 && value != LastPowerValue) {
-      if (HardFlag(kHardSupplyCommands)) SendPowerSupplyCommand(0xBB, SupplyByte(value));
-      LastPowerValue = value;
-    }
+    if (value != -1 && board_.TakePowerValue(value) && HardFlag(kHardSupplyCommands))
+      board_.SupplyCommand(0xBB, SupplyByte(value));
     if (!HardFlag(kHardQSwitchTiming)) return;
     if (HardFlag(kHardInvertTimer)) width = period - width;
     if (period == -1) {
-      period = TimerPeriodCounts;
-      width = TimerPulseCounts;
+      period = board_.TimerPeriodCounts();
+      width = board_.TimerPulseCounts();
     }
     WriteTimerModes();
     // The mode bytes halt the counters until their counts come: a width the period cannot
     // hold would leave the Q-switch silently stopped, so it is held inside the period.
     if (period >= 2) width = std::clamp(width, 1, period - 1);
-    if (period > width && width > 0) {
-      TimerPeriodCounts = period;
-      WriteCounter(kPortTimerPeriod, period);
-      TimerPulseCounts = width;
-      WriteCounter(kPortTimerWidth, width);
-    }
+    if (period > width && width > 0) board_.WriteCounts(period, width);
   }
 
   void PowerMode(BYTE standby, std::int32_t current) override {
     if (!HardFlag(kHardSupplyCommands)) return;
     if (current > 0)
-      SendPowerSupplyCommand(0xAA, SupplyByte(current));
+      board_.SupplyCommand(0xAA, SupplyByte(current));
     else
-      SendPowerSupplyCommand(standby ? 0xEE : 0xDD, 0);
+      board_.SupplyCommand(standby ? 0xEE : 0xDD, 0);
   }
 
   void SupplyStartStop(BYTE start) override {
     if (!HardFlag(kHardSupplyCommands)) return;
-    SendPowerSupplyCommand(0xBB, SupplyByte(TruncToInt(SleepCurrent * 10)));
+    board_.SupplyCommand(0xBB, SupplyByte(TruncToInt(SleepCurrent * 10)));
     if (start) {
       Sleep(100);
-      SendPowerSupplyCommand(0xCC, 0);
+      board_.SupplyCommand(0xCC, 0);
       Sleep(100);
     } else {
       Sleep(200);
-      SendPowerSupplyCommand(0xEE, 0);
+      board_.SupplyCommand(0xEE, 0);
       Sleep(100);
-      SendPowerSupplyCommand(0x55, 0);
+      board_.SupplyCommand(0x55, 0);
       Sleep(300);
     }
   }
 
   void Gate(BYTE on) override {
-    SetBit(kYagGate, GatePolarity ? on != 0 : on == 0);
-    WriteControlHigh();
+    board_.SetBit(kYagGate, gatePolarity_ ? on != 0 : on == 0);
+    board_.WriteControlHigh();
   }
 
-  void MarkEnable(bool on) override { BoardMarkEnable(kYagMarkEnable, on); }
+  void MarkEnable(bool on) override { board_.MarkEnable(kYagMarkEnable, on); }
+
+  BYTE GatePolarity() const override { return gatePolarity_; }
+  void SetGatePolarity(BYTE polarity) override { gatePolarity_ = polarity; }
+  void Reset() override { gatePolarity_ = 1; }
 
   bool SupplyStartedByOperator() const override { return HardFlag(kHardSupplyCommands); }
   bool SleepsByWorkMode() const override { return HardFlag(kHardSleepDelays); }
@@ -153,6 +150,9 @@ class CYagSource final : public CPortBoardSource {
   }
 
   void Idle() override { Gate(1); }
+
+ private:
+  BYTE gatePolarity_ = 1;
 };
 
 }  // namespace

@@ -42,10 +42,7 @@ void WaitDeadlineUs(std::int64_t us) {
 }
 
 void SetMotorBits(std::int32_t mask, bool on) {
-  if (on)
-    ControlWord |= static_cast<WORD>(mask);
-  else
-    ControlWord &= static_cast<WORD>(~mask);
+  PortBoard().SetBit(static_cast<WORD>(mask), on);
 }
 
 // Card: direction on analogue channel 2, pulses on digital line 2.
@@ -62,11 +59,9 @@ void StepAxisPci(std::int64_t count, int d, bool directionSet) {
   }
 }
 
-void WriteMotorPort() {
-  if (PortOut) PortOut(MotorAdd, ControlWord & 0xFF);
-}
+void WriteMotorPort() { PortBoard().WriteLowTo(MotorAdd); }
 
-// The MotorAdd port (CO2): the low byte of ControlWord.
+// The MotorAdd port (CO2): the low byte of the control word.
 void StepAxisAtPort(std::int64_t count, int d, bool directionSet) {
   SetMotorBits(MotorDir, directionSet);
   WriteMotorPort();
@@ -85,7 +80,7 @@ void StepAxisAtPort(std::int64_t count, int d, bool directionSet) {
 
 void StepAxisRamped(std::int64_t count, int d, bool directionSet) {
   SetMotorBits(MotorDir, directionSet);
-  WriteControlHigh();
+  PortBoard().WriteControlHigh();
   std::int32_t pulses = static_cast<std::int32_t>(count);
   Posi += d * RampMove(pulses, 100, 5000, PlsWidth);
 }
@@ -130,7 +125,7 @@ std::int32_t RampMove(std::int32_t& pulses, std::int32_t rampMs, double startPer
   StampDeadline();
   for (std::int64_t i = 0; i < count; ++i) {
     SetMotorBits(MotorPls, true);
-    WriteControlHigh();
+    PortBoard().WriteControlHigh();
     WaitDeadlineUs(g / 2);
     DelayMicroseconds(8);
     done += unit;
@@ -139,7 +134,7 @@ std::int32_t RampMove(std::int32_t& pulses, std::int32_t rampMs, double startPer
     else if (count - i <= rampSteps)
       g = std::min<std::int64_t>(g + m, TruncToInt(startPeriod));
     SetMotorBits(MotorPls, false);
-    WriteControlHigh();
+    PortBoard().WriteControlHigh();
     if (marking_ui::TakePendingMessageIsEscape()) {
       StopRequested = 1;
       break;

@@ -19,7 +19,6 @@ CParameterArray* SystemParameters = nullptr;
 // The shared hardware state (hardware_state.h).
 BYTE ActiveDeviceType = kDeviceYag;
 BYTE MarkType = 1;
-WORD ControlWord = 0;
 BYTE StopRequested = 0;
 BYTE MarkingFlags = 0;
 BYTE LaserIsOn = 0;

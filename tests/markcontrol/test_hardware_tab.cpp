@@ -146,7 +146,7 @@ TEST_F(DeviceTest, FibreWorkSwitchSetsThePower) {
   Press(Switch("spbtnWorkMode"));
   EXPECT_EQ(GlyphColour("spbtnWorkMode"), clLime);
   Press(Switch("spbtnWorkMode"));
-  EXPECT_EQ(LastPowerValue, static_cast<int>(SleepCurrent * 2.55));
+  EXPECT_EQ(PortBoard().LastPowerValue(), static_cast<int>(SleepCurrent * 2.55));
   EXPECT_EQ(GlyphColour("spbtnWorkMode"), clRed);
 }
 

@@ -114,7 +114,7 @@ TEST_F(MarkTest, IndexedAndSmartTypesTakeTheirOwnOperations) {
     vcl::SetProcessMessagesCallback(nullptr);
     ExpectLaserOffAndParked();
     EXPECT_EQ(MarkType, type);
-    EXPECT_EQ(ControlWord & MotorPls, 0);
+    EXPECT_EQ(PortBoard().ControlWord() & MotorPls, 0);
     EXPECT_EQ(MarkingBusy, 0);
   }
 }

@@ -287,12 +287,12 @@ TEST_F(MarkFormTest, IdleGateAfterTheSleepDelay) {
   SleepDnDelay = 100;
   RunStamp = win::PerfCounter();
   SetGateOutput(0);
-  const WORD working = ControlWord & kYagGate;
+  const WORD working = PortBoard().ControlWord() & kYagGate;
   form->Timersleep_vTimer(form->Timersleep_v);
-  EXPECT_EQ(ControlWord & kYagGate, working);
+  EXPECT_EQ(PortBoard().ControlWord() & kYagGate, working);
   win::AdvanceVirtualClock(win::kPerfFrequency / 5);
   form->Timersleep_vTimer(form->Timersleep_v);
-  EXPECT_NE(ControlWord & kYagGate, working);
+  EXPECT_NE(PortBoard().ControlWord() & kYagGate, working);
   SleepDnDelay = 0;
 }
 

@@ -165,7 +165,7 @@ TEST_F(DeviceTest, SleepTimerSendsTheIdleSourceToSleep) {
                     std::to_string(c.delay) + "\nSleepCurrent=0\n");
     if (c.flag & 0x08) Press(Switch("spbtnWorkMode"));
     SetGateOutput(0);  // as a run leaves it
-    const WORD gateBefore = ControlWord & kYagGate;
+    const WORD gateBefore = PortBoard().ControlWord() & kYagGate;
     RunStamp = win::PerfCounter();
     MainForm->timSleep->SetEnabled(true);
     testsupport::ClearHardwareRecord();
@@ -176,7 +176,7 @@ TEST_F(DeviceTest, SleepTimerSendsTheIdleSourceToSleep) {
     MainForm->timSleep->Fire();
     const auto commands = SupplyCommands();
     if (c.device == kDeviceYag) {
-      EXPECT_EQ((ControlWord & kYagGate) != gateBefore, c.sleeps);
+      EXPECT_EQ((PortBoard().ControlWord() & kYagGate) != gateBefore, c.sleeps);
       EXPECT_EQ(std::count(commands.begin(), commands.end(), 0xEEu), c.sleeps && c.flag ? 1 : 0);
       if (c.flag & 0x08) {
         EXPECT_EQ(Switch("spbtnWorkMode")->Down(), !c.sleeps);

@@ -132,16 +132,16 @@ TEST_F(EngineTest, SelectPenProgramsTheSourceByDeviceType) {
     UseDevice(c.device);
     HardCtrlFlag = 0x01;  // the YAG Q-switch timer is programmed
     WritePenFile({{0, c.pen}});
-    LastPowerValue = TimerPeriodCounts = TimerPulseCounts = -7;
+    PortBoard().SetLastSent(-7, -7, -7);
     auto ui = MakeUiScript();
     if (c.told) ui->ExpectMessageBox("参数", vcl::UiScript::kAny, IDOK);
     ASSERT_TRUE(engine->SelectPen(0));
     ui->Finish();
     if (c.device != 4) {
-      EXPECT_EQ(LastPowerValue, c.value);
+      EXPECT_EQ(PortBoard().LastPowerValue(), c.value);
     }
-    EXPECT_EQ(TimerPeriodCounts, c.period);
-    EXPECT_EQ(TimerPulseCounts, c.width);
+    EXPECT_EQ(PortBoard().TimerPeriodCounts(), c.period);
+    EXPECT_EQ(PortBoard().TimerPulseCounts(), c.width);
     if (c.key) {
       EXPECT_EQ(engine->Pens->GetInt(c.key), c.stored);
     }

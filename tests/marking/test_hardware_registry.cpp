@@ -181,7 +181,7 @@ TEST_F(StepperMaskFiresTheLaser, MasksOffTheStepperBitsAreRefusedAtStart) {
     EXPECT_EQ(MotorDir, c.dir);
     EXPECT_EQ(MotorAdd, c.port);
     UseDevice(c.device);
-    ControlWord = 0;
+    PortBoard().SetControlWord(0);
     PlsNum = 21600;
     MoveRotaryAxis(20, 0);
     MoveRotaryAxis(-20, 0);

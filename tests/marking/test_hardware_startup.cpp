@@ -37,9 +37,9 @@ class PowerState : public HardwareTest {
  protected:
   // Every output of the source on, as a run might have left it.
   static void EverythingOn() {
-    ControlWord = 0xFFFF;
-    WriteControlLow();
-    WriteControlHigh();
+    PortBoard().SetControlWord(0xFFFF);
+    PortBoard().WriteControlLow();
+    PortBoard().WriteControlHigh();
   }
 };
 
@@ -64,8 +64,8 @@ TEST_F(PowerState, StartAndStopStatesByDevice) {
     UseDevice(c.device);
     HardCtrlFlag = c.hardCtrl;
     SleepCurrent = 8.0;
-    LastPowerValue = TimerPeriodCounts = TimerPulseCounts = -10;
-    ControlWord = 0;
+    PortBoard().SetLastSent(-10, -10, -10);
+    PortBoard().SetControlWord(0);
     Clear();
     SetLaserPowerState(c.on);
     EXPECT_THAT(EventTexts(), ElementsAreArray(c.expected)) << testsupport::Describe(Events());
@@ -86,7 +86,7 @@ TEST_F(PowerState, EveryOutputEndsOffOnEveryBoardType) {
     SetLaserPowerState(on);
     // The YAG states leave the gate on.
     const std::uint16_t kept = device == 2 ? kYagGate : 0;
-    EXPECT_EQ(ControlWord, kept);
+    EXPECT_EQ(PortBoard().ControlWord(), kept);
     EXPECT_EQ(testsupport::PortState(0x2A9), kept >> 8);
     EXPECT_EQ(testsupport::PortState(0x2A8), 0);
   }
@@ -94,8 +94,8 @@ TEST_F(PowerState, EveryOutputEndsOffOnEveryBoardType) {
 
 TEST_F(PowerState, FibreStopSwitchesEachOutputOff) {
   UseDevice(3);
-  ControlWord = kLaserOnBit | kFiberPointer | kFiberStatus;
-  WriteControlHigh();
+  PortBoard().SetControlWord(kLaserOnBit | kFiberPointer | kFiberStatus);
+  PortBoard().WriteControlHigh();
   SetLaserPowerState(0);
   EXPECT_THAT(EventTexts(),
               ElementsAre("laser-on word=0x0E00", "ctl-low 0x4B word=0x0E4B",
@@ -135,7 +135,7 @@ TEST_F(PowerState, StartHardwareByDevice) {
     home_position_Y = c.homeY;
     zero_x = c.zeroX;
     HardCtrlFlag = 0;
-    ControlWord = 0;
+    PortBoard().SetControlWord(0);
     GalvoPosX = GalvoPosY = 99;
     Clear();
     EXPECT_TRUE(StartHardware());

@@ -27,13 +27,13 @@ struct TraceCase {
 class LaserSource : public HardwareTest {
  protected:
   static void ResetSourceState() {
-    ControlWord = 0;
-    LastPowerValue = TimerPeriodCounts = TimerPulseCounts = -10;
+    PortBoard().SetControlWord(0);
+    PortBoard().SetLastSent(-10, -10, -10);
     HardCtrlFlag = 0;
     SleepCurrent = 0;
     SleepUpDelay = 600;
     MarkingFlags = 0;
-    GatePolarity = 1;
+    LaserSourceOf(kDeviceYag).SetGatePolarity(1);
     LaserIsOn = 0;
   }
 
@@ -54,7 +54,7 @@ TEST_F(LaserSource, LaserOnByDevice) {
   Run({
       {"card line 3", 1, nullptr, LaserOn, {"laser-on"}},
       {"yag laser bit", 2, nullptr, LaserOn, {"laser-on word=0x0200"}},
-      {"yag already on", 2, [] { ControlWord = 0x0200; }, LaserOn, {}},
+      {"yag already on", 2, [] { PortBoard().SetControlWord(0x0200); }, LaserOn, {}},
       {"yag reloads its timer first", 2,
        [] {
          HardCtrlFlag = 0x01;
@@ -75,9 +75,10 @@ TEST_F(LaserSource, LaserOnByDevice) {
 TEST_F(LaserSource, LaserOffByDevice) {
   Run({
       {"card line 3", 1, nullptr, LaserOff, {"laser-off"}},
-      {"yag off", 2, [] { ControlWord = 0x0200; }, LaserOff, {"ctl-high 0x00 word=0x0000"}},
+      {"yag off", 2, [] { PortBoard().SetControlWord(0x0200); }, LaserOff,
+       {"ctl-high 0x00 word=0x0000"}},
       {"yag already off", 2, nullptr, LaserOff, {}},
-      {"fibre keeps other bits", 3, [] { ControlWord = 0x1A00; }, LaserOff,
+      {"fibre keeps other bits", 3, [] { PortBoard().SetControlWord(0x1A00); }, LaserOff,
        {"ctl-high 0x18 word=0x1800"}},
       {"co2 idle train", 4, nullptr, LaserOff, {"counter0=400", "counter1=2"}},
       {"co2 idle train inverted", 4, [] { HardCtrlFlag = 0x10; }, LaserOff,
@@ -282,26 +283,30 @@ TEST_F(LaserSource, OtherOutputsByDevice) {
       {"yag gate", 2, nullptr, [] { SetGateOutput(1); }, {"ctl-high 0x04 word=0x0400"}},
       {"yag gate inverted", 2,
        [] {
-         GatePolarity = 0;
-         ControlWord = 0x0400;
+         LaserSourceOf(kDeviceYag).SetGatePolarity(0);
+         PortBoard().SetControlWord(0x0400);
        },
        [] { SetGateOutput(1); }, {"ctl-high 0x00 word=0x0000"}},
       {"fibre has no gate", 3, nullptr, [] { SetGateOutput(1); }, {}},
       {"fibre status on", 3, nullptr, StatusOutputOn, {"ctl-high 0x04 word=0x0400"}},
-      {"fibre status already on", 3, [] { ControlWord = 0x0400; }, StatusOutputOn, {}},
-      {"fibre status off", 3, [] { ControlWord = 0x0400; }, StatusOutputOff,
+      {"fibre status already on", 3, [] { PortBoard().SetControlWord(0x0400); }, StatusOutputOn,
+       {}},
+      {"fibre status off", 3, [] { PortBoard().SetControlWord(0x0400); }, StatusOutputOff,
        {"ctl-high 0x00 word=0x0000"}},
-      {"fibre pointer switches laser off", 3, [] { ControlWord = 0x0200; }, PointerLaserOn,
+      {"fibre pointer switches laser off", 3, [] { PortBoard().SetControlWord(0x0200); },
+       PointerLaserOn,
        {"ctl-high 0x00 word=0x0000", "ctl-high 0x08 word=0x0800"}},
-      {"fibre pointer off", 3, [] { ControlWord = 0x0800; }, PointerLaserOff,
+      {"fibre pointer off", 3, [] { PortBoard().SetControlWord(0x0800); }, PointerLaserOff,
        {"ctl-high 0x00 word=0x0000"}},
-      {"co2 pointer written each time", 4, [] { ControlWord = 0x0001; }, PointerLaserOn,
+      {"co2 pointer written each time", 4, [] { PortBoard().SetControlWord(0x0001); },
+       PointerLaserOn,
        {"ctl-low 0x01 word=0x0001"}},
-      {"co2 pointer off", 4, [] { ControlWord = 0x0009; }, PointerLaserOff,
+      {"co2 pointer off", 4, [] { PortBoard().SetControlWord(0x0009); }, PointerLaserOff,
        {"ctl-low 0x08 word=0x0008"}},
       {"yag has no pointer", 2, nullptr, PointerLaserOn, {}},
       {"co2 power", 4, nullptr, [] { SetPowerOutput(1); }, {"ctl-low 0x04 word=0x0004"}},
-      {"co2 power unchanged", 4, [] { ControlWord = 0x0004; }, [] { SetPowerOutput(1); }, {}},
+      {"co2 power unchanged", 4, [] { PortBoard().SetControlWord(0x0004); },
+       [] { SetPowerOutput(1); }, {}},
       {"co2 enable", 4, nullptr, [] { SetEnableOutput(1); }, {"ctl-low 0x08 word=0x0008"}},
       {"co2 shutter", 4, nullptr,
        [] {
@@ -316,14 +321,15 @@ TEST_F(LaserSource, OtherOutputsByDevice) {
        {"ctl-high 0x20 word=0x2000"}},
       {"fibre mark enable", 3, nullptr, [] { SetMarkEnableOutput(1); },
        {"ctl-high 0x10 word=0x1000"}},
-      {"co2 mark enable off", 4, [] { ControlWord = 0x1004; }, [] { SetMarkEnableOutput(0); },
+      {"co2 mark enable off", 4, [] { PortBoard().SetControlWord(0x1004); },
+       [] { SetMarkEnableOutput(0); },
        {"ctl-high 0x00 word=0x0000"}},
   });
 }
 
 TEST_F(LaserSource, FibreSwitchingWaits) {
   UseDevice(3);
-  ControlWord = 0x0200;
+  PortBoard().SetControlWord(0x0200);
   PointerLaserOn();
   std::int64_t end = Now();
   auto events = Events();
@@ -340,6 +346,21 @@ TEST_F(LaserSource, FibreSwitchingWaits) {
     end = Now();
     EXPECT_EQ(end - Events().at(0).tick, Ms(ms));
   }
+}
+
+// A source switches its own laser off: the fibre's pointer must not switch off the laser of
+// whichever kind is active, and its own laser would stay on under the pointer.
+TEST_F(LaserSource, FibrePointerSwitchesItsOwnLaserOffWhateverKindIsActive) {
+  UseDevice(3);
+  PortBoard().SetControlWord(kLaserOnBit);
+  LaserIsOn = 1;
+  ActiveDeviceType = kDevicePci6208;
+  Clear();
+  LaserSourceOf(kDeviceFiber).Pointer(true);
+  EXPECT_THAT(EventTexts(), ElementsAre("ctl-high 0x00 word=0x0000", "ctl-high 0x08 word=0x0800"))
+      << testsupport::Describe(Events());
+  EXPECT_EQ(LaserIsOn, 0);
+  EXPECT_EQ(testsupport::PortState(0x2A9), kFiberPointer >> 8);
 }
 
 TEST_F(LaserSource, TriggerInputByDevice) {

@@ -21,7 +21,7 @@ class RotaryAxis : public HardwareTest {
     Posi = 0;
     CvCtrlByte = 0;
     StopRequested = 0;
-    ControlWord = 0;
+    PortBoard().SetControlWord(0);
   }
 
   // Pulses of the card's line 2, signed by the direction output of the move.
@@ -107,7 +107,7 @@ TEST_F(RotaryAxis, TraceOfTwoPulsesByDevice) {
     const bool port2A9 = c.device != 4;
     MotorPls = port2A9 ? 0x8000 : 0x80;
     MotorDir = port2A9 ? 0x4000 : 0x40;
-    ControlWord = port2A9 ? 0x0100 : 0x0001;  // another output that must stay on
+    PortBoard().SetControlWord(port2A9 ? 0x0100 : 0x0001);  // another output that must stay on
     CvCtrlByte = c.cvCtrl;
     Posi = 0;
     c.amount > 0 ? MoveRotaryAxis(c.amount, 0) : MoveRotaryAxisTo(c.amount);

@@ -24,7 +24,7 @@ namespace {
 const StartValues kEngineStart = [] {
   StartValues v;
   // hardware_state.h
-  v.Keep(ActiveDeviceType).Keep(MarkType).Keep(ControlWord).Keep(StopRequested);
+  v.Keep(ActiveDeviceType).Keep(MarkType).Keep(StopRequested);
   v.Keep(MarkingFlags).Keep(LaserIsOn).Keep(MarkStartStamp);
   // system_parameters.h
   v.Keep(SystemParameters).Keep(FlipFlag).Keep(FillTypeFlag).Keep(MonoSpaceFlag);
@@ -56,8 +56,7 @@ const StartValues kEngineStart = [] {
   v.Keep(PciWriteOutputLine).Keep(PciReadOutputLine).Keep(PciReadOutputPort);
   v.Keep(HardwareBindResult);
   // laser_source.h, galvo_output.h, delay_timer.h, layer_mark.h
-  v.Keep(GatePolarity).Keep(LastPowerValue).Keep(TimerPeriodCounts);
-  v.Keep(TimerPulseCounts).Keep(InputByte);
+  v.Keep(InputByte);
   v.Keep(GalvoPosX).Keep(GalvoPosY).Keep(DelayTimerStamp);
   v.Keep(LayerMarks).Keep(LayerCount).Keep(CurrentLayer).Keep(LastMarkTime).Keep(MarkError);
   return v;
@@ -84,6 +83,7 @@ void ResetEngineGlobals() {
   }
   delete SystemParameters;
   kEngineStart.Restore();
+  ResetLaserSourcesForTests();
   FailRunAllocationAfter(-1);
   ForgetToldPenValues();
   InstallClassLibraryWindowSide();
