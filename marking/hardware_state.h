@@ -31,4 +31,6 @@ inline constexpr BYTE kDevicePci6208 = 1;
 inline constexpr BYTE kDeviceYag = 2;
 inline constexpr BYTE kDeviceFiber = 3;
 inline constexpr BYTE kDeviceCo2 = 4;
+// Every device type with a laser source; each needs its row in the table of sources.
+inline constexpr BYTE kDeviceTypes[] = {kDevicePci6208, kDeviceYag, kDeviceFiber, kDeviceCo2};
 

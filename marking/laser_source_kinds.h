@@ -1,6 +1,6 @@
 // What the laser sources of the device kinds share: the board's ports and control word, the
-// timer, the card's output lines, and one accessor per kind (a file per kind,
-// laser_source_<kind>.cpp). Only the sources include it.
+// timer and the card's output lines (a file per kind, laser_source_<kind>.cpp). Only the
+// sources include it.
 #pragma once
 
 #include <cstdint>
@@ -36,10 +36,5 @@ class CPortBoardSource : public CLaserSource {
   void StartState() override { ClearControlWord(); }
   void StopState() override { ClearControlWord(); }
 };
-
-CLaserSource& CardSource();
-CLaserSource& YagSource();
-CLaserSource& FiberSource();
-CLaserSource& Co2Source();
 
 }  // namespace laser_source
