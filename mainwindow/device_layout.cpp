@@ -210,7 +210,8 @@ void TMainForm::menuInitProjClick(TObject*) {
   if (TSpeedButton* data = Button("btDataStatus")) data->SetVisible(tsDolmera->TabVisible());
 
   // 0 is the card, as the hardware binding takes it.
-  CLaserSource& source = LaserSourceOf(ActiveDeviceType == 0 ? kDevicePci6208 : ActiveDeviceType);
+  CLaserSource& source =
+      LaserSourceOf(ActiveDeviceType == 0 ? BYTE{kDevicePci6208} : ActiveDeviceType);
   source.AtLayout();
   const HardwarePageLook& page = source.Row().hardwarePage;
   const bool shown = !page.switches.empty() && (HardCtrlFlag & page.needs) == page.needs;

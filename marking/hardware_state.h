@@ -26,11 +26,12 @@ inline constexpr BYTE kMarkingLaserSuppressed = 0x08;
 inline constexpr BYTE kMarkingBitmapOpen = 0x02;
 inline constexpr BYTE kMarkingCalibrationOpen = 0x04;
 
-// The device types.
-inline constexpr BYTE kDevicePci6208 = 1;
-inline constexpr BYTE kDeviceYag = 2;
-inline constexpr BYTE kDeviceFiber = 3;
-inline constexpr BYTE kDeviceCo2 = 4;
-// Every device type with a laser source; each needs its row in the table of sources.
-inline constexpr BYTE kDeviceTypes[] = {kDevicePci6208, kDeviceYag, kDeviceFiber, kDeviceCo2};
-
+// The device types, stored as numbers in the registry. A new one goes before kDeviceTypeEnd;
+// the table of sources does not build without its row.
+enum DeviceTypeNumber : BYTE {
+  kDevicePci6208 = 1,
+  kDeviceYag = 2,
+  kDeviceFiber = 3,
+  kDeviceCo2 = 4,
+  kDeviceTypeEnd
+};

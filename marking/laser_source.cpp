@@ -115,12 +115,12 @@ constexpr SourceRow kSources[] = {{kDevicePci6208, laser_source::CardSource},
                                   {kDeviceCo2, laser_source::Co2Source}};
 
 constexpr bool OneRowPerDeviceType() {
-  for (BYTE type : kDeviceTypes) {
+  for (int type = 1; type < kDeviceTypeEnd; ++type) {
     int rows = 0;
     for (const SourceRow& row : kSources) rows += row.deviceType == type ? 1 : 0;
     if (rows != 1) return false;
   }
-  return std::size(kSources) == std::size(kDeviceTypes);
+  return std::size(kSources) == kDeviceTypeEnd - 1;
 }
 static_assert(OneRowPerDeviceType(), "every device type of hardware_state.h needs one source row");
 

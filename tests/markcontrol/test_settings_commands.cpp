@@ -277,9 +277,9 @@ TEST_F(GeneralSettingsTest, SleepGroupAndOptionsFollowTheDeviceKind) {
 TEST_F(GeneralSettingsTest, EveryControlAKindNamesIsOnItsForm) {
   Begin();
   Run([](TfrmLaserTypeFlip& f) {
-    for (BYTE type : kDeviceTypes) {
-      SCOPED_TRACE(int(type));
-      const LaserKindRow& row = LaserSourceOf(type).Row();
+    for (int type = 1; type < kDeviceTypeEnd; ++type) {
+      SCOPED_TRACE(type);
+      const LaserKindRow& row = LaserSourceOf(static_cast<BYTE>(type)).Row();
       for (const ControlChange& change : row.settings) {
         TComponent* control = f.FindComponent(change.control);
         EXPECT_NE(dynamic_cast<TControl*>(control), nullptr) << change.control;
