@@ -1,6 +1,6 @@
 // A device kind's description in one row, kept in the kind's own file: its pen limits and
 // what the window shows for it (the pen dialog's laser fields, the settings dialog's groups,
-// the hardware page's switches). The windows read the row; none of them asks the type.
+// the hardware page's switches). The windows read the row instead of switching on the type.
 #pragma once
 
 #include <cstdint>
