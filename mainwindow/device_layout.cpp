@@ -209,42 +209,22 @@ void TMainForm::menuInitProjClick(TObject*) {
   tsDolmera->SetTabVisible(false);
   if (TSpeedButton* data = Button("btDataStatus")) data->SetVisible(tsDolmera->TabVisible());
 
-  const auto show = [this](std::initializer_list<const char*> names) {
-    tsHardCtrl->SetTabVisible(true);
-    for (const char* name : names) Button(name)->SetVisible(true);
-  };
-  switch (ActiveDeviceType) {
-    case 0:  // the card, as the hardware binding takes it
-    case kDevicePci6208:
-      tsHardCtrl->SetTabVisible(false);
-      break;
-    case kDeviceYag:
-      if (YagSubType == 1) HardCtrlFlag = 0;
-      if (YagSubType == 2) HardCtrlFlag &= static_cast<BYTE>(~0x02);
-      if (HardCtrlFlag == 0) {
-        tsHardCtrl->SetTabVisible(false);
-      } else if (HardCtrlFlag & 0x02) {
-        show({"spbtnStartLight", "spbtnStopLight", "spbtnWorkMode"});
-        Button("spbtnWorkMode")->SetDown((HardCtrlFlag & 0x08) == 0);
-        TSpeedButton* start = Button("spbtnStartLight");
-        if ((HardCtrlFlag & 0x04) && !start->Down()) PressDown(start);
-      } else {
-        HardCtrlFlag &= static_cast<BYTE>(~(0x08 | 0x04));
-        tsHardCtrl->SetTabVisible(false);
-      }
-      break;
-    case kDeviceFiber:
-      StatusOutputOn();
-      SetPulseTiming(75, 100, 50);
-      PointerLaserOn();
-      show({"spbtnWorkMode"});
-      break;
-    case kDeviceCo2:
-      show({"sbAlign", "spbnShutterOn", "sbtEnable"});
-      SetPowerOutput(1);
-      break;
-    default:
-      break;
+  // 0 is the card, as the hardware binding takes it.
+  CLaserSource& source =
+      LaserSourceOf(ActiveDeviceType == 0 ? BYTE{kDevicePci6208} : ActiveDeviceType);
+  source.AtLayout();
+  const HardwarePageLook& page = source.Row().hardwarePage;
+  const bool shown = !page.switches.empty() && (HardCtrlFlag & page.needs) == page.needs;
+  if (page.laidOut) tsHardCtrl->SetTabVisible(shown);
+  if (page.laidOut && shown) {
+    for (const char* name : page.switches) Button(name)->SetVisible(true);
+    // The operator starts the supply: the work-mode switch follows the sleep option, and
+    // the start at start-up presses "启动" once.
+    if (source.SupplyStartedByOperator()) {
+      Button("spbtnWorkMode")->SetDown((HardCtrlFlag & kHardSleepDelays) == 0);
+      TSpeedButton* start = Button("spbtnStartLight");
+      if ((HardCtrlFlag & kHardAutoStart) && !start->Down()) PressDown(start);
+    }
   }
   tspicture->SetTabVisible(false);
   // The switches the source has stand one under the other.

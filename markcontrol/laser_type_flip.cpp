@@ -36,6 +36,32 @@ void UncheckAndHide(TCheckBox* box) {
 
 bool IsCurvedMarkType(int index) { return index >= 2 && index <= 4; }
 
+void SetCaptionOf(TComponent* control, const char* caption) {
+  if (auto* label = dynamic_cast<TLabel*>(control))
+    label->SetCaption(caption);
+  else if (auto* button = dynamic_cast<TButton*>(control))
+    button->SetCaption(caption);
+  else if (auto* group = dynamic_cast<TGroupBox*>(control))
+    group->SetCaption(caption);
+}
+
+// One adjustment of the device kind's row to the control it names.
+void Apply(TForm& form, const ControlChange& change) {
+  TComponent* target = form.FindComponent(change.control);
+  auto* control = dynamic_cast<TControl*>(target);
+  if (!control) return;
+  switch (change.what) {
+    case ControlChange::Show: control->SetVisible(true); break;
+    case ControlChange::Hide: control->SetVisible(false); break;
+    case ControlChange::Enable: control->SetEnabled(true); break;
+    case ControlChange::Caption: SetCaptionOf(target, change.text); break;
+    case ControlChange::Hint: control->SetHint(change.text); break;
+    case ControlChange::ShowPage:
+      if (auto* page = dynamic_cast<TTabSheet*>(target)) page->SetTabVisible(true);
+      break;
+  }
+}
+
 }  // namespace
 
 // ---- Rules ----------------------------------------------------------------------------------
@@ -172,37 +198,7 @@ void TfrmLaserTypeFlip::FormShow(TObject*) {
   const bool advanced = YagSubType > 1;
   gbPowerCtrl->SetVisible(advanced);
   tsAdvHardware->SetTabVisible(advanced);
-  switch (ActiveDeviceType) {
-    case kDeviceYag:
-      gbPowerCtrl->SetVisible(true);
-      chkAutoStartLaserPower->SetEnabled(true);
-      btnSetSleep->SetEnabled(true);
-      tsAdvHardware->SetTabVisible(true);
-      editSleepCurrent->SetHint("7A - 11A");
-      chkSleepLevel->SetVisible(true);
-      break;
-    case kDeviceFiber:
-      gbSleep->SetVisible(true);
-      btnSetSleep->SetEnabled(true);
-      btnSetSleep->SetCaption("设置休眠功率");
-      lbSleepCurrent->SetCaption("功率(%)");
-      chkAutoStartLaserPower->SetVisible(false);
-      break;
-    case kDeviceCo2:
-      gbSleep->SetVisible(true);
-      gbSleep->SetCaption("激光器高级设置");
-      lbSleepDown->SetCaption("出光间隔时间(ms)");
-      lbSleepUp->SetCaption("出光附加延时(us)");
-      for (TControl* c : std::initializer_list<TControl*>{lbSleepCurrent, editSleepCurrent, btnSetSleep,
-                                                          chkAutoStartLaserPower})
-        c->SetVisible(false);
-      break;
-    case kDevicePci6208:
-      gbSleep->SetVisible(false);
-      break;
-    default:
-      break;
-  }
+  for (const ControlChange& change : ActiveLaserSource().Row().settings) Apply(*this, change);
 }
 
 void TfrmLaserTypeFlip::cmbxMarkTypeChange(TObject*) {

@@ -29,6 +29,23 @@ void ShowBoth(TControl* caption, TControl* field, bool visible) {
   field->SetVisible(visible);
 }
 
+// One laser field as the kind's row shows it; what the row leaves alone stays as built.
+void ShowField(const PenFieldLook& look, const PenRange& range, TLabel* caption, TEdit* field) {
+  if (!look.shown || (HardCtrlFlag & look.shownWith) != look.shownWith) {
+    ShowBoth(caption, field, false);
+    return;
+  }
+  if (look.caption) caption->SetCaption(look.caption);
+  const char* hint = look.hint;
+  if (look.edit != PenFieldEdit::Free) {
+    const bool open = look.edit == PenFieldEdit::ByAdjustPlsWidth && AdjustPlsWidth != 0;
+    field->SetEnabled(open);
+    caption->SetEnabled(open);
+    if (!open && look.lockedHint) hint = look.lockedHint;
+  }
+  if (hint) field->SetHint(PenFieldHint(hint, range));
+}
+
 bool IsNumber(const AnsiString& text, double& value) { return TryStrToFloat(text, value); }
 
 // Replaces a text that is no number by the range's fallback; the value is what the text
@@ -233,42 +250,13 @@ void TfrmMarkParaSet::BuildControls() {
 void TfrmMarkParaSet::FormCreate(TObject*) {
   BitmapMode = 0;
   gbPower->SetVisible(true);
-  switch (ActiveDeviceType) {
-    case kDeviceYag:
-      if (HardCtrlFlag == 0) gbPower->SetVisible(false);
-      if (HardCtrlFlag & kHardSupplyCommands) {
-        lbLaserPower->SetCaption("电流(A)");
-        EdtLaserPower->SetHint("8A -- 25.5A");
-      } else {
-        ShowBoth(lbLaserPower, EdtLaserPower, false);
-      }
-      if (HardCtrlFlag & kHardQSwitchTiming) {
-        lbPulseWidth->SetCaption("脉宽(us)");
-        const bool adjustable = AdjustPlsWidth != 0;
-        EdtPulseWidth->SetEnabled(adjustable);
-        lbPulseWidth->SetEnabled(adjustable);
-        EdtPulseWidth->SetHint(adjustable ? "有效范围:1..1000000/频率" : "禁止修改");
-      } else {
-        ShowBoth(lbLaserQFreq, EdtLaserQFreq, false);
-        ShowBoth(lbPulseWidth, EdtPulseWidth, false);
-      }
-      break;
-    case kDeviceCo2:
-      ShowBoth(lbPulseWidth, EdtPulseWidth, false);
-      EdtLaserPower->SetHint("有效范围:1..99");
-      EdtLaserQFreq->SetHint("有效范围:500..20000");
-      break;
-    case kDeviceFiber:
-      lbPulseWidth->SetEnabled(false);
-      lbPulseWidth->SetCaption("占空比(%)");
-      EdtPulseWidth->SetHint("有效范围:1..99");
-      EdtPulseWidth->SetEnabled(false);
-      EdtLaserQFreq->SetHint("有效范围:20000..100000");
-      break;
-    default:
-      gbPower->SetVisible(false);
-      break;
-  }
+  const CLaserSource& source = ActiveLaserSource();
+  const PenDialogLook& look = source.Row().pen;
+  if (!look.shown || (look.needsHardCtrl && HardCtrlFlag == 0)) gbPower->SetVisible(false);
+  const PenKindLimits& limits = source.Limits();
+  ShowField(look.power, limits.power, lbLaserPower, EdtLaserPower);
+  ShowField(look.frequency, limits.frequency, lbLaserQFreq, EdtLaserQFreq);
+  ShowField(look.pulse, limits.pulse, lbPulseWidth, EdtPulseWidth);
   for (TEdit* e : {EdtLaserPower, EdtLaserQFreq, EdtPulseWidth}) e->SetShowHint(true);
 }
 

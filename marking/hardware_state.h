@@ -25,9 +25,12 @@ inline constexpr BYTE kMarkingLaserSuppressed = 0x08;
 inline constexpr BYTE kMarkingBitmapOpen = 0x02;
 inline constexpr BYTE kMarkingCalibrationOpen = 0x04;
 
-// The device types.
-inline constexpr BYTE kDevicePci6208 = 1;
-inline constexpr BYTE kDeviceYag = 2;
-inline constexpr BYTE kDeviceFiber = 3;
-inline constexpr BYTE kDeviceCo2 = 4;
-
+// The device types, stored as numbers in the registry. A new one goes before kDeviceTypeEnd;
+// the table of sources does not build without its row.
+enum DeviceTypeNumber : BYTE {
+  kDevicePci6208 = 1,
+  kDeviceYag = 2,
+  kDeviceFiber = 3,
+  kDeviceCo2 = 4,
+  kDeviceTypeEnd
+};

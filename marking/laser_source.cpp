@@ -3,6 +3,7 @@
 #include "marking/laser_source.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "document/parameter_array.h"
 #include "marking/hardware_libraries.h"
@@ -116,29 +117,63 @@ CPortBoard& PortBoard() {
   return board;
 }
 
+namespace laser_source {
+
+// Each kind's source, defined in its own file and listed in the table below.
+CLaserSource& CardSource();
+CLaserSource& YagSource();
+CLaserSource& FiberSource();
+CLaserSource& Co2Source();
+
+}  // namespace laser_source
+
 namespace {
 
 // A device type without a source (0 before the binding, or a value the registry should not
 // hold): nothing bound, nothing driven.
+constexpr LaserKindRow kNoSourceRow{
+    .limits = {0, {}, {}, {}, 0, kFastestPenSpeed},
+    .pen = {.shown = false},
+    .hardwarePage = {.laidOut = false},
+};
+
 class CNoSource final : public CLaserSource {
  public:
   BYTE DeviceType() const override { return 0; }
+  const LaserKindRow& Row() const override { return kNoSourceRow; }
   const char* Name() const override { return "VRM-Y"; }
   HardwareLibrary Library() const override { return HardwareLibrary::None; }
   StepperOutput Stepper() const override { return StepperOutput::None; }
 };
 
+struct SourceRow {
+  BYTE deviceType;
+  CLaserSource& (*source)();
+};
+
 // Every device kind with a source; a new kind is one row and its own file.
-CLaserSource& (*const kSources[])() = {laser_source::CardSource, laser_source::YagSource,
-                                       laser_source::FiberSource, laser_source::Co2Source};
+constexpr SourceRow kSources[] = {{kDevicePci6208, laser_source::CardSource},
+                                  {kDeviceYag, laser_source::YagSource},
+                                  {kDeviceFiber, laser_source::FiberSource},
+                                  {kDeviceCo2, laser_source::Co2Source}};
+
+constexpr bool OneRowPerDeviceType() {
+  for (int type = 1; type < kDeviceTypeEnd; ++type) {
+    int rows = 0;
+    for (const SourceRow& row : kSources) rows += row.deviceType == type ? 1 : 0;
+    if (rows != 1) return false;
+  }
+  return std::size(kSources) == kDeviceTypeEnd - 1;
+}
+static_assert(OneRowPerDeviceType(), "every device type of hardware_state.h needs one source row");
 
 }  // namespace
 
 bool CLaserSource::HasWorkMode() const { return laser_source::HardFlag(kHardSleepDelays); }
 
 CLaserSource& LaserSourceOf(BYTE deviceType) {
-  for (CLaserSource& (*source)() : kSources)
-    if (source().DeviceType() == deviceType) return source();
+  for (const SourceRow& row : kSources)
+    if (row.deviceType == deviceType) return row.source();
   static CNoSource none;
   return none;
 }
@@ -147,7 +182,7 @@ CLaserSource& ActiveLaserSource() { return LaserSourceOf(ActiveDeviceType); }
 
 void ResetLaserSourcesForTests() {
   PortBoard() = CPortBoard{};
-  for (CLaserSource& (*source)() : kSources) source().Reset();
+  for (const SourceRow& row : kSources) row.source().Reset();
 }
 
 void CLaserSource::LaserOn() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "marking/laser_kind_row.h"
 #include "marking/pen_limits.h"
 #include "platform/win/wintypes.h"
 
@@ -123,8 +124,10 @@ class CLaserSource {
   // The control-word bits the kind drives itself (laser, gate, shutter, enables, status,
   // pointer, power latch): a stepper mask must stay clear of them.
   virtual WORD OwnOutputBits() const { return 0; }
-  // The kind's row of pen limits.
-  const PenKindLimits& Limits() const { return PenLimitsFor(DeviceType()); }
+  // The kind's row: its pen limits and what the window shows for it. A kind without one
+  // does not build.
+  virtual const LaserKindRow& Row() const = 0;
+  const PenKindLimits& Limits() const { return Row().limits; }
   // The sleep current (YAG: amperes; fibre: percent) a loaded or entered value is held to:
   // one outside min..max becomes below. A null key: the kind keeps none.
   virtual PenRange SleepCurrentRange() const { return {}; }
@@ -178,6 +181,11 @@ class CLaserSource {
   virtual bool OptionalSupplyControl() const { return false; }
   // HardCtrlFlag as the settings dialog's options make it; delays: both sleep delays above 0.
   virtual BYTE HardCtrlFlagFor(const HardCtrlChoices&, bool /*delays*/) const { return 0; }
+
+  // ---- Project initialisation --------------------------------------------------------------
+  // What the kind sets when the window lays itself out for it: its start outputs, or the
+  // options of HardCtrlFlag its variant lacks.
+  virtual void AtLayout() {}
 };
 
 // The source of ActiveDeviceType, and of any device type (one that drives nothing for a type

@@ -7,6 +7,15 @@
 namespace laser_source {
 namespace {
 
+// The card drives no laser values of its own: no pen ranges, no sleep settings, no switches
+// (its hardware page hides).
+constexpr ControlChange kCardSettings[] = {{ControlChange::Hide, "gbSleep"}};
+constexpr LaserKindRow kCardRow{
+    .limits = {kDevicePci6208, {}, {}, {}, 0, kFastestPenSpeed},
+    .pen = {.shown = false},
+    .settings = kCardSettings,
+};
+
 void CardAllOff() {
   if (PciWriteOutputPort) PciWriteOutputPort(0, 0, 0);
 }
@@ -15,6 +24,7 @@ class CCardSource final : public CLaserSource {
  public:
   BYTE DeviceType() const override { return kDevicePci6208; }
   const char* Name() const override { return "PCI6208"; }
+  const LaserKindRow& Row() const override { return kCardRow; }
   HardwareLibrary Library() const override { return HardwareLibrary::Card; }
   StepperOutput Stepper() const override { return StepperOutput::CardLines; }
   void StartState() override { CardAllOff(); }

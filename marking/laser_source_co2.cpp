@@ -2,6 +2,7 @@
 // train of 1 µs pulses at 5 kHz while off), pointer, shutter, power and enable in the control
 // word's low byte, mark enable in the high byte, the stepper on its own motor port.
 #include "document/parameter_array.h"
+#include "document/pen_keys.h"
 #include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source_kinds.h"
@@ -11,10 +12,40 @@
 namespace laser_source {
 namespace {
 
+// Duty in percent, frequency in Hz; no pulse width.
+constexpr const char* kCo2Switches[] = {"sbAlign", "spbnShutterOn", "sbtEnable"};
+constexpr ControlChange kCo2Settings[] = {
+    {ControlChange::Show, "gbSleep"},
+    {ControlChange::Caption, "gbSleep", "激光器高级设置"},
+    {ControlChange::Caption, "lbSleepDown", "出光间隔时间(ms)"},
+    {ControlChange::Caption, "lbSleepUp", "出光附加延时(us)"},
+    {ControlChange::Hide, "lbSleepCurrent"},
+    {ControlChange::Hide, "editSleepCurrent"},
+    {ControlChange::Hide, "btnSetSleep"},
+    {ControlChange::Hide, "chkAutoStartLaserPower"},
+};
+constexpr LaserKindRow kCo2Row{
+    .limits = {kDeviceCo2,
+               {pen_key::kLaserPower, 1, 100, 1, 99, 50},  // above 100 runs at 99
+               {pen_key::kQFrequency, 500, 20000, 5000, 5000, 5000},
+               {},
+               0,
+               kFastestPenSpeed},
+    // The power hint is the operator's long-known text: the range also takes 100.
+    .pen = {.power = {.hint = "有效范围:1..99"},
+            .frequency = {.hint = "有效范围:{min}..{max}"},
+            .pulse = {.shown = false}},
+    .settings = kCo2Settings,
+    .hardwarePage = {.switches = kCo2Switches},
+};
+
 class CCo2Source final : public CPortBoardSource {
  public:
   BYTE DeviceType() const override { return kDeviceCo2; }
   const char* Name() const override { return "VRM-CO2"; }
+  const LaserKindRow& Row() const override { return kCo2Row; }
+  // The power output is on from the layout on.
+  void AtLayout() override { PowerOutput(true); }
   WORD OwnOutputBits() const override {
     return kCo2Pointer | kCo2Shutter | kCo2Power | kCo2Enable | kMarkEnable;
   }

@@ -3,6 +3,7 @@
 // high byte. The pointer laser shows while nothing marks.
 #include "document/geometry.h"
 #include "document/parameter_array.h"
+#include "document/pen_keys.h"
 #include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source_kinds.h"
@@ -12,10 +13,40 @@
 namespace laser_source {
 namespace {
 
+// Power and duty in percent, frequency in Hz; the duty is held at 50, not the operator's.
+constexpr const char* kFiberSwitches[] = {"spbtnWorkMode"};
+constexpr ControlChange kFiberSettings[] = {
+    {ControlChange::Show, "gbSleep"},
+    {ControlChange::Enable, "btnSetSleep"},
+    {ControlChange::Caption, "btnSetSleep", "设置休眠功率"},
+    {ControlChange::Caption, "lbSleepCurrent", "功率(%)"},
+    {ControlChange::Hide, "chkAutoStartLaserPower"},
+};
+constexpr LaserKindRow kFiberRow{
+    .limits = {kDeviceFiber,
+               {pen_key::kLaserPower, 1, 100, 50, 50, 50},
+               {pen_key::kQFrequency, 20000, 100000, 20000, 20000, 20000},
+               {pen_key::kPulseOcuS, 2, 99, 50, 50, 50},
+               50,
+               kFastestPenSpeed},
+    .pen = {.frequency = {.hint = "有效范围:{min}..{max}"},
+            // The operator's long-known text; the field is locked at 50 and its range is 2..99.
+            .pulse = {.caption = "占空比(%)", .hint = "有效范围:1..99", .edit = PenFieldEdit::Locked}},
+    .settings = kFiberSettings,
+    .hardwarePage = {.switches = kFiberSwitches},
+};
+
 class CFiberSource final : public CPortBoardSource {
  public:
   BYTE DeviceType() const override { return kDeviceFiber; }
   const char* Name() const override { return "VRM-FIBER"; }
+  const LaserKindRow& Row() const override { return kFiberRow; }
+  // The source starts ready: status on, the idle power and pulse train, the pointer showing.
+  void AtLayout() override {
+    StatusOutput(true);
+    PulseTiming(75, 100, 50);
+    Pointer(true);
+  }
   WORD OwnOutputBits() const override {
     return kFiberPowerLatch | kLaserOnBit | kFiberStatus | kFiberPointer | kMarkEnable;
   }

@@ -1,6 +1,6 @@
 // What the laser sources of the device kinds share: the board's ports, the timer, the card's
-// output lines, the port-board base that drives the one board (laser_source.h), and one
-// accessor per kind (a file per kind, laser_source_<kind>.cpp). Only the sources include it.
+// output lines and the port-board base that drives the one board (laser_source.h); a file
+// per kind, laser_source_<kind>.cpp. Only the sources include it.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +32,5 @@ class CPortBoardSource : public CLaserSource {
  protected:
   CPortBoard& board_ = PortBoard();
 };
-
-CLaserSource& CardSource();
-CLaserSource& YagSource();
-CLaserSource& FiberSource();
-CLaserSource& Co2Source();
 
 }  // namespace laser_source

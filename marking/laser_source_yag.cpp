@@ -8,6 +8,7 @@
 #include "document/pen_keys.h"
 #include "marking/delay_timer.h"
 #include "marking/galvo_output.h"
+#include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source_kinds.h"
 #include "marking/system_parameters.h"
@@ -18,10 +19,53 @@ using namespace pen_key;
 namespace laser_source {
 namespace {
 
+// Lamp current in amperes, frequency in Hz (0: no Q-switch pulses), pulse width in µs. The
+// options of HardCtrlFlag choose what the window shows: the supply commands give the current
+// and the hardware page's switches, the Q-switch timing the frequency and width.
+constexpr const char* kYagSwitches[] = {"spbtnStartLight", "spbtnStopLight", "spbtnWorkMode"};
+constexpr ControlChange kYagSettings[] = {
+    {ControlChange::Show, "gbPowerCtrl"},
+    {ControlChange::Enable, "chkAutoStartLaserPower"},
+    {ControlChange::Enable, "btnSetSleep"},
+    {ControlChange::ShowPage, "tsAdvHardware"},
+    // The operator's long-known text, not the range: an entry is held to 7.2..12.
+    {ControlChange::Hint, "editSleepCurrent", "7A - 11A"},
+    {ControlChange::Show, "chkSleepLevel"},
+};
+constexpr LaserKindRow kYagRow{
+    .limits = {kDeviceYag,
+               {kLaserPower, 8, 25.5, 12, 12, 12},
+               {kQFrequency, 0, 50000, 0, 50000, 2000},
+               {kPulseOcuS, 0, 1000000, 0, 1000000, 5},
+               0,
+               kFastestPenSpeed,
+               true},
+    .pen = {.needsHardCtrl = true,
+            .power = {.shownWith = kHardSupplyCommands, .caption = "电流(A)", .hint = "{min}A -- {max}A"},
+            .frequency = {.shownWith = kHardQSwitchTiming},
+            // The width a period holds, which the frequency decides, not a limit of the row.
+            .pulse = {.shownWith = kHardQSwitchTiming,
+                      .caption = "脉宽(us)",
+                      .hint = "有效范围:1..1000000/频率",
+                      .edit = PenFieldEdit::ByAdjustPlsWidth,
+                      .lockedHint = "禁止修改"}},
+    .settings = kYagSettings,
+    .hardwarePage = {.switches = kYagSwitches, .needs = kHardSupplyCommands},
+};
+
 class CYagSource final : public CPortBoardSource {
  public:
   BYTE DeviceType() const override { return kDeviceYag; }
   const char* Name() const override { return "VRM-YAG"; }
+  const LaserKindRow& Row() const override { return kYagRow; }
+  // Sub-type 1 has none of the options, 2 no supply control; without supply control there
+  // are no sleep delays and no start at start-up either.
+  void AtLayout() override {
+    if (YagSubType == 1) HardCtrlFlag = 0;
+    if (YagSubType == 2) HardCtrlFlag &= static_cast<BYTE>(~kHardSupplyCommands);
+    if (HardCtrlFlag != 0 && !HardFlag(kHardSupplyCommands))
+      HardCtrlFlag &= static_cast<BYTE>(~(kHardSleepDelays | kHardAutoStart));
+  }
   WORD OwnOutputBits() const override {
     return kLaserOnBit | kYagGate | kYagMarkEnable;
   }

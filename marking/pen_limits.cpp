@@ -1,5 +1,5 @@
 // The pen limits per device kind and the speed conversions. A limit of one kind is one
-// number in the table below; the dialog's checks and the engine's programming read it here.
+// number in its source's row; the dialog's checks and the engine's programming read it here.
 #include "marking/pen_limits.h"
 
 #include <cmath>
@@ -7,14 +7,13 @@
 #include "document/geometry.h"
 #include "document/parameter_array.h"
 #include "document/pen_keys.h"
-#include "marking/hardware_state.h"
+#include "marking/laser_source.h"
 #include "marking/system_parameters.h"
 
 using namespace pen_key;
 
 namespace {
 
-constexpr double kFastestSpeed = 7000;
 constexpr double kFallbackMmPerCode = 0.035;
 // Codes per second at one code per base delay: 10 µs for marking, 30 µs for jumps.
 constexpr double kMarkCodesPerSecond = 100000;
@@ -24,31 +23,6 @@ constexpr std::int32_t kJumpBaseUs = 30;
 
 // The steps a mirror can take in one go: the whole code space.
 constexpr double kLongestStep = 65535;
-
-// YAG: lamp current in amperes, frequency in Hz (0: no Q-switch pulses), pulse width in µs.
-// Fibre: power and duty in percent. CO2: duty in percent (above 100 runs at 99).
-constexpr PenKindLimits kKinds[] = {
-    {kDeviceYag,
-     {kLaserPower, 8, 25.5, 12, 12, 12},
-     {kQFrequency, 0, 50000, 0, 50000, 2000},
-     {kPulseOcuS, 0, 1000000, 0, 1000000, 5},
-     0,
-     kFastestSpeed,
-     true},
-    {kDeviceFiber,
-     {kLaserPower, 1, 100, 50, 50, 50},
-     {kQFrequency, 20000, 100000, 20000, 20000, 20000},
-     {kPulseOcuS, 2, 99, 50, 50, 50},
-     50,
-     kFastestSpeed},
-    {kDeviceCo2,
-     {kLaserPower, 1, 100, 1, 99, 50},
-     {kQFrequency, 500, 20000, 5000, 5000, 5000},
-     {},
-     0,
-     kFastestSpeed},
-};
-constexpr PenKindLimits kNoSource{0, {}, {}, {}, 0, kFastestSpeed};
 
 constexpr const char* kWaitKeys[] = {kPOffDelayMid, kPOnDelayMid,  kPLongJumpDelay,
                                      kPOnDelayBef,  kPOnDelayEnd, kBigAngleDelay};
@@ -66,9 +40,7 @@ void PutValue(CParameterArray& pens, const char* key, double v) {
 }  // namespace
 
 const PenKindLimits& PenLimitsFor(std::uint8_t deviceType) {
-  for (const PenKindLimits& kind : kKinds)
-    if (kind.deviceType == deviceType) return kind;
-  return kNoSource;
+  return LaserSourceOf(deviceType).Limits();
 }
 
 std::vector<PenRange> PenRangesFor(std::uint8_t deviceType) {

@@ -32,8 +32,11 @@ struct PenKindLimits {
   bool pulseWithinPeriod = false;
 };
 
-// The row of a device kind; kinds without a laser source of their own (the card) get a row
-// without laser ranges.
+// The fastest speed of every kind, mm/s.
+inline constexpr double kFastestPenSpeed = 7000;
+
+// The row of a device kind, kept by its laser source; the card's and that of a type without a
+// source hold no laser ranges.
 const PenKindLimits& PenLimitsFor(std::uint8_t deviceType);
 // Every range a pen of this kind is held to: its laser values, the six waits, the two steps
 // and the two speeds.

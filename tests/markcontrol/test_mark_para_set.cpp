@@ -99,6 +99,29 @@ TEST_F(PenDialogTest, FormFollowsTheDeviceKindAndItsControlFlags) {
   }
 }
 
+// The hints that name a limit take it from the kind's row; the others are fixed texts.
+TEST_F(PenDialogTest, HintsNameTheLimitsOfTheKind) {
+  struct Case {
+    BYTE device;
+    const char* power;
+    const char* frequency;
+  };
+  const Case cases[] = {
+      {kDeviceYag, "8A -- 25.5A", ""},
+      {kDeviceCo2, "有效范围:1..99", "有效范围:500..20000"},
+      {kDeviceFiber, "", "有效范围:20000..100000"},
+      {kDevicePci6208, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.device));
+    ActiveDeviceType = c.device;
+    HardCtrlFlag = 3;
+    auto d = Dialog();
+    EXPECT_EQ(d->EdtLaserPower->Hint(), c.power);
+    EXPECT_EQ(d->EdtLaserQFreq->Hint(), c.frequency);
+  }
+}
+
 TEST_F(PenDialogTest, SpeedsBecomeStepsAndDelays) {
   struct Case {
     double speed, mmPerCode;

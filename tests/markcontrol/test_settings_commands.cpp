@@ -233,6 +233,71 @@ TEST_F(GeneralSettingsTest, SleepCurrentButtonSendsAHeldCurrentOnTheYagOnly) {
   }
 }
 
+TEST_F(GeneralSettingsTest, SleepGroupAndOptionsFollowTheDeviceKind) {
+  struct Case {
+    const char* device;
+    bool sleep, supplyOptions, sleepCurrent, autoStart, sleepLevel;
+    const char* sleepCaption;
+    const char* downCaption;
+    const char* currentCaption;
+    const char* buttonCaption;
+    const char* currentHint;
+  };
+  const Case cases[] = {
+      {"1", false, false, true, true, false, "休眠设置", "下降延时(ms)", "休眠电流(A)", "设置休眠电流", ""},
+      {"2", true, true, true, true, true, "休眠设置", "下降延时(ms)", "休眠电流(A)", "设置休眠电流", "7A - 11A"},
+      {"3", true, false, true, false, false, "休眠设置", "下降延时(ms)", "功率(%)", "设置休眠功率", ""},
+      {"4", true, false, false, false, false, "激光器高级设置", "出光间隔时间(ms)", "休眠电流(A)", "设置休眠电流", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    Begin(c.device);
+    HardCtrlFlag = kHardSupplyCommands;  // the YAG's sleep group shows with supply control
+    Run([&](TfrmLaserTypeFlip& f) {
+      EXPECT_EQ(f.gbSleep->Visible(), c.sleep);
+      EXPECT_EQ(f.gbPowerCtrl->Visible(), c.supplyOptions);
+      EXPECT_EQ(f.tsAdvHardware->TabVisible(), c.supplyOptions);
+      EXPECT_EQ(f.editSleepCurrent->Visible(), c.sleepCurrent);
+      EXPECT_EQ(f.btnSetSleep->Visible(), c.sleepCurrent);
+      EXPECT_EQ(f.btnSetSleep->Enabled(), c.sleep && c.sleepCurrent);
+      EXPECT_EQ(f.chkAutoStartLaserPower->Visible(), c.autoStart);
+      EXPECT_EQ(f.chkSleepLevel->Visible(), c.sleepLevel);
+      EXPECT_EQ(f.gbSleep->Caption(), c.sleepCaption);
+      EXPECT_EQ(f.lbSleepDown->Caption(), c.downCaption);
+      EXPECT_EQ(f.lbSleepCurrent->Caption(), c.currentCaption);
+      EXPECT_EQ(f.btnSetSleep->Caption(), c.buttonCaption);
+      EXPECT_EQ(f.editSleepCurrent->Hint(), c.currentHint);
+      return int(mrCancel);
+    });
+    TearDown();
+  }
+}
+
+// A control name in a kind's row that the form lacks would be skipped without a word.
+TEST_F(GeneralSettingsTest, EveryControlAKindNamesIsOnItsForm) {
+  Begin();
+  Run([](TfrmLaserTypeFlip& f) {
+    for (int type = 1; type < kDeviceTypeEnd; ++type) {
+      SCOPED_TRACE(type);
+      const LaserKindRow& row = LaserSourceOf(static_cast<BYTE>(type)).Row();
+      for (const ControlChange& change : row.settings) {
+        TComponent* control = f.FindComponent(change.control);
+        EXPECT_NE(dynamic_cast<TControl*>(control), nullptr) << change.control;
+        if (change.what == ControlChange::Caption) {
+          EXPECT_TRUE(dynamic_cast<TLabel*>(control) || dynamic_cast<TButton*>(control) ||
+                      dynamic_cast<TGroupBox*>(control)) << change.control;
+        }
+        if (change.what == ControlChange::ShowPage) {
+          EXPECT_NE(dynamic_cast<TTabSheet*>(control), nullptr) << change.control;
+        }
+      }
+      for (const char* name : row.hardwarePage.switches)
+        EXPECT_NE(MainForm->Button(name), nullptr) << name;
+    }
+    return int(mrCancel);
+  });
+}
+
 TEST_F(GeneralSettingsTest, CurvedWorkTakesTheWorkSize) {
   Begin();
   Run([](TfrmLaserTypeFlip& f) {
