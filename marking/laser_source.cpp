@@ -139,7 +139,6 @@ constexpr LaserKindRow kNoSourceRow{
 
 class CNoSource final : public CLaserSource {
  public:
-  BYTE DeviceType() const override { return 0; }
   const LaserKindRow& Row() const override { return kNoSourceRow; }
   const char* Name() const override { return "VRM-Y"; }
   HardwareLibrary Library() const override { return HardwareLibrary::None; }

@@ -116,7 +116,8 @@ class CLaserSource {
   virtual ~CLaserSource() = default;
 
   // ---- What the kind is and needs --------------------------------------------------------
-  virtual BYTE DeviceType() const = 0;
+  // The kind's device type, as its row names it.
+  BYTE DeviceType() const { return Row().limits.deviceType; }
   // The text after "设备类型：" in the system information.
   virtual const char* Name() const = 0;
   virtual HardwareLibrary Library() const = 0;

@@ -22,7 +22,6 @@ void CardAllOff() {
 
 class CCardSource final : public CLaserSource {
  public:
-  BYTE DeviceType() const override { return kDevicePci6208; }
   const char* Name() const override { return "PCI6208"; }
   const LaserKindRow& Row() const override { return kCardRow; }
   HardwareLibrary Library() const override { return HardwareLibrary::Card; }

@@ -41,7 +41,6 @@ constexpr LaserKindRow kCo2Row{
 
 class CCo2Source final : public CPortBoardSource {
  public:
-  BYTE DeviceType() const override { return kDeviceCo2; }
   const char* Name() const override { return "VRM-CO2"; }
   const LaserKindRow& Row() const override { return kCo2Row; }
   // The power output is on from the layout on.

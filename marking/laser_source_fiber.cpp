@@ -38,7 +38,6 @@ constexpr LaserKindRow kFiberRow{
 
 class CFiberSource final : public CPortBoardSource {
  public:
-  BYTE DeviceType() const override { return kDeviceFiber; }
   const char* Name() const override { return "VRM-FIBER"; }
   const LaserKindRow& Row() const override { return kFiberRow; }
   // The source starts ready: status on, the idle power and pulse train, the pointer showing.

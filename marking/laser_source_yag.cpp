@@ -55,7 +55,6 @@ constexpr LaserKindRow kYagRow{
 
 class CYagSource final : public CPortBoardSource {
  public:
-  BYTE DeviceType() const override { return kDeviceYag; }
   const char* Name() const override { return "VRM-YAG"; }
   const LaserKindRow& Row() const override { return kYagRow; }
   // Sub-type 1 has none of the options, 2 no supply control; without supply control there
