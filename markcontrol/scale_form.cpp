@@ -257,6 +257,7 @@ void TScaleForm::BuildButtons() {
   bitbtnMarkTest->OnClick = [this](TObject* s) { bitbtnMarkTestClick(s); };
   // A pixel in the corner: it only takes the focus, so that the edit left runs its rule.
   edtCFocus = Make<TEdit>(this, this, "edtCFocus", 0, 0, 1, 1);
+  edtCFocus->SetTabStop(false);  // Tab would lose the focus in a pixel
   bitbtnStop = MakeCaptioned<TBitBtn>(this, this, "bitbtnStop", "停 止", 90, 216, 76, 24);
   bitbtnStop->SetEnabled(false);
   bitbtnStop->OnClick = [this](TObject* s) { bitbtnStopClick(s); };

@@ -9,6 +9,7 @@
 
 #include "platform/vcl/vcl_hosted.h"
 #include "platform/vcl/vcl_internal.h"
+#include "platform/vcl/vcl_menus.h"
 #include "platform/vcl/vcl_qt.h"
 
 // ---- TTrackBar ---------------------------------------------------------------------------
@@ -76,6 +77,15 @@ void TTrackBar::BoundsChanged() {
 
 TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) {
   SetBounds(0, 0, 16, 21);
+  // A click on an arrow leaves the focus in the field it steps.
+  Widget()->setFocusPolicy(Qt::TabFocus);
+}
+
+bool TUpDown::ControlKey(WORD key, TShiftState shift) {
+  if ((key != VK_UP && key != VK_DOWN) || shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return false;
+  if (key == VK_UP) StepUp();
+  else StepDown();
+  return true;
 }
 
 int TUpDown::Held(int value) const {
@@ -134,4 +144,5 @@ void TUpDown::PaintWidget(QPainter& painter) {
   const QPoint down[3] = {{cx - 3, half + 3}, {cx + 3, half + 3}, {cx, half + 6}};
   painter.drawPolygon(up, 3);
   painter.drawPolygon(down, 3);
+  if (Widget()->hasFocus()) vcl::DrawFocusFrame(painter, QRect(2, 2, w - 4, h - 4));
 }

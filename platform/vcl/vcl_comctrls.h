@@ -68,6 +68,8 @@ class TUpDown : public TWinControl {
 
  protected:
   void PaintWidget(QPainter& painter) override;
+  // Reached by Tab, Up and Down step it as its arrows do.
+  bool ControlKey(WORD key, TShiftState shift) override;
 
  private:
   int Held(int value) const;

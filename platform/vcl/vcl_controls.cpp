@@ -204,6 +204,11 @@ TShiftState KeyShift(Qt::KeyboardModifiers m) {
 }
 
 void ControlWidget::keyPressEvent(QKeyEvent* e) {
+  // A held Space presses a button once.
+  if (e->key() == Qt::Key_Space && e->isAutoRepeat()) {
+    e->accept();
+    return;
+  }
   if (control_) {
     const TShortCut shortCut = ShortCutOf(e);
     bool used = false;
@@ -307,6 +312,8 @@ TControl::~TControl() {
   if (parent_) {
     auto& list = parent_->controls_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    auto& tabs = parent_->tabList_;
+    tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
   }
   delete widget_;
 }
@@ -318,9 +325,14 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent_) {
     auto& list = parent_->controls_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    auto& tabs = parent_->tabList_;
+    tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
   }
   parent_ = parent;
-  if (parent_) parent_->controls_.push_back(this);
+  if (parent_) {
+    parent_->controls_.push_back(this);
+    parent_->tabList_.push_back(this);
+  }
   const bool window = dynamic_cast<TForm*>(this) != nullptr && !parent_;
   widget_->setParent(parent_ ? parent_->widget_ : nullptr, window ? Qt::Window : Qt::Widget);
   ApplyGeometry();

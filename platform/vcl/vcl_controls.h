@@ -143,6 +143,15 @@ class TControl : public TComponent {
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void Click();
 
+  // Tab and Shift+Tab walk a form's controls depth first, each parent's children in their
+  // TabOrder (by default the order they were placed on it), stopping at those with
+  // TabStop that are visible, enabled and take the keyboard focus. Setting TabOrder moves
+  // the control to that place among its siblings (held to the list); -1 without parent.
+  int TabOrder() const;
+  void SetTabOrder(int order);
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool stop) { tabStop_ = stop; }
+
   // The Qt widget that shows the control (platform code only).
   QWidget* Widget() const;
 
@@ -176,6 +185,7 @@ class TControl : public TComponent {
   bool enabled_ = true;
   bool showHint_ = false;
   bool clicked_ = false;
+  bool tabStop_ = true;
   AnsiString hint_;
   TCursor cursor_ = crDefault;
   TColor color_ = clBtnFace;
@@ -201,6 +211,9 @@ class TWinControl : public TControl {
   // Align or visibility.
   void Realign();
 
+  // Appends every control under this one, depth first, each parent's in tab order.
+  void GetTabOrderList(std::vector<TControl*>& list) const;
+
   // Focus moves synchronously: the form's old active control gets OnExit, then this one
   // OnEnter, before SetFocus returns.
   void SetFocus();
@@ -217,6 +230,7 @@ class TWinControl : public TControl {
   friend class TForm;
   void ClientTopChanged();
   std::vector<TControl*> controls_;
+  std::vector<TControl*> tabList_;
   HWND handle_ = nullptr;
   bool aligning_ = false;
 };
@@ -247,7 +261,7 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 // progress: the control holding the mouse gets its release at (-1, -1) and loses the
 // capture, and a double click that opened it delivers no press afterwards. An empty
 // Caption is an empty title. The form's ActiveControl, set before it shows, gets the focus
-// when it shows.
+// when it shows; without one, the first control of the Tab walk does.
 class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* AOwner);
@@ -291,6 +305,10 @@ class TForm : public TWinControl {
   // to the Default and Cancel buttons. True when something handled it. Real key presses
   // reach the form through here.
   bool PressShortCut(TShortCut shortCut);
+  // Moves the focus to the next control in the Tab walk after current (or before it),
+  // round the end; from the start (or the end) when current is null or not on this form.
+  // OnExit and OnEnter run as for SetFocus. False when no control can take the focus.
+  bool SelectNext(TControl* current, bool forward);
   // The KeyPreview part alone: OnKeyDown sees the key first; true when it used it up. A key
   // that the focused text field uses itself gets only this pass.
   bool PreviewKey(TShortCut shortCut);
@@ -347,6 +365,11 @@ class TForm : public TWinControl {
 
 // The form a control sits on (the control itself for a form), or null.
 TForm* GetParentForm(TControl* control);
+
+namespace vcl {
+// The controls under root that Tab stops at now, in the order it visits them.
+std::vector<TControl*> TabStops(TWinControl* root);
+}  // namespace vcl
 
 // A paint box keeps an image of its visible part: the part of its bounds that the client
 // areas of all its parents show (a zoomed paint box may be far wider than its window).

@@ -72,6 +72,8 @@ TSpeedButton::TSpeedButton(TComponent* AOwner)
     : TGraphicControl(AOwner, vcl::MakeWidget()), font_(std::make_unique<TFont>()),
       glyph_(std::make_unique<TBitmap>()), Font(font_.get()), Glyph(glyph_.get()) {
   SetBounds(0, 0, 23, 22);
+  // Reached by Tab; a click leaves the focus where it was, so a field being edited keeps it.
+  Widget()->setFocusPolicy(Qt::TabFocus);
 }
 
 TSpeedButton::~TSpeedButton() = default;
@@ -142,6 +144,14 @@ void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
     Invalidate();
     return;
   }
+  Press();
+}
+
+bool TSpeedButton::ControlKey(WORD key, TShiftState shift) {
+  return vcl::PressOnSpace(key, shift, [this] { Press(); });
+}
+
+void TSpeedButton::Press() {
   std::vector<std::pair<TSpeedButton*, bool>> before;
   if (groupIndex_ != 0) {
     before.emplace_back(this, down_);
@@ -209,6 +219,7 @@ void TSpeedButton::PaintWidget(QPainter& painter) {
     vcl::DrawCaption(painter, tr.translated(offset, offset), caption_, *Font,
                      image ? taLeftJustify : taCenter, Enabled());
   }
+  if (Widget()->hasFocus()) vcl::DrawFocusFrame(painter, r.adjusted(3, 3, -3, -3));
 }
 
 // ---- TCSpinEdit -------------------------------------------------------------------------
@@ -434,7 +445,11 @@ int TTabSheet::PageIndex() const {
   return static_cast<int>(std::find(pages.begin(), pages.end(), this) - pages.begin());
 }
 
-TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) { SetBounds(0, 0, 289, 193); }
+TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) {
+  SetBounds(0, 0, 289, 193);
+  // Reached by Tab only: a click on a page's label or speed button leaves the focus be.
+  Widget()->setFocusPolicy(Qt::TabFocus);
+}
 
 TPageControl::~TPageControl() {
   for (TTabSheet* page : pages_) page->pageControl_ = nullptr;
@@ -502,15 +517,30 @@ void TPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int 
       const TRect r = TabRect(i);
       if (x < r.Left || x >= r.Right || y < r.Top || y >= r.Bottom || pages_[static_cast<std::size_t>(i)] == active_)
         continue;
-      bool allow = true;
-      if (OnChanging) OnChanging(this, allow);
-      if (!allow) break;
-      SetActivePage(pages_[static_cast<std::size_t>(i)]);
-      if (OnChange) OnChange(this);
+      ChangeTo(pages_[static_cast<std::size_t>(i)]);
       break;
     }
   }
   TWinControl::MouseDown(button, shift, x, y);
+}
+
+void TPageControl::ChangeTo(TTabSheet* page) {
+  bool allow = true;
+  if (OnChanging) OnChanging(this, allow);
+  if (!allow) return;
+  SetActivePage(page);
+  if (OnChange) OnChange(this);
+}
+
+bool TPageControl::ControlKey(WORD key, TShiftState shift) {
+  if ((key != VK_LEFT && key != VK_RIGHT) || shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return false;
+  const int step = key == VK_RIGHT ? 1 : -1;
+  for (int i = ActivePageIndex() + step; i >= 0 && i < PageCount(); i += step) {
+    if (!pages_[static_cast<std::size_t>(i)]->TabVisible()) continue;
+    ChangeTo(pages_[static_cast<std::size_t>(i)]);
+    break;
+  }
+  return true;
 }
 
 void TPageControl::PaintWidget(QPainter& painter) {
@@ -523,5 +553,6 @@ void TPageControl::PaintWidget(QPainter& painter) {
     const QRect q(r.Left, r.Top + (active ? 0 : 2), r.Width(), r.Height() - (active ? 0 : 2));
     DrawBevel(painter, q, bvRaised);
     vcl::DrawCaption(painter, q, pages_[static_cast<std::size_t>(i)]->Caption(), vcl::DefaultFont(), taCenter);
+    if (active && Widget()->hasFocus()) vcl::DrawFocusFrame(painter, q.adjusted(3, 3, -3, -3));
   }
 }

@@ -88,10 +88,13 @@ class TSpeedButton : public TGraphicControl {
 
  protected:
   void PaintWidget(QPainter& painter) override;
+  bool ControlKey(WORD key, TShiftState shift) override;
 
  private:
   template <typename F>
   void ForEachInGroup(F f);
+  // A press that ends on the button: the group's down state, then the click.
+  void Press();
 
   AnsiString caption_;
   bool down_ = false, pressed_ = false, allowAllUp_ = false, flat_ = false;
@@ -281,9 +284,13 @@ class TPageControl : public TWinControl {
  protected:
   void PaintWidget(QPainter& painter) override;
   void BoundsChanged() override;
+  // Left and Right, with the focus, go to the tab beside the active one as a click does.
+  bool ControlKey(WORD key, TShiftState shift) override;
 
  private:
   friend class TTabSheet;
+  // The user's change of page: OnChanging may refuse it, OnChange follows it.
+  void ChangeTo(TTabSheet* page);
   void InsertPage(TTabSheet* page);
   void RemovePage(TTabSheet* page);
   void LayOut();

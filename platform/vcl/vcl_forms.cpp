@@ -188,9 +188,10 @@ void TForm::VisibleChanged() {
     SetBounds(area.x(), area.y(), area.width(), area.height());
   }
   if (Visible() && windowState_ != wsNormal) SetWindowState(windowState_);
-  // The control made active before the form showed takes the focus, not the first one
-  // Qt would give it to.
+  // The control made active before the form showed takes the focus, else the first of its
+  // Tab walk, not the first one Qt would give it to. A frameless window takes none.
   if (Visible() && activeControl_ && activeControl_->CanFocus()) activeControl_->Widget()->setFocus();
+  else if (Visible() && !Parent() && borderStyle_ != bsNone) SelectNext(nullptr, true);
   if (Visible() && OnShow) OnShow(this);
   if (!Visible() && OnHide) OnHide(this);
 }

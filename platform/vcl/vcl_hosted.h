@@ -27,6 +27,10 @@ void FollowFont(QWidget* inner, QWidget* painted, const TFont* font, bool colour
 // One line of text in r, vertically centred, aligned as asked.
 void DrawCaption(QPainter& painter, const QRect& r, const AnsiString& text, const TFont& font,
                  TAlignment alignment, bool enabled = true);
+// Space (with no Ctrl or Alt) runs press, the key of whatever presses; true when it did.
+bool PressOnSpace(WORD key, TShiftState shift, const std::function<void()>& press);
+// The dotted frame a control that has the keyboard focus draws inside r.
+void DrawFocusFrame(QPainter& painter, const QRect& r);
 // The font a control draws in when it has none of its own.
 const TFont& DefaultFont();
 

@@ -18,6 +18,7 @@
 #include "platform/vcl/vcl_internal.h"
 #include "platform/vcl/vcl.h"
 #include "platform/vcl/vcl_memo.h"
+#include "platform/vcl/vcl_qt.h"
 #include "platform/vcl/vcl_valuelist.h"
 
 namespace vcl {
@@ -94,6 +95,20 @@ bool IsContainer(const TControl* c) {
   return dynamic_cast<const TPanel*>(c) || dynamic_cast<const TGroupBox*>(c) ||
          dynamic_cast<const TScrollBox*>(c) || dynamic_cast<const TPageControl*>(c) ||
          dynamic_cast<const TTabSheet*>(c);
+}
+
+bool TakesKeys(const TControl* c) {
+  if (const auto* edit = dynamic_cast<const TEdit*>(c)) return !edit->ReadOnly();
+  return IsButton(c) || dynamic_cast<const TCheckBox*>(c) || dynamic_cast<const TRadioButton*>(c) ||
+         dynamic_cast<const TComboBox*>(c) || dynamic_cast<const TListBox*>(c) ||
+         dynamic_cast<const TMemo*>(c) || dynamic_cast<const TValueListEditor*>(c) ||
+         dynamic_cast<const TCSpinEdit*>(c) || dynamic_cast<const TTrackBar*>(c) ||
+         dynamic_cast<const TUpDown*>(c) || dynamic_cast<const TPageControl*>(c);
+}
+
+TControl* FocusedControl(const TForm* form) {
+  const QWidget* window = form->Widget()->window();
+  return ControlOf(window->focusWidget() ? window->focusWidget() : const_cast<QWidget*>(window));
 }
 
 bool ShowsPartOfChildren(const TControl* c) { return dynamic_cast<const TScrollBox*>(c) != nullptr; }

@@ -8,6 +8,7 @@
 #include <QString>
 
 class TControl;
+class TForm;
 
 namespace vcl {
 
@@ -28,6 +29,13 @@ bool ShowsPicture(const TControl* control);
 bool IsContainer(const TControl* control);
 // A container whose child may be larger than it and moved about inside (the canvas box).
 bool ShowsPartOfChildren(const TControl* control);
+
+// A control the operator works from the keyboard once it has the focus: buttons, boxes,
+// fields that can be typed in, lists, grids, sliders, up-downs and page controls.
+bool TakesKeys(const TControl* control);
+// The control of form's window that has the keyboard focus (the form itself when none of
+// its controls has it), or null when the focus is in no control of the layer.
+TControl* FocusedControl(const TForm* form);
 
 struct ListView {
   int rows = 0;   // rows it holds

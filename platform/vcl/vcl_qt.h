@@ -29,6 +29,8 @@ class ControlWidget : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  // On a form's window: Tab and Shift+Tab walk the form's own tab order.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void TakeGeometry();

@@ -150,12 +150,42 @@ QStyleOptionButton ButtonOption(const TControl* c, const AnsiString& caption) {
   return option;
 }
 
+// A button, check box or radio button: focused by a click or Tab.
+void TakeFocus(TControl* c) { c->Widget()->setFocusPolicy(Qt::StrongFocus); }
+
+}  // namespace
+
+bool PressOnSpace(WORD key, TShiftState shift, const std::function<void()>& press) {
+  if (key != VK_SPACE || shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return false;
+  press();
+  return true;
+}
+
+namespace {
+
+// The frame round the caption of a focused check box or radio button.
+void FrameCaption(const TControl* c, QPainter& painter, const QStyleOptionButton& option,
+                  QStyle::SubElement element) {
+  if (!c->Widget()->hasFocus()) return;
+  const QRect text = c->Widget()->style()->subElementRect(element, &option, c->Widget());
+  const int width = option.fontMetrics.horizontalAdvance(option.text) + 4;
+  DrawFocusFrame(painter, QRect(text.left() - 1, text.top(), std::min(width, text.width() + 2), text.height())
+                              .intersected(option.rect));
+}
+
 }  // namespace
 }  // namespace vcl
 
 // ---- TButton ----------------------------------------------------------------------------
 
-TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) { SetBounds(0, 0, 75, 25); }
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) {
+  SetBounds(0, 0, 75, 25);
+  vcl::TakeFocus(this);
+}
+
+bool TButton::ControlKey(WORD key, TShiftState shift) {
+  return vcl::PressOnSpace(key, shift, [this] { Click(); });
+}
 
 void TButton::SetCaption(const AnsiString& caption) {
   caption_ = caption;
@@ -171,6 +201,7 @@ void TButton::PaintWidget(QPainter& painter) {
   QStyleOptionButton option = vcl::ButtonOption(this, caption_);
   if (default_) option.features |= QStyleOptionButton::DefaultButton;
   Widget()->style()->drawControl(QStyle::CE_PushButton, &option, &painter, Widget());
+  if (Widget()->hasFocus()) vcl::DrawFocusFrame(painter, option.rect.adjusted(4, 4, -4, -4));
 }
 
 void TBitBtn::SetKind(TBitBtnKind kind) {
@@ -317,7 +348,14 @@ void TEdit::BoundsChanged() { edit_->setGeometry(0, 0, std::max(Width(), 0), std
 
 // ---- TCheckBox, TRadioButton ------------------------------------------------------------
 
-TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) { SetBounds(0, 0, 97, 17); }
+TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) {
+  SetBounds(0, 0, 97, 17);
+  vcl::TakeFocus(this);
+}
+
+bool TCheckBox::ControlKey(WORD key, TShiftState shift) {
+  return vcl::PressOnSpace(key, shift, [this] { Click(); });
+}
 
 void TCheckBox::SetCaption(const AnsiString& caption) {
   caption_ = caption;
@@ -347,9 +385,17 @@ void TCheckBox::PaintWidget(QPainter& painter) {
   QStyleOptionButton option = vcl::ButtonOption(this, caption_);
   option.state |= state_ == cbChecked ? QStyle::State_On : state_ == cbGrayed ? QStyle::State_NoChange : QStyle::State_Off;
   Widget()->style()->drawControl(QStyle::CE_CheckBox, &option, &painter, Widget());
+  vcl::FrameCaption(this, painter, option, QStyle::SE_CheckBoxContents);
 }
 
-TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) { SetBounds(0, 0, 113, 17); }
+TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, vcl::MakeWidget()) {
+  SetBounds(0, 0, 113, 17);
+  vcl::TakeFocus(this);
+}
+
+bool TRadioButton::ControlKey(WORD key, TShiftState shift) {
+  return vcl::PressOnSpace(key, shift, [this] { Click(); });
+}
 
 void TRadioButton::SetCaption(const AnsiString& caption) {
   caption_ = caption;
@@ -379,6 +425,7 @@ void TRadioButton::PaintWidget(QPainter& painter) {
   QStyleOptionButton option = vcl::ButtonOption(this, caption_);
   option.state |= checked_ ? QStyle::State_On : QStyle::State_Off;
   Widget()->style()->drawControl(QStyle::CE_RadioButton, &option, &painter, Widget());
+  vcl::FrameCaption(this, painter, option, QStyle::SE_RadioButtonContents);
 }
 
 // ---- TGroupBox, TRadioGroup ---------------------------------------------------------------

@@ -20,7 +20,8 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // A push button. Click sets the form's ModalResult to the button's (as the class library
 // does, also when it is mrNone) before OnClick. Enter on the form clicks the Default
-// button, Esc the Cancel button.
+// button, Esc the Cancel button. Like the check box and the radio button, it takes the
+// focus by a click or Tab, shows it with a dotted frame, and Space clicks it.
 class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* AOwner);
@@ -37,6 +38,7 @@ class TButton : public TWinControl {
 
  protected:
   void PaintWidget(QPainter& painter) override;
+  bool ControlKey(WORD key, TShiftState shift) override;
 
  private:
   AnsiString caption_;
@@ -170,6 +172,7 @@ class TCheckBox : public TWinControl {
 
  protected:
   void PaintWidget(QPainter& painter) override;
+  bool ControlKey(WORD key, TShiftState shift) override;
 
  private:
   AnsiString caption_;
@@ -191,6 +194,7 @@ class TRadioButton : public TWinControl {
 
  protected:
   void PaintWidget(QPainter& painter) override;
+  bool ControlKey(WORD key, TShiftState shift) override;
 
  private:
   AnsiString caption_;

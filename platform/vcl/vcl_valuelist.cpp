@@ -29,6 +29,8 @@ TValueListEditor::TValueListEditor(TComponent* AOwner)
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->horizontalHeader()->setSectionsClickable(false);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Tab leaves the grid for the form's next control; the arrows move between cells.
+  table_->setTabKeyNavigation(false);
   table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   vcl::HostWidget(this, table_);
