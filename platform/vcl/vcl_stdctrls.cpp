@@ -272,13 +272,13 @@ TEdit::TEdit(TComponent* AOwner)
 
 namespace {
 
-// The character a key press types as the class library reports it (0: none).
+// The character a key press types as the class library reports it (0: none). Tab is the
+// form's, to move the focus: a field's key filter never sees it.
 char KeyChar(const QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Backspace: return '\b';
     case Qt::Key_Return: case Qt::Key_Enter: return '\r';
     case Qt::Key_Escape: return '\x1b';
-    case Qt::Key_Tab: return '\t';
     default: break;
   }
   const QString text = e->text();

@@ -3,8 +3,10 @@
 // command, every tab page), read through the layer as the operator sees it. A breach is a
 // visible control outside its parent, two visible siblings that overlap (neither a
 // container holding the other), a button with neither caption nor picture, a caption
-// wider or taller than the room it is drawn in, a form not wholly on the screen, or a list
-// that holds more rows than it shows and cannot scroll.
+// wider or taller than the room it is drawn in, a form not wholly on the screen, a list
+// that holds more rows than it shows and cannot scroll, or a control the operator works
+// from the keyboard (a button, box, field, list) that Tab or Shift+Tab pressed on the
+// form's window does not reach.
 //
 // Every breach is printed as "form | kind | controls | bounds". The test fails on a breach
 // whose "form | kind | controls" is not listed in form_check_expected.txt (the known ones,
@@ -15,6 +17,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,7 @@
 #include "marking/hardware_state.h"
 #include "platform/vcl/vcl_inspect.h"
 #include "tests/mainwindow/main_window_fixture.h"
+#include "tests/support/ui_script.h"
 
 namespace {
 
@@ -87,6 +91,7 @@ class FormChecker {
   void Check(TForm& form) {
     if (!form.Parent()) CheckOnScreen(form);
     Walk(form);
+    if (!form.Parent()) CheckTabWalk(form);
   }
 
  private:
@@ -106,6 +111,34 @@ class FormChecker {
               std::to_string(outer.Top) + ".." + std::to_string(outer.Right) + "," +
               std::to_string(outer.Bottom) + " on " + std::to_string(kScreenWidth) + "x" +
               std::to_string(kScreenHeight));
+  }
+
+  // Controls the operator works from the keyboard that show and are enabled now, but for
+  // those their form keeps out of the tab order.
+  static void CollectKeyControls(const TWinControl& parent, std::vector<TControl*>& out) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+      TControl* c = parent.Controls(i);
+      if (!c->Visible() || !c->Enabled()) continue;
+      if (vcl::TakesKeys(c) && c->TabStop()) out.push_back(c);
+      if (auto* w = dynamic_cast<TWinControl*>(c)) CollectKeyControls(*w, out);
+    }
+  }
+
+  // Tab, and Shift+Tab, pressed on the form's window once round its walk reach each of
+  // them; the focus goes back where it was.
+  void CheckTabWalk(TForm& form) {
+    std::vector<TControl*> wanted;
+    CollectKeyControls(form, wanted);
+    if (wanted.empty()) return;
+    TControl* was = vcl::FocusedControl(&form);
+    const std::size_t round = std::max(wanted.size(), vcl::TabStops(&form).size()) + 1;
+    for (const bool backwards : {false, true}) {
+      const std::vector<TControl*> walked = testsupport::TabWalk(form, static_cast<int>(round), backwards);
+      const std::set<TControl*> reached(walked.begin(), walked.end());
+      for (TControl* c : wanted)
+        if (!reached.count(c)) Add(backwards ? "not reached by Shift+Tab" : "not reached by Tab", NameOf(c), BoundsText(c));
+    }
+    if (auto* w = dynamic_cast<TWinControl*>(was); w && w != &form && w->CanFocus()) w->SetFocus();
   }
 
   void CheckControl(TWinControl& parent, TControl* c) {

@@ -7,6 +7,7 @@
 #include "markcontrol/preview_form.h"
 #include "marking/hardware_libraries.h"
 #include "marking/laser_source.h"
+#include "platform/vcl/vcl_inspect.h"
 #include "tests/markcontrol/mark_fixture.h"
 
 namespace markcontrol_test {
@@ -254,6 +255,54 @@ TEST_F(MarkFormTest, EscAndF5WorkWhicheverControlHasTheFocus) {
     EXPECT_EQ(StopRequested, 0);
     ExpectLaserOffAndParked();
   }
+}
+
+// Regression: no button of the dialog took the focus, so Tab moved nothing and "标刻",
+// "标刻范围", "不外控" and "停止" could not be reached from the keyboard. Tab and Shift+Tab
+// walk them, Space presses them, and a run started by Space is stopped by Space on "停止"
+// with the laser off and parked.
+TEST_F(MarkFormTest, EveryButtonIsReachedByTabAndPressedBySpace) {
+  Open(3, 2);
+  form->Show();
+  QApplication::processEvents();
+  const auto captions = [](const std::vector<TControl*>& controls) {
+    std::vector<AnsiString> out;
+    for (TControl* c : controls) {
+      if (auto* b = dynamic_cast<TButton*>(c)) out.push_back(b->Caption());
+      else if (auto* s = dynamic_cast<TSpeedButton*>(c)) out.push_back(s->Caption());
+      else out.push_back(c ? c->Name() : AnsiString("<none>"));
+    }
+    return out;
+  };
+  EXPECT_EQ(vcl::FocusedControl(form.get()), form->Button1);
+  using Captions = std::vector<AnsiString>;
+  EXPECT_EQ(captions(testsupport::TabWalk(*form, 3)), (Captions{"标刻", "不外控", "标刻范围"}));
+  EXPECT_EQ(captions(testsupport::TabWalk(*form, 3, true)), (Captions{"不外控", "标刻", "标刻范围"}));
+
+  testsupport::TabWalk(*form, 2);
+  ASSERT_EQ(vcl::FocusedControl(form.get()), form->out_control);
+  testsupport::SystemKey(form->Widget(), Qt::Key_Space);
+  EXPECT_EQ(form->ExternalArmed, 1);
+  EXPECT_EQ(form->out_control->Caption(), "外控(脚踏)");
+  testsupport::SystemKey(form->Widget(), Qt::Key_Space);
+  EXPECT_EQ(form->ExternalArmed, 0);
+
+  testsupport::TabWalk(*form, 1, true);
+  ASSERT_EQ(vcl::FocusedControl(form.get()), form->bStart);
+  form->CountLimit = 50;
+  std::vector<TControl*> reached;
+  AtMessageProcessing(3, [&] {
+    reached = testsupport::TabWalk(*form, 2);
+    testsupport::SystemKey(form->Widget(), Qt::Key_Space);
+  });
+  testsupport::SystemKey(form->Widget(), Qt::Key_Space);
+  vcl::SetProcessMessagesCallback(nullptr);
+  EXPECT_EQ(captions(reached), (Captions{"停止", "停止"})) << "in a run only the stop button takes the focus";
+  EXPECT_GE(form->PieceCounter, 1);
+  EXPECT_LT(form->PieceCounter, 50);
+  EXPECT_TRUE(form->bStart->Enabled());
+  EXPECT_FALSE(form->BStop->Enabled());
+  ExpectLaserOffAndParked();
 }
 
 // During a run the stop button holds the mouse: a click at its place lands on it whichever

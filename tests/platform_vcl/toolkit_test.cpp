@@ -360,6 +360,126 @@ TEST_F(ToolkitTest, ReadOnlyDisplayFieldTakesNoFocus) {
   EXPECT_EQ(form.ActiveControl(), status);
 }
 
+// ---- Keyboard focus ------------------------------------------------------------------------
+
+// Regression: no button, check box or speed button took the focus, so Tab moved nothing
+// and a dialog's buttons could not be reached from the keyboard.
+TEST_F(ToolkitTest, TabAndShiftTabWalkTheTabOrderPastWhatCannotTakeTheFocus) {
+  form.SetBounds(0, 0, 300, 300);
+  auto* edit = Make<TEdit>(&form, 10, 10, 100, 21);
+  auto* group = Make<TGroupBox>(&form, 10, 40, 200, 80);
+  auto* check = Make<TCheckBox>(group, 10, 20, 90, 17);
+  auto* radio = Make<TRadioButton>(group, 10, 45, 90, 17);
+  Make<TEdit>(&form, 10, 130, 100, 21)->SetReadOnly(true);
+  Make<TLabel>(&form, 120, 130, 60, 13);
+  Make<TButton>(&form, 10, 160, 75, 25)->SetEnabled(false);
+  Make<TButton>(&form, 90, 160, 75, 25)->Hide();
+  auto* speed = Make<TSpeedButton>(&form, 170, 160, 75, 25);
+  auto* ok = Make<TButton>(&form, 10, 200, 75, 25);
+  Make<TButton>(&form, 90, 200, 75, 25)->SetTabStop(false);
+  ok->SetTabOrder(0);
+  int exits = 0;
+  edit->OnExit = [&](TObject*) { ++exits; };
+  // A field that takes digits only still lets Tab move the focus.
+  edit->OnKeyPress = [](TObject*, char& key) {
+    if (key < '0' || key > '9') key = 0;
+  };
+  form.Show();
+  QApplication::processEvents();
+  EXPECT_EQ(form.ActiveControl(), ok) << "a form opens with the focus on the first of its tab order";
+  EXPECT_EQ(ok->TabOrder(), 0);
+  EXPECT_EQ(edit->TabOrder(), 1);
+
+  const std::vector<TControl*> forward{edit, check, radio, speed, ok, edit};
+  EXPECT_EQ(testsupport::TabWalk(form, 6), forward);
+  EXPECT_EQ(form.ActiveControl(), edit);
+  const std::vector<TControl*> back{ok, speed, radio, check, edit};
+  EXPECT_EQ(testsupport::TabWalk(form, 5, true), back);
+  EXPECT_EQ(exits, 2) << "leaving the field by Tab runs its exit rule";
+
+  // A focused button being disabled hands the focus on along the walk.
+  testsupport::TabWalk(form, 4);
+  ASSERT_EQ(form.ActiveControl(), ok);
+  ok->SetEnabled(false);
+  EXPECT_EQ(vcl::FocusedControl(&form), edit);
+}
+
+TEST_F(ToolkitTest, SpacePressesTheFocusedControlWhichShowsItHasTheFocus) {
+  form.SetBounds(0, 0, 300, 200);
+  auto* button = Make<TButton>(&form, 10, 10, 75, 25);
+  auto* ok = Make<TButton>(&form, 100, 10, 75, 25);
+  auto* check = Make<TCheckBox>(&form, 10, 50, 90, 17);
+  auto* radio = Make<TRadioButton>(&form, 10, 80, 90, 17);
+  auto* speed = Make<TSpeedButton>(&form, 10, 110, 75, 25);
+  button->SetCaption("Run");
+  ok->SetCaption("OK");
+  ok->SetDefault(true);
+  speed->SetGroupIndex(1);
+  speed->SetAllowAllUp(true);
+  std::vector<std::string> clicks;
+  button->OnClick = [&](TObject*) { clicks.push_back("run"); };
+  ok->OnClick = [&](TObject*) { clicks.push_back("ok"); };
+  speed->OnClick = [&](TObject*) { clicks.push_back("speed"); };
+  form.Show();
+  QApplication::processEvents();
+  ASSERT_EQ(form.ActiveControl(), button);
+  const QImage focused = button->Widget()->grab().toImage();
+
+  testsupport::SystemKey(form.Widget(), Qt::Key_Space);
+  // Enter stays the default button's, whichever button has the focus.
+  testsupport::SystemKey(form.Widget(), Qt::Key_Return);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"run", "ok"}));
+  testsupport::TabWalk(form, 2);
+  ASSERT_EQ(form.ActiveControl(), check);
+  EXPECT_NE(button->Widget()->grab().toImage(), focused) << "only the focused button draws the frame";
+  testsupport::SystemKey(form.Widget(), Qt::Key_Space);
+  EXPECT_TRUE(check->Checked());
+  testsupport::TabWalk(form, 1);
+  testsupport::SystemKey(form.Widget(), Qt::Key_Space);
+  EXPECT_TRUE(radio->Checked());
+  testsupport::TabWalk(form, 1);
+  ASSERT_EQ(vcl::FocusedControl(&form), speed);
+  testsupport::SystemKey(form.Widget(), Qt::Key_Space);
+  EXPECT_TRUE(speed->Down()) << "Space works a speed button as a click does";
+  EXPECT_EQ(clicks.back(), "speed");
+  // Space in a text field types a space.
+  auto* edit = Make<TEdit>(&form, 10, 150, 100, 21);
+  edit->SetFocus();
+  testsupport::SystemKey(form.Widget(), Qt::Key_Space);
+  EXPECT_EQ(edit->Text(), " ");
+  EXPECT_EQ(clicks.size(), 3u);
+}
+
+TEST_F(ToolkitTest, PageControlAndUpDownWorkFromTheKeyboard) {
+  form.SetBounds(0, 0, 300, 250);
+  auto* pages = Make<TPageControl>(&form, 0, 0, 300, 200);
+  TTabSheet* sheets[3];
+  TButton* buttons[3];
+  for (int i = 0; i < 3; ++i) {
+    sheets[i] = new TTabSheet(&form);
+    sheets[i]->SetPageControl(pages);
+    sheets[i]->SetCaption("Page " + IntToStr(i));
+    buttons[i] = Make<TButton>(sheets[i], 10, 10, 75, 25);
+  }
+  sheets[1]->SetTabVisible(false);
+  auto* field = Make<TEdit>(&form, 10, 210, 60, 21);
+  auto* updown = Make<TUpDown>(&form, 70, 210, 16, 21);
+  updown->SetAssociate(field);
+  int changes = 0;
+  pages->OnChange = [&](TObject*) { ++changes; };
+  form.Show();
+  QApplication::processEvents();
+  ASSERT_EQ(vcl::FocusedControl(&form), pages);
+  EXPECT_EQ(testsupport::TabWalk(form, 3), (std::vector<TControl*>{buttons[0], field, updown}));
+  testsupport::SystemKey(form.Widget(), Qt::Key_Up);
+  EXPECT_EQ(field->Text(), "1");
+  testsupport::TabWalk(form, 1);
+  testsupport::SystemKey(form.Widget(), Qt::Key_Right);  // past the hidden tab
+  EXPECT_EQ(pages->ActivePage(), sheets[2]);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(testsupport::TabWalk(form, 1), (std::vector<TControl*>{buttons[2]}));
+}
+
 // ---- Pictures ----------------------------------------------------------------------------
 
 // Regression: a paint box without a paint handler lost what its form drew before it was

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "platform/vcl/vcl_controls.h"
+#include "platform/vcl/vcl_inspect.h"
 #include "platform/vcl/vcl_valuelist.h"
 
 namespace testsupport {
@@ -24,6 +25,15 @@ void SystemClick(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers) {
   QWidget* top = widget->window();
   QWindow* window = top->windowHandle();
   if (window) QTest::mouseClick(window, Qt::LeftButton, modifiers, widget->mapTo(top, at));
+}
+
+std::vector<TControl*> TabWalk(TForm& form, int presses, bool backwards) {
+  std::vector<TControl*> focused;
+  for (int i = 0; i < presses; ++i) {
+    SystemKey(form.Widget(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    focused.push_back(vcl::FocusedControl(&form));
+  }
+  return focused;
 }
 
 bool TypeGridValue(TValueListEditor* grid, int row, const QString& text, int col) {

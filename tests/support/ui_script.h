@@ -5,9 +5,13 @@
 #include <QPoint>
 #include <QString>
 
+#include <vector>
+
 #include "platform/vcl/vcl_ui_hook.h"
 
 class QWidget;
+class TControl;
+class TForm;
 class TValueListEditor;
 
 namespace testsupport {
@@ -25,6 +29,9 @@ void EnsureApplication();
 // form drops it, as it drops the operator's.
 void SystemKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void SystemClick(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Presses Tab (Shift+Tab when backwards) on form's window presses times and returns the
+// control that has the focus after each press.
+std::vector<TControl*> TabWalk(TForm& form, int presses, bool backwards = false);
 
 // Types text over the value of a grid row (1 for the first line) as the user does: the
 // cell's editor opens, the text replaces what it shows, Enter ends the edit.
