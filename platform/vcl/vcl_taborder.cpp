@@ -1,5 +1,5 @@
-// The keyboard walk through a form: each parent's tab list, Tab and Shift+Tab, the first
-// control of a form that opens, and the frame a focused control draws.
+// The keyboard walk through a form: each parent's tab list, the next control for Tab and
+// Shift+Tab (and for a form that opens), and the frame a focused control draws.
 #include <QPainter>
 #include <QPen>
 #include <QWidget>
