@@ -12,6 +12,7 @@
 #include "platform/win/winpath.h"
 #include "plotimport/tralux/handover_files.h"
 #include "tests/plotimport_quellon/quellon_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/ui_script.h"
 
 namespace tralux_test {
@@ -203,6 +204,19 @@ TEST_F(PlotImportTest, AConversionThatCannotReadOrWriteItsFilesSaysSo) {
     EXPECT_EQ(readall(), 0);
     script.Finish();
     fs::remove(folder);
+  }
+  // A full disk while temp.tg is written (room for the smaller hand-over files): the text
+  // broken off is not converted as if it were the whole plot.
+  std::string plot = "PU0,0;PD";
+  for (int i = 1; i <= 200; ++i) plot += std::to_string(i) + ",0,";
+  WriteText("long.plt", plot + "0,0;");
+  {
+    testsupport::FileSizeLimit limit(2000);
+    ASSERT_TRUE(limit.Active());
+    ExpectDialog(testsupport::ProgramFolder() + "long.plt");
+    script.ExpectMessageBox("警告", "转换未成功！", IDOK);
+    EXPECT_EQ(readall(), 0);
+    script.Finish();
   }
   // The same import with nothing in the way.
   EXPECT_EQ(ReadAll(testsupport::ProgramFolder() + "in.plt"), 1);
