@@ -285,15 +285,16 @@ bool ClosedFlag(std::string_view value) {
 
 // The slots an entity waits for, as masks.
 constexpr unsigned kLineSlots = 0b1111, kCircleSlots = 0b10011, kArcSlots = 0b1110011,
-                   kVertexSlots = 0b11;
+                   kVertexSlots = 0b11, kBulgeSlot = 0b10000000;
 
 // Reads the pairs of one entity up to the next group code 0 (which stays current). False
-// when the stream ends first. Until all the needed slots are given a repeated one takes
-// the later value, unless firstWins (an ARC); after that, and for the other slots, the
-// first value stands. In a vertex, code 70 in four characters after its x and y and
-// before its bulge drops it.
-bool ReadEntity(DxfPairs& pairs, EntityValues& values, unsigned needed, bool firstWins = false,
-                bool* wideSeventy = nullptr, bool* flagSet = nullptr) {
+// when the stream ends first. Only the slots the entity uses are read, so a value it has no
+// use for (a LINE's 40, a vertex's width) need not be a number. Until all the needed slots
+// are given a repeated one takes the later value, unless firstWins (an ARC); after that,
+// and for the other slots, the first value stands. In a vertex, code 70 in four characters
+// after its x and y and before its bulge drops it.
+bool ReadEntity(DxfPairs& pairs, EntityValues& values, unsigned uses, unsigned needed,
+                bool firstWins = false, bool* wideSeventy = nullptr, bool* flagSet = nullptr) {
   while (pairs.Next()) {
     if (pairs.code == 0) return true;
     // Only the scan for a bulge, after x and y and before a bulge, meets the wide 70.
@@ -301,7 +302,7 @@ bool ReadEntity(DxfPairs& pairs, EntityValues& values, unsigned needed, bool fir
       *wideSeventy = true;
     if (flagSet && pairs.code == 70) *flagSet = ClosedFlag(pairs.value);
     const int slot = EntityValues::Slot(pairs.code);
-    if (slot < 0) continue;
+    if (slot < 0 || !(uses & (1u << slot))) continue;
     const unsigned bit = 1u << slot;
     if ((values.seen & bit) && (firstWins || !(needed & bit) || values.HasMask(needed))) continue;
     values.v[slot] = pairs.Number();
@@ -314,8 +315,11 @@ bool ReadEntity(DxfPairs& pairs, EntityValues& values, unsigned needed, bool fir
 // inside an entity that still lacked values (or its SEQEND) when "EOF" or the end came.
 enum class Walk { kNoEntities, kEnded, kCut };
 
-// After an entity that read up to the next code 0: whether the drawing ends there.
-bool AtDrawingEnd(const DxfPairs& pairs, bool more) { return !more || pairs.NameIs("EOF"); }
+// After an entity that read up to the next code 0: whether the drawing or the ENTITIES
+// section ends there. An entity still lacking values at either is cut.
+bool AtEntitiesEnd(const DxfPairs& pairs, bool more) {
+  return !more || pairs.NameIs("EOF") || pairs.NameIs("ENDSEC");
+}
 
 // The vertices of a POLYLINE as straight runs and bulge segments, in file coordinates.
 template <typename Sink>
@@ -378,16 +382,16 @@ template <typename Sink>
 bool ReadPolyline(DxfPairs& pairs, Sink& sink, bool& cut) {
   EntityValues header;
   bool closed = false;
-  bool more = ReadEntity(pairs, header, 0, false, nullptr, &closed);
+  bool more = ReadEntity(pairs, header, 0, 0, false, nullptr, &closed);
   PolylineWalk<Sink> walk(sink, closed);
   while (more && pairs.NameIs("VERTEX")) {
     EntityValues vertex;
     bool dropped = false;
-    more = ReadEntity(pairs, vertex, kVertexSlots, false, &dropped);
+    more = ReadEntity(pairs, vertex, kVertexSlots | kBulgeSlot, kVertexSlots, false, &dropped);
     if (!dropped && vertex.HasMask(kVertexSlots))
       walk.Vertex({vertex.v[0], vertex.v[1]}, vertex.Has(7), vertex.v[7]);
   }
-  cut = AtDrawingEnd(pairs, more);
+  cut = AtEntitiesEnd(pairs, more);
   if (cut) return more;
   walk.Finish();
   if (pairs.NameIs("SEQEND")) more = pairs.Next();
@@ -415,13 +419,13 @@ Walk WalkEntities(DxfPairs& pairs, Sink& sink) {
     // the drawing ends inside it the walk ends cut.
     unsigned needed = 0;
     if (pairs.NameIs("LINE")) {
-      more = ReadEntity(pairs, e, needed = kLineSlots);
+      more = ReadEntity(pairs, e, kLineSlots, needed = kLineSlots);
       if (e.HasMask(needed)) sink.Line(e.v[0], e.v[1], e.v[2], e.v[3]);
     } else if (pairs.NameIs("CIRCLE")) {
-      more = ReadEntity(pairs, e, needed = kCircleSlots);
+      more = ReadEntity(pairs, e, kCircleSlots, needed = kCircleSlots);
       if (e.HasMask(needed)) sink.Circle(e.v[0], e.v[1], e.v[4]);
     } else if (pairs.NameIs("ARC")) {
-      more = ReadEntity(pairs, e, needed = kArcSlots, true);
+      more = ReadEntity(pairs, e, kArcSlots, needed = kArcSlots, true);
       if (e.HasMask(needed)) sink.Arc(e.v[0], e.v[1], e.v[4], e.v[5], e.v[6]);
     } else if (pairs.NameIs("POLYLINE")) {
       bool cut = false;
@@ -430,7 +434,7 @@ Walk WalkEntities(DxfPairs& pairs, Sink& sink) {
     } else {
       more = pairs.Next();
     }
-    if (!e.HasMask(needed) && AtDrawingEnd(pairs, more)) return Walk::kCut;
+    if (!e.HasMask(needed) && AtEntitiesEnd(pairs, more)) return Walk::kCut;
   }
   return Walk::kEnded;
 }
@@ -544,8 +548,8 @@ class CurveSink {
     if (closing) {
       double& lx = points_[points_.size() - 2];
       double& ly = points_[points_.size() - 1];
-      lx = RoundHalfUp(lx);
-      ly = RoundHalfUp(ly);
+      lx = WholeMicrometres(lx);
+      ly = WholeMicrometres(ly);
     }
     Add(META_POLYLINE, static_cast<std::int32_t>(run.size()), points_.data());
   }
@@ -565,8 +569,17 @@ class CurveSink {
   std::int64_t count = 0;
 
  private:
+  // minX and minY are the drawing's smallest file coordinates; the y axis turns downwards.
   double X(double x) const { return (x - minX_) * scale_; }
   double Y(double y) const { return (-y - minY_) * scale_; }
+
+  // The system's rounding; beyond its 32-bit range (a drawing far from the origin maps far
+  // from 0 in y) the same rule in doubles, never a point clamped to that range.
+  static double WholeMicrometres(double v) {
+    if (std::fabs(v) < 2147483647.0) return RoundHalfUp(v);
+    const double n = std::floor(v);
+    return (v - n) * 10.0 >= 5.0 ? n + 1 : n;
+  }
 
   // From first to last toward increasing angle, a point every degree.
   void Trace(double cx, double cy, double a, double b, RawPoint first, RawPoint last) {
@@ -839,8 +852,8 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
       if (!AskDxfScale(w, h, chosen) || !(chosen > 0.0)) return kDxfRefused;
       u = chosen;
     }
-    // Pass 2; the box of pass 1 is in negated y, whose smallest value maps to 0.
-    CurveSink sink(*object, minX, -maxY, u);
+    // Pass 2 maps y' = -y - minY, and the centring below moves the result into the field.
+    CurveSink sink(*object, minX, minY, u);
     tape.Replay(sink);
     // Cut inside an entity: what was added stays, unmoved, and the import failed.
     if (walk == Walk::kCut) return 0;

@@ -60,8 +60,9 @@ void DropLineEnds(std::string& text) {
   text.erase(0, lead);
 }
 
-// Coordinate pairs of PA, PD and PU with the pen-down flag in force.
-void ReadPairs(PlotStream& stream, bool down, std::vector<SFNode>& list) {
+// Coordinate pairs of PA, PR, PD and PU with the pen-down flag in force; relative pairs
+// (after PR, until PA) are offsets from the pen's position, which pen tracks.
+void ReadPairs(PlotStream& stream, bool down, bool relative, SFNode& pen, std::vector<SFNode>& list) {
   std::string x, y;
   for (;;) {
     x.clear();
@@ -74,7 +75,9 @@ void ReadPairs(PlotStream& stream, bool down, std::vector<SFNode>& list) {
     DropLineEnds(y);
     if (y.empty()) return;
     const bool yOk = TryStrToInt(y, yi);
-    list.push_back({static_cast<double>(xi), yOk ? static_cast<double>(yi) : 0.0, down});
+    const double px = static_cast<double>(xi), py = yOk ? static_cast<double>(yi) : 0.0;
+    pen = relative ? SFNode{pen.x + px, pen.y + py, down} : SFNode{px, py, down};
+    list.push_back(pen);
     if (!yOk || !yMore) return;
   }
 }
@@ -125,6 +128,8 @@ void ReadEsc(const std::string& data) {
   PenObjects pens;
   std::int32_t pen = 0;
   bool down = false;
+  bool relative = false;
+  SFNode at{0, 0, false};  // the pen's position, kept across pen changes
   std::vector<SFNode> list;
   std::string command, text;
   // Strokes go to the current pen at each pen change and at the end of the file.
@@ -140,9 +145,10 @@ void ReadEsc(const std::string& data) {
   bool reading = true;
   while (reading && ReadPlotCommand(stream, command)) {
     const char a = Upper(command[0]), b = Upper(command[1]);
-    if (a == 'P' && (b == 'A' || b == 'D' || b == 'U')) {
-      if (b != 'A') down = b == 'D';
-      ReadPairs(stream, down, list);
+    if (a == 'P' && (b == 'A' || b == 'R' || b == 'D' || b == 'U')) {
+      if (b == 'A' || b == 'R') relative = b == 'R';
+      else down = b == 'D';
+      ReadPairs(stream, down, relative, at, list);
     } else if (a == 'S' && b == 'P') {
       reading = flush();
       text.clear();
@@ -184,9 +190,11 @@ void ReadIn(CObjectData* object, const std::string& data) {
     }
   };
   // Commands one after the other, several to a line or one per line, with or without a
-  // terminator; the numbers after PU, PD and PA are x y pairs. PU and PD set the pen, PA
-  // moves with the pen as it stands; IN leaves the pen up at the origin.
+  // terminator; the numbers after PU, PD, PA and PR are x y pairs. PU and PD set the pen,
+  // PA and PR move with the pen as it stands; IN leaves the pen up at the origin. After PR,
+  // until PA, the pairs are offsets from the pen's position.
   bool down = false;
+  bool relative = false;
   double atX = 0, atY = 0;
   char labelEnd = kDefaultLabelEnd;
   std::size_t at = 0;
@@ -215,10 +223,15 @@ void ReadIn(CObjectData* object, const std::string& data) {
       at += static_cast<std::size_t>(end - begin);
       numbers.push_back(v);
     }
-    if (a != 'P' || (b != 'U' && b != 'D' && b != 'A')) continue;
-    if (b != 'A') down = b == 'D';
+    if (a != 'P' || (b != 'U' && b != 'D' && b != 'A' && b != 'R')) continue;
+    if (b == 'A' || b == 'R') relative = b == 'R';
+    else down = b == 'D';
     for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
-      atX = numbers[i], atY = -numbers[i + 1];
+      const double x = relative ? atX + numbers[i] : numbers[i];
+      const double y = relative ? atY - numbers[i + 1] : -numbers[i + 1];
+      // Offsets that add up beyond what the scaling holds end the list, as such a number does.
+      if (!std::isfinite(x * 2.8) || !std::isfinite(y * 2.8)) break;
+      atX = x, atY = y;
       if (!down) {
         flush();
         list.assign({atX, atY});

@@ -1,5 +1,5 @@
-// DXF to G-code: LINE, LWPOLYLINE, CIRCLE and ARC entities with subclass markers become
-// G00/G01/G02/G03 lines and motion items. The file is read as group-code and value pairs,
+// DXF to G-code: LINE, LWPOLYLINE, CIRCLE and ARC entities with subclass markers, of the
+// ENTITIES section only, become G00/G01/G02/G03 lines and motion items. The file is read as group-code and value pairs,
 // so only a group code 0 starts an entity and no entity reads into the next one.
 #include <cmath>
 #include <cstdio>
@@ -364,8 +364,17 @@ void DxfConverter::Polyline() {
 
 bool DxfConverter::Run() {
   SetState(context_, kQuellonRunning);
+  // The entities of a block definition (BLOCKS) are drawn only where an INSERT places them,
+  // and INSERT is not read: they are passed over with every section but ENTITIES.
+  bool inEntities = false;
   while (Running() && NextPair()) {
-    if (code_ == 0) {
+    if (code_ == 0 && value_ == "SECTION") {
+      const bool named = NextPair();
+      inEntities = named && code_ == 2 && value_ == "ENTITIES";
+      if (named && code_ == 0) Unread();  // a section without its name
+    } else if (code_ == 0 && value_ == "ENDSEC") {
+      inEntities = false;
+    } else if (code_ == 0 && inEntities) {
       if (value_ == "LINE") Line();
       else if (value_ == "LWPOLYLINE") Polyline();
       else if (value_ == "CIRCLE") Circle();

@@ -1,10 +1,13 @@
 // The library frame: the small exports, the output writer and the number conversions that
 // every converter shares. Numbers never go through the C locale, so a host running under a
 // decimal-comma locale gets the same text.
+#include <sys/stat.h>
+
 #include <charconv>
-#include <new>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "plotimport/quellon/decimal_exponent.h"
 #include "plotimport/quellon/quellon_internal.h"
@@ -88,7 +91,12 @@ GcodeWriter::GcodeWriter(const char* path) {
 GcodeWriter::~GcodeWriter() {
   if (!file_) return;
   Flush();
-  std::fclose(file_);
+  // A write that broke off (a full disk) leaves no half text to be read as the whole: the
+  // file goes, as when it could not be created. Only a plain file is removed.
+  struct stat info {};
+  const bool plain = fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode);
+  if (std::fclose(file_) != 0) failed_ = true;
+  if (failed_ && plain) std::remove(path_.c_str());
 }
 
 void GcodeWriter::Discard() {
@@ -101,7 +109,7 @@ void GcodeWriter::Discard() {
 }
 
 void GcodeWriter::Flush() {
-  if (used_) std::fwrite(buffer_.data(), 1, used_, file_);
+  if (used_ && std::fwrite(buffer_.data(), 1, used_, file_) != used_) failed_ = true;
   used_ = 0;
 }
 
@@ -110,7 +118,7 @@ void GcodeWriter::Text(std::string_view text) {
   if (used_ + text.size() > buffer_.size()) {
     Flush();
     if (text.size() > buffer_.size()) {
-      std::fwrite(text.data(), 1, text.size(), file_);
+      if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
       return;
     }
   }

@@ -1,5 +1,5 @@
-// HPGL to G-code: PU and PD become rapid and feed moves, PA moves in the pen mode in force,
-// SP becomes a tool word. Coordinates are scaled by the context's X and Y scale. Every other
+// HPGL to G-code: PU and PD become rapid and feed moves, PA and PR move in the pen mode in
+// force (after PR, until PA, coordinates are offsets from the pen), SP becomes a tool word. Coordinates are scaled by the context's X and Y scale. Every other
 // command is passed over; the text of a label is skipped whole so its letters never act.
 #include <charconv>
 #include <cmath>
@@ -13,8 +13,8 @@ namespace {
 
 // How a number or a run of coordinate pairs ended.
 enum Ended { kEndOfText = 1, kSemicolon = 2, kNextCommand = 3 };
-// Inside a number a comma also ends it (kEndOfText's value, as the pair reader expects).
-constexpr int kComma = 1;
+// Inside a number a comma also ends it; the pairs go on.
+constexpr int kComma = 4;
 
 constexpr char kDefaultLabelEnd = '\x03';
 
@@ -31,7 +31,9 @@ class PltConverter {
   void Advance() {
     if (text_[cursor_] != '\0') ++cursor_;
   }
-  int Number(double& value);
+  // Reads a number; digits says whether it held one. value is unchanged at the end of the
+  // text (a number the text ends in is not stored) and wherever no digit came.
+  int Number(double& value, bool& digits);
   int Pairs(bool penDown);
   void PenDown();
   void StepOverOne() {
@@ -63,16 +65,25 @@ class PltConverter {
   MotionItem item_{};
   double x_ = 0, y_ = 0;  // the current point, unscaled
   bool penDown_ = false;
+  bool relative_ = false;  // PR until PA
   char labelEnd_ = kDefaultLabelEnd;
   bool feedPending_ = false;
   bool refused_ = false;
 };
 
-int PltConverter::Number(double& value) {
+int PltConverter::Number(double& value, bool& digits) {
   double sign = 1, number = 0, divisor = 0;
+  digits = false;
+  // A letter, a line end or a blank where a number is due is no number: it stores nothing,
+  // so the pen keeps its place rather than go to 0.
+  const auto end = [&](int ended) {
+    if (digits) value = sign * number;
+    return ended;
+  };
   for (;; ++cursor_) {
     const char c = At();
     if (c >= '0' && c <= '9') {
+      digits = true;
       if (divisor == 0) {
         number = number * 10 + (c - '0');
       } else {
@@ -84,42 +95,47 @@ int PltConverter::Number(double& value) {
     } else if (c == '.') {
       divisor = 10;
     } else if (c == '\0') {
-      return kEndOfText;  // a number the text ends in is not stored
+      return kEndOfText;
     } else if (c == '\t' || c == '\n' || (c >= 'A' && c <= 'Z')) {
-      value = sign * number;
-      return kNextCommand;
+      return end(kNextCommand);
     } else if (c == ' ' || c == ';') {
-      value = sign * number;
-      return kSemicolon;
+      return end(kSemicolon);
     } else if (c == ',') {
-      value = sign * number;
-      return kComma;
+      return end(kComma);
     }
   }
 }
 
+// A point is drawn only from a pair whose x and y both held a number.
 int PltConverter::Pairs(bool penDown) {
   bool readingX = true;
+  bool haveX = false;
+  double dx = 0;  // a relative pair moves the pen only once its y is read
   for (;; Advance()) {
     if (At() == '\0') return kEndOfText;
     if (At() == ';') return kSemicolon;
     if (At() == ',' || At() == ' ') Advance();
+    bool digits = false;
     if (readingX) {
-      const int ended = Number(x_);
+      const int ended = Number(relative_ ? dx : x_, digits);
+      haveX = digits && At() != '\0';
       if (ended == kNextCommand) return kNextCommand;
       if (ended == kSemicolon && At() == ';') return kSemicolon;  // an x without its y
     } else {
-      const int ended = Number(y_);
-      if (penDown) {
+      double y = 0;
+      const int ended = Number(y, digits);
+      if (digits && At() != '\0' && (!relative_ || haveX)) y_ = relative_ ? y_ + y : y;
+      if (relative_ && haveX && digits) x_ += dx;
+      if (penDown && haveX && digits) {
         item_.first = item_.second;
-        const double x = x_ * context_->xScale, y = y_ * context_->yScale;
-        if (!Usable(x, y)) return kEndOfText;
+        const double sx = x_ * context_->xScale, sy = y_ * context_->yScale;
+        if (!Usable(sx, sy)) return kEndOfText;
         Feed();
-        out_.Number("X", x);
-        out_.Number(" Y", y);
+        out_.Number("X", sx);
+        out_.Number(" Y", sy);
         out_.Text("\n");
-        item_.second.x = x;
-        item_.second.y = y;
+        item_.second.x = sx;
+        item_.second.y = sy;
         Report(context_, item_);
       }
       if (ended == kSemicolon || ended == kNextCommand) return ended;
@@ -165,7 +181,8 @@ bool PltConverter::Run() {
     if (At() == '\0') break;
     const char a = At(), b = text_[cursor_ + 1];
     int ended = 0;
-    if (a == 'P' && (b == 'U' || b == 'D' || b == 'A')) {
+    if (a == 'P' && (b == 'U' || b == 'D' || b == 'A' || b == 'R')) {
+      if (b == 'A' || b == 'R') relative_ = b == 'R';
       if (b == 'U') penDown_ = false;
       if (b == 'D') PenDown();
       if (refused_) break;

@@ -49,7 +49,8 @@ std::int32_t LeadingInt(std::string_view text);
 inline constexpr std::size_t kFixed3Room = 320;  // the largest double has 309 digits
 std::size_t FormatFixed3(double value, char* out);
 
-// The G-code output file; without a file (none asked for, or not creatable) it writes nothing.
+// The G-code output file; without a file (none asked for, or not creatable) it writes nothing,
+// and a file whose writing fails is removed when the writer ends.
 class GcodeWriter {
  public:
   explicit GcodeWriter(const char* path);
@@ -70,6 +71,7 @@ class GcodeWriter {
   std::FILE* file_ = nullptr;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  bool failed_ = false;
 };
 
 // Arc geometry on (x, y) points, angles in radians.

@@ -1,8 +1,11 @@
 // Reading Quellon's G-code back: only the words the converters write matter. A G00 starts
-// a polyline, G01 and bare X words add points, a T word changes the pen; arcs and circles
-// give no points. Numbers are read as the C runtime's scan would, but locale-free.
+// a polyline, G01 and bare X words add points, a T word changes the pen. Arcs and circles
+// are not drawn: one ends the polyline, and the next starts at the arc's end. Numbers are read as the C runtime's scan would, but locale-free.
 #include "plotimport/tralux/handover_files.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -177,7 +180,11 @@ HandOverFiles PointFilesOfGcode(std::string_view gcode) {
         out.Point(x, y);
       } else if (code == 2 || code == 3) {
         if (!in.SkipTo('X') || !coordinates()) break;
-        // The arc's offsets or radius are read over; arcs give no points.
+        // The polyline ends at the arc: a feed after it starts at the arc's end, never at the
+        // point before the arc (a chord the drawing does not hold).
+        out.Line("next");
+        out.Point(x, y);
+        // The arc's offsets or radius are read over.
         char word = '\0';
         while (!in.AtEnd() && word != 'I' && word != 'R') word = in.Get();
         double ignored = 0;
@@ -203,6 +210,10 @@ HandOverFiles PointFilesOfGcode(std::string_view gcode) {
     }
   }
   return out.Finish();
+}
+
+bool RemoveGcode(const std::string& folder) {
+  return ::unlink(win::ResolvePath(folder + "temp.tg").c_str()) == 0 || errno == ENOENT;
 }
 
 int ConvertGcodeToPointFiles(const std::string& folder) {

@@ -21,6 +21,11 @@ HandOverFiles PointFilesOfGcode(std::string_view gcode);
 
 inline constexpr int kRefusedGcode = -1;
 
+// Removes folder + "temp.tg" before a conversion: a converter that cannot create its output
+// leaves the file as it was, and it must not be read back as this import's. False when a
+// temp.tg stays (a folder of that name, a folder that cannot be written).
+bool RemoveGcode(const std::string& folder);
+
 // Reads folder + "temp.tg" and writes "temp.bin" and "temp.get" beside it, each whole or not
 // at all. 1; 0 when the G-code cannot be read or a file cannot be written; kRefusedGcode,
 // writing nothing, when the G-code holds a coordinate the point lines cannot hold. folder is

@@ -72,8 +72,11 @@ std::int32_t readall() {
   const CString path = dialog.GetPathName();
   const Converter converter = IsPlotFile(path) ? &RV_PLT2CNC_FILE : &RV_DXF2CNC_FILE;
   // A coordinate the hand-over cannot hold fails the import as a failed conversion does,
-  // rather than reach the drawing clamped; the last hand-over files stay.
-  if (Convert(converter, path) == 0 || ConvertGcodeToPointFiles(TempDirectory()) == kRefusedGcode) {
+  // rather than reach the drawing clamped, and so does a G-code text or hand-over file that
+  // cannot be read or written: the main program then reads no hand-over file, so a drawing
+  // of an earlier import never comes in as this one.
+  if (!RemoveGcode(TempDirectory()) || Convert(converter, path) == 0 ||
+      ConvertGcodeToPointFiles(TempDirectory()) != 1) {
     MessageBox(nullptr, "转换未成功！", "警告", MB_OK);
     return 0;
   }

@@ -195,12 +195,12 @@ TEST_F(DxfImport, EntityWithoutItsCoordinatesIsSkipped) {
     std::string text;
     std::int32_t result;
   } rows[] = {
-      {"LINE without its end point", Entities(good + P(0, "LINE") + P(10, "9") + P(20, "5")), 1},
+      {"LINE without its end point", Entities(P(0, "LINE") + P(10, "9") + P(20, "5") + good), 1},
       {"LINE cut off by the end of the file",
        P(0, "SECTION") + P(2, "ENTITIES") + good + P(0, "LINE") + P(10, "9") + P(20, "5") + P(11, "9"), 0},
-      {"CIRCLE without its radius", Entities(good + P(0, "CIRCLE") + P(10, "9") + P(20, "5")), 1},
+      {"CIRCLE without its radius", Entities(P(0, "CIRCLE") + P(10, "9") + P(20, "5") + good), 1},
       {"ARC without its end angle",
-       Entities(good + P(0, "ARC") + P(10, "9") + P(20, "5") + P(40, "1") + P(50, "0")), 1},
+       Entities(P(0, "ARC") + P(10, "9") + P(20, "5") + P(40, "1") + P(50, "0") + good), 1},
       {"VERTEX without coordinates",
        Entities(Polyline(Vertex(5, 5) + P(0, "VERTEX") + P(42, "0") + Vertex(15, 5))), 1},
   };
@@ -251,9 +251,52 @@ TEST_F(DxfImport, EndOfTheDrawingInsideAnEntityFailsTheImport) {
       {"EOF in a VERTEX", head + P(0, "POLYLINE") + Vertex(5, 5) + P(0, "VERTEX") + P(10, "6") + eof, 0, 1},
       {"EOF before SEQEND", head + P(0, "POLYLINE") + Vertex(5, 5) + Vertex(6, 5) + eof, 0, 1},
       {"the end of the file before SEQEND", head + P(0, "POLYLINE") + Vertex(5, 5) + Vertex(6, 5), 0, 1},
+      // The end of the ENTITIES section once counted only when EOF did not follow at once.
+      {"ENDSEC in a LINE", head + P(0, "LINE") + P(10, "9") + P(20, "5") + P(0, "ENDSEC") + eof, 0, 1},
+      {"ENDSEC before SEQEND", head + P(0, "POLYLINE") + Vertex(5, 5) + Vertex(6, 5) + P(0, "ENDSEC") + eof, 0, 1},
       {"EOF after a whole LINE", head + eof, 1, 1},
+      {"ENDSEC after a whole LINE", Entities(good), 1, 1},
       {"a LINE lacking values before the next entity", Entities(good + P(0, "LINE") + P(10, "9") + good), 2, 2},
   });
+}
+
+// A value under a code the entity does not use (a LINE's 40, a vertex's width) that held no
+// number failed the whole file; only the codes an entity needs are read as numbers.
+TEST_F(DxfImport, ACodeTheEntityDoesNotUseNeedNotHoldANumber) {
+  ExpectFileRows({
+      {"a LINE's 40", Entities(Line(0, 0, 10, 0) + P(40, "none")), 1, 1},
+      {"a CIRCLE's 11 and 42", Entities(P(0, "CIRCLE") + P(10, "0") + P(20, "0") + P(11, "-") + P(42, "x") + P(40, "5")), 1, 1},
+      {"a vertex's widths", Entities(Polyline(Vertex(0, 0, P(40, "w") + P(41, "w")) + Vertex(10, 0))), 1, 1},
+      {"a POLYLINE's own point", Entities(P(0, "POLYLINE") + P(10, "?") + P(20, "?") + P(70, "0") +
+                                          Vertex(0, 0) + Vertex(10, 0) + P(0, "SEQEND")), 1, 1},
+  });
+  EXPECT_THROW(Read(Entities(P(0, "LINE") + P(10, "0") + P(20, "0") + P(11, "none") + P(21, "0"))), EConvertError);
+}
+
+// The closing point of a closed POLYLINE was rounded to whole micrometres after mapping y to
+// maxY - y rather than -y - minY: up to a micrometre off, in the other direction.
+TEST_F(DxfImport, ClosingPointIsRoundedWhereTheMappingPutsIt) {
+  // The first vertex maps to y' = -0.0003 - 0.0003 = -0.6 micrometres, rounded to -1: the
+  // closing point lies 0.4 above it (maxY - y would give 4999.7, rounded up: 0.3 below).
+  // Far from the origin (y' near -1e10) the rounding keeps the point where it is.
+  struct Row {
+    const char* name;
+    double y0, y1;
+    double dy;  // closing point minus first point
+  } rows[] = {
+      {"near the origin", 0.0003, 5, -0.4},
+      {"far from the origin", 5000000.0003, 5000005, -0.4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObjectData o;
+    const std::string ring = Polyline(Vertex(0, row.y0) + Vertex(5, row.y1) + Vertex(10, row.y0), true);
+    ASSERT_EQ(ReadDxfFile(&o, Write("c.dxf", Entities(ring))), 1);
+    const SSegmentVector& c = *o.FirstSegment;
+    ASSERT_EQ(c.PointCount, 4);
+    EXPECT_NEAR(c.Point(3).x, c.Point(0).x, 1e-6);
+    EXPECT_NEAR(c.Point(3).y - c.Point(0).y, row.dy, 1e-3);
+  }
 }
 
 // A repeated coordinate took its first value, where the reading waits for the entity's
@@ -449,7 +492,9 @@ std::uint64_t CurveDigest(const CObjectData& o) {
 
 // The curves, bit for bit, as the reader made them when the digests were taken: making the
 // reader faster must not move a point. (The corpus's digest was taken anew when a wide 70
-// after a bulge stopped dropping its vertex; the two fixtures have none.)
+// after a bulge stopped dropping its vertex; the two fixtures have none. All four were taken
+// anew when y came to be mapped as -y - minY before the centring: every point moved by less
+// than 1e-10 micrometres.)
 TEST_F(DxfImport, CurvesAreTheSameBitForBit) {
   struct Row {
     const char* name;
@@ -457,10 +502,10 @@ TEST_F(DxfImport, CurvesAreTheSameBitForBit) {
     std::int32_t result;
     std::uint64_t digest;
   } rows[] = {
-      {"mixed corpus", MixedCorpus("\n"), 3598, 0xc515d4503cd89931ull},
-      {"mixed corpus, CR LF", MixedCorpus("\r\n"), 3598, 0xc515d4503cd89931ull},
-      {"ezdxf R12", Fixture("ezdxf_r12.dxf"), 7, 0xe3f518a000ab082full},
-      {"ezdxf R2000", Fixture("ezdxf_r2000.dxf"), 7, 0xe3f518a000ab082full},
+      {"mixed corpus", MixedCorpus("\n"), 3598, 0xd2527981eb13eb7full},
+      {"mixed corpus, CR LF", MixedCorpus("\r\n"), 3598, 0xd2527981eb13eb7full},
+      {"ezdxf R12", Fixture("ezdxf_r12.dxf"), 7, 0x82283873ec1c65d7ull},
+      {"ezdxf R2000", Fixture("ezdxf_r2000.dxf"), 7, 0x82283873ec1c65d7ull},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -61,8 +61,7 @@ TEST_F(PlotImport, EscapeDialectPens) {
       {"PD10.5,3 adds no point", esc + "SP2;PU0,0;PD10.5,3;", {}},
       {"pens 1 and 3; an empty pen 2 is deleted between them",
        esc + "SP1;PU0,0;PD5,5;SP2;PU1,1;SP3;PU0,0;PD9,9;PD0,9;", {{1, 1, 1}, {3, 1, 1}}},
-      {"PR, AA and CI are passed over with their numbers",
-       esc + "SP1;PU0,0;PR5,5;AA0,0,90;CI5;PD10,0;", {{1, 1, 1}}},
+      {"AA and CI are passed over with their numbers", esc + "SP1;PU0,0;AA0,0,90;CI5;PD10,0;", {{1, 1, 1}}},
       {"a stroke at the head of the list", esc + "SP1;PD0,0,10,0,10,10;", {{1, 1, 1}}},
   };
   for (const Row& row : rows) {
@@ -96,7 +95,7 @@ TEST_F(PlotImport, InDialect) {
       {"no semicolons", "IN\r\nPU0 0\r\nPD100 0\r\nPU10 10\r\nPD10 20\r\n",
        {{0, 0, 280, 0}, {28, -28, 28, -56}}},
       {"PD: and PU; are no errors", "IN;PU0 0:PD100 0:PU;PD5 5:", {{0, 0, 280, 0}, {280, 0, 14, -14}}},
-      {"PR, AA and CI ignored", "IN;PU0 0;PR5 5;AA0 0 90;CI5;PD10 0;", {{0, 0, 28, 0}}},
+      {"AA and CI ignored", "IN;PU0 0;AA0 0 90;CI5;PD10 0;", {{0, 0, 28, 0}}},
       {"pairs after one command", "IN;PU0 0;PD10 0 10 10;", {{0, 0, 28, 0, 28, -28}}},
   });
 }
@@ -128,6 +127,25 @@ TEST_F(PlotImport, InDialectNumbersThatAreNoFiniteCoordinate) {
       {"1e308", "IN;PU0,0;PD10,0,1e308,5;PD20,0;", {{0, 0, 28, 0, 56, 0}}},
       {"400 digits", "IN;PU0,0;PD10,0," + std::string(400, '9') + ",5;PD20,0;", {{0, 0, 28, 0, 56, 0}}},
   });
+}
+
+// PR was passed over and the offsets after it read as absolute points: after a stroke to
+// (4000, 0), strokes across the drawing to (0, 50) and from (-200, 0). After PR, until PA,
+// coordinates are offsets from the pen's position, in both dialects.
+TEST_F(PlotImport, RelativePlottingIsNotDrawnAsAbsolutePoints) {
+  const std::string plot = "PU0,0;PD4000,0;PR;PD0,50;PU-200,0;PD0,-50;PA;PU100,100;PR;PD10,0;";
+  Read("\x1b.SP1;" + plot + "SP0;");
+  const CObjectData* pen1 = ActiveDocument->ObjectAt(1);
+  ASSERT_NE(pen1, nullptr);
+  std::vector<std::vector<double>> got;
+  for (const SSegmentVector* c : Curves(*pen1)) got.push_back(c->Points.ToVector());
+  EXPECT_EQ(got, (std::vector<std::vector<double>>{{0, 0, 40000, 0, 40000, -500},
+                                                  {38000, -500, 38000, 0},
+                                                  {1000, -1000, 1100, -1000}}));
+  const auto in = [](double v) { return v * 2.8; };
+  ExpectInRows({{"IN dialect", "IN;" + plot,
+                 {{0, 0, in(4000), 0, in(4000), in(-50)}, {in(3800), in(-50), in(3800), 0},
+                  {in(100), in(-100), in(110), in(-100)}}}});
 }
 
 // A parameter that began with a line end was refused, so a list continued on the next line

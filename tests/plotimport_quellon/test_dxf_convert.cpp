@@ -172,6 +172,27 @@ TEST_F(DxfTest, EntityCases) {
   }
 }
 
+// Every LINE, LWPOLYLINE, CIRCLE and ARC of the whole file was converted, so the entities of
+// a block definition were marked once at their own place, inserted or not. Only the ENTITIES
+// section is read (INSERT stays passed over).
+TEST_F(DxfTest, BlockDefinitionsAreNotMarkedWhereTheyAreDefined) {
+  const auto section = [](const std::string& name, const std::vector<Group>& groups) {
+    return Join({{{0, "SECTION"}, {2, name}}, groups, {{0, "ENDSEC"}}});
+  };
+  const std::vector<Group> circle = Entity("CIRCLE", "AcDbCircle", {{10, "5"}, {20, "5"}, {30, "0"}, {40, "2"}});
+  const std::vector<Group> block = Join({{{0, "BLOCK"}, {2, "BOLT"}},
+                                         Entity("LINE", "AcDbLine", {{10, "0"}, {20, "0"}, {30, "0"}, {11, "9"}, {21, "9"}, {31, "0"}}),
+                                         {{0, "ENDBLK"}}});
+  const std::vector<Group> insert = {{0, "INSERT"}, {100, "AcDbBlockReference"}, {2, "BOLT"}, {10, "50"}, {20, "50"}};
+  std::string dxf;
+  for (const auto& [code, value] : Join({section("BLOCKS", block), section("ENTITIES", Join({circle, insert})),
+                                         section("OBJECTS", circle)}))
+    dxf += std::to_string(code) + "\n" + value + "\n";
+  EXPECT_EQ(Convert(dxf + "0\nEOF\n"), "G00 X7.000 Y5.000\nG02 X7.000 Y5.000 R2.000\n");
+  // Entities outside every section are passed over too.
+  EXPECT_EQ(Convert("0\nCIRCLE\n100\nAcDbCircle\n10\n0\n20\n0\n40\n1\n0\nEOF\n"), "");
+}
+
 // A nan, an infinity or a number beyond a double once went into the text as it stood and
 // reached the drawing as a clamped pen object 54 km tall: the file is refused as an
 // unreadable one is, and leaves no text.

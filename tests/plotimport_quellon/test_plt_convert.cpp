@@ -30,6 +30,17 @@ class PltTest : public QuellonTest {
     }
     return seen;
   }
+  struct Case {
+    const char* name;
+    std::string hpgl;
+    const char* gcode;
+  };
+  void ExpectGcode(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(Convert(c.hpgl), c.gcode);
+    }
+  }
   Recorder recorder;
 };
 
@@ -62,11 +73,11 @@ TEST_F(PltTest, Dialects) {
        "G00 X0.000 Y0.000\nG01 X1.000 Y0.000\nG00"},
       {"PA in the pen mode in force", "PU0,0;PD;PA10,10;PU;PA20,20;PD;",
        "G00 X0.000 Y0.000\nG01 X1.000 Y1.000\nG00 X2.000 Y2.000\nG00"},
-      {"PR, AA and CI pass over their numbers", "PU0,0;PD10,0;PR50,50;AA0,0,90;CI25;PU;",
+      {"AA and CI pass over their numbers", "PU0,0;PD10,0;AA0,0,90;CI25;PU;",
        "G00 X0.000 Y0.000\nG01 X1.000 Y0.000\nG00"},
       {"only the first pair of a blank-separated list", "PU0,0;PD10 20 30 40;",
        "G00 X0.000 Y0.000\nG01 X1.000 Y2.000\nG00"},
-      {"a letter after PU sets x to 0", "PU50,60;PUPD;", "G00 X0.000 Y6.000\nG00"},
+      {"a letter after PU keeps the pen where it is", "PU50,60;PUPD;", "G00 X5.000 Y6.000\nG00"},
       // A G01 waiting for its point once took the next rapid move as a feed: a burnt travel.
       {"a pen lifted before any pair leaves no G01", "PU0,0;PD;PU10,10;PD20,20;SP2;PD;PU;",
        "G00 X0.000 Y0.000\nG00 X1.000 Y1.000\nG01 X2.000 Y2.000\nT2\nG00"},
@@ -87,6 +98,33 @@ TEST_F(PltTest, Dialects) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Convert(c.hpgl), c.gcode);
   }
+}
+
+// A letter, line feed or tab where an x was due set x to 0, and the next pen-down marked a
+// stroke from (0, y) that the plot does not hold; where no number was read nothing moves.
+TEST_F(PltTest, NoNumberWhereAnXIsDueDrawsNoStrokeFromXZero) {
+  ExpectGcode({
+      {"line feed after PU", "PA100,200;PU\nPD300,300;", "G00 X10.000 Y20.000\nG01 X30.000 Y30.000\nG00"},
+      {"line feed after a list's comma", "PU100,200,\nPD300,300;", "G00 X10.000 Y20.000\nG01 X30.000 Y30.000\nG00"},
+      {"tab after PU", "PU100,200;PU\tPD300,300;", "G00 X10.000 Y20.000\nG01 X30.000 Y30.000\nG00"},
+      {"a blank before ;", "PU100,200;PU ;PD300,300;", "G00 X10.000 Y20.000\nG01 X30.000 Y30.000\nG00"},
+      // A y that is due but missing once drew to y = 0.
+      {"line feed where a y is due", "PU0,0;PD10,20,30,\nPU;", "G00 X0.000 Y0.000\nG01 X1.000 Y2.000\nG00"},
+  });
+}
+
+// PR was passed over and the offsets after it drawn as absolute points: strokes across the
+// drawing. After PR, until PA, coordinates are offsets from the pen's position.
+TEST_F(PltTest, RelativePlottingIsNotDrawnAsAbsolutePoints) {
+  ExpectGcode({
+      {"PR; then PD and PU offsets", "PU0,0;PD4000,0;PR;PD0,50;PU-200,0;PD0,-50;",
+       "G00 X0.000 Y0.000\nG01 X400.000 Y0.000\nX400.000 Y5.000\nG00 X380.000 Y5.000\n"
+       "G01 X380.000 Y0.000\nG00"},
+      {"PR with pairs moves in the pen mode in force", "PU10,10;PD;PR10,0,0,10;PU;PR5,5;PD-5,0;",
+       "G00 X1.000 Y1.000\nG01 X2.000 Y1.000\nX2.000 Y2.000\nG00 X2.500 Y2.500\nG01 X2.000 Y2.500\nG00"},
+      {"PA ends it", "PU10,10;PR5,5;PA;PD0,0;", "G00 X1.500 Y1.500\nG01 X0.000 Y0.000\nG00"},
+      {"an offset without its pair moves nothing", "PU10,10;PR5;PD0,5;", "G00 X1.000 Y1.000\nG01 X1.000 Y1.500\nG00"},
+  });
 }
 
 // Letters of a label once became pen commands ("UPDATE" holds PD).

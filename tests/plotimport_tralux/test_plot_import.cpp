@@ -12,6 +12,7 @@
 #include "platform/win/winpath.h"
 #include "plotimport/tralux/handover_files.h"
 #include "tests/plotimport_quellon/quellon_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/ui_script.h"
 
 namespace tralux_test {
@@ -128,6 +129,21 @@ TEST(GcodeReading, AFeedWithoutItsPointDrawsNoTravel) {
   EXPECT_FALSE(files.refused);
 }
 
+// An arc gave no point, so the feed after it went on with the open polyline and a chord
+// from the point before the arc was marked. The arc ends the polyline; the next feed starts
+// at the arc's end.
+TEST_F(PlotImportTest, ALineAfterAnArcIsNotMarkedAsAChord) {
+  const std::string line = "  0\nLINE\n100\nAcDbLine\n";
+  const std::string arc = "  0\nARC\n100\nAcDbCircle\n 10\n0\n 20\n0\n 30\n0\n 40\n10\n100\nAcDbArc\n 50\n0\n 51\n90\n";
+  WriteText("arc.dxf", "  0\nSECTION\n  2\nENTITIES\n" + line + " 10\n20\n 20\n0\n 30\n0\n 11\n10\n 21\n0\n 31\n0\n" +
+                           arc + line + " 10\n0\n 20\n10\n 30\n0\n 11\n0\n 21\n20\n 31\n0\n  0\nENDSEC\n  0\nEOF\n");
+  ASSERT_EQ(ReadAll(testsupport::ProgramFolder() + "arc.dxf"), 1);
+  EXPECT_EQ(HandOver("temp.bin"), "next\n200\t\t0\n100\t\t0\nnext\n0\t\t100\n0\t\t200\nend\n");
+  // A circle the same way; G-code without arcs is read as before.
+  EXPECT_EQ(tralux::PointFilesOfGcode("G00 X7.000 Y5.000\nG02 X7.000 Y5.000 R2.000\nG01 X9.000 Y9.000 Z0.000\n").bin,
+            "next\n70\t\t50\nnext\n70\t\t50\n90\t\t90\nend\n");
+}
+
 // Coordinates beyond the point lines' int range were once clamped to 2147483647, a pen
 // object 54 km tall: the import fails as a failed conversion does and keeps the last files.
 TEST_F(PlotImportTest, CoordinatesTheHandOverCannotHoldFailTheImport) {
@@ -171,6 +187,40 @@ TEST_F(PlotImportTest, UnopenableFileIsReportedAndKeepsTheLastHandOver) {
   script.ExpectMessageBox("警告", "转换未成功！", IDOK);
   EXPECT_EQ(readall(), 0);
   EXPECT_EQ(HandOver("temp.bin"), bin);
+}
+
+// A temp.tg that could not be read, or a temp.bin or temp.get that could not be written,
+// still gave 1 without a word, and the main program brought in the previous import's
+// drawing. Each says so and gives 0, so the main program reads no hand-over file.
+TEST_F(PlotImportTest, AConversionThatCannotReadOrWriteItsFilesSaysSo) {
+  WriteText("in.plt", "PU10,20;PD30,40;");
+  for (const char* blocked : {"temp.tg", "temp.bin", "temp.get"}) {
+    SCOPED_TRACE(blocked);
+    const fs::path folder = fs::path(testsupport::ProgramFolder()) / blocked;
+    fs::remove(folder);
+    fs::create_directory(folder);  // a name that cannot be read or written as a file
+    ExpectDialog(testsupport::ProgramFolder() + "in.plt");
+    script.ExpectMessageBox("警告", "转换未成功！", IDOK);
+    EXPECT_EQ(readall(), 0);
+    script.Finish();
+    fs::remove(folder);
+  }
+  // A full disk while temp.tg is written (room for the smaller hand-over files): the text
+  // broken off is not converted as if it were the whole plot.
+  std::string plot = "PU0,0;PD";
+  for (int i = 1; i <= 200; ++i) plot += std::to_string(i) + ",0,";
+  WriteText("long.plt", plot + "0,0;");
+  {
+    testsupport::FileSizeLimit limit(2000);
+    ASSERT_TRUE(limit.Active());
+    ExpectDialog(testsupport::ProgramFolder() + "long.plt");
+    script.ExpectMessageBox("警告", "转换未成功！", IDOK);
+    EXPECT_EQ(readall(), 0);
+    script.Finish();
+  }
+  // The same import with nothing in the way.
+  EXPECT_EQ(ReadAll(testsupport::ProgramFolder() + "in.plt"), 1);
+  EXPECT_EQ(HandOver("temp.get"), "P   30   40   10   20   2\n");
 }
 
 // The path was once held in 256 bytes.
