@@ -19,7 +19,7 @@ simhw::StateLock lock;  // outlives the card
 struct Card {
   ~Card() { lock.Close(); }
   simhw::CallRecord<SimPciEntry, simhw::kRecordLimit> record;
-  simhw::HardwareLog log{"PCI-Dask"};
+  simhw::HardwareLog log{"PCI-Dask", &win::PerfCounter};
   bool recording = false;  // a running program keeps no record
   bool registered = false;
   std::int32_t failRegister = 0;

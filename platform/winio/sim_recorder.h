@@ -1,7 +1,7 @@
 // The call record and the text log shared by the two simulated hardware libraries.
 // A recorded call costs a spinlock and one 16-byte store into a mapped block; the record
 // is off unless a test switches it on, and holds a bounded number of entries. The text log
-// (only when BREVIX_HARDWARE_LOG names a file) is buffered and written in large pieces.
+// (only when BREVIX_HARDWARE_LOG names a file) is written by a thread of its own.
 // Each library keeps its own objects of these classes: nothing here has static state.
 #pragma once
 
@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
@@ -18,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <type_traits>
@@ -160,12 +164,21 @@ class CallRecord {
 };
 
 // Appends one line of text per output to the file named by BREVIX_HARDWARE_LOG (read once,
-// when the library is loaded). Not synchronised: the owner holds its lock.
+// when the library is loaded). A line is formatted into a large ring buffer and a thread of
+// the log writes the ring to the file, so the marking thread never waits on the disk: only
+// when the writer falls a whole buffer behind does the caller wait, and the log then gets a
+// line saying how long. Line, Flush and Open are called with the owner's lock held.
 class HardwareLog {
  public:
-  static constexpr int kFlushLines = 1000;
+  using Clock = std::int64_t (*)();
+  // 16 MB: about half a million lines, seconds of the busiest run.
+  static constexpr std::size_t kBufferBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kMaxLine = 128;
+  // How long written lines wait at most for the writer, so the file follows a run.
+  static constexpr auto kWritePeriod = std::chrono::milliseconds(20);
 
-  explicit HardwareLog(const char* library) : library_(library) {
+  HardwareLog(const char* library, Clock clock, std::size_t bufferBytes = kBufferBytes)
+      : library_(library), clock_(clock), capacity_(std::max(bufferBytes, 2 * kMaxLine)) {
     Open(std::getenv("BREVIX_HARDWARE_LOG"));
   }
   ~HardwareLog() { Open(nullptr); }
@@ -173,47 +186,151 @@ class HardwareLog {
   HardwareLog& operator=(const HardwareLog&) = delete;
 
   bool Enabled() const noexcept { return fd_ >= 0; }
+  // Times a caller waited (or waits now) for room since the log was opened.
+  std::size_t Waits() const noexcept { return waits_.load(std::memory_order_relaxed); }
 
   // Writes out and closes the present log, then appends to path from now on (none: no log).
   void Open(const char* path) noexcept {
-    Flush();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    Close();
     if (!path || !*path) return;
     fd_ = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd_ < 0) std::fprintf(stderr, "%s: cannot open the hardware log %s\n", library_, path);
+    if (fd_ < 0) {
+      std::fprintf(stderr, "%s: cannot open the hardware log %s\n", library_, path);
+      return;
+    }
+    try {
+      if (!ring_) ring_.reset(new char[capacity_]);
+      stop_ = false;
+      writer_ = std::thread([this] { Write(); });
+    } catch (...) {
+      std::fprintf(stderr, "%s: no memory or thread for the hardware log %s\n", library_, path);
+      ::close(fd_);
+      fd_ = -1;
+    }
   }
 
   __attribute__((format(printf, 2, 3))) void Line(const char* format, ...) noexcept {
     if (fd_ < 0) return;
-    if (sizeof buffer_ - used_ < kMaxLine) Flush();
+    char line[kMaxLine];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(buffer_ + used_, kMaxLine, format, args);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (n > 0) used_ += std::min<std::size_t>(static_cast<std::size_t>(n), kMaxLine - 1);
-    if (++lines_ >= kFlushLines) Flush();
+    if (n <= 0) return;
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(n), kMaxLine - 1);
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    if (capacity_ - (head - tail_.load(std::memory_order_acquire)) < length + kMaxLine)
+      WaitForRoom(length);
+    Put(line, length);
   }
 
+  // Returns once every line so far is in the file.
   void Flush() noexcept {
-    std::size_t done = 0;
-    while (fd_ >= 0 && done < used_) {
-      const ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // a full disk loses the log, never the run
-      done += static_cast<std::size_t>(n);
-    }
-    used_ = 0;
-    lines_ = 0;
+    if (fd_ < 0) return;
+    std::unique_lock guard(mutex_);
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    ++waiting_;
+    wake_.notify_one();
+    room_.wait(guard, [&] { return tail_.load(std::memory_order_acquire) == head; });
+    --waiting_;
   }
 
  private:
-  static constexpr std::size_t kMaxLine = 128;
+  void Close() noexcept {
+    if (writer_.joinable()) {
+      {
+        std::lock_guard guard(mutex_);
+        stop_ = true;
+      }
+      wake_.notify_one();
+      writer_.join();  // the writer empties the ring before it ends
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    waits_ = 0;
+  }
+
+  void Put(const char* text, std::size_t length) noexcept {
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    const std::size_t at = head % capacity_;
+    const std::size_t first = std::min(length, capacity_ - at);
+    std::memcpy(ring_.get() + at, text, first);
+    std::memcpy(ring_.get(), text + first, length - first);
+    head_.store(head + length, std::memory_order_release);
+  }
+
+  // Room for the line and for the line that marks the wait.
+  void WaitForRoom(std::size_t length) noexcept {
+    const std::int64_t from = clock_();
+    waits_.fetch_add(1, std::memory_order_relaxed);
+    {
+      std::unique_lock guard(mutex_);
+      ++waiting_;
+      wake_.notify_one();
+      room_.wait(guard, [&] {
+        return capacity_ - (head_.load(std::memory_order_relaxed) -
+                            tail_.load(std::memory_order_acquire)) >=
+               length + kMaxLine;
+      });
+      --waiting_;
+    }
+    const std::int64_t to = clock_();
+    char mark[kMaxLine];
+    const int n = std::snprintf(mark, sizeof mark,
+                                "t=%lld log waited %lld ticks: its writer was a buffer behind\n",
+                                static_cast<long long>(from), static_cast<long long>(to - from));
+    if (n > 0) Put(mark, std::min<std::size_t>(static_cast<std::size_t>(n), kMaxLine - 1));
+  }
+
+  // The writer thread: every period, or at once when a caller waits, everything in the ring
+  // goes to the file; at the end the ring is emptied first.
+  void Write() noexcept {
+    std::unique_lock guard(mutex_);
+    for (;;) {
+      wake_.wait_for(guard, kWritePeriod, [&] { return stop_ || waiting_ > 0; });
+      const bool last = stop_;
+      guard.unlock();
+      const std::size_t head = head_.load(std::memory_order_acquire);
+      std::size_t tail = tail_.load(std::memory_order_relaxed);
+      while (tail != head) {
+        const std::size_t at = tail % capacity_;
+        const std::size_t size = std::min(head - tail, capacity_ - at);
+        WriteOut(ring_.get() + at, size);
+        tail += size;
+        tail_.store(tail, std::memory_order_release);
+      }
+      guard.lock();
+      if (waiting_ > 0) room_.notify_all();
+      if (last && tail_.load(std::memory_order_relaxed) == head_.load(std::memory_order_acquire))
+        return;
+    }
+  }
+
+  void WriteOut(const char* data, std::size_t size) noexcept {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::write(fd_, data + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // a full disk loses the log, never the run
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
   const char* library_;
+  Clock clock_;
+  const std::size_t capacity_;
   int fd_ = -1;
-  int lines_ = 0;
-  std::size_t used_ = 0;
-  char buffer_[64 * 1024];
+  std::atomic<std::size_t> waits_{0};
+  std::unique_ptr<char[]> ring_;
+  // Bytes ever put into the ring and ever written from it; the ring holds head - tail.
+  std::atomic<std::size_t> head_{0};
+  std::atomic<std::size_t> tail_{0};
+  std::mutex mutex_;
+  std::condition_variable wake_;  // the writer's
+  std::condition_variable room_;  // the callers'
+  int waiting_ = 0;
+  bool stop_ = false;
+  std::thread writer_;
 };
 
 }  // namespace simhw

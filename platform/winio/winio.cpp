@@ -17,7 +17,7 @@ simhw::StateLock lock;  // outlives the board
 struct Board {
   ~Board() { lock.Close(); }
   simhw::CallRecord<SimWinIoEntry, simhw::kRecordLimit> record;
-  simhw::HardwareLog log{"winio"};
+  simhw::HardwareLog log{"winio", &win::PerfCounter};
   bool recording = false;  // a running program keeps no record
   std::uint8_t input = 0;
   std::array<std::uint8_t, 0x10000> ports{};
