@@ -2,10 +2,12 @@
 
 #include "document/import_hooks.h"
 #include "document/lay_data.h"
+#include "document/messages.h"
 
 CObjectData* PenObjects::Get(std::int32_t pen) {
   pen = ImportPen(pen);
   if (objects_[pen] || !ActiveDocument) return objects_[pen];
+  if (!AdmitObjects(*ActiveDocument, 1)) return nullptr;
   const std::int32_t index = ActiveDocument->AddObject(0, 0, 0, nullptr);
   CObjectData* object = index >= 0 ? ActiveDocument->ObjectAt(index) : nullptr;
   if (!object) return nullptr;

@@ -11,7 +11,7 @@ class CObjectData;
 class PenObjects {
  public:
   // The pen's object, created on first use (PenIndex and the pen's colour); null when it
-  // cannot be created (no document, or the list is full).
+  // cannot be created (no document, or the list is full: the limit's box says so).
   CObjectData* Get(std::int32_t pen);
   // Selects each pen object with curves and deletes the others.
   void Finish();
