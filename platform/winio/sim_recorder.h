@@ -1,7 +1,7 @@
 // The call record and the text log shared by the two simulated hardware libraries.
 // A recorded call costs a spinlock and one 16-byte store into a mapped block; the record
 // is off unless a test switches it on, and holds a bounded number of entries. The text log
-// (only when BREVIX_HARDWARE_LOG names a file) is written by a thread of its own.
+// (only when BREVIX_HARDWARE_LOG names a file) is formatted and written by a thread of its own.
 // Each library keeps its own objects of these classes: nothing here has static state.
 #pragma once
 
@@ -14,7 +14,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -163,22 +162,40 @@ class CallRecord {
   Entry* end_ = nullptr;
 };
 
+// One output or library call as the text log takes it: the owner's formatter makes its line.
+struct LogEntry {
+  std::int64_t tick;
+  std::int64_t value;
+  std::uint16_t port;     // or card number
+  std::uint16_t channel;  // or line
+  std::uint8_t kind;      // the owner's call kind; kLogWait is the log's own
+  std::int16_t result;
+};
+inline constexpr std::uint8_t kLogWait = 0xFF;
+
 // Appends one line of text per output to the file named by BREVIX_HARDWARE_LOG (read once,
-// when the library is loaded). A line is formatted into a large ring buffer and a thread of
-// the log writes the ring to the file, so the marking thread never waits on the disk: only
-// when the writer falls a whole buffer behind does the caller wait, and the log then gets a
-// line saying how long. Line, Flush and Open are called with the owner's lock held.
+// when the library is loaded). The caller only stores the entry into a large ring; a thread
+// of the log turns the entries into lines and writes them, so the marking thread never
+// waits on the disk or on the formatting: only when the writer falls a whole ring behind
+// does the caller wait, and the log then gets a line saying how long. Put, Flush and Open
+// are called with the owner's lock held.
 class HardwareLog {
  public:
   using Clock = std::int64_t (*)();
-  // 16 MB: about half a million lines, seconds of the busiest run.
+  // The line of an entry into out (room for kMaxLine bytes); its length.
+  using Formatter = int (*)(char* out, std::size_t size, const LogEntry& entry);
+  // 16 MB: some 700,000 outputs, seconds of the busiest run.
   static constexpr std::size_t kBufferBytes = std::size_t{16} << 20;
   static constexpr std::size_t kMaxLine = 128;
-  // How long written lines wait at most for the writer, so the file follows a run.
+  // How long entries wait at most for the writer, so the file follows a run.
   static constexpr auto kWritePeriod = std::chrono::milliseconds(20);
 
-  HardwareLog(const char* library, Clock clock, std::size_t bufferBytes = kBufferBytes)
-      : library_(library), clock_(clock), capacity_(std::max(bufferBytes, 2 * kMaxLine)) {
+  HardwareLog(const char* library, Clock clock, Formatter format,
+              std::size_t bufferBytes = kBufferBytes)
+      : library_(library),
+        clock_(clock),
+        format_(format),
+        capacity_(std::max<std::size_t>(bufferBytes / sizeof(LogEntry), 2)) {
     Open(std::getenv("BREVIX_HARDWARE_LOG"));
   }
   ~HardwareLog() { Open(nullptr); }
@@ -199,7 +216,7 @@ class HardwareLog {
       return;
     }
     try {
-      if (!ring_) ring_.reset(new char[capacity_]);
+      if (!ring_) ring_.reset(new LogEntry[capacity_]);
       stop_ = false;
       writer_ = std::thread([this] { Write(); });
     } catch (...) {
@@ -209,22 +226,14 @@ class HardwareLog {
     }
   }
 
-  __attribute__((format(printf, 2, 3))) void Line(const char* format, ...) noexcept {
+  void Put(const LogEntry& entry) noexcept {
     if (fd_ < 0) return;
-    char line[kMaxLine];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (n <= 0) return;
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(n), kMaxLine - 1);
-    const std::size_t head = head_.load(std::memory_order_relaxed);
-    if (capacity_ - (head - tail_.load(std::memory_order_acquire)) < length + kMaxLine)
-      WaitForRoom(length);
-    Put(line, length);
+    // Room for the entry and for the one that marks a wait.
+    if (capacity_ - Held() < 2) WaitForRoom();
+    Store(entry);
   }
 
-  // Returns once every line so far is in the file.
+  // Returns once every entry so far is in the file.
   void Flush() noexcept {
     if (fd_ < 0) return;
     std::unique_lock guard(mutex_);
@@ -236,6 +245,10 @@ class HardwareLog {
   }
 
  private:
+  std::size_t Held() const noexcept {
+    return head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire);
+  }
+
   void Close() noexcept {
     if (writer_.joinable()) {
       {
@@ -250,60 +263,62 @@ class HardwareLog {
     waits_ = 0;
   }
 
-  void Put(const char* text, std::size_t length) noexcept {
+  void Store(const LogEntry& entry) noexcept {
     const std::size_t head = head_.load(std::memory_order_relaxed);
-    const std::size_t at = head % capacity_;
-    const std::size_t first = std::min(length, capacity_ - at);
-    std::memcpy(ring_.get() + at, text, first);
-    std::memcpy(ring_.get(), text + first, length - first);
-    head_.store(head + length, std::memory_order_release);
+    ring_[head % capacity_] = entry;
+    head_.store(head + 1, std::memory_order_release);
   }
 
-  // Room for the line and for the line that marks the wait.
-  void WaitForRoom(std::size_t length) noexcept {
+  void WaitForRoom() noexcept {
     const std::int64_t from = clock_();
     waits_.fetch_add(1, std::memory_order_relaxed);
     {
       std::unique_lock guard(mutex_);
       ++waiting_;
       wake_.notify_one();
-      room_.wait(guard, [&] {
-        return capacity_ - (head_.load(std::memory_order_relaxed) -
-                            tail_.load(std::memory_order_acquire)) >=
-               length + kMaxLine;
-      });
+      room_.wait(guard, [&] { return capacity_ - Held() >= 2; });
       --waiting_;
     }
-    const std::int64_t to = clock_();
-    char mark[kMaxLine];
-    const int n = std::snprintf(mark, sizeof mark,
-                                "t=%lld log waited %lld ticks: its writer was a buffer behind\n",
-                                static_cast<long long>(from), static_cast<long long>(to - from));
-    if (n > 0) Put(mark, std::min<std::size_t>(static_cast<std::size_t>(n), kMaxLine - 1));
+    Store({from, clock_() - from, 0, 0, kLogWait, 0});
   }
 
-  // The writer thread: every period, or at once when a caller waits, everything in the ring
-  // goes to the file; at the end the ring is emptied first.
+  // The writer thread: every period, or at once when a caller waits, every entry in the
+  // ring becomes a line of the file; at the end the ring is emptied first.
   void Write() noexcept {
+    std::vector<char> text;
+    text.reserve(kTextBytes);
     std::unique_lock guard(mutex_);
     for (;;) {
       wake_.wait_for(guard, kWritePeriod, [&] { return stop_ || waiting_ > 0; });
       const bool last = stop_;
       guard.unlock();
       const std::size_t head = head_.load(std::memory_order_acquire);
-      std::size_t tail = tail_.load(std::memory_order_relaxed);
-      while (tail != head) {
-        const std::size_t at = tail % capacity_;
-        const std::size_t size = std::min(head - tail, capacity_ - at);
-        WriteOut(ring_.get() + at, size);
-        tail += size;
+      for (std::size_t tail = tail_.load(std::memory_order_relaxed); tail != head;) {
+        // A batch of lines, then its entries' room goes back to the callers.
+        const std::size_t end = std::min(head, tail + kTextBytes / kMaxLine);
+        text.clear();
+        for (; tail != end; ++tail) AppendLine(text, ring_[tail % capacity_]);
+        WriteOut(text.data(), text.size());
         tail_.store(tail, std::memory_order_release);
       }
       guard.lock();
       if (waiting_ > 0) room_.notify_all();
-      if (last && tail_.load(std::memory_order_relaxed) == head_.load(std::memory_order_acquire))
-        return;
+      if (last && Held() == 0) return;
     }
+  }
+
+  void AppendLine(std::vector<char>& text, const LogEntry& entry) const noexcept {
+    const std::size_t at = text.size();
+    text.resize(at + kMaxLine);
+    const int n =
+        entry.kind == kLogWait
+            ? std::snprintf(text.data() + at, kMaxLine,
+                            "t=%lld log waited %lld ticks: its writer was a buffer behind\n",
+                            static_cast<long long>(entry.tick),
+                            static_cast<long long>(entry.value))
+            : format_(text.data() + at, kMaxLine, entry);
+    text.resize(at + std::clamp<std::size_t>(n > 0 ? static_cast<std::size_t>(n) : 0, 0,
+                                             kMaxLine - 1));
   }
 
   void WriteOut(const char* data, std::size_t size) noexcept {
@@ -316,13 +331,15 @@ class HardwareLog {
     }
   }
 
+  static constexpr std::size_t kTextBytes = 64 * 1024;
   const char* library_;
   Clock clock_;
-  const std::size_t capacity_;
+  Formatter format_;
+  const std::size_t capacity_;  // entries
   int fd_ = -1;
   std::atomic<std::size_t> waits_{0};
-  std::unique_ptr<char[]> ring_;
-  // Bytes ever put into the ring and ever written from it; the ring holds head - tail.
+  std::unique_ptr<LogEntry[]> ring_;
+  // Entries ever put into the ring and ever written from it; the ring holds head - tail.
   std::atomic<std::size_t> head_{0};
   std::atomic<std::size_t> tail_{0};
   std::mutex mutex_;

@@ -184,6 +184,10 @@ TEST_F(HardwareLog, WriterThreadLosesNoLineAndKeepsTheRunsTicks) {
 
 std::atomic<std::int64_t> logTicks{0};
 std::int64_t NextLogTick() { return ++logTicks; }
+int TestLine(char* out, std::size_t size, const simhw::LogEntry& e) {
+  return std::snprintf(out, size, "t=%lld out 0x2A0 0x%02X\n", static_cast<long long>(e.tick),
+                       static_cast<unsigned>(e.value));
+}
 
 // A log file nobody reads stands for a disk that takes nothing: a pipe whose reader starts
 // only after a while. The caller goes on while the ring has room; once the writer is a
@@ -193,7 +197,7 @@ TEST(HardwareLogWriter, CallerWaitsOnlyForAWholeBufferAndTheLogMarksIt) {
     std::size_t ring;
     bool waits;
   };
-  constexpr int kLines = 10'000;  // about 250 kB, beyond a pipe's 64 kB
+  constexpr int kLines = 10'000;  // about 250 kB of lines, beyond a pipe's 64 kB
   for (const Case& c : {Case{std::size_t{1} << 20, false}, Case{4096, true}}) {
     SCOPED_TRACE(c.ring);
     const std::string path = ProgramFolder() + "stuck.log";
@@ -210,7 +214,7 @@ TEST(HardwareLogWriter, CallerWaitsOnlyForAWholeBufferAndTheLogMarksIt) {
         if (n > 0) text.append(chunk, static_cast<std::size_t>(n));
     });
     {
-      simhw::HardwareLog log("test", &NextLogTick, c.ring);
+      simhw::HardwareLog log("test", &NextLogTick, &TestLine, c.ring);
       log.Open(path.c_str());
       ASSERT_TRUE(log.Enabled());
       // The reader starts once the caller waits or has written everything (or after 5 s).
@@ -220,7 +224,7 @@ TEST(HardwareLogWriter, CallerWaitsOnlyForAWholeBufferAndTheLogMarksIt) {
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         read = true;
       });
-      for (int i = 0; i < kLines; ++i) log.Line("t=%d out 0x2A0 0x%02X\n", i, i & 0xFF);
+      for (int i = 0; i < kLines; ++i) log.Put({i, i & 0xFF, 0x2A0, 0, 1, 0});
       written = true;
       EXPECT_EQ(log.Waits() > 0, c.waits);
       release.join();
