@@ -158,14 +158,16 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
     if (idx < 0) return;
     doc.View = LayerView;
   } else if (format->Placement == ImportPlacement::AsRead) {
-    step.Take();
     doc.View = LayerView;
     // Read outside the list, so the pen objects a reader makes find the room it would hold.
     auto object = std::make_unique<CObjectData>();
+    ReaderBoxes boxes;  // the pen objects' limit box, say
     if (format->Read(*object, path, nullptr).Status != ImportStatus::Read) {
-      if (doc.SelectedCount <= 0) ReportNothingImported();  // no pen object either
+      // No pen object either.
+      if (doc.SelectedCount <= 0 && !boxes.Shown()) ReportNothingImported();
     } else {
       object->CreationBox() = object->Box;
+      step.Take();
       doc.AddObject(std::move(object));
     }
     CentreImportedSelection(*this, doc);
@@ -214,13 +216,14 @@ void TMainForm::plt1Click(TObject* Sender) {
   }
   ReadyCanvasForImport(*this, doc);
   HourGlass hourGlass;
+  // The step's snapshot is taken when the reader's pen objects go into the drawing.
   CEditStep step(doc);
-  step.Take();
   doc.View = LayerView;
   // The reader's pen objects take the lines; the placeholder it is given stays outside the list.
   CObjectData placeholder;
+  ReaderBoxes boxes;
   ImportPlotLibraryOutput(&placeholder);
-  if (doc.SelectedCount <= 0) ReportNothingImported();
+  if (doc.SelectedCount <= 0 && !boxes.Shown()) ReportNothingImported();
   CentreImportedSelection(*this, doc);
   spbnRefreshClick(this);
   pboxLayer->Repaint();
