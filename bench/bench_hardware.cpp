@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_temp_folder.h"
 #include "platform/win/winclock.h"
 #include "platform/winio/winio_api.h"
 
@@ -15,6 +16,7 @@ struct Board {
   winio::OutPortFn out = nullptr;
   winio::SimClearRecordFn clear = nullptr;
   winio::SimSetRecordingFn recording = nullptr;
+  winio::SimSetLogFn log = nullptr;
 };
 
 // winio.so lies beside this program, in the build's program folder.
@@ -27,6 +29,7 @@ const Board& LoadBoard() {
     b.out = reinterpret_cast<winio::OutPortFn>(dlsym(lib, "OutPort"));
     b.clear = reinterpret_cast<winio::SimClearRecordFn>(dlsym(lib, "SimWinIo_ClearRecord"));
     b.recording = reinterpret_cast<winio::SimSetRecordingFn>(dlsym(lib, "SimWinIo_SetRecording"));
+    b.log = reinterpret_cast<winio::SimSetLogFn>(dlsym(lib, "SimWinIo_SetLog"));
     return b;
   }();
   return board;
@@ -88,6 +91,33 @@ void BM_GalvoPointGrowingRecord(benchmark::State& state) {
   win::UseRealClock();
 }
 BENCHMARK(BM_GalvoPointGrowingRecord)->Iterations(2'000'000);
+
+// The text record (BREVIX_HARDWARE_LOG) on, into a file of a temporary folder, without the
+// test record and on the real clock: what the record costs a running program per output.
+// The counter "per_output" is the calling thread's CPU time per output; the record's own
+// thread makes the lines and writes them, and a wall time above the CPU time is the caller
+// waiting for that thread (outputs without pause, faster than it writes, fill the buffer).
+void BM_GalvoPointLogged(benchmark::State& state) {
+  const Board& board = LoadBoard();
+  if (!board.out || !board.recording || !board.log) {
+    state.SkipWithError("winio.so not found beside the program");
+    return;
+  }
+  win::UseRealClock();
+  board.recording(false);
+  const std::string path = benchfiles::Folder().File("hardware.log");
+  board.log(state.range(0) ? path.c_str() : nullptr);
+  int i = 0;
+  for (auto _ : state) OutputPoint(board.out, i, -i), ++i;
+  board.log(nullptr);  // after the timed loop: writes out the rest and closes the file
+  state.SetItemsProcessed(state.iterations() * 8);
+  state.counters["per_output"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * 8,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  std::filesystem::remove(path);
+  board.recording(true);
+}
+BENCHMARK(BM_GalvoPointLogged)->ArgName("logged")->Arg(1)->Arg(0)->Unit(benchmark::kNanosecond);
 
 // The counter read that every recorded call makes, for comparison: real and virtual clock.
 void BM_PerfCounter(benchmark::State& state) {

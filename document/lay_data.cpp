@@ -136,6 +136,12 @@ std::int32_t CLayData::AddObjectAsCopy(std::unique_ptr<CObjectData> object) {
   return ObjectCount - 1;
 }
 
+std::int32_t CLayData::AddObject(std::unique_ptr<CObjectData> object) {
+  if (ObjectCount >= kMaxObjects || !object) return -1;
+  Append(object.release());
+  return ObjectCount - 1;
+}
+
 CObjectData* CLayData::ObjectAt(std::int32_t index) const {
   if (index < 0 || index >= ObjectCount || static_cast<std::size_t>(index) >= objects_.size())
     return nullptr;

@@ -50,6 +50,14 @@ class CLayData {
   // Appends the object itself as AddObjectCopy would append a copy of it (an import's read
   // object, too large to copy): its index, or -1 (the object is then freed) when full.
   std::int32_t AddObjectAsCopy(std::unique_ptr<CObjectData> object);
+  // Appends an object built outside the list, as AddObject appends an empty one that then
+  // gets its curves: its index, or -1 (the object is then freed) when full.
+  std::int32_t AddObject(std::unique_ptr<CObjectData> object);
+  // Whether the list takes added objects once removed of its own have gone: the count the
+  // command leaves, not the one before it.
+  bool HasRoomFor(std::int64_t added, std::int64_t removed = 0) const {
+    return ObjectCount - removed + added <= kMaxObjects;
+  }
   CObjectData* ObjectAt(std::int32_t index) const;
   std::int32_t DeleteObject(std::int32_t index);
   // Deletes the objects at the given indexes (each once; indexes outside the list are

@@ -1,6 +1,7 @@
 #include "document/messages.h"
 
 #include "document/alloc_failure.h"
+#include "document/lay_data.h"
 #include "platform/vcl/vcl_ui_hook.h"
 
 int AskUser(const AnsiString& caption, const AnsiString& text, UINT flags) {
@@ -17,6 +18,12 @@ namespace {
 void Ask(const AnsiString& caption, const AnsiString& text, UINT flags) { AskUser(caption, text, flags); }
 
 }  // namespace
+
+bool AdmitObjects(const CLayData& doc, std::int64_t added, std::int64_t removed) {
+  if (doc.HasRoomFor(added, removed)) return true;
+  Ask("Warning", "阵列的对象数超出了图形对象的上限，请减少行数或列数！", MB_OK);
+  return false;
+}
 
 void ShowSerialOverflowWarning() {
   Ask("警告", "自动增量已经超越了定义的长度范围,要继续码?", MB_OK | MB_ICONQUESTION);

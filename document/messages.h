@@ -1,8 +1,16 @@
 // The message boxes of the document model, shown through the class library's UI hook.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/win/wintypes.h"
 
+class CLayData;
+
+// Every command that adds objects asks this before it changes anything: true when the
+// document takes added objects once removed of its own have gone; otherwise false, after
+// the box of the array command ("Warning": the list is full).
+bool AdmitObjects(const CLayData& doc, std::int64_t added, std::int64_t removed = 0);
 // A message box of the document model through the UI hook; the answer (ID*).
 int AskUser(const AnsiString& caption, const AnsiString& text, UINT flags);
 // "自动增量已经超越了定义的长度范围,要继续码?" titled "警告", question icon, OK.

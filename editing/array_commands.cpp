@@ -7,6 +7,7 @@
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
+#include "document/messages.h"
 #include "editing/clipboard_commands.h"
 #include "mainwindow/canvas_selection.h"
 
@@ -54,10 +55,8 @@ bool FitArrayPlan(const CLayData& doc, ArrayPlan& plan) {
   return true;
 }
 
-bool ArrayFitsObjectLimit(const CLayData& doc, std::int32_t rows, std::int32_t cols) {
-  const std::int64_t copies =
-      (static_cast<std::int64_t>(rows) * cols - 1) * std::max(doc.SelectedCount, 0);
-  return doc.ObjectCount + copies <= kMaxObjects;
+std::int64_t ArrayCopies(const CLayData& doc, std::int32_t rows, std::int32_t cols) {
+  return (static_cast<std::int64_t>(rows) * cols - 1) * std::max(doc.SelectedCount, 0);
 }
 
 void BuildArray(CLayData& doc, const std::vector<CObjectData*>& sources, const ArrayPlan& plan) {
@@ -96,6 +95,7 @@ void BuildArray(CLayData& doc, const std::vector<CObjectData*>& sources, const A
 
 int OffsetCopy(CLayData& doc, ObjectClipboard clip, bool absolute, double x, double y) {
   // The paste takes the snapshot; the move that follows belongs to its step.
+  if (!AdmitObjects(doc, static_cast<std::int64_t>(clip.held.size()))) return 0;
   CEditStep step(doc);
   DeselectObjects(doc);
   const int copies = PasteClipboard(doc, clip);

@@ -36,8 +36,8 @@ ArrayPlan PlanArray(const CLayData& doc, std::int32_t rows, std::int32_t cols, d
 // the plan unchanged, when a selection wider or higher than the field would need a
 // negative pitch.
 bool FitArrayPlan(const CLayData& doc, ArrayPlan& plan);
-// Whether the copies of the grid stay within the document's object limit.
-bool ArrayFitsObjectLimit(const CLayData& doc, std::int32_t rows, std::int32_t cols);
+// The number of copies the grid adds to the document.
+std::int64_t ArrayCopies(const CLayData& doc, std::int32_t rows, std::int32_t cols);
 
 // Takes an undo snapshot and builds the grid from sources (the first cell), column by
 // column and within each column row by row, appending each cell's copies in sources'

@@ -7,6 +7,7 @@
 #include "document/edit_step.h"
 #include "document/field_size.h"
 #include "document/lay_data.h"
+#include "document/messages.h"
 #include "mainwindow/canvas_selection.h"
 
 namespace {
@@ -37,6 +38,7 @@ bool CopySelection(const CLayData& doc, ObjectClipboard clip) {
 
 int PasteClipboard(CLayData& doc, ObjectClipboard clip) {
   if (clip.count <= 0 || clip.held.empty()) return -1;
+  if (!AdmitObjects(doc, static_cast<std::int64_t>(clip.held.size()))) return -1;
   CEditStep step(doc);
   step.Take();
   int pasted = 0;

@@ -7,6 +7,7 @@
 #include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
+#include "document/messages.h"
 #include "editing/clipboard_commands.h"
 #include "editing/rotate_form.h"
 #include "mainwindow/canvas_selection.h"
@@ -49,6 +50,8 @@ void TMainForm::mnuEditCutClick(TObject* Sender) {
 
 void TMainForm::mnuEditPasteClick(TObject* Sender) {
   if (!Sender || !ActiveDocument || ClipCount <= 0 || ClipHeld.empty()) return;
+  // A refused paste leaves the selection too as it was.
+  if (!AdmitObjects(*ActiveDocument, static_cast<std::int64_t>(ClipHeld.size()))) return;
   if (ActiveDocument->SelectedCount > 0) DeselectAll();
   // The paste takes the snapshot; the move to the visible corner belongs to its step.
   CEditStep step(*ActiveDocument);

@@ -1,17 +1,19 @@
 #include "editing/curve_commands.h"
 
+#include <memory>
 #include <vector>
 
 #include "document/edit_step.h"
 #include "document/lay_data.h"
+#include "document/messages.h"
 #include "marking/system_parameters.h"
 
 namespace {
 
-// Appends an empty vector object with the pen's colour; null at the object limit.
-CObjectData* AddVectorObject(CLayData& doc, std::int32_t pen, std::uint8_t fillMode) {
-  CObjectData* object = doc.ObjectAt(doc.AddObject(0, 0, 1, nullptr));
-  if (!object) return nullptr;
+// An empty vector object with the pen's colour, built outside the list: a command that
+// removes objects too appends it only after they have gone, so a full list still takes it.
+std::unique_ptr<CObjectData> NewVectorObject(std::int32_t pen, std::uint8_t fillMode) {
+  auto object = std::make_unique<CObjectData>();
   object->Kind = okVector;
   object->PenIndex = pen;
   object->FillMode = fillMode;
@@ -49,25 +51,38 @@ bool ExplodeSelected(CLayData& doc) {
   if (doc.SelectedCount != 1 || doc.SelectedIndexes.size() != 1) return false;
   CObjectData* object = doc.ObjectAt(doc.SelectedIndexes[0]);
   if (!object || object->SegmentCount < 1) return false;
-  if (doc.ObjectCount + object->SegmentCount > kMaxObjects) return false;
-  const std::int32_t pen = object->PenIndex;
-  const std::uint8_t fillMode = object->FillMode;
-  CEditStep step(doc);
-  step.Take();
-  DeselectObjects(doc);
+  if (!AdmitObjects(doc, object->SegmentCount, 1)) return false;
+  std::vector<std::unique_ptr<CObjectData>> pieces;
   std::int32_t n = 0;
   for (const SSegmentVector* c = object->FirstSegment; c && n < object->SegmentCount;
        c = c->Next, ++n) {
-    CObjectData* piece = AddVectorObject(doc, pen, fillMode);
-    if (!piece) break;
-    piece->AddSegment(c->Code, c->PointCount, c->Points.data(), 1);
+    pieces.push_back(NewVectorObject(object->PenIndex, object->FillMode));
+    pieces.back()->AddSegment(c->Code, c->PointCount, c->Points.data(), 1);
   }
+  CEditStep step(doc);
+  step.Take();
+  DeselectObjects(doc);
   doc.DeleteObject(object->Index);
+  for (std::unique_ptr<CObjectData>& piece : pieces) doc.AddObject(std::move(piece));
   return true;
 }
 
+std::int32_t CombineObjects(CLayData& doc, const std::vector<CObjectData*>& parts) {
+  if (parts.empty()) return -1;
+  std::vector<std::int32_t> listed;
+  for (const CObjectData* part : parts)
+    if (doc.ObjectAt(part->Index) == part) listed.push_back(part->Index);
+  if (!AdmitObjects(doc, 1, static_cast<std::int64_t>(listed.size()))) return -1;
+  std::unique_ptr<CObjectData> combined =
+      NewVectorObject(parts.back()->PenIndex, parts.back()->FillMode);
+  for (const CObjectData* part : parts) CopyCurves(*part, *combined);
+  doc.DeleteObjects(listed);
+  doc.ClearSelection();
+  return doc.AddObject(std::move(combined));
+}
+
 std::int32_t CombineSelected(CLayData& doc, bool snapshot) {
-  if (doc.SelectedCount < 2 || doc.ObjectCount >= kMaxObjects) return -1;
+  if (doc.SelectedCount < 2) return -1;
   std::vector<CObjectData*> parts;
   for (std::int32_t index : doc.SelectedIndexes) {
     CObjectData* object = doc.ObjectAt(index);
@@ -76,12 +91,7 @@ std::int32_t CombineSelected(CLayData& doc, bool snapshot) {
   }
   CEditStep step(doc);
   if (snapshot) step.Take();
-  CObjectData* combined = AddVectorObject(doc, parts.back()->PenIndex, parts.back()->FillMode);
-  if (!combined) return -1;
-  for (const CObjectData* part : parts) CopyCurves(*part, *combined);
-  doc.DeleteObjects(std::vector<std::int32_t>(doc.SelectedIndexes));
-  doc.ClearSelection();
-  return combined->Index;
+  return CombineObjects(doc, parts);
 }
 
 bool WeldSelected(CLayData& doc) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CLayData;
+class CObjectData;
 
 // The one selected object becomes one new vector object per curve, appended in curve order
 // with its pen and fill mode, none selected; then the object is deleted. False, with no
@@ -16,8 +18,12 @@ bool ExplodeSelected(CLayData& doc);
 // The selected objects become one new vector object at the end of the document holding
 // their curves in selection order, with the last selected one's pen and fill mode; the
 // selection ends empty. The new object's index; -1, with no snapshot, for fewer than two
-// selected, for an entry that names no object (nothing is half combined) or a full list.
+// selected or for an entry that names no object (nothing is half combined). It never needs
+// room beyond the list's limit: the new object is appended after the parts have gone.
 std::int32_t CombineSelected(CLayData& doc, bool snapshot = true);
+// Combine's work without the snapshot: parts (objects of the list, or built outside it, whose
+// curves come first) become one new vector object appended once the listed parts have gone.
+std::int32_t CombineObjects(CLayData& doc, const std::vector<CObjectData*>& parts);
 
 // Weld (joins curves whose ends meet) or close (closes every open curve) the selected
 // objects in selection order, stopping at an entry that names no object. False, with no

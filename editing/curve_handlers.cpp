@@ -7,6 +7,7 @@
 
 #include "document/globals.h"
 #include "document/lay_data.h"
+#include "document/messages.h"
 #include "editing/array_commands.h"
 #include "editing/array_forms.h"
 #include "editing/command_line_form.h"
@@ -20,7 +21,6 @@
 namespace {
 
 const char* const kArrayBeyond = "您设定的间隔已超出了标刻范围，是否需要程序自动进行调整？";
-const char* const kArrayTooMany = "阵列的对象数超出了图形对象的上限，请减少行数或列数！";
 const char* const kArrayTooWide = "所选对象大于标刻范围，无法调整阵列间距！";
 const char* const kHatchTooDense = "填充间距太小，填充线数超出上限，请加大填充间距！";
 
@@ -75,10 +75,7 @@ void TMainForm::mnuArrayClick(TObject* Sender) {
   }
   if (ArrayRowCount < 1 || ArrayColCount < 1 || (ArrayRowCount == 1 && ArrayColCount == 1))
     return;
-  if (!ArrayFitsObjectLimit(doc, ArrayRowCount, ArrayColCount)) {
-    Application->MessageBox(kArrayTooMany, "Warning", MB_OK);
-    return;
-  }
+  if (!AdmitObjects(doc, ArrayCopies(doc, ArrayRowCount, ArrayColCount))) return;
   doc.SelectionBounds();
   bool beyond = false;
   ArrayPlan plan =
@@ -100,6 +97,7 @@ void TMainForm::mnuArrayClick(TObject* Sender) {
 void TMainForm::mnuDuplicateClick(TObject* Sender) {
   if (!Sender || !ActiveDocument || ActiveDocument->SelectedCount <= 0) return;
   CLayData& doc = *ActiveDocument;
+  if (!AdmitObjects(doc, doc.SelectedCount)) return;
   // What the clipboard held, for a Cancel.
   const int heldCount = ClipCount;
   const std::vector<int> heldIndexes = ClipIndices;

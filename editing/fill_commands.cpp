@@ -1,10 +1,12 @@
 #include "editing/fill_commands.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "document/edit_step.h"
 #include "document/lay_data.h"
+#include "document/messages.h"
 #include "editing/curve_commands.h"
 #include "textgeom/hatch_lines.h"
 
@@ -66,23 +68,19 @@ HatchOutcome HatchFill(CLayData& doc, HatchSettings s) {
     doc.UpdateBounds();
     return HatchOutcome::Cleared;
   }
-  CObjectData* lines = doc.ObjectAt(doc.AddObject(0, 0, 1, nullptr));
+  // The lines stay outside the list until they are combined with the object: a full list
+  // is filled too.
+  auto lines = std::make_unique<CObjectData>();
   s.angle1 = FirstAngle(s.angle1);
   object->FillSpacing1() = s.spacing1;
   object->FillAngle1() = s.angle1;
   object->FillSpacing2() = s.spacing2;
   object->FillAngle2() = s.angle2;
-  if (!lines) return HatchOutcome::NoLines;
   AddHatchLines(*lines, *object, s);
-  if (lines->SegmentCount <= 0) {
-    doc.DeleteObject(lines->Index);
-    return HatchOutcome::NoLines;
-  }
+  if (lines->SegmentCount <= 0) return HatchOutcome::NoLines;
   const std::int32_t pen = object->PenIndex;
   DeselectObjects(doc);
-  doc.ToggleSelect(lines->Index);
-  doc.ToggleSelect(object->Index);
-  CObjectData* combined = doc.ObjectAt(CombineSelected(doc, false));
+  CObjectData* combined = doc.ObjectAt(CombineObjects(doc, {lines.get(), object}));
   if (!combined) return HatchOutcome::NoLines;
   combined->Kind = okVector;
   combined->FillAngle1() = s.angle1;
@@ -113,12 +111,10 @@ bool ClearFill(CLayData& doc) {
 
 std::int32_t ApproximateCopy(CLayData& doc, const CObjectData& source, double distanceMm) {
   if (source.SegmentCount < 1) return -1;
-  CEditStep step(doc);
-  step.Take();
-  if (distanceMm == 0 || !std::isfinite(distanceMm)) return -1;
+  const bool distance = distanceMm != 0 && std::isfinite(distanceMm);
   std::vector<std::vector<double>> parallels;
   std::int32_t n = 0;
-  for (const SSegmentVector* c = source.FirstSegment; c && n < source.SegmentCount;
+  for (const SSegmentVector* c = source.FirstSegment; distance && c && n < source.SegmentCount;
        c = c->Next, ++n) {
     std::int32_t count = 0;
     std::vector<double> points;
@@ -128,6 +124,9 @@ std::int32_t ApproximateCopy(CLayData& doc, const CObjectData& source, double di
       parallels.push_back(std::move(points));
     }
   }
+  if (!parallels.empty() && !AdmitObjects(doc, 1)) return -1;
+  CEditStep step(doc);
+  step.Take();
   // An object without curves would stand in the document unseen.
   if (parallels.empty()) return -1;
   CObjectData* copy = doc.ObjectAt(doc.AddObject(0, 0, 1, nullptr));

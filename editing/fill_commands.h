@@ -43,5 +43,5 @@ bool ClearFill(CLayData& doc);
 // Takes an undo snapshot and appends an object of the parallels of source's curves at
 // distanceMm (toward the left of each edge as the canvas shows it when positive). The new
 // object's index; -1 when there was nothing to copy (no curves: no snapshot; distance 0 or
-// no parallel: the snapshot only).
+// no parallel: the snapshot only) or the list is full (the limit's box, no snapshot).
 std::int32_t ApproximateCopy(CLayData& doc, const CObjectData& source, double distanceMm);

@@ -8,6 +8,7 @@
 #include "document/globals.h"
 #include "document/import_hooks.h"
 #include "document/lay_data.h"
+#include "document/messages.h"
 #include "document/parameter_array.h"
 #include "document/plot_handover.h"
 #include "document/plot_import.h"
@@ -59,12 +60,6 @@ struct HourGlass {
   HourGlass() { Screen->SetCursor(crHourGlass); }
   ~HourGlass() { Screen->SetCursor(crDefault); }
 };
-
-// Deleting the object at index moves every later object down one place.
-void DropSelectionIndexesAfter(CLayData& doc, std::int32_t index) {
-  for (std::int32_t& i : doc.SelectedIndexes)
-    if (i > index) --i;
-}
 
 // The metafile's logical units scaled so that the drawing fills half the field, centred.
 void FitMetafile(CObjectData& object, CLayData& doc, std::int32_t count) {
@@ -127,6 +122,7 @@ void CentreImportedSelection(TMainForm& form, CLayData& doc) {
 void TMainForm::mnuFileImportClick(TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
   CLayData& doc = *ActiveDocument;
+  if (!AdmitObjects(doc, 1)) return;  // every import adds at least one object
   OpenDialog->SetTitle("导入");
   OpenDialog->SetInitialDir(DataPath);
   OpenDialog->SetDefaultExt(ImportFormats().front().Extension);
@@ -161,25 +157,29 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
     idx = doc.AddObjectAsCopy(std::move(drawing));
     if (idx < 0) return;
     doc.View = LayerView;
+  } else if (format->Placement == ImportPlacement::AsRead) {
+    doc.View = LayerView;
+    // Read outside the list, so the pen objects a reader makes find the room it would hold.
+    auto object = std::make_unique<CObjectData>();
+    ReaderBoxes boxes;  // the pen objects' limit box, say
+    if (format->Read(*object, path, nullptr).Status != ImportStatus::Read) {
+      // No pen object either.
+      if (doc.SelectedCount <= 0 && !boxes.Shown()) ReportNothingImported();
+    } else {
+      object->CreationBox() = object->Box;
+      step.Take();
+      doc.AddObject(std::move(object));
+    }
+    CentreImportedSelection(*this, doc);
+    spbnRefreshClick(this);
+    pboxLayer->Repaint();
+    return;
   } else {
     step.Take();
     idx = doc.AddObject(0, 0, 0, nullptr);
     doc.View = LayerView;
     CObjectData* object = doc.ObjectAt(idx);
     if (!object) return;
-    if (format->Placement == ImportPlacement::AsRead) {
-      if (format->Read(*object, path, nullptr).Status != ImportStatus::Read) {
-        doc.DeleteObject(idx);
-        DropSelectionIndexesAfter(doc, idx);
-        if (doc.SelectedCount <= 0) ReportNothingImported();  // no pen object either
-      } else {
-        object->CreationBox() = object->Box;
-      }
-      CentreImportedSelection(*this, doc);
-      spbnRefreshClick(this);
-      pboxLayer->Repaint();
-      return;
-    }
     ProgressWindow progress(this);
     progress->statxtCap->SetCaption(kWmfMessage);
     ReaderBoxes boxes;
@@ -204,6 +204,7 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
 void TMainForm::plt1Click(TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
   CLayData& doc = *ActiveDocument;
+  if (!AdmitObjects(doc, 1)) return;
   if (!TraluxReadAll) {
     Application->MessageBox("Tralux.dll 或其 readall 未能加载，无法引入plt文件。", "错误", MB_OK);
     return;
@@ -215,14 +216,14 @@ void TMainForm::plt1Click(TObject* Sender) {
   }
   ReadyCanvasForImport(*this, doc);
   HourGlass hourGlass;
+  // The step's snapshot is taken when the reader's pen objects go into the drawing.
   CEditStep step(doc);
-  step.Take();
-  const std::int32_t idx = doc.AddObject(0, 0, 0, nullptr);
   doc.View = LayerView;
-  ImportPlotLibraryOutput(doc.ObjectAt(idx));
-  doc.DeleteObject(idx);
-  DropSelectionIndexesAfter(doc, idx);
-  if (doc.SelectedCount <= 0) ReportNothingImported();
+  // The reader's pen objects take the lines; the placeholder it is given stays outside the list.
+  CObjectData placeholder;
+  ReaderBoxes boxes;
+  ImportPlotLibraryOutput(&placeholder);
+  if (doc.SelectedCount <= 0 && !boxes.Shown()) ReportNothingImported();
   CentreImportedSelection(*this, doc);
   spbnRefreshClick(this);
   pboxLayer->Repaint();

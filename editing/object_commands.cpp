@@ -11,6 +11,7 @@
 #include "document/edit_step.h"
 #include "document/field_size.h"
 #include "document/lay_data.h"
+#include "document/messages.h"
 #include "document/object_data.h"
 #include "document/regeneration.h"
 #include "document/variable_content.h"
@@ -119,6 +120,7 @@ namespace {
 void InsertObject(TMainForm& window, ObjectBranch branch) {
   if (!ActiveDocument) return;
   CLayData& doc = *ActiveDocument;
+  if (!AdmitObjects(doc, 1)) return;
   auto form = MakeDialog(window);
   ShowBranchPages(*form, branch, nullptr);
   if (form->ShowModal() != mrOk) return;
@@ -129,7 +131,8 @@ void InsertObject(TMainForm& window, ObjectBranch branch) {
 
   CEditStep step(doc);
   step.Take();
-  const std::int32_t index = doc.AddObject(0, 0, 1, nullptr) & 0xFFFF;
+  // A failed add names no object (its low 16 bits would name one that is there).
+  const std::int32_t index = doc.AddObject(0, 0, 1, nullptr);
   CObjectData* object = doc.ObjectAt(index);
   if (!object) return;
   ApplySettings(*object, settings);

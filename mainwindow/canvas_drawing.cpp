@@ -10,6 +10,7 @@
 #include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
+#include "document/messages.h"
 #include "document/segment.h"
 #include "mainwindow/canvas_drawing.h"
 #include "mainwindow/main_form.h"
@@ -65,6 +66,7 @@ void DrawShownArc(TMainForm& form, TCanvas* canvas) {
 }
 
 void AddFigure(std::int32_t code, std::int32_t count, const double* points) {
+  if (!AdmitObjects(*ActiveDocument, 1)) return;
   CEditStep step(*ActiveDocument);
   step.Take();
   ActiveDocument->AddObject(code, count, 1, points);

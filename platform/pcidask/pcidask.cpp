@@ -3,6 +3,7 @@
 // it on, a record of every call with its counter time. Calls on an unregistered card are refused and change nothing.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <mutex>
 #include <type_traits>
 
@@ -16,10 +17,29 @@ using namespace pcidask;
 
 simhw::StateLock lock;  // outlives the card
 
+// The log's line of an output the card took or of a registration or release, made on the
+// log's writer thread.
+int LogLine(char* out, std::size_t size, const simhw::LogEntry& e) {
+  const auto t = static_cast<long long>(e.tick);
+  const auto value = static_cast<unsigned>(e.value);
+  switch (e.kind) {
+    case kAoWrite: return std::snprintf(out, size, "t=%lld AO ch%u 0x%04X\n", t, e.channel, value);
+    case kDoWriteLine: return std::snprintf(out, size, "t=%lld DO line%u %u\n", t, e.channel, value);
+    case kDoWritePort:
+      return std::snprintf(out, size, "t=%lld DO port%u 0x%X\n", t, e.channel, value);
+    case kRegister:
+      return std::snprintf(out, size, "t=%lld call Register_Card(%u, %u) = %d\n", t, value,
+                           e.port, e.result);
+    case kRelease:
+      return std::snprintf(out, size, "t=%lld call Release_Card(%u) = %d\n", t, e.port, e.result);
+    default: return 0;
+  }
+}
+
 struct Card {
   ~Card() { lock.Close(); }
   simhw::CallRecord<SimPciEntry, simhw::kRecordLimit> record;
-  simhw::HardwareLog log{"PCI-Dask"};
+  simhw::HardwareLog log{"PCI-Dask", &win::PerfCounter, &LogLine};
   bool recording = false;  // a running program keeps no record
   bool registered = false;
   std::int32_t failRegister = 0;
@@ -57,16 +77,10 @@ std::int16_t Finish(const Call& call, std::int16_t result, bool output) {
     card.record.Append(
         {tick, call.value, kind, Small(call.card), Small(call.channel), Small(call.line)});
   }
-  if (!log) return result;
-  const auto t = static_cast<long long>(tick);
-  if (call.kind == kAoWrite) card.log.Line("t=%lld AO ch%u 0x%04X\n", t, call.channel, call.value);
-  if (call.kind == kDoWriteLine) card.log.Line("t=%lld DO line%u %u\n", t, call.line, call.value);
-  if (call.kind == kDoWritePort)
-    card.log.Line("t=%lld DO port%u 0x%X\n", t, call.channel, call.value);
-  if (call.kind == kRegister)
-    card.log.Line("t=%lld call Register_Card(%u, %u) = %d\n", t, call.value, call.card, result);
-  if (call.kind == kRelease)
-    card.log.Line("t=%lld call Release_Card(%u) = %d\n", t, call.card, result);
+  if (log) {
+    const std::uint16_t channel = call.kind == kDoWriteLine ? call.line : call.channel;
+    card.log.Put({tick, call.value, call.card, channel, call.kind, result});
+  }
   return result;
 }
 

@@ -1,7 +1,7 @@
 // The call record and the text log shared by the two simulated hardware libraries.
 // A recorded call costs a spinlock and one 16-byte store into a mapped block; the record
 // is off unless a test switches it on, and holds a bounded number of entries. The text log
-// (only when BREVIX_HARDWARE_LOG names a file) is buffered and written in large pieces.
+// (only when BREVIX_HARDWARE_LOG names a file) is formatted and written by a thread of its own.
 // Each library keeps its own objects of these classes: nothing here has static state.
 #pragma once
 
@@ -11,13 +11,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <type_traits>
@@ -159,13 +162,40 @@ class CallRecord {
   Entry* end_ = nullptr;
 };
 
+// One output or library call as the text log takes it: the owner's formatter makes its line.
+struct LogEntry {
+  std::int64_t tick;
+  std::int64_t value;
+  std::uint16_t port;     // or card number
+  std::uint16_t channel;  // or line
+  std::uint8_t kind;      // the owner's call kind; kLogWait is the log's own
+  std::int16_t result;
+};
+inline constexpr std::uint8_t kLogWait = 0xFF;
+
 // Appends one line of text per output to the file named by BREVIX_HARDWARE_LOG (read once,
-// when the library is loaded). Not synchronised: the owner holds its lock.
+// when the library is loaded). The caller only stores the entry into a large ring; a thread
+// of the log turns the entries into lines and writes them, so the marking thread never
+// waits on the disk or on the formatting: only when the writer falls a whole ring behind
+// does the caller wait, and the log then gets a line saying how long. Put, Flush and Open
+// are called with the owner's lock held.
 class HardwareLog {
  public:
-  static constexpr int kFlushLines = 1000;
+  using Clock = std::int64_t (*)();
+  // The line of an entry into out (room for kMaxLine bytes); its length.
+  using Formatter = int (*)(char* out, std::size_t size, const LogEntry& entry);
+  // 16 MB: some 700,000 outputs, seconds of the busiest run.
+  static constexpr std::size_t kBufferBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kMaxLine = 128;
+  // How long entries wait at most for the writer, so the file follows a run.
+  static constexpr auto kWritePeriod = std::chrono::milliseconds(20);
 
-  explicit HardwareLog(const char* library) : library_(library) {
+  HardwareLog(const char* library, Clock clock, Formatter format,
+              std::size_t bufferBytes = kBufferBytes)
+      : library_(library),
+        clock_(clock),
+        format_(format),
+        capacity_(std::max<std::size_t>(bufferBytes / sizeof(LogEntry), 2)) {
     Open(std::getenv("BREVIX_HARDWARE_LOG"));
   }
   ~HardwareLog() { Open(nullptr); }
@@ -173,47 +203,151 @@ class HardwareLog {
   HardwareLog& operator=(const HardwareLog&) = delete;
 
   bool Enabled() const noexcept { return fd_ >= 0; }
+  // Times a caller waited (or waits now) for room since the log was opened.
+  std::size_t Waits() const noexcept { return waits_.load(std::memory_order_relaxed); }
 
   // Writes out and closes the present log, then appends to path from now on (none: no log).
   void Open(const char* path) noexcept {
-    Flush();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    Close();
     if (!path || !*path) return;
     fd_ = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd_ < 0) std::fprintf(stderr, "%s: cannot open the hardware log %s\n", library_, path);
-  }
-
-  __attribute__((format(printf, 2, 3))) void Line(const char* format, ...) noexcept {
-    if (fd_ < 0) return;
-    if (sizeof buffer_ - used_ < kMaxLine) Flush();
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer_ + used_, kMaxLine, format, args);
-    va_end(args);
-    if (n > 0) used_ += std::min<std::size_t>(static_cast<std::size_t>(n), kMaxLine - 1);
-    if (++lines_ >= kFlushLines) Flush();
-  }
-
-  void Flush() noexcept {
-    std::size_t done = 0;
-    while (fd_ >= 0 && done < used_) {
-      const ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // a full disk loses the log, never the run
-      done += static_cast<std::size_t>(n);
+    if (fd_ < 0) {
+      std::fprintf(stderr, "%s: cannot open the hardware log %s\n", library_, path);
+      return;
     }
-    used_ = 0;
-    lines_ = 0;
+    try {
+      if (!ring_) ring_.reset(new LogEntry[capacity_]);
+      stop_ = false;
+      writer_ = std::thread([this] { Write(); });
+    } catch (...) {
+      std::fprintf(stderr, "%s: no memory or thread for the hardware log %s\n", library_, path);
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+  void Put(const LogEntry& entry) noexcept {
+    if (fd_ < 0) return;
+    // Room for the entry and for the one that marks a wait.
+    if (capacity_ - Held() < 2) WaitForRoom();
+    Store(entry);
+  }
+
+  // Returns once every entry so far is in the file.
+  void Flush() noexcept {
+    if (fd_ < 0) return;
+    std::unique_lock guard(mutex_);
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    ++waiting_;
+    wake_.notify_one();
+    room_.wait(guard, [&] { return tail_.load(std::memory_order_acquire) == head; });
+    --waiting_;
   }
 
  private:
-  static constexpr std::size_t kMaxLine = 128;
+  std::size_t Held() const noexcept {
+    return head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire);
+  }
+
+  void Close() noexcept {
+    if (writer_.joinable()) {
+      {
+        std::lock_guard guard(mutex_);
+        stop_ = true;
+      }
+      wake_.notify_one();
+      writer_.join();  // the writer empties the ring before it ends
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    waits_ = 0;
+  }
+
+  void Store(const LogEntry& entry) noexcept {
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    ring_[head % capacity_] = entry;
+    head_.store(head + 1, std::memory_order_release);
+  }
+
+  void WaitForRoom() noexcept {
+    const std::int64_t from = clock_();
+    waits_.fetch_add(1, std::memory_order_relaxed);
+    {
+      std::unique_lock guard(mutex_);
+      ++waiting_;
+      wake_.notify_one();
+      room_.wait(guard, [&] { return capacity_ - Held() >= 2; });
+      --waiting_;
+    }
+    Store({from, clock_() - from, 0, 0, kLogWait, 0});
+  }
+
+  // The writer thread: every period, or at once when a caller waits, every entry in the
+  // ring becomes a line of the file; at the end the ring is emptied first.
+  void Write() noexcept {
+    std::vector<char> text;
+    text.reserve(kTextBytes);
+    std::unique_lock guard(mutex_);
+    for (;;) {
+      wake_.wait_for(guard, kWritePeriod, [&] { return stop_ || waiting_ > 0; });
+      const bool last = stop_;
+      guard.unlock();
+      const std::size_t head = head_.load(std::memory_order_acquire);
+      for (std::size_t tail = tail_.load(std::memory_order_relaxed); tail != head;) {
+        // A batch of lines, then its entries' room goes back to the callers.
+        const std::size_t end = std::min(head, tail + kTextBytes / kMaxLine);
+        text.clear();
+        for (; tail != end; ++tail) AppendLine(text, ring_[tail % capacity_]);
+        WriteOut(text.data(), text.size());
+        tail_.store(tail, std::memory_order_release);
+      }
+      guard.lock();
+      if (waiting_ > 0) room_.notify_all();
+      if (last && Held() == 0) return;
+    }
+  }
+
+  void AppendLine(std::vector<char>& text, const LogEntry& entry) const noexcept {
+    const std::size_t at = text.size();
+    text.resize(at + kMaxLine);
+    const int n =
+        entry.kind == kLogWait
+            ? std::snprintf(text.data() + at, kMaxLine,
+                            "t=%lld log waited %lld ticks: its writer was a buffer behind\n",
+                            static_cast<long long>(entry.tick),
+                            static_cast<long long>(entry.value))
+            : format_(text.data() + at, kMaxLine, entry);
+    text.resize(at + std::clamp<std::size_t>(n > 0 ? static_cast<std::size_t>(n) : 0, 0,
+                                             kMaxLine - 1));
+  }
+
+  void WriteOut(const char* data, std::size_t size) noexcept {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::write(fd_, data + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // a full disk loses the log, never the run
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  static constexpr std::size_t kTextBytes = 64 * 1024;
   const char* library_;
+  Clock clock_;
+  Formatter format_;
+  const std::size_t capacity_;  // entries
   int fd_ = -1;
-  int lines_ = 0;
-  std::size_t used_ = 0;
-  char buffer_[64 * 1024];
+  std::atomic<std::size_t> waits_{0};
+  std::unique_ptr<LogEntry[]> ring_;
+  // Entries ever put into the ring and ever written from it; the ring holds head - tail.
+  std::atomic<std::size_t> head_{0};
+  std::atomic<std::size_t> tail_{0};
+  std::mutex mutex_;
+  std::condition_variable wake_;  // the writer's
+  std::condition_variable room_;  // the callers'
+  int waiting_ = 0;
+  bool stop_ = false;
+  std::thread writer_;
 };
 
 }  // namespace simhw

@@ -3,6 +3,7 @@
 // its counter time.
 // Every export holds one lock; after the board is destroyed (exit, unload) calls do nothing.
 #include <array>
+#include <cstdio>
 #include <mutex>
 #include <type_traits>
 
@@ -14,19 +15,6 @@ namespace {
 
 simhw::StateLock lock;  // outlives the board
 
-struct Board {
-  ~Board() { lock.Close(); }
-  simhw::CallRecord<SimWinIoEntry, simhw::kRecordLimit> record;
-  simhw::HardwareLog log{"winio"};
-  bool recording = false;  // a running program keeps no record
-  std::uint8_t input = 0;
-  std::array<std::uint8_t, 0x10000> ports{};
-};
-
-Board board;
-
-std::uint16_t BusPort(std::int32_t port) { return static_cast<std::uint16_t>(port & 0xFFFF); }
-
 const char* CallName(std::uint8_t kind) {
   switch (kind) {
     case winio::kInit: return "InitWinIo";
@@ -36,6 +24,28 @@ const char* CallName(std::uint8_t kind) {
   }
 }
 
+// The log's line of an output or library call, made on the log's writer thread.
+int LogLine(char* out, std::size_t size, const simhw::LogEntry& e) {
+  const auto t = static_cast<long long>(e.tick);
+  if (e.kind == winio::kOut || e.kind == winio::kOut98)
+    return std::snprintf(out, size, "t=%lld out 0x%03X 0x%02X\n", t, e.port,
+                         static_cast<unsigned>(e.value));
+  return std::snprintf(out, size, "t=%lld call %s\n", t, CallName(e.kind));
+}
+
+struct Board {
+  ~Board() { lock.Close(); }
+  simhw::CallRecord<SimWinIoEntry, simhw::kRecordLimit> record;
+  simhw::HardwareLog log{"winio", &win::PerfCounter, &LogLine};
+  bool recording = false;  // a running program keeps no record
+  std::uint8_t input = 0;
+  std::array<std::uint8_t, 0x10000> ports{};
+};
+
+Board board;
+
+std::uint16_t BusPort(std::int32_t port) { return static_cast<std::uint16_t>(port & 0xFFFF); }
+
 // Caller holds the lock. The counter is read only when the call leaves a trace. The log
 // holds the outputs and the library calls, not the reads.
 void Trace(std::uint8_t kind, std::uint16_t port, std::uint8_t value) {
@@ -43,12 +53,7 @@ void Trace(std::uint8_t kind, std::uint16_t port, std::uint8_t value) {
   if (!board.recording && !log) return;
   const std::int64_t tick = win::PerfCounter();
   if (board.recording) board.record.Append({tick, value, port, kind, 0});
-  if (!log) return;
-  const auto t = static_cast<long long>(tick);
-  if (kind == winio::kOut || kind == winio::kOut98)
-    board.log.Line("t=%lld out 0x%03X 0x%02X\n", t, port, value);
-  else
-    board.log.Line("t=%lld call %s\n", t, CallName(kind));
+  if (log) board.log.Put({tick, value, port, 0, kind, 0});
 }
 
 std::int32_t Write(std::uint8_t kind, std::int32_t port, std::int32_t value) {

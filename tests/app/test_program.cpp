@@ -9,7 +9,9 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "app/program.h"
@@ -66,8 +68,36 @@ TEST_F(ProgramTest, BindsTheEditingCommandsAndStopsTheHardwareWhenTheWindowClose
   EXPECT_FALSE(HardwareLibraryBound());
 }
 
+// The board's lines of the hardware log as the record has the calls.
+std::vector<std::string> LogLinesOf(const std::vector<SimWinIoEntry>& record) {
+  std::vector<std::string> lines;
+  for (const SimWinIoEntry& e : record) {
+    char line[80];
+    const auto t = static_cast<long long>(e.tick);
+    if (e.kind == winio::kOut || e.kind == winio::kOut98)
+      std::snprintf(line, sizeof line, "t=%lld out 0x%03X 0x%02X", t, e.port, e.value);
+    else if (e.kind == winio::kInit || e.kind == winio::kFree || e.kind == winio::kCheck)
+      std::snprintf(line, sizeof line, "t=%lld call %s", t,
+                    e.kind == winio::kInit ? "InitWinIo"
+                    : e.kind == winio::kFree ? "FreeWinIo"
+                                             : "check_io");
+    else
+      continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> FileLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // Regression: SIGTERM, SIGINT and SIGHUP ended the program without the laser source's stop
-// state, without releasing the card and without writing the settings.
+// state, without releasing the card and without writing the settings. The hardware log
+// holds every output up to the end.
 TEST_F(ProgramTest, TerminatingSignalsEndTheProgramThroughTheNormalShutdown) {
   for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(number);
@@ -76,6 +106,8 @@ TEST_F(ProgramTest, TerminatingSignalsEndTheProgramThroughTheNormalShutdown) {
     for (const char* file : {"INI/System.Ini", "INI/LayerPaE.INI"})
       std::filesystem::remove(Folder() + file);
     SetRegistry("DeviceType", "2");
+    const std::string log = Folder() + "hardware.log";
+    testsupport::SetHardwareLog(log);
     bool raised = false;
     AtLoopStart([&raised, number] {
       if (!MainForm) return Application->Terminate();
@@ -84,6 +116,14 @@ TEST_F(ProgramTest, TerminatingSignalsEndTheProgramThroughTheNormalShutdown) {
     });
     EXPECT_EQ(RunProgram(1, kArgv), 0);
     EXPECT_TRUE(raised);
+    const std::vector<std::string> expected = LogLinesOf(testsupport::ReadWinIoRecord());
+    const std::vector<std::string> written = FileLines(log);
+    testsupport::SetHardwareLog("");
+    ASSERT_GE(written.size(), expected.size());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(std::vector<std::string>(written.end() - static_cast<std::ptrdiff_t>(expected.size()),
+                                       written.end()),
+              expected);
     EXPECT_EQ(MainForm, nullptr);
     ExpectRecordEndsWithYagRestState();
     EXPECT_FALSE(HardwareLibraryBound());

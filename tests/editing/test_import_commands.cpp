@@ -179,6 +179,40 @@ TEST_F(ImportCommands, PlotLibraryImport) {
   FreeLibrary(standIn);
 }
 
+// A plot file of two pens into a drawing with one place left: refused whole, with the
+// object limit's box and no undo step; with two places both pens come in. Every import
+// needs one place at least, so a full drawing is refused before the file is chosen.
+TEST_F(ImportCommands, PenObjectsComeInWholeOrNotAtAllAtTheObjectLimit) {
+  const char* const kLimit = "阵列的对象数超出了图形对象的上限，请减少行数或列数！";
+  const AnsiString pens = Write("pens.plt", "\x1b.SP1;PU0,0;PD100,0;SP3;PU500,500;PD600,600;SP0;");
+  const double line[] = {0, 0, 10, 10};  // the import's refresh drops objects without curves
+  while (Doc().ObjectCount < kMaxObjects - 1) Doc().AddObject(META_POLYLINE, 2, 1, line);
+  {
+    testsupport::UiScript ui;
+    Choose(ui, pens);
+    ui.ExpectMessageBox("Warning", kLimit, IDOK);
+    MainForm->MenuItem("mnuFileImport")->Click();
+    ui.Finish();
+  }
+  EXPECT_EQ(Doc().ObjectCount, kMaxObjects - 1);
+  EXPECT_EQ(Doc().SelectedCount, 0);
+  EXPECT_FALSE(Doc().CanUndo());
+
+  Doc().DeleteObject(0);
+  Import(pens);
+  ASSERT_EQ(Doc().ObjectCount, kMaxObjects);
+  EXPECT_EQ(Selection(), (std::vector<int>{kMaxObjects - 2, kMaxObjects - 1}));
+  EXPECT_TRUE(Doc().CanUndo());
+
+  for (const char* item : {"mnuFileImport", "plt1"}) {
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("Warning", kLimit, IDOK);
+    MainForm->MenuItem(item)->Click();
+    ui.Finish();
+  }
+  EXPECT_EQ(Doc().ObjectCount, kMaxObjects);
+}
+
 // An import that yielded nothing deleted its empty object without a word (a DXF of
 // LWPOLYLINEs alone, a plot without strokes). It says that nothing importable was found,
 // once, and only where the reader has not said why itself.

@@ -1,8 +1,13 @@
 // What both libraries share: calls from several threads, the hardware log file, and the
 // exported names.
 #include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -141,7 +146,6 @@ TEST_F(HardwareLog, OneLinePerOutputAndLibraryCall) {
   dask.writeAnalog(0, 9, 1);  // refused: no output, no line
   dask.writeLine(0, 0, 3, 1);
   dask.writePort(0, 0, 0x5);
-  EXPECT_TRUE(FileLines(path).empty()) << "lines wait in the buffer";
   io.free();
   dask.releaseCard(0);
 
@@ -149,7 +153,7 @@ TEST_F(HardwareLog, OneLinePerOutputAndLibraryCall) {
   const std::vector<SimPciEntry> card = own->CardRecord();
   ASSERT_EQ(ports.size(), 4u);
   ASSERT_EQ(card.size(), 6u);
-  // Each library writes its lines when it is released: the board's first.
+  // Each library's lines are all in the file once it is released: the board's first.
   EXPECT_EQ(FileLines(path),
             (std::vector<std::string>{Line("t=%lld call InitWinIo", ports[0].tick, 0, 0),
                                       Line("t=%lld out 0x%03X 0x%02X", ports[1].tick, 0x2A9, 0x02),
@@ -162,14 +166,88 @@ TEST_F(HardwareLog, OneLinePerOutputAndLibraryCall) {
                                       Line("t=%lld call Release_Card(%u) = 0", card[5].tick, 0, 0)}));
 }
 
-TEST_F(HardwareLog, WrittenEveryThousandLines) {
+// The file holds every output with the tick the run took it at, in the run's order, also
+// when the library goes (as at exit) without being released first.
+TEST_F(HardwareLog, WriterThreadLosesNoLineAndKeepsTheRunsTicks) {
   const std::string path = ProgramFolder() + "hardware.log";
-  const auto own = LoadWithLog(path);
-  own->SetRecording(false);  // the log does not depend on the record
-  for (int i = 0; i < 1500; ++i) own->ports().out(0x2A0, i);
-  const std::vector<std::string> lines = FileLines(path);
-  ASSERT_EQ(lines.size(), 1000u);
-  EXPECT_NE(lines[999].find(" out 0x2A0 0xE7"), std::string::npos) << lines[999];
+  win::UseVirtualClock(1);
+  std::vector<std::string> expected;
+  {
+    const auto own = LoadWithLog(path);
+    for (int i = 0; i < 200'000; ++i) own->ports().out(0x2A0 + (i & 7), i);
+    for (const SimWinIoEntry& e : own->PortRecord())
+      expected.push_back(Line("t=%lld out 0x%03X 0x%02X", e.tick, e.port, e.value));
+  }
+  ASSERT_EQ(expected.size(), 200'000u);
+  EXPECT_EQ(FileLines(path), expected);
+}
+
+std::atomic<std::int64_t> logTicks{0};
+std::int64_t NextLogTick() { return ++logTicks; }
+int TestLine(char* out, std::size_t size, const simhw::LogEntry& e) {
+  return std::snprintf(out, size, "t=%lld out 0x2A0 0x%02X\n", static_cast<long long>(e.tick),
+                       static_cast<unsigned>(e.value));
+}
+
+// A log file nobody reads stands for a disk that takes nothing: a pipe whose reader starts
+// only after a while. The caller goes on while the ring has room; once the writer is a
+// whole ring behind the caller waits for it, and the log says so. No line is lost.
+TEST(HardwareLogWriter, CallerWaitsOnlyForAWholeBufferAndTheLogMarksIt) {
+  struct Case {
+    std::size_t ring;
+    bool waits;
+  };
+  constexpr int kLines = 10'000;  // about 250 kB of lines, beyond a pipe's 64 kB
+  for (const Case& c : {Case{std::size_t{1} << 20, false}, Case{4096, true}}) {
+    SCOPED_TRACE(c.ring);
+    const std::string path = ProgramFolder() + "stuck.log";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string text;
+    std::atomic<bool> read{false};
+    std::jthread drain([&] {
+      while (!read) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ::fcntl(reader, F_SETFL, 0);
+      char chunk[65536];
+      for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) != 0;)
+        if (n > 0) text.append(chunk, static_cast<std::size_t>(n));
+    });
+    {
+      simhw::HardwareLog log("test", &NextLogTick, &TestLine, c.ring);
+      log.Open(path.c_str());
+      ASSERT_TRUE(log.Enabled());
+      // The reader starts once the caller waits or has written everything (or after 5 s).
+      std::atomic<bool> written{false};
+      std::jthread release([&] {
+        for (int i = 0; i < 5000 && log.Waits() == 0 && !written; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        read = true;
+      });
+      for (int i = 0; i < kLines; ++i) log.Put({i, i & 0xFF, 0x2A0, 0, 1, 0});
+      written = true;
+      EXPECT_EQ(log.Waits() > 0, c.waits);
+      release.join();
+      log.Flush();
+    }  // the log closes its end of the pipe: the reader sees the end
+    drain.join();
+    ::close(reader);
+    ::unlink(path.c_str());
+    std::istringstream lines(text);
+    int next = 0, marks = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(" log waited ") != std::string::npos) {
+        ++marks;
+        continue;
+      }
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "t=%d out 0x2A0 0x%02X", next, next & 0xFF);
+      ASSERT_EQ(line, expected);
+      ++next;
+    }
+    EXPECT_EQ(next, kLines);
+    EXPECT_EQ(marks > 0, c.waits);
+  }
 }
 
 TEST_F(HardwareLog, UnwritableFileLeavesTheHardwareWorking) {
