@@ -119,10 +119,18 @@ bool StrokeLeavesCodes(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::i
   const std::int64_t major = xDominant ? ax : ay, minor = xDominant ? ay : ax;
   const int sx = dx >= 0 ? 1 : -1, sy = dy >= 0 ? 1 : -1;
   std::int64_t x = x1, y = y1, e = 2 * minor - major;
-  for (std::int64_t i = 0; i < major; ++i) {
-    engine::DirectWalkStep(xDominant, major, minor, sx, sy, e, x, y);
-    if (PointLeavesCodes(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), false))
-      return true;
+  // Corrected in batches, which read the settings once and share the table look-ups.
+  constexpr std::size_t kBatch = 256;
+  double batch[2 * kBatch];
+  for (std::int64_t i = 0; i < major;) {
+    std::size_t n = 0;
+    for (; n < kBatch && i < major; ++n, ++i) {
+      engine::DirectWalkStep(xDominant, major, minor, sx, sy, e, x, y);
+      batch[2 * n] = static_cast<double>(x), batch[2 * n + 1] = static_cast<double>(y);
+    }
+    ApplyFieldCorrection(batch, n);
+    for (std::size_t k = 0; k < n; ++k)
+      if (GalvoPointBeyond(std::trunc(batch[2 * k]), std::trunc(batch[2 * k + 1]))) return true;
   }
   return false;
 }

@@ -1,7 +1,8 @@
 // Every road that puts out mirror points, with zero offsets (and a lens term) that push its
 // points off the mirror codes: the marking roads refuse before the laser comes on, with
 // their box; the traces without the laser hold their points at the edge, never wrapped.
-// Each road is also run with offsets that keep it inside, where it marks as usual.
+// Each road is also run with offsets that keep it inside, where it marks as usual; on the
+// card and on the port board (YAG and fibre).
 #include <algorithm>
 #include <functional>
 
@@ -40,8 +41,9 @@ class FieldCheckTest : public DeviceTest {
     StartBitmapRun();
     MarkBitmapDots(&m, BitmapRunSettings{}, {});
   }
-  static void MarkSquare(const char* volts) {
+  static void MarkSquare(const char* volts, int aberrationX = 0) {
     TScaleForm f(MainForm);
+    f.updnAbAX->SetPosition(aberrationX);
     for (TEdit* edit : {f.edtXRangeV, f.edtYRangeV}) {
       f.SetActiveControl(edit);
       edit->SetText(volts);
@@ -95,45 +97,51 @@ TEST_F(FieldCheckTest, ARoadWhosePointsTheOffsetsPushOffTheCodesPutsNothingOutTh
        32767, 0, 30000, 0},
       {"calibration square", 1, [] {}, [] { MarkSquare("10"); }, "标刻",
        "测试方框超出振镜范围，不能标刻：请减小范围或零点偏移。", 500, 0, 1, 0, 0, true},
+      // The lens term pulls the corners in: only the middle of a side leaves the codes.
+      {"calibration square, sides bowed past the corners", 1, [] {},
+       [] { MarkSquare("10", -2000); }, "标刻",
+       "测试方框超出振镜范围，不能标刻：请减小范围或零点偏移。", 1500, 0, 1, 0, 0, true},
       {"range preview", 1, AddLowLine, TraceRange, nullptr, nullptr, 0, 20000, 0, 10000},
   };
-  for (const Road& road : roads) {
-    SCOPED_TRACE(road.name);
-    StartDevice(kDeviceYag);
-    road.prepare();
-    MarkType = static_cast<BYTE>(road.markType);
-    LinearAdAY = road.linearY;
-    for (const bool inside : {false, true}) {
-      SCOPED_TRACE(inside ? "inside" : "off the codes");
-      zero_x = inside ? road.insideX : road.zeroX;
-      zero_y = inside ? road.insideY : road.zeroY;
-      testsupport::ClearHardwareRecord();
-      testsupport::UiScript ui;
-      if (road.question) ui.ExpectMessageBox("警告", vcl::UiScript::kAny, IDYES);
-      if (road.caption && !inside) ui.ExpectMessageBox(road.caption, road.text, IDOK);
-      road.run();
-      EXPECT_EQ(LaserIsOn, 0);
-      EXPECT_FALSE(MarkingRunInProgress());
-      const auto points = testsupport::GalvoPoints(Events());
-      if (road.caption && !inside) {
-        EXPECT_EQ(LaserOnCount(), 0);
-        // Nothing but the park position: the bitmap run starts there before its check.
-        const testsupport::GalvoXY park{zero_x, zero_y};
-        EXPECT_EQ(std::count(points.begin(), points.end(), park), std::ssize(points))
-            << testsupport::Describe(Events());
-      } else if (road.caption) {
-        EXPECT_GT(LaserOnCount(), 0);
-      } else {
-        EXPECT_EQ(LaserOnCount(), 0);
-        EXPECT_FALSE(points.empty());
-        // Every intended point lies at or below the centre: a wrap would show above it.
-        EXPECT_TRUE(std::all_of(points.begin(), points.end(), [](auto p) { return p.y >= 0; }))
-            << testsupport::Describe(Events());
+  for (const int device : {kDevicePci6208, kDeviceYag, kDeviceFiber}) {
+    for (const Road& road : roads) {
+      SCOPED_TRACE(testing::Message() << road.name << ", device " << device);
+      StartDevice(device);
+      road.prepare();
+      MarkType = static_cast<BYTE>(road.markType);
+      LinearAdAY = road.linearY;
+      for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "inside" : "off the codes");
+        zero_x = inside ? road.insideX : road.zeroX;
+        zero_y = inside ? road.insideY : road.zeroY;
+        testsupport::ClearHardwareRecord();
+        testsupport::UiScript ui;
+        if (road.question) ui.ExpectMessageBox("警告", vcl::UiScript::kAny, IDYES);
+        if (road.caption && !inside) ui.ExpectMessageBox(road.caption, road.text, IDOK);
+        road.run();
+        EXPECT_EQ(LaserIsOn, 0);
+        EXPECT_FALSE(MarkingRunInProgress());
+        const auto points = testsupport::GalvoPoints(Events());
+        if (road.caption && !inside) {
+          EXPECT_EQ(LaserOnCount(), 0);
+          // Nothing but the park position: the bitmap run starts there before its check.
+          const testsupport::GalvoXY park{zero_x, zero_y};
+          EXPECT_EQ(std::count(points.begin(), points.end(), park), std::ssize(points))
+              << testsupport::Describe(Events());
+        } else if (road.caption) {
+          EXPECT_GT(LaserOnCount(), 0);
+        } else {
+          EXPECT_EQ(LaserOnCount(), 0);
+          EXPECT_FALSE(points.empty());
+          // Every point of the box has a positive y: a wrapped one would come out negative.
+          EXPECT_TRUE(std::all_of(points.begin(), points.end(), [](auto p) { return p.y >= 0; }))
+              << testsupport::Describe(Events());
+        }
       }
+      zero_x = zero_y = 0;
+      LinearAdAY = 0;
+      TearDown();
     }
-    zero_x = zero_y = 0;
-    LinearAdAY = 0;
-    TearDown();
   }
 }
 
