@@ -34,7 +34,8 @@ extern bool GalvoHeldBeyond;
 // The codes point (x, y) goes out as, offsets added and held to the 16-bit range; false,
 // after the guard has acted, when it must not go out.
 bool GalvoOutputCodes(std::int64_t x, std::int64_t y, std::int32_t& ox, std::int32_t& oy);
-// Asked before the laser goes on: false, after the guard has acted, while GalvoHeldBeyond.
+// Asked before the laser goes on: false while the guard has refused the run, and (the guard
+// acting) while GalvoHeldBeyond.
 bool GalvoAllowsLaserOn();
 // Ends what the guard started once the outermost run is over: the box, and the stop it
 // asked taken back.
