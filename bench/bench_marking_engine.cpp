@@ -160,6 +160,26 @@ void BM_SelectPen(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectPen)->Unit(benchmark::kMicrosecond);
 
+// The direct runs' check of a job's points against the mirror codes with a zero offset set,
+// on 10,000 squares of 250 codes (10 million codes of line). Argument 0: uncalibrated lens,
+// only the corners are tested; 1: every correction term in use, every code of every side.
+void BM_DirectCheckWithOffset(benchmark::State& state) {
+  SetField(state.range(0) != 0);
+  zero_x = 100;
+  CLayData document;
+  FillDocument(document, 10000, 250);
+  std::int64_t codes = 0;
+  for (auto _ : state) {
+    for (const CObjectData* o = document.Head; o; o = o->Next)
+      benchmark::DoNotOptimize(engine::CurvesLeaveCodes(*o, false));
+    codes += 10000 * 4 * 250;
+  }
+  state.counters["time_per_code"] =
+      benchmark::Counter(double(codes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  zero_x = 0;
+}
+BENCHMARK(BM_DirectCheckWithOffset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Zero delays on the virtual clock, recording off. Argument 1: the simulated YAG board, so
 // each step includes its eight port writes; 0: no device, the engine's own work alone
 // (the output call, the wait on the counter, laser switching, the stop test).

@@ -624,38 +624,56 @@ void TScaleForm::PaintPreview(TObject* Sender) {
 
 void TScaleForm::MarkTestSquares() {
   if (!ScaleLayerMark) return;
-  const double savedLinearAX = LinearAdAX, savedAbAX = AberrationAdAX, savedAbAY = AberrationAdAY;
-  const std::int32_t savedLinearAY = LinearAdAY;
-  LinearAdAX = updnLiAX->Position();
-  LinearAdAY = updnLiAY->Position();
-  AberrationAdAX = updnAbAX->Position();
-  AberrationAdAY = updnAbAY->Position();
-  StopRequested = 0;
-  MarkingRunGuard running;
-  // However the squares end, the beam is parked and the values are put back; an exception
-  // also switches the laser off first.
-  struct Finish {
-    int exceptions = std::uncaught_exceptions();
-    double linearAX, abAX, abAY;
-    std::int32_t linearAY;
-    ~Finish() {
-      if (std::uncaught_exceptions() > exceptions) LaserOff();
-      StopRequested = 0;
-      JumpToOrigin(GalvoWalkX(), GalvoWalkY(), 15, 10);
-      if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOn();
+  // However the squares end, the values are put back.
+  struct Restore {
+    double linearAX = LinearAdAX, abAX = AberrationAdAX, abAY = AberrationAdAY;
+    std::int32_t linearAY = LinearAdAY;
+    ~Restore() {
       LinearAdAX = linearAX;
       LinearAdAY = linearAY;
       AberrationAdAX = abAX;
       AberrationAdAY = abAY;
     }
-  } finish{std::uncaught_exceptions(), savedLinearAX, savedAbAX, savedAbAY, savedLinearAY};
+  } restore;
+  LinearAdAX = updnLiAX->Position();
+  LinearAdAY = updnLiAY->Position();
+  AberrationAdAX = updnAbAX->Position();
+  AberrationAdAY = updnAbAY->Position();
+  // The corners of square i in engine codes.
+  const auto square = [this](int i) {
+    const int hx = TestSquareHalf(i, TestCount, XRangeVolt);
+    const int hy = TestSquareHalf(i, TestCount, YRangeVolt);
+    return std::array<double, 4>{double(kCentre - hx), double(kCentre - hy),
+                                 double(kCentre + hx), double(kCentre + hy)};
+  };
+  // Every square is checked before the first is marked.
+  for (int i = 1; i <= TestCount; ++i) {
+    const auto [x0, y0, x1, y1] = square(i);
+    if (CLayerMark::FrameLeavesCodes(x0, y0, x1, y1, 1)) {
+      Application->MessageBox("测试方框超出振镜范围，不能标刻：请减小范围或零点偏移。", "标刻",
+                              MB_OK | MB_ICONWARNING);
+      return;
+    }
+  }
+  StopRequested = 0;
+  MarkingRunGuard running;
+  // However the squares end, the beam is parked; an exception also switches the laser off
+  // first.
+  struct Finish {
+    int exceptions = std::uncaught_exceptions();
+    ~Finish() {
+      if (std::uncaught_exceptions() > exceptions) LaserOff();
+      StopRequested = 0;
+      JumpToOrigin(GalvoWalkX(), GalvoWalkY(), 15, 10);
+      if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOn();
+    }
+  } finish;
   if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOff();
   SetLaserPowerMode(0, -1);
   ScaleLayerMark->SelectPen(0);
   for (int i = 1; i <= TestCount; ++i) {
-    const int hx = TestSquareHalf(i, TestCount, XRangeVolt);
-    const int hy = TestSquareHalf(i, TestCount, YRangeVolt);
-    ScaleLayerMark->MarkFrame(kCentre - hx, kCentre - hy, kCentre + hx, kCentre + hy, 1);
+    const auto [x0, y0, x1, y1] = square(i);
+    ScaleLayerMark->MarkFrame(x0, y0, x1, y1, 1);
     if (StopRequested == 1) break;
   }
 }

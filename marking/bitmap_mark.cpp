@@ -29,6 +29,30 @@ double Term(double t) { return std::isfinite(t) ? t : 0; }
 
 double Clamp(double v) { return v < 0 ? 0 : (v > 65535 ? 65535 : v); }
 
+// Where the dot of a cell goes out, zero offsets not yet added.
+void DotOutput(const BitmapGrid& grid, std::int32_t row, std::int32_t column, std::int32_t& ox,
+               std::int32_t& oy) {
+  double x = column * static_cast<double>(grid.stepX) + grid.startX;
+  double y = row * static_cast<double>(grid.stepY) + grid.startY;
+  CorrectDotPosition(x, y);
+  ox = RoundHalfUp(x) - 32767;
+  oy = RoundHalfUp(y) - 32767;
+}
+
+// With the zero offsets added a dot inside the field can be off the mirrors, where it would
+// be shot at the rail.
+bool DotsLeaveCodes(const BitmapConverter& dots, const BitmapGrid& grid) {
+  if (!engine::OffsetsUsed()) return false;
+  for (std::int32_t row = 0; row < dots.DotRows; ++row)
+    for (std::int32_t column = 0; column < dots.DotCols; ++column) {
+      if (dots.Dot(row, column) == 0) continue;
+      std::int32_t x, y;
+      DotOutput(grid, row, column, x, y);
+      if (GalvoPointBeyond(x, y)) return true;
+    }
+  return false;
+}
+
 // Walks the dots with the waits of the run; the loops stay free of calls but the outputs.
 class DotWalk {
  public:
@@ -37,10 +61,9 @@ class DotWalk {
 
   void Cell(std::int32_t row, std::int32_t column) {
     if (dots_.Dot(row, column) == 0) return;
-    double x = column * static_cast<double>(grid_.stepX) + grid_.startX;
-    double y = row * static_cast<double>(grid_.stepY) + grid_.startY;
-    CorrectDotPosition(x, y);
-    OutputGalvoPoint(RoundHalfUp(x) - 32767, RoundHalfUp(y) - 32767);
+    std::int32_t x, y;
+    DotOutput(grid_, row, column, x, y);
+    OutputGalvoPoint(x, y);
     DelayMicroseconds(on_);
     LaserOn();
     DelayMicroseconds(mid_);
@@ -57,7 +80,7 @@ class DotWalk {
       if (l >= lines - 1) return true;
       for (std::int32_t k = along - 1; k >= 0; --k) kByRows ? Cell(l + 1, k) : Cell(k, l + 1);
       marking_ui::ProcessPendingMessages();
-      if (stopAsked && stopAsked()) return false;
+      if (GalvoOutputRefused || (stopAsked && stopAsked())) return false;
     }
     return true;
   }
@@ -148,7 +171,7 @@ BitmapRunResult MarkBitmapDots(const BitmapConverter* dots, const BitmapRunSetti
   FinishOnExit finish;
   if (!dots || !dots->HasDots()) return BitmapRunResult::NoDots;
   const BitmapGrid grid = BitmapGridFor(dots->DotRows, dots->DotCols, s);
-  if (!BitmapGridInField(grid, dots->DotRows, dots->DotCols)) {
+  if (!BitmapGridInField(grid, dots->DotRows, dots->DotCols) || DotsLeaveCodes(*dots, grid)) {
     marking_ui::ShowMessageBox("位图超出标刻范围，不能标刻。请减小点距或偏移。", "标记位图");
     return BitmapRunResult::OutsideField;
   }
@@ -159,6 +182,7 @@ BitmapRunResult MarkBitmapDots(const BitmapConverter* dots, const BitmapRunSetti
   DelayMicroseconds(WaitOf(std::int64_t{10} * s.OnDelayUs));
   DotWalk walk(*dots, grid, s);
   const bool whole = s.Direction == 0 ? walk.Walk<true>(stopAsked) : walk.Walk<false>(stopAsked);
+  if (GalvoOutputRefused) return BitmapRunResult::OutsideField;
   return whole ? BitmapRunResult::Marked : BitmapRunResult::Stopped;
 }
 

@@ -39,8 +39,9 @@ void CorrectDotPosition(double& x, double& y);
 void StartBitmapRun();
 // The dots of the matrix (nothing but the end of the run without one): the first position
 // with ten times the on delay, then dot after dot. After every pair of lines the pending
-// window messages are handled and stopAsked is asked. A grid that would leave the field is
-// refused with a message before any dot. Ends with FinishBitmapRun, also when an exception
+// window messages are handled and stopAsked is asked. A grid that would leave the field, or
+// a dot the zero offsets push off the mirror codes, is refused with a message before any dot
+// (OutsideField, as when the output's guard ends the run). Ends with FinishBitmapRun, also when an exception
 // leaves it.
 BitmapRunResult MarkBitmapDots(const BitmapConverter* dots, const BitmapRunSettings& settings,
                                const std::function<bool()>& stopAsked);

@@ -142,7 +142,8 @@ void OutputGalvoRaw(std::int32_t x, std::int32_t y) {
     return;
   }
   if (library != HardwareLibrary::PortBoard || !PortOut) return;
-  const std::int32_t ox = x + zero_x, oy = y + zero_y;
+  std::int32_t ox = 0, oy = 0;
+  if (!GalvoOutputCodes(x, y, ox, oy)) return;
   BoardWord(0x2A0, ox);
   BoardWord(0x2A2, ox);
   BoardWord(0x2A4, oy);

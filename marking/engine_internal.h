@@ -3,6 +3,7 @@
 // a pen's steps and waits is in pen_set.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class CLayData;
@@ -42,6 +43,8 @@ bool OffsetsUsed();
 // curves (with continuous: the continuous motion's) leaves the mirrors' code space, where
 // the output would hold it at the rail.
 bool CurvesLeaveCodes(const CObjectData& object, bool continuous);
+// The same for a polyline of count engine points (x, y pairs) as MarkPolyline walks it.
+bool PathLeavesCodes(const double* points, std::size_t count, bool continuous);
 // The mirror codes the continuous motion writes at engine point (x, y), offsets not added.
 void ContinuousOutputCodes(std::int32_t x, std::int32_t y, std::int64_t& ox, std::int64_t& oy);
 

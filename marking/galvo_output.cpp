@@ -10,14 +10,29 @@
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
+#include "marking/marking_ui.h"
 #include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
 std::int32_t GalvoPosX = 0;
 std::int32_t GalvoPosY = 0;
+bool GalvoOutputRefused = false;
+bool GalvoHeldBeyond = false;
 
 namespace {
+
+// The stop flag as it stood when the guard asked its own stop.
+BYTE stopBeforeRefusal = 0;
+
+bool LaserFiring() { return LaserIsOn != 0 && !(MarkingFlags & kMarkingLaserSuppressed); }
+
+void RefuseRun() {
+  LaserOff();
+  if (!GalvoOutputRefused) stopBeforeRefusal = StopRequested;
+  GalvoOutputRefused = true;
+  StopRequested = 1;
+}
 
 // A code past the edge would wrap to the opposite edge of the field in 16 bits.
 std::int32_t ClampCode(std::int64_t code) {
@@ -82,12 +97,47 @@ void WalkLattice(Axis& major, Axis& minor, std::int64_t majorEnd, std::int64_t s
 
 }  // namespace
 
+bool GalvoPointBeyond(double x, double y) {
+  const double ox = x + zero_x, oy = y + zero_y;
+  return !(ox >= kGalvoCodeMin && ox <= kGalvoCodeTop && oy >= kGalvoCodeMin &&
+           oy <= kGalvoCodeTop);
+}
+
+bool GalvoOutputCodes(std::int64_t x, std::int64_t y, std::int32_t& ox, std::int32_t& oy) {
+  const std::int64_t cx = x + zero_x, cy = y + zero_y;
+  const bool beyond =
+      cx < kGalvoCodeMin || cx > kGalvoCodeTop || cy < kGalvoCodeMin || cy > kGalvoCodeTop;
+  if (beyond && LaserFiring()) {
+    RefuseRun();
+    return false;
+  }
+  GalvoHeldBeyond = beyond;
+  ox = ClampCode(cx);
+  oy = ClampCode(cy);
+  return true;
+}
+
+bool GalvoAllowsLaserOn() {
+  if (MarkingFlags & kMarkingLaserSuppressed) return true;
+  if (GalvoOutputRefused) return false;  // a road that has not yet seen the stop
+  if (!GalvoHeldBeyond) return true;
+  RefuseRun();
+  return false;
+}
+
+void EndGalvoRefusal() {
+  if (!GalvoOutputRefused) return;
+  GalvoOutputRefused = false;
+  StopRequested = stopBeforeRefusal;
+  marking_ui::ShowMessageBox("标刻点超出振镜范围：激光已关闭，标刻已停止。", "标刻");
+}
+
 std::int32_t GalvoWalkX() { return ClampCode(std::int64_t{GalvoPosX} - zero_x); }
 std::int32_t GalvoWalkY() { return ClampCode(std::int64_t{GalvoPosY} - zero_y); }
 
 void OutputGalvoPoint(std::int32_t x, std::int32_t y) {
-  const std::int32_t ox = ClampCode(std::int64_t{x} + zero_x);
-  const std::int32_t oy = ClampCode(std::int64_t{y} + zero_y);
+  std::int32_t ox, oy;
+  if (!GalvoOutputCodes(x, y, ox, oy)) return;
   switch (ActiveLaserSource().Library()) {
     case HardwareLibrary::Card:
       WriteCardPoint(ox, oy);

@@ -16,8 +16,33 @@ std::int32_t GalvoWalkY();
 // The range the 16-bit mirror outputs can hold.
 inline constexpr std::int32_t kGalvoCodeMin = -32768;
 inline constexpr std::int32_t kGalvoCodeMax = 32767;
+// The lens correction's codes reach one past the top (engine code 65535 less the centre);
+// that one goes out as the top. Past it a point is off the mirrors.
+inline constexpr std::int32_t kGalvoCodeTop = kGalvoCodeMax + 1;
 
-// Writes (x + zero_x, y + zero_y), held to the 16-bit range, as one mirror position.
+// True when an output point (codes before the zero offsets) is off the mirrors once the
+// offsets are added; NaN is off too.
+bool GalvoPointBeyond(double x, double y);
+
+// The last guard of every run. A point off the mirrors while the laser is on is not written
+// (nor is the laser switched on while the mirrors stand held at an edge for such a point):
+// the laser goes off, a stop is asked and the run ends as refused; until it has ended the
+// laser is not switched on again. Cleared when a run starts and once it has ended.
+extern bool GalvoOutputRefused;
+// The last point written lay off the mirrors and stands held at their edge.
+extern bool GalvoHeldBeyond;
+// The codes point (x, y) goes out as, offsets added and held to the 16-bit range; false,
+// after the guard has acted, when it must not go out.
+bool GalvoOutputCodes(std::int64_t x, std::int64_t y, std::int32_t& ox, std::int32_t& oy);
+// Asked before the laser goes on: false while the guard has refused the run, and (the guard
+// acting) while GalvoHeldBeyond.
+bool GalvoAllowsLaserOn();
+// Ends what the guard started once the outermost run is over: the box, and the stop it
+// asked taken back.
+void EndGalvoRefusal();
+
+// Writes (x + zero_x, y + zero_y), held to the 16-bit range, as one mirror position; through
+// the guard above.
 void OutputGalvoPoint(std::int32_t x, std::int32_t y);
 // Walks from (x1, y1) to (x2, y2) on a lattice of step codes, writing each point and
 // waiting delayUs after it; the end point is always written exactly. Equal ends: nothing.

@@ -157,15 +157,7 @@ void CLayerMark::StepSegment(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
   std::int64_t x = x1, y = y1, e = 2 * minor - major, countdown = 0;
   StampDeadline();
   for (std::int64_t i = 0; i < major; ++i) {
-    const bool minorStep = engine::DirectWalkMinorMoves(e);
-    e += minorStep ? 2 * (minor - major) : 2 * minor;
-    if (xDominant) {
-      x += sx;
-      if (minorStep) y += sy;
-    } else {
-      y += sy;
-      if (minorStep) x += sx;
-    }
+    engine::DirectWalkStep(xDominant, major, minor, sx, sy, e, x, y);
     if (countdown != 0) {
       --countdown;
       continue;

@@ -185,6 +185,7 @@ void ResetLaserSourcesForTests() {
 }
 
 void CLaserSource::LaserOn() {
+  if (!GalvoAllowsLaserOn()) return;
   LaserIsOn = 1;
   if (MarkingFlags & kMarkingLaserSuppressed) return;
   SwitchOn();

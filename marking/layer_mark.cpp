@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <exception>
 #include <vector>
 
 #include "document/engine_hooks.h"
@@ -60,6 +62,7 @@ void CLayerMark::StartProgress(const CLayData& document) {
 }
 
 RunResult CLayerMark::Ended(std::int64_t markTime) const {
+  if (GalvoOutputRefused) return {RunOutcome::Refused, LastMarkTime = 0};
   return {Run().StopRequested() ? RunOutcome::Stopped : RunOutcome::Marked, markTime};
 }
 
@@ -81,16 +84,54 @@ bool LeavesTheField(const CObjectData& o) {
 
 // The zero offsets are added after the lens correction: a point inside the field can still
 // leave the 16-bit code space, where the output would hold it at the rail, laser on.
-bool OffsetLeavesCodes(double x, double y) {
-  const double ox = std::trunc(x) + zero_x, oy = std::trunc(y) + zero_y;
-  return !(ox >= kGalvoCodeMin && ox <= kGalvoCodeMax && oy >= kGalvoCodeMin &&
-           oy <= kGalvoCodeMax);
-}
-
 bool RunsLeaveCodes(const CObjectData& o) {
   for (const CMarkSegVector* r = o.FirstRun; r; r = r->Next)
     for (std::uint32_t i = 0; i < r->Count; ++i)
-      if (OffsetLeavesCodes(r->X[i], r->Y[i])) return true;
+      if (GalvoPointBeyond(r->X[i], r->Y[i])) return true;
+  return false;
+}
+
+// The outputs of engine point (x, y) on the direct walks, or in the continuous motion.
+bool PointLeavesCodes(std::int32_t x, std::int32_t y, bool continuous) {
+  double ox = x, oy = y;
+  if (continuous) {
+    std::int64_t cx = 0, cy = 0;
+    engine::ContinuousOutputCodes(x, y, cx, cy);
+    ox = static_cast<double>(cx), oy = static_cast<double>(cy);
+  } else {
+    ApplyFieldCorrection(ox, oy);
+    ox = std::trunc(ox), oy = std::trunc(oy);
+  }
+  return GalvoPointBeyond(ox, oy);
+}
+
+// A stroke from one engine point to the next. The lens terms bend a straight line, so that
+// its middle can stand further out than its ends: then every code the walk passes is tested,
+// stepped as the direct walk steps. Without them, and in the continuous motion, the outputs
+// of a stroke lie between those of its ends.
+bool StrokeLeavesCodes(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                       bool continuous) {
+  if (PointLeavesCodes(x2, y2, continuous)) return true;
+  if (continuous || FieldCorrectionIsPlain()) return false;
+  const std::int64_t dx = std::int64_t{x2} - x1, dy = std::int64_t{y2} - y1;
+  const std::int64_t ax = std::llabs(dx), ay = std::llabs(dy);
+  const bool xDominant = ay < ax;
+  const std::int64_t major = xDominant ? ax : ay, minor = xDominant ? ay : ax;
+  const int sx = dx >= 0 ? 1 : -1, sy = dy >= 0 ? 1 : -1;
+  std::int64_t x = x1, y = y1, e = 2 * minor - major;
+  // Corrected in batches, which read the settings once and share the table look-ups.
+  constexpr std::size_t kBatch = 256;
+  double batch[2 * kBatch];
+  for (std::int64_t i = 0; i < major;) {
+    std::size_t n = 0;
+    for (; n < kBatch && i < major; ++n, ++i) {
+      engine::DirectWalkStep(xDominant, major, minor, sx, sy, e, x, y);
+      batch[2 * n] = static_cast<double>(x), batch[2 * n + 1] = static_cast<double>(y);
+    }
+    ApplyFieldCorrection(batch, n);
+    for (std::size_t k = 0; k < n; ++k)
+      if (GalvoPointBeyond(std::trunc(batch[2 * k]), std::trunc(batch[2 * k + 1]))) return true;
+  }
   return false;
 }
 
@@ -100,34 +141,37 @@ namespace engine {
 
 bool OffsetsUsed() { return zero_x != 0 || zero_y != 0; }
 
-// The curves' points as the direct walks correct them (or as the continuous motion writes
-// them); an ellipse or arc by the corners of its box. Steps between two points stay
-// between their outputs.
+bool PathLeavesCodes(const double* points, std::size_t count, bool continuous) {
+  std::int32_t px = 0, py = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t x = EngineCode(points[2 * i]), y = EngineCode(points[2 * i + 1]);
+    const bool leaves = i == 0 ? PointLeavesCodes(x, y, continuous)
+                               : StrokeLeavesCodes(px, py, x, y, continuous);
+    if (leaves) return true;
+    px = x, py = y;
+  }
+  return false;
+}
+
+// The curves' points as the direct walks put them out (or the continuous motion); an
+// ellipse or arc by the outline of its box, which holds it.
 bool CurvesLeaveCodes(const CObjectData& o, bool continuous) {
   std::int32_t n = 0;
+  std::vector<double> path;
   for (const SSegmentVector* c = o.FirstSegment; c && n < o.SegmentCount; c = c->Next, ++n) {
     if (FillFilterSkips(o, *c)) continue;
     const auto& p = c->Points;
-    std::size_t count = 0;
-    std::vector<double> corners;
+    path.clear();
     if (c->Code == META_POLYGON || c->Code == META_POLYLINE || c->Code == SEG_LINE) {
-      count = std::min<std::size_t>(c->PointCount > 0 ? c->PointCount : 0, p.size() / 2);
+      const std::size_t count =
+          std::min<std::size_t>(c->PointCount > 0 ? c->PointCount : 0, p.size() / 2);
+      path.assign(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(2 * count));
     } else if ((c->Code == META_ELLIPSE || c->Code == META_ARC) && p.size() >= 4) {
-      corners = {p[0], p[1], p[2], p[1], p[0], p[3], p[2], p[3]};
-      count = 4;
+      path = {p[0], p[1], p[2], p[1], p[2], p[3], p[0], p[3], p[0], p[1]};
     }
-    const double* points = corners.empty() ? p.data() : corners.data();
-    for (std::size_t i = 0; i < count; ++i) {
-      double x = EngineX(points[2 * i]), y = EngineY(points[2 * i + 1]);
-      if (continuous) {
-        std::int64_t ox = 0, oy = 0;
-        ContinuousOutputCodes(EngineCode(x), EngineCode(y), ox, oy);
-        x = static_cast<double>(ox), y = static_cast<double>(oy);
-      } else {
-        ApplyFieldCorrection(x, y);
-      }
-      if (OffsetLeavesCodes(x, y)) return true;
-    }
+    for (std::size_t i = 0; i < path.size(); i += 2)
+      path[i] = EngineX(path[i]), path[i + 1] = EngineY(path[i + 1]);
+    if (PathLeavesCodes(path.data(), path.size() / 2, continuous)) return true;
   }
   return false;
 }
@@ -136,8 +180,10 @@ bool CurvesLeaveCodes(const CObjectData& o, bool continuous) {
 
 namespace {
 
+// The direct path walks in the continuous motion with MarkType 3.
 bool LeavesFieldOrCodes(const CObjectData& o) {
-  return LeavesTheField(o) || (engine::OffsetsUsed() && engine::CurvesLeaveCodes(o, false));
+  return LeavesTheField(o) ||
+         (engine::OffsetsUsed() && engine::CurvesLeaveCodes(o, MarkType == 3));
 }
 
 bool StepListsLeaveFieldOrCodes(const CObjectData& o) {
@@ -188,9 +234,13 @@ void AfterMarkingRun(std::function<void()> action) {
   RunEndedAction() = std::move(action);
 }
 
-MarkingRunGuard::MarkingRunGuard() { ++runDepth; }
+MarkingRunGuard::MarkingRunGuard() {
+  if (runDepth++ == 0) GalvoOutputRefused = false;
+}
 MarkingRunGuard::~MarkingRunGuard() {
-  if (--runDepth > 0 || !RunEndedAction()) return;
+  if (--runDepth > 0) return;
+  if (std::uncaught_exceptions() == 0) EndGalvoRefusal();
+  if (!RunEndedAction()) return;
   const std::function<void()> action = std::move(RunEndedAction());
   RunEndedAction() = nullptr;
   action();

@@ -107,6 +107,20 @@ inline std::int64_t DirectWalkSpacing(std::int64_t step, std::int64_t major, dou
 }
 // Direct walk: the minor axis moves past a tie only (e > 0), where direct jobs have it.
 inline bool DirectWalkMinorMoves(std::int64_t e) { return e > 0; }
+// One code of the direct walk along the major axis (the error starts at 2 × minor − major);
+// the check of a job's points before a run steps the same way.
+inline void DirectWalkStep(bool xDominant, std::int64_t major, std::int64_t minor, int sx,
+                           int sy, std::int64_t& e, std::int64_t& x, std::int64_t& y) {
+  const bool minorStep = DirectWalkMinorMoves(e);
+  e += minorStep ? 2 * (minor - major) : 2 * minor;
+  if (xDominant) {
+    x += sx;
+    if (minorStep) y += sy;
+  } else {
+    y += sy;
+    if (minorStep) x += sx;
+  }
+}
 
 // Step lists (SegmentStepPoints, LineStepPoints): a stored run holds its own start first
 // (marking spends a jump run's first point on the laser switch), so the countdown counts

@@ -1,5 +1,5 @@
 // The red-light box (the job's range traced with jumps until stopped, the laser output off)
-// and the marked frame of the lens calibration.
+// and the marked frame of the lens calibration, with the check of its points.
 #include <cmath>
 
 #include "document/geometry.h"
@@ -55,6 +55,21 @@ std::int32_t CLayerMark::RedBoxPreview(double x0, double y0, double x1, double y
   LaserOff();
   JumpToOrigin(bx, by, 15, 10);
   return 1;
+}
+
+bool CLayerMark::FrameLeavesCodes(double x0, double y0, double x1, double y1,
+                                  std::int32_t raw) {
+  if (!engine::OffsetsUsed()) return false;
+  double frame[10] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
+  for (int i = 0; i < 10; i += 2) {
+    double& x = frame[i];
+    double& y = frame[i + 1];
+    if (raw)
+      x = engine::ClampEngine(x), y = engine::ClampEngine(y);
+    else
+      x = engine::EngineX(x), y = engine::EngineY(y);
+  }
+  return engine::PathLeavesCodes(frame, 5, MarkType == 3);
 }
 
 std::int32_t CLayerMark::MarkFrame(double x0, double y0, double x1, double y1,

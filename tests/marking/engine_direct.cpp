@@ -323,6 +323,42 @@ TEST_P(DirectMarking, StopFromMessageProcessingEndsTheRunAndStillParks) {
   EXPECT_LT(off - on, 10);  // the walk was cut short (its exact end is still written)
 }
 
+// The output's guard ends a run at a point the checks before it did not foresee (here the
+// offset changes under the run): the laser goes off before the point, nothing is written at
+// the rail with the laser on, the laser never comes on again, and the run ends refused with
+// one box, its stop taken back.
+TEST_P(DirectMarking, PointBeyondTheCodesDuringARunEndsItRefused) {
+  for (const bool stepLists : {false, true}) {
+    SCOPED_TRACE(stepLists);
+    for (int i = 0; i < 2; ++i) AddPolyline({0, 100.0 * i, 3000, 100.0 * i});
+    if (stepLists) {
+      ASSERT_GT(engine->BuildSegments(&document), 0);
+    }
+    Clear();
+    auto ui = MakeUiScript();
+    ui->ExpectMessageBox("标刻", "标刻点超出振镜范围：激光已关闭，标刻已停止。", IDOK);
+    AtMessageProcessing(1, [] { zero_x = 40000; });
+    const RunResult result =
+        stepLists ? engine->MarkFromSegments(&document) : engine->MarkDocument(&document);
+    vcl::SetProcessMessagesCallback(nullptr);
+    zero_x = 0;
+    EXPECT_EQ(result.Outcome, RunOutcome::Refused);
+    EXPECT_EQ(LaserIsOn, 0);
+    EXPECT_EQ(StopRequested, 0);
+    int ons = 0;
+    bool on = false;
+    for (const std::string& t : Trace()) {
+      if (t == "on" || t == "off") {
+        ons += t == "on", on = t == "on";
+      } else if (on) {
+        EXPECT_NE(t.substr(0, 6), "32767,") << "at the rail with the laser on";
+      }
+    }
+    EXPECT_LE(ons, 1) << testsupport::Describe(Events());
+    EXPECT_FALSE(on);
+  }
+}
+
 TEST_P(DirectMarking, EmptyDocumentStillParks) {
   GalvoPosX = 100;
   const std::int64_t time = engine->MarkDocument(&document).MarkTime;

@@ -2,6 +2,9 @@
 #include <vector>
 
 #include "marking/galvo_output.h"
+#include "marking/interpolation.h"
+#include "marking/laser_source.h"
+#include "marking/layer_mark.h"
 #include "marking/system_parameters.h"
 #include "tests/marking/hardware_fixture.h"
 
@@ -42,6 +45,76 @@ TEST_P(GalvoOutput, PointReachesOutputsWithZeroOffsets) {
     EXPECT_EQ(GalvoPosX, c.outX);
     EXPECT_EQ(GalvoPosY, c.outY);
   }
+}
+
+// The last guard, for the plain writer and the continuous motion's: a point off the mirrors
+// with the laser on is not written (neither wrapped to the opposite edge nor held at the
+// rail): the laser goes off and a stop is asked. With the laser off it is held at the edge.
+TEST_P(GalvoOutput, PointBeyondTheCodesWithTheLaserOnSwitchesItOff) {
+  UseDevice(GetParam());
+  struct Case {
+    const char* name;
+    int x, y, zeroX, zeroY;
+    bool laserOn, refused;
+    std::vector<GalvoXY> written;
+    BYTE flags = 0;
+  };
+  const Case cases[] = {
+      {"inside", 100, -100, 5, 0, true, false, {{105, -100}}},
+      {"the correction's top goes out as the top", 0, 32768, 0, 0, true, false, {{0, 32767}}},
+      {"offset past the top", 30000, 0, 2790, 0, true, true, {}},
+      {"offset past the bottom", 0, -32000, 0, -800, true, true, {}},
+      {"past the top, laser off", 0, 30000, 0, 2790, false, false, {{0, 32767}}},
+      {"past the bottom, laser off", -40000, 0, 0, 0, false, false, {{-32768, 0}}},
+      {"a trace without the laser output", 30000, 0, 2790, 0, true, false, {{32767, 0}},
+       kMarkingLaserSuppressed},
+  };
+  using Writer = void (*)(std::int32_t, std::int32_t);
+  for (const Writer write : {Writer{&OutputGalvoPoint}, Writer{&OutputGalvoRaw}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (write == &OutputGalvoRaw ? ", raw" : ""));
+      GalvoOutputRefused = GalvoHeldBeyond = false;
+      StopRequested = 0;
+      MarkingFlags = c.flags;
+      zero_x = c.zeroX, zero_y = c.zeroY;
+      if (c.laserOn) LaserOn();
+      Clear();
+      write(c.x, c.y);
+      EXPECT_THAT(testsupport::GalvoPoints(Events()), ElementsAreArray(c.written));
+      EXPECT_EQ(GalvoOutputRefused, c.refused);
+      EXPECT_EQ(StopRequested, c.refused ? 1 : 0);
+      EXPECT_EQ(LaserIsOn, c.laserOn && !c.refused ? 1 : 0);
+      LaserOff();
+    }
+  }
+  zero_x = zero_y = 0;
+  MarkingFlags = 0;
+}
+
+// The laser does not go on while the mirrors stand held at an edge for a point beyond the
+// codes, nor again in the run once the guard has acted; the run's end tells the operator in
+// one box and takes the guard's stop back, and the next laser-on works.
+TEST_P(GalvoOutput, LaserStaysOffAtAPointHeldAtTheEdgeUntilTheRunEnds) {
+  UseDevice(GetParam());
+  auto ui = MakeUiScript();
+  ui->ExpectMessageBox("标刻", "标刻点超出振镜范围：激光已关闭，标刻已停止。", IDOK);
+  {
+    MarkingRunGuard running;
+    OutputGalvoPoint(40000, 0);
+    LaserOn();
+    EXPECT_EQ(LaserIsOn, 0);
+    EXPECT_TRUE(GalvoOutputRefused);
+    OutputGalvoPoint(10, 10);
+    LaserOn();
+    EXPECT_EQ(LaserIsOn, 0) << "not again in the same run";
+    EXPECT_EQ(StopRequested, 1);
+    for (const auto& e : Events()) EXPECT_NE(e.kind, testsupport::HwKind::LaserOn);
+  }
+  EXPECT_FALSE(GalvoOutputRefused);
+  EXPECT_EQ(StopRequested, 0);
+  LaserOn();
+  EXPECT_EQ(LaserIsOn, 1);
+  LaserOff();
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceTypes, GalvoOutput, ::testing::Values(1, 2, 3, 4));

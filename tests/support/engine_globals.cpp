@@ -57,7 +57,8 @@ const StartValues kEngineStart = [] {
   v.Keep(HardwareBindResult);
   // laser_source.h, galvo_output.h, delay_timer.h, layer_mark.h
   v.Keep(InputByte);
-  v.Keep(GalvoPosX).Keep(GalvoPosY).Keep(DelayTimerStamp);
+  v.Keep(GalvoPosX).Keep(GalvoPosY).Keep(GalvoOutputRefused).Keep(GalvoHeldBeyond);
+  v.Keep(DelayTimerStamp);
   v.Keep(LayerMarks).Keep(LayerCount).Keep(CurrentLayer).Keep(LastMarkTime).Keep(MarkError);
   return v;
 }();
