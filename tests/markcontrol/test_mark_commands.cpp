@@ -89,6 +89,36 @@ TEST_P(DirectMarkTest, StopAndExceptionLeaveTheLaserOffAndParked) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, DirectMarkTest, ::testing::Values(1, 2, 3, 4));
 
+// Regression: mark_loops = 0 in System.Ini made "标刻" count pieces of no pass, nothing
+// marked and no stop looked at. Start-up holds it to one pass, with the box, and each piece
+// marks.
+TEST_F(MarkTest, NoPassesPerPieceFromTheSettingsFileMarksOnePass) {
+  ExePath = win::ProgramFolder();
+  ASSERT_TRUE(CreateDir(ExePath + "INI"));
+  LoadSystemParameters();
+  SystemParameters->SetValues("mark_loops", "0");
+  ASSERT_TRUE(SystemParameters->SaveToIni("System.Ini", 0));
+  delete SystemParameters;
+  SystemParameters = nullptr;
+  SystemParametersLoaded = false;
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("警告", "System.Ini 中以下参数超出允许范围，已改为默认值：mark_loops", IDOK);
+  StartOn(3);
+  EXPECT_EQ(MarkRepeatCount, 1);
+  AddSquares(2);
+  MainForm->spnedtLoopNum->SetValue(3);
+  ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
+    auto* form = dynamic_cast<Tmark_Form1*>(r.component);
+    EXPECT_EQ(form->PassCount, 1);
+    form->bStartClick(form->bStart);
+    EXPECT_EQ(form->PieceCounter, 3);
+    return mrCancel;
+  });
+  MainForm->mnuMarkTestClick(MainForm);
+  EXPECT_EQ(LaserOnCount(), 3 * 2);
+  ExpectLaserOffAndParked();
+}
+
 // The indexed and smart types go to their own engine operations on the direct path: the
 // square is marked at the lens centre and the run ends with the laser off, parked.
 TEST_F(MarkTest, IndexedAndSmartTypesTakeTheirOwnOperations) {
