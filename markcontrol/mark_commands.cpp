@@ -10,6 +10,7 @@
 #include "markcontrol/mark_form.h"
 #include "markcontrol/mark_run.h"
 #include "markcontrol/serial_control.h"
+#include "marking/curved_axis.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
@@ -182,6 +183,7 @@ RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
   }
   // Told, but not a refusal of the drawing: a loop asks again after its interval.
   if (RefuseRunWithoutHardware()) return RunOutcome::NotRun;
+  if (curved::RefuseRunWithoutAxis()) return RunOutcome::Refused;
   const LoopFieldsLocked locked(*this);
   markrun::LaserSafety safety;
   RunStamp = markrun::Now();
