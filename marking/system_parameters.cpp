@@ -177,6 +177,12 @@ void RegisterKeys(CParameterArray& set) {
   }
 }
 
+bool HoldsEveryKey(const CParameterArray& set) {
+  for (const auto& key : kSystemKeys)
+    if (set.IndexOfName(key.name) < 0) return false;
+  return true;
+}
+
 void ApplyField() {
   FieldWidthUm = TruncToInt(1000 * Real("MarkMaxX"));
   FieldHeightUm = TruncToInt(1000 * Real("MarkMaxY"));
@@ -396,8 +402,12 @@ int LoadSystemParameters() {
   delete SystemParameters;
   SystemParameters = new CParameterArray("Pass0");
   RegisterKeys(*SystemParameters);
-  if (!SystemParameters->LoadFromIni("System.ini"))
-    for (const auto& key : kSystemKeys) SetKeyDefault(*SystemParameters, key);
+  // A key the file gives no text drops out of the set: the file lacks it.
+  if (!SystemParameters->LoadFromIni("System.ini") || !HoldsEveryKey(*SystemParameters)) {
+    delete SystemParameters;
+    SystemParameters = new CParameterArray("Pass0");
+    RegisterKeys(*SystemParameters);
+  }
   marking_ui::ShowHeldValues("System.Ini 中以下参数超出允许范围，已改为默认值：",
                              HoldToDialogLimits(*SystemParameters));
   return ApplySystemParameters();

@@ -151,6 +151,21 @@ TEST_F(SystemParameterSet, FileLackingOneKeyGivesAllDefaults) {
   EXPECT_EQ(qm_ldelay, 2000);
 }
 
+// Regression (found by the fuzz harness): "mark_loops=" dropped the key out of the set, so it
+// read 0 and no hold could put it back. A key with no text is one the file lacks.
+TEST_F(SystemParameterSet, KeyWithoutTextGivesAllDefaults) {
+  WriteSystemIni([](CParameterArray& set) { set.SetInt("PlsWidth", 77); });
+  std::string text = testsupport::ReadProgramFile("INI/System.Ini");
+  const auto at = text.find("mark_loops=") + std::string("mark_loops=").size();
+  text.erase(at, text.find('\n', at) - at);
+  testsupport::WriteProgramFile("INI/System.Ini", text);
+  LoadSystemParameters();
+  EXPECT_EQ(MarkRepeatCount, 1);
+  EXPECT_EQ(PlsWidth, 50);
+  EXPECT_EQ(SystemParameters->Values("mark_loops"), "1");
+  EXPECT_EQ(SystemParameters->Names(SystemParameters->Count() - 1), "LimitValue");
+}
+
 TEST_F(SystemParameterSet, SleepCurrentRangeByDevice) {
   struct Case {
     int device;
