@@ -175,6 +175,7 @@ void TMainForm::Button2Click(TObject* Sender) { MarkDirectly(Sender); }
 
 RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
   if (!Sender || Busy()) return RunOutcome::NotRun;
+  if (curved::RefuseRunWithoutAxis()) return RunOutcome::Refused;
   CLaserSource& source = ActiveLaserSource();
   if (source.SupplyStartedByOperator() && Button("spbtnStartLight") &&
       !IsDown(*this, "spbtnStartLight")) {
@@ -183,7 +184,6 @@ RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
   }
   // Told, but not a refusal of the drawing: a loop asks again after its interval.
   if (RefuseRunWithoutHardware()) return RunOutcome::NotRun;
-  if (curved::RefuseRunWithoutAxis()) return RunOutcome::Refused;
   const LoopFieldsLocked locked(*this);
   markrun::LaserSafety safety;
   RunStamp = markrun::Now();
