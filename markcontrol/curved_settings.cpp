@@ -3,8 +3,10 @@
 // rotary axis's run-time values, and the rotary-axis test with its stop.
 #include "markcontrol/curved_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "document/field_size.h"
 #include "document/geometry.h"
@@ -15,6 +17,7 @@
 #include "markcontrol/laser_type_flip.h"
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_ui.h"
 #include "marking/rotary_axis.h"
 #include "marking/system_parameters.h"
 
@@ -32,6 +35,22 @@ constexpr double kDefaultDiameter = 50;
 constexpr std::int32_t kDefaultPulseFreq = 5000;
 constexpr std::int32_t kTestPulseFreq = 1000;
 constexpr std::int32_t kMaxLineSpeed = 50;
+constexpr std::int32_t kDefaultLineSpeed = 20;
+
+// The keys of a set that become the axis's pulse time and waits, with the limits their fields
+// hold them to; a set loaded with one outside them takes its default.
+struct CurvedLimit {
+  const char* key;
+  double min, max;
+};
+constexpr CurvedLimit kCurvedLimits[] = {
+    {"cvDiam", kSmallestDiameterMm, kLargestDiameterMm},
+    {"MotorPulseFreq", kSlowestPulseFreq, kFastestPulseFreq},
+    {"MotorDelay", 0, kLongestSettleDelayUs},
+};
+constexpr const CurvedLimit& kDiameterLimit = kCurvedLimits[0];
+constexpr const CurvedLimit& kPulseFreqLimit = kCurvedLimits[1];
+constexpr const CurvedLimit& kDelayLimit = kCurvedLimits[2];
 
 struct CurvedKey {
   const char* name;
@@ -43,6 +62,19 @@ constexpr CurvedKey kCurvedKeys[] = {
     {"MotorDelay", 100},     {"qm_lspeed", 20},      {"qm_ldelay", 2000},
     {"home_position_X", 0},  {"home_position_Y", 0},
 };
+
+// A field's value outside its limits takes the nearest one, and the field shows it.
+void HoldField(TEdit* edit, double& v, const CurvedLimit& limit) {
+  if (v >= limit.min && v <= limit.max) return;
+  v = v < limit.min ? limit.min : limit.max;
+  edit->SetText(FloatToStr(v));
+}
+
+void HoldField(TEdit* edit, std::int32_t& v, const CurvedLimit& limit) {
+  double d = v;
+  HoldField(edit, d, limit);
+  v = static_cast<std::int32_t>(d);
+}
 
 constexpr BYTE kMotorReverse = 0x01;
 constexpr BYTE kMotorMountX = 0x02;
@@ -79,6 +111,18 @@ void AddCurvedKeys(CParameterArray& set) {
 void ResetCurvedKeys(CParameterArray& set) {
   AddCurvedKeys(set);
   for (const CurvedKey& key : kCurvedKeys) set.SetInt(key.name, key.value);
+}
+
+std::vector<std::string> HoldCurvedKeys(CParameterArray& set) {
+  std::vector<std::string> held;
+  for (const CurvedLimit& limit : kCurvedLimits) {
+    double v = 0;
+    if (TryStrToFloat(set.Values(limit.key), v) && v >= limit.min && v <= limit.max) continue;
+    for (const CurvedKey& key : kCurvedKeys)
+      if (std::string(key.name) == limit.key) set.SetInt(key.name, key.value);
+    held.push_back(limit.key);
+  }
+  return held;
 }
 
 void StoreCurvedFields(CParameterArray& set, const CurvedFields& f) {
@@ -214,6 +258,7 @@ void TfrmLaserTypeFlip::FormCreate(TObject*) {
   AddCurvedKeys(*CurvedSet);
   if (!CurvedSet->LoadFromIni(kCurvedSettingsFile)) ResetCurvedKeys(*CurvedSet);
   AddCurvedKeys(*CurvedSet);
+  HoldLoadedSet();
   ShowCurvedSet();
 }
 
@@ -244,7 +289,23 @@ void TfrmLaserTypeFlip::cbParaNameChange(TObject*) {
   CurvedSet->SetSectionName(name);
   const bool whole = CurvedSet->LoadFromIni(kCurvedSettingsFile);
   AddCurvedKeys(*CurvedSet);  // a key loaded empty drops out; the set stays whole
-  if (whole) ShowCurvedSet();
+  if (!whole) return;
+  HoldLoadedSet();
+  ShowCurvedSet();
+}
+
+// Opening loads a set twice (the first of the file, then the one last used): its box is
+// shown once.
+void TfrmLaserTypeFlip::HoldLoadedSet() {
+  const std::vector<std::string> held = HoldCurvedKeys(*CurvedSet);
+  const AnsiString name = CurvedSet->GetSectionName();
+  if (held.empty() || std::find(heldReported_.begin(), heldReported_.end(), name) !=
+                          heldReported_.end())
+    return;
+  heldReported_.push_back(name);
+  const std::string lead = std::string(kCurvedSettingsFile) + " 中参数组 " + name +
+                           " 的以下参数超出允许范围，已改为默认值：";
+  marking_ui::ShowHeldValues(lead.c_str(), held);
 }
 
 void TfrmLaserTypeFlip::BitBtnSaveClick(TObject*) {
@@ -310,14 +371,21 @@ std::optional<CurvedFields> TfrmLaserTypeFlip::ReadCurvedFields(bool report) {
     if (report) Application->ShowException(e);
     return std::nullopt;
   }
-  // What is taken in place of a value the axis cannot use is shown.
+  // What is taken in place of a value the axis cannot use or bear is shown.
   if (!(f.diameter > 0)) {
     f.diameter = kDefaultDiameter;
     editDiam->SetText(FloatToStr(f.diameter));
   }
+  HoldField(editDiam, f.diameter, kDiameterLimit);
   if (f.pulseFreq <= 0) {
     f.pulseFreq = kDefaultPulseFreq;
     editPulseFreq->SetText(IntToStr(f.pulseFreq));
+  }
+  HoldField(editPulseFreq, f.pulseFreq, kPulseFreqLimit);
+  HoldField(editDelay, f.delay, kDelayLimit);
+  if (f.lineSpeed <= 0) {
+    f.lineSpeed = kDefaultLineSpeed;
+    qm_lspeedEdit->SetText(IntToStr(f.lineSpeed));
   }
   if (f.lineSpeed > kMaxLineSpeed) f.lineSpeed = kMaxLineSpeed;
   f.homeMethod = cbHomeMethod->ItemIndex() < 0 ? 0 : cbHomeMethod->ItemIndex();
@@ -390,6 +458,7 @@ void TfrmLaserTypeFlip::sbtnMoveClick(TObject*) {
     freq = kTestPulseFreq;
     editPulseFreq->SetText(IntToStr(freq));
   }
+  HoldField(editPulseFreq, freq, kPulseFreqLimit);
   PlsFreq = freq;
   PlsWidth = 1000000 / PlsFreq;
   CvCtrlByte = MotorFlags();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/vcl/vcl.h"
 
@@ -22,15 +24,18 @@ bool IsReservedSettingsSection(const AnsiString& name);
 void AddCurvedKeys(CParameterArray& set);
 // All eleven keys back at their defaults.
 void ResetCurvedKeys(CParameterArray& set);
+// A diameter, pulse speed or settling delay of a loaded set outside what its field takes goes
+// back to its default; returns the keys that did.
+std::vector<std::string> HoldCurvedKeys(CParameterArray& set);
 
 // The page's values as they apply.
 struct CurvedFields {
-  double diameter = 50;  // mm, above 0
+  double diameter = 50;  // mm, 1 to 1000
   double scale = 1;      // correction factor
   std::int32_t homeMethod = 0;
-  std::int32_t pulseFreq = 5000;  // pulses per second, above 0
-  std::int32_t delay = 100;       // µs after each rotary move
-  std::int32_t lineSpeed = 20;    // continuous speed, mm/s, at most 50
+  std::int32_t pulseFreq = 5000;  // pulses per second, 200 to 1000000
+  std::int32_t delay = 100;       // µs after each rotary move, at most a second
+  std::int32_t lineSpeed = 20;    // continuous speed, mm/s, 1 to 50
   std::int32_t lineDelay = 2000;
   std::int32_t homeX = 0, homeY = 0;
   BYTE motorFlags = 0;  // CvCtrlFlag bits 0x01, 0x02, 0x04

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "markcontrol/curved_settings.h"
 #include "marking/laser_source.h"
@@ -64,6 +65,8 @@ class TfrmLaserTypeFlip : public TForm {
   void sbHomeClick(TObject* Sender);
   void SpeedButton3Click(TObject* Sender);
   void ShowCurvedSet();
+  // Holds the set just loaded to its fields' limits, with one box per set.
+  void HoldLoadedSet();
   // The page into the set and the run-time values; false (nothing changed) when a field
   // does not convert, with the error box when report is set.
   bool ApplyCurvedSet(bool report);
@@ -146,6 +149,7 @@ class TfrmLaserTypeFlip : public TForm {
   TColorDialog* ColorDialog;
 
  private:
+  std::vector<AnsiString> heldReported_;
   void BuildGeneralPage();
   void BuildCurvedPage();
   void BuildAdvancedPage();

@@ -10,6 +10,7 @@
 #include "markcontrol/mark_form.h"
 #include "markcontrol/mark_run.h"
 #include "markcontrol/serial_control.h"
+#include "marking/curved_axis.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
@@ -174,6 +175,7 @@ void TMainForm::Button2Click(TObject* Sender) { MarkDirectly(Sender); }
 
 RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
   if (!Sender || Busy()) return RunOutcome::NotRun;
+  if (curved::RefuseRunWithoutAxis()) return RunOutcome::Refused;
   CLaserSource& source = ActiveLaserSource();
   if (source.SupplyStartedByOperator() && Button("spbtnStartLight") &&
       !IsDown(*this, "spbtnStartLight")) {

@@ -5,6 +5,7 @@
 #include "document/lay_data.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/mark_run.h"
+#include "marking/curved_axis.h"
 #include "marking/delay_timer.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
@@ -140,7 +141,7 @@ void Tmark_Form1::ReturnToIdle() {
 }
 
 void Tmark_Form1::bStartClick(TObject* Sender) {
-  if (!Sender || RefuseRunWithoutHardware()) return;
+  if (!Sender || RefuseRunWithoutHardware() || curved::RefuseRunWithoutAxis()) return;
   markrun::LaserSafety safety;
   if (!PrepareOutputs()) return;
   StopRequested = 0;
@@ -181,6 +182,11 @@ void Tmark_Form1::bStartClick(TObject* Sender) {
 int Tmark_Form1::RunOnePiece() {
   if (RefuseRunWithoutHardware()) {
     ReturnToIdle();  // the trigger disabled its button: a refused piece gives it back
+    return 0;
+  }
+  if (curved::RefuseRunWithoutAxis()) {
+    Disarm();  // a held trigger would ask again at every poll
+    ReturnToIdle();
     return 0;
   }
   markrun::LaserSafety safety;

@@ -5,13 +5,27 @@
 
 #include "document/object_data.h"
 #include "marking/galvo_output.h"
+#include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
+#include "marking/laser_source.h"
+#include "marking/marking_ui.h"
 #include "marking/rotary_axis.h"
 #include "marking/system_parameters.h"
 
 namespace curved {
 
 bool DrumAxisIsY() { return (CvCtrlByte & 0x02) != 0; }
+
+bool RefuseRunWithoutAxis() {
+  if (MarkType < 2 || MarkType > 4 || (MarkingFlags & kMarkingLaserSuppressed)) return false;
+  const StepperOutput stepper = ActiveLaserSource().Stepper();
+  const bool masked = stepper == StepperOutput::ControlHigh || stepper == StepperOutput::MotorPort;
+  if (!masked || MotorPls != 0) return false;
+  marking_ui::ShowMessageBox(
+      "注册表 Hardware 中的 MotorPls（旋转轴脉冲输出）为 0，旋转轴不能转动，不能进行曲面标刻。",
+      "标刻");
+  return true;
+}
 
 void TurnAxisBy(std::int64_t pulses) {
   // A move never reaches a full turn, so reducing first keeps any distance in range.

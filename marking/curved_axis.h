@@ -14,6 +14,12 @@ namespace curved {
 // The drum (circumference) axis of the drawing is Y when CvCtrlFlag bit 0x02 is set, else X.
 bool DrumAxisIsY();
 
+// A curved run (MarkType 2, 3 or 4) whose stepper pulses through a mask cannot turn the axis
+// when the mask is 0, what a fresh installation writes: the beam would burn one spot per
+// stroke. True, after a box naming the setting, when the run must not start. Flat work and a
+// run with the laser held off pass.
+bool RefuseRunWithoutAxis();
+
 // Turns the rotary axis by pulses (less than a turn) and waits the settling Delay.
 void TurnAxisBy(std::int64_t pulses);
 // Turns the rotary axis to the position, from Posi, and waits the settling Delay.

@@ -339,7 +339,8 @@ void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(dou
 
 RunResult CLayerMark::MarkDocumentIndexed(CLayData* document) {
   if (!document) return {};
-  if (RefuseObjects(document, &IndexedCannotMark)) return {RunOutcome::Refused};
+  if (curved::RefuseRunWithoutAxis() || RefuseObjects(document, &IndexedCannotMark))
+    return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &IndexedFactor,
                  [](CurvedRun& run, const RunState&, CObjectData& o, std::int32_t i) {
                    const double k = IndexedFactor(o.CvAngle);
@@ -352,7 +353,8 @@ RunResult CLayerMark::MarkDocumentIndexed(CLayData* document) {
 
 RunResult CLayerMark::MarkDocumentSmart(CLayData* document) {
   if (!document) return {};
-  if (RefuseObjects(document, &SmartOffsetLeavesCodes)) return {RunOutcome::Refused};
+  if (curved::RefuseRunWithoutAxis() || RefuseObjects(document, &SmartOffsetLeavesCodes))
+    return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &SmartFactor,
                  [](CurvedRun& run, const RunState& state, CObjectData& o, std::int32_t i) {
                    MarkType = state.markType;

@@ -2,6 +2,7 @@
 // by its repeat count, the progress advanced per curve, the stop flag obeyed, the beam parked.
 #include "document/lay_data.h"
 #include "document/segment.h"
+#include "marking/curved_axis.h"
 #include "marking/engine_internal.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
@@ -52,7 +53,8 @@ void CLayerMark::MarkObjectPasses(CObjectData& object, std::int32_t& progress) {
 }
 
 RunResult CLayerMark::MarkDocument(CLayData* document) {
-  if (RefuseObjectsOutsideField(document)) return {RunOutcome::Refused, LastMarkTime = 0};
+  if (curved::RefuseRunWithoutAxis() || RefuseObjectsOutsideField(document))
+    return {RunOutcome::Refused, LastMarkTime = 0};
   MarkingRunGuard running;
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();

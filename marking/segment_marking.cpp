@@ -2,6 +2,7 @@
 // repeat count, the laser switched at the borders between jump and mark runs, the ends of
 // polylines and jumps slowed by a wait ramp. The inner loop only writes stored integers.
 #include "document/lay_data.h"
+#include "marking/curved_axis.h"
 #include "marking/delay_timer.h"
 #include "marking/engine_internal.h"
 #include "marking/galvo_output.h"
@@ -104,7 +105,8 @@ void EndPass(const RunTiming& t, RunState& s) {
 }  // namespace
 
 RunResult CLayerMark::MarkFromSegments(CLayData* document) {
-  if (RefuseObjectsOutsideField(document, true)) return {RunOutcome::Refused, LastMarkTime = 0};
+  if (curved::RefuseRunWithoutAxis() || RefuseObjectsOutsideField(document, true))
+    return {RunOutcome::Refused, LastMarkTime = 0};
   MarkingRunGuard running;
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,6 +175,12 @@ void RegisterKeys(CParameterArray& set) {
     set.AddInt(key.name, TruncToInt(key.value));
     if (key.real) set.SetFloat(key.name, key.value);
   }
+}
+
+bool HoldsEveryKey(const CParameterArray& set) {
+  for (const auto& key : kSystemKeys)
+    if (set.IndexOfName(key.name) < 0) return false;
+  return true;
 }
 
 void ApplyField() {
@@ -367,16 +374,42 @@ std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
   return held;
 }
 
+// ---- The rotary axis and the run's passes, held at start-up ---------------------------------
+// PlsWidth and Delay are waits of every axis move; WorkSize and PlsNum give the pulse time and
+// the pulse count of the continuous motion; mark_loops is the passes of every piece (0 of them
+// counted pieces without marking or looking at a stop).
+void HoldAxisAndRunLimits(CParameterArray& set, std::vector<std::string>& held) {
+  HoldKey(set, "PlsWidth", kShortestPulseWidthUs, kLongestPulseWidthUs, held);
+  HoldKey(set, "Delay", 0, kLongestSettleDelayUs, held);
+  HoldKey(set, "mark_loops", 1, kMostPassesPerPiece, held);
+  // A PlsNum of 0 and a WorkSize not above 0 have their own replacements when applied.
+  if (RawValue(set, "PlsNum") != 0) HoldKey(set, "PlsNum", 1, kMostPulsesPerTurn, held);
+  // The dialog stores the whole millimetres of the circumference.
+  if (!(RawValue(set, "WorkSize") <= 0))
+    HoldKey(set, "WorkSize", std::floor(kSmallestDiameterMm * std::numbers::pi),
+            std::ceil(kLargestDiameterMm * std::numbers::pi), held);
+}
+
+std::vector<std::string> HoldToDialogLimits(CParameterArray& set) {
+  std::vector<std::string> held = HoldCalibrationLimits(set);
+  HoldAxisAndRunLimits(set, held);
+  return held;
+}
+
 }  // namespace
 
 int LoadSystemParameters() {
   delete SystemParameters;
   SystemParameters = new CParameterArray("Pass0");
   RegisterKeys(*SystemParameters);
-  if (!SystemParameters->LoadFromIni("System.ini"))
-    for (const auto& key : kSystemKeys) SetKeyDefault(*SystemParameters, key);
+  // A key the file gives no text drops out of the set: the file lacks it.
+  if (!SystemParameters->LoadFromIni("System.ini") || !HoldsEveryKey(*SystemParameters)) {
+    delete SystemParameters;
+    SystemParameters = new CParameterArray("Pass0");
+    RegisterKeys(*SystemParameters);
+  }
   marking_ui::ShowHeldValues("System.Ini 中以下参数超出允许范围，已改为默认值：",
-                             HoldCalibrationLimits(*SystemParameters));
+                             HoldToDialogLimits(*SystemParameters));
   return ApplySystemParameters();
 }
 

@@ -33,6 +33,18 @@ std::int32_t LongestSleepUpDelay();
 std::int32_t HeldSleepUpDelay(double v);
 
 // Rotary axis and curved-surface work.
+// What the settings dialog lets the operator give the axis, and what start-up holds the
+// keys of the set to: the pulse time ends at the ramp's start period (5000 µs, 200 pulses a
+// second), the workpiece is 1 to 1000 mm across, a settling wait lasts at most a second.
+inline constexpr std::int32_t kShortestPulseWidthUs = 1;
+inline constexpr std::int32_t kLongestPulseWidthUs = 5000;
+inline constexpr std::int32_t kSlowestPulseFreq = 1000000 / kLongestPulseWidthUs;
+inline constexpr std::int32_t kFastestPulseFreq = 1000000 / kShortestPulseWidthUs;
+inline constexpr std::int32_t kLongestSettleDelayUs = 1000000;
+inline constexpr double kSmallestDiameterMm = 1, kLargestDiameterMm = 1000;
+inline constexpr std::int32_t kMostPulsesPerTurn = 1000000;
+// The passes per piece mark_loops may ask for.
+inline constexpr std::int32_t kMostPassesPerPiece = 10000;
 extern double WorkSize;
 extern std::int32_t Posi;
 extern std::int32_t PlsWidth;

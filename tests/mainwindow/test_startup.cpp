@@ -2,6 +2,7 @@
 // status panels, menus by the registry values, the drawing named on the command line.
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 #include "document/parameter_array.h"
 #include "document/segment.h"
@@ -117,6 +118,18 @@ TEST_F(MainWindowTest, StartRemovesTheTemporaryFilesOfKilledSaves) {
   Start();
   for (const char* name : leftovers) EXPECT_FALSE(fs::exists(Folder() + name)) << name;
   EXPECT_TRUE(fs::exists(Folder() + "Jobs/.brevix-write-keep"));
+}
+
+// The undo ring's snapshots of an earlier session must not come back through Undo: a start
+// leaves none of them behind (removing that step failed no test before).
+TEST_F(MainWindowTest, StartRemovesTheUndoRingsLeftoverSnapshots) {
+  auto name = [](int n) { return "His/LayerHis" + std::to_string(n) + ".tmp"; };
+  for (int n = 0; n < 10; ++n) testsupport::WriteProgramFile(name(n), "an earlier session");
+  Start();
+  for (int n = 0; n < 10; ++n) {
+    if (!fs::exists(Folder() + name(n))) continue;
+    EXPECT_NE(testsupport::ReadProgramFile(name(n)), "an earlier session") << name(n);
+  }
 }
 
 TEST_F(MainWindowTest, DataPathFallbacks) {

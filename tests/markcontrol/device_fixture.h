@@ -19,6 +19,7 @@ class DeviceTest : public MarkTest {
   void StartDevice(int device, int subType = 0, const std::string& params = "") {
     SetRegistry("DeviceType", std::to_string(device).c_str());
     SetRegistry("YagSubType", std::to_string(subType).c_str());
+    SetStepperMask(device);
     WriteSystemParameters(params);
     CommandLineParams.clear();
     Application->CreateForm(MainForm);

@@ -39,8 +39,14 @@ class MarkTest : public mainwindow_test::MainWindowTest {
     if (ActiveDocument) ActiveDocument->Modified = 0;
     MainWindowTest::TearDown();
   }
-  void StartOn(int device, int markType = 1) {
+  // The stepper's pulse mask: the bit the kind is wired to unless motorPls names one ("0" is
+  // what a fresh installation writes, and refuses every curved run).
+  static void SetStepperMask(int device, const char* motorPls = nullptr) {
+    SetRegistry("MotorPls", motorPls ? motorPls : device == 4 ? "128" : "32768");
+  }
+  void StartOn(int device, int markType = 1, const char* motorPls = nullptr) {
     SetRegistry("DeviceType", std::to_string(device).c_str());
+    SetStepperMask(device, motorPls);
     Start();
     ASSERT_NE(MainForm, nullptr);
     AttachMarkCommands(*MainForm);

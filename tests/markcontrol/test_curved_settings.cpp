@@ -2,6 +2,8 @@
 // from the defaults, chosen, saved at every close, deleted, kept out of the other owners'
 // sections), what a close and an OK make of its values, and the rotary-axis test with stop.
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "document/parameter_array.h"
 #include "markcontrol/curved_settings.h"
@@ -111,6 +113,75 @@ TEST_F(CurvedSettingsTest, CloseReplacesWhatTheAxisCannotUse) {
   EXPECT_EQ(qm_lspeed, 50);
   EXPECT_EQ(Key("Default", "cvDiam"), "50");
   EXPECT_EQ(Key("Default", "qm_lspeed"), "50");
+}
+
+// Regression: "速度(脉冲/秒)" = 1 wrote a PlsWidth of 1,000,000 µs (a second a pulse, the
+// axis creeping with the beam to follow), and a settling delay or diameter of any size went
+// through. Each field is held to what the axis bears, shows what it took, and OK stores that.
+TEST_F(CurvedSettingsTest, FieldsAreHeldToWhatTheAxisBears) {
+  Begin();
+  using F = TfrmLaserTypeFlip;
+  struct Case {
+    TEdit* F::*field;
+    const char* typed;
+    const char* shown;
+    std::function<bool()> applied;
+  };
+  const Case cases[] = {
+      {&F::editPulseFreq, "1", "200",
+       [] { return PlsWidth == 5000 && SystemParameters->GetInt("PlsWidth") == 5000; }},
+      {&F::editPulseFreq, "2000000", "1000000", [] { return PlsWidth == 1; }},
+      {&F::editDelay, "5000000", "1000000", [] { return Delay == 1000000; }},
+      {&F::editDelay, "-5", "0", [] { return Delay == 0; }},
+      {&F::editDiam, "0.5", "1", [] { return std::fabs(WorkSize - kPi) < 1e-9; }},
+      {&F::editDiam, "5000", "1000", [] { return std::fabs(WorkSize - 1000 * kPi) < 1e-6; }},
+      {&F::qm_lspeedEdit, "0", "20", [] { return qm_lspeed == 20; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " -> " + c.shown);
+    Run([&](F& f) {
+      (f.*c.field)->SetText(c.typed);
+      const int result = Close(f, f.BtnOk);
+      EXPECT_EQ((f.*c.field)->Text(), c.shown);
+      return result;
+    });
+    EXPECT_TRUE(c.applied());
+  }
+  // The rotary test reads the field itself.
+  Run([](F& f) {
+    f.cmbxMarkType->Choose(2);
+    f.editPulseFreq->SetText("1");
+    f.sbtnMove->Click();
+    EXPECT_EQ(f.editPulseFreq->Text(), "200");
+    EXPECT_EQ(PlsWidth, 5000);
+    return Close(f, f.BtnCancel);
+  });
+}
+
+// A set in the file whose pulse speed or settling delay its fields would not take is held
+// when it is loaded, with one box for the set although opening loads it twice.
+TEST_F(CurvedSettingsTest, LoadedSetOutsideTheFieldsLimitsIsHeldWithOneBox) {
+  testsupport::WriteProgramFile(
+      "INI/SETTINGS.INI",
+      "[Default]\ncvDiam=50\ncvPartScale=1\ncvHomeMethod=0\ncvMarkMethod=0\n"
+      "MotorMoundMethod=0\nMotorPulseFreq=1\nMotorDelay=99999999\nqm_lspeed=20\n"
+      "qm_ldelay=2000\nhome_position_X=0\nhome_position_Y=0\n");
+  Begin();
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("警告",
+                      "SETTINGS.INI 中参数组 Default 的以下参数超出允许范围，已改为默认值："
+                      "MotorPulseFreq、MotorDelay",
+                      IDOK);
+  ui.ExpectModal("常规设置", [](vcl::UiRequest& r) {
+    auto& f = *dynamic_cast<TfrmLaserTypeFlip*>(r.component);
+    EXPECT_EQ(f.editPulseFreq->Text(), "5000");
+    EXPECT_EQ(f.editDelay->Text(), "100");
+    EXPECT_EQ(f.editDiam->Text(), "50");
+    return Close(f, f.BtnCancel);
+  });
+  MainForm->MenuItem("mnuLaserType")->Click();
+  EXPECT_EQ(PlsWidth, 200);
+  EXPECT_EQ(Delay, 100);
 }
 
 // A field that does not convert keeps the dialog open on OK, with the error; Cancel still

@@ -87,7 +87,103 @@ TEST_P(DirectMarkTest, StopAndExceptionLeaveTheLaserOffAndParked) {
   EXPECT_TRUE(MainForm->timSleep->Enabled());
 }
 
+constexpr char kNoAxisBox[] =
+    "注册表 Hardware 中的 MotorPls（旋转轴脉冲输出）为 0，旋转轴不能转动，不能进行曲面标刻。";
+
+// Regression: with the MotorPls = 0 of a fresh registry a continuous run held the laser on at
+// one mirror point while the drum got no pulse. Every curved type is refused with one box
+// before anything goes out, on the direct path, in the loop (which ends) and in the run
+// dialog; the card, whose stepper is a line of its own, marks, and so does flat work.
+TEST_P(DirectMarkTest, CurvedRunWithAZeroPulseMaskIsRefusedBeforeAnyOutput) {
+  const bool refused = GetParam() != 1;
+  StartOn(GetParam(), 1, "0");
+  AddSquares(1);
+  testsupport::UiScript ui;
+  for (int type : {2, 3, 4}) {
+    SCOPED_TRACE(type);
+    MarkType = static_cast<BYTE>(type);
+    testsupport::ClearHardwareRecord();
+    if (refused) ui.ExpectMessageBox("标刻", kNoAxisBox, IDOK);
+    const int before = LaserOnTotTimes;
+    const RunOutcome outcome = MainForm->MarkCommand(MainForm);
+    EXPECT_EQ(outcome, refused ? RunOutcome::Refused : RunOutcome::Marked);
+    if (!refused) {
+      ExpectLaserOffAndParked();
+      continue;
+    }
+    EXPECT_TRUE(Events().empty()) << testsupport::Describe(Events());
+    EXPECT_EQ(LaserOnTotTimes, before);
+  }
+  if (!refused) return;
+
+  MarkType = 3;
+  testsupport::ClearHardwareRecord();
+  ui.ExpectMessageBox("标刻", kNoAxisBox, IDOK);
+  MainForm->spnedtLoopNum->SetValue(5);
+  MainForm->spnedtDelayTime->SetValue(10);
+  TSpeedButton* loop = MainForm->Button("spbnAutoMark");
+  loop->SetDown(true);
+  MainForm->spbnAutoMarkClick(loop);
+  EXPECT_FALSE(loop->Down());
+  EXPECT_EQ(MainForm->spnedtLoopNum->Value(), 5);
+  EXPECT_TRUE(Events().empty()) << testsupport::Describe(Events());
+
+  MarkType = 2;
+  ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
+    auto* form = dynamic_cast<Tmark_Form1*>(r.component);
+    testsupport::ClearHardwareRecord();
+    form->bStartClick(form->bStart);
+    EXPECT_TRUE(Events().empty()) << testsupport::Describe(Events());
+    EXPECT_TRUE(form->bStart->Enabled());
+    return mrCancel;
+  });
+  ui.ExpectMessageBox("标刻", kNoAxisBox, IDOK);
+  MainForm->Button1Click(MainForm);
+
+  MarkType = 1;
+  ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
+    auto* form = dynamic_cast<Tmark_Form1*>(r.component);
+    form->CountLimit = 1;
+    form->bStartClick(form->bStart);
+    return mrCancel;
+  });
+  testsupport::ClearHardwareRecord();
+  MainForm->mnuMarkTestClick(MainForm);
+  EXPECT_GT(GalvoCount(), 4);
+  ExpectLaserOffAndParked();
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, DirectMarkTest, ::testing::Values(1, 2, 3, 4));
+
+// Regression: mark_loops = 0 in System.Ini made "标刻" count pieces of no pass, nothing
+// marked and no stop looked at. Start-up holds it to one pass, with the box, and each piece
+// marks.
+TEST_F(MarkTest, NoPassesPerPieceFromTheSettingsFileMarksOnePass) {
+  ExePath = win::ProgramFolder();
+  ASSERT_TRUE(CreateDir(ExePath + "INI"));
+  LoadSystemParameters();
+  SystemParameters->SetValues("mark_loops", "0");
+  ASSERT_TRUE(SystemParameters->SaveToIni("System.Ini", 0));
+  delete SystemParameters;
+  SystemParameters = nullptr;
+  SystemParametersLoaded = false;
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("警告", "System.Ini 中以下参数超出允许范围，已改为默认值：mark_loops", IDOK);
+  StartOn(3);
+  EXPECT_EQ(MarkRepeatCount, 1);
+  AddSquares(2);
+  MainForm->spnedtLoopNum->SetValue(3);
+  ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
+    auto* form = dynamic_cast<Tmark_Form1*>(r.component);
+    EXPECT_EQ(form->PassCount, 1);
+    form->bStartClick(form->bStart);
+    EXPECT_EQ(form->PieceCounter, 3);
+    return mrCancel;
+  });
+  MainForm->mnuMarkTestClick(MainForm);
+  EXPECT_EQ(LaserOnCount(), 3 * 2);
+  ExpectLaserOffAndParked();
+}
 
 // The indexed and smart types go to their own engine operations on the direct path: the
 // square is marked at the lens centre and the run ends with the laser off, parked.

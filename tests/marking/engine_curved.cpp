@@ -7,6 +7,7 @@
 
 #include "document/regeneration.h"
 #include "document/text_fill_flags.h"
+#include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "tests/marking/engine_fixture.h"
@@ -326,6 +327,46 @@ TEST_F(CurvedMarking, CurvedRunsHandBackHowTheyEnded) {
     Clear();
     EXPECT_EQ(run(nullptr).Outcome, RunOutcome::NotRun);
     EXPECT_TRUE(Events().empty());
+  }
+}
+
+// The engine's curved entries refuse a run whose stepper cannot pulse (MotorPls 0 on a kind
+// that pulses through a mask) before any output, whichever road called them; a run with the
+// laser held off (the red light, the preview) and flat work go on.
+TEST_F(CurvedMarking, EveryCurvedEntryRefusesAZeroPulseMaskBeforeAnyOutput) {
+  const char* box =
+      "注册表 Hardware 中的 MotorPls（旋转轴脉冲输出）为 0，旋转轴不能转动，不能进行曲面标刻。";
+  struct Entry {
+    BYTE markType;
+    RunResult (CLayerMark::*run)(CLayData*);
+  };
+  const Entry entries[] = {{2, &CLayerMark::MarkDocumentIndexed},
+                           {4, &CLayerMark::MarkDocumentSmart},
+                           {3, &CLayerMark::MarkDocument},
+                           {3, &CLayerMark::MarkFromSegments}};
+  CLayData doc;
+  AddText(doc, okSerialText, "AB", 20000, 30000).AxisMode = 1;
+  for (int device : {2, 3, 4}) {
+    UseDevice(device);
+    MotorPls = 0;
+    for (const Entry& e : entries) {
+      SCOPED_TRACE(std::to_string(device) + ", MarkType " + std::to_string(e.markType));
+      MarkType = e.markType;
+      engine->BuildSegments(&doc);
+      Clear();
+      auto ui = MakeUiScript();
+      ui->ExpectMessageBox("标刻", box, IDOK);
+      EXPECT_EQ((engine.get()->*e.run)(&doc).Outcome, RunOutcome::Refused);
+      ui->Finish();
+      EXPECT_TRUE(Events().empty()) << testsupport::Describe(Events());
+      MarkingFlags = kMarkingLaserSuppressed;
+      EXPECT_NE((engine.get()->*e.run)(&doc).Outcome, RunOutcome::Refused);
+      MarkingFlags = 0;
+    }
+    MarkType = 1;
+    Clear();
+    EXPECT_EQ(engine->MarkDocument(&doc).Outcome, RunOutcome::Marked);
+    EXPECT_EQ(LaserIsOn, 0);
   }
 }
 

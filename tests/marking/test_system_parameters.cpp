@@ -37,6 +37,17 @@ class SystemParameterSet : public ::testing::Test {
     WriteSystemIni(edit);
     LoadSystemParameters();
   }
+
+  // Loads a System.Ini whose key holds text, expecting the one box that names the key held.
+  static void LoadExpectingHeld(const char* key, const char* text) {
+    std::filesystem::remove(testsupport::ProgramFolder() + "INI/System.Ini");
+    WriteSystemIni([&](CParameterArray& set) { set.SetValues(key, text); });
+    auto ui = MakeUiScript();
+    ui->ExpectMessageBox("警告", std::string("System.Ini 中以下参数超出允许范围，已改为默认值：") + key,
+                         IDOK);
+    LoadSystemParameters();
+    ui->Finish();
+  }
 };
 
 TEST_F(SystemParameterSet, NoFileGivesTheDefaults) {
@@ -138,6 +149,21 @@ TEST_F(SystemParameterSet, FileLackingOneKeyGivesAllDefaults) {
   EXPECT_EQ(FieldWidthUm, 110000);
   EXPECT_EQ(SystemParameters->Values("MarkMaxX"), "110");
   EXPECT_EQ(qm_ldelay, 2000);
+}
+
+// Regression (found by the fuzz harness): "mark_loops=" dropped the key out of the set, so it
+// read 0 and no hold could put it back. A key with no text is one the file lacks.
+TEST_F(SystemParameterSet, KeyWithoutTextGivesAllDefaults) {
+  WriteSystemIni([](CParameterArray& set) { set.SetInt("PlsWidth", 77); });
+  std::string text = testsupport::ReadProgramFile("INI/System.Ini");
+  const auto at = text.find("mark_loops=") + std::string("mark_loops=").size();
+  text.erase(at, text.find('\n', at) - at);
+  testsupport::WriteProgramFile("INI/System.Ini", text);
+  LoadSystemParameters();
+  EXPECT_EQ(MarkRepeatCount, 1);
+  EXPECT_EQ(PlsWidth, 50);
+  EXPECT_EQ(SystemParameters->Values("mark_loops"), "1");
+  EXPECT_EQ(SystemParameters->Names(SystemParameters->Count() - 1), "LimitValue");
 }
 
 TEST_F(SystemParameterSet, SleepCurrentRangeByDevice) {
@@ -258,13 +284,7 @@ TEST_F(SystemParameterSet, CalibrationKeysOutsideTheDialogsLimitsGiveNoRailOutpu
     SCOPED_TRACE(std::string(c.key) + "=" + c.text);
     testsupport::ResetEngineGlobals();
     std::filesystem::create_directories(testsupport::ProgramFolder() + "INI");
-    std::filesystem::remove(testsupport::ProgramFolder() + "INI/System.Ini");
-    WriteSystemIni([&](CParameterArray& set) { set.SetValues(c.key, c.text); });
-    auto ui = MakeUiScript();
-    ui->ExpectMessageBox("警告", std::string("System.Ini 中以下参数超出允许范围，已改为默认值：") + c.key,
-                         IDOK);
-    LoadSystemParameters();
-    ui->Finish();
+    LoadExpectingHeld(c.key, c.text);
     EXPECT_EQ(SystemParameters->GetFloat(c.key), SystemParameterDefault(c.key));
 
     ActiveDeviceType = 1;
@@ -285,6 +305,64 @@ TEST_F(SystemParameterSet, CalibrationKeysOutsideTheDialogsLimitsGiveNoRailOutpu
     for (const auto& p : points) rails += std::abs(p.x) >= 32767 || std::abs(p.y) >= 32767;
     EXPECT_EQ(rails, 0);
   }
+}
+
+// PlsWidth 1000000 crept the axis a second a pulse, mark_loops 0 counted 999,999 pieces of
+// no pass: each value that becomes a wait, a pulse time, a pass or a pulse count is held at
+// start-up to what its dialog lets the operator give, named in the one box.
+TEST_F(SystemParameterSet, AxisWaitsAndCountsOutsideTheirLimitsAreHeld) {
+  struct Case {
+    const char* key;
+    const char* text;
+    std::function<double()> global;
+    double held;
+  };
+  auto width = [] { return double(PlsWidth); };
+  auto loops = [] { return double(MarkRepeatCount); };
+  const Case cases[] = {
+      {"PlsWidth", "1000000", width, 50}, {"PlsWidth", "5001", width, 50},
+      {"PlsWidth", "0", width, 50},       {"PlsWidth", "nan", width, 50},
+      {"Delay", "-1", [] { return double(Delay); }, 100},
+      {"Delay", "2000000000", [] { return double(Delay); }, 100},
+      {"mark_loops", "0", loops, 1},      {"mark_loops", "-1", loops, 1},
+      {"mark_loops", "nan", loops, 1},    {"mark_loops", "text", loops, 1},
+      {"mark_loops", "10001", loops, 1},
+      {"PlsNum", "-21600", [] { return double(PlsNum); }, 21600},
+      {"PlsNum", "2000000000", [] { return double(PlsNum); }, 21600},
+      {"WorkSize", "1e-300", [] { return WorkSize; }, 150},
+      {"WorkSize", "1e308", [] { return WorkSize; }, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+    LoadExpectingHeld(c.key, c.text);
+    EXPECT_EQ(c.global(), c.held);
+  }
+}
+
+// The limits themselves, and the set's own replacements of a PlsNum of 0 and a WorkSize of
+// 0, load without a box.
+TEST_F(SystemParameterSet, AxisWaitsAndCountsAtTheirLimitsAreKept) {
+  auto ui = MakeUiScript();  // any box fails
+  LoadWith([](CParameterArray& set) {
+    set.SetInt("PlsWidth", 5000);
+    set.SetInt("Delay", 1000000);
+    set.SetInt("mark_loops", 10000);
+    set.SetInt("PlsNum", 0);
+    set.SetFloat("WorkSize", 0);
+  });
+  EXPECT_EQ(PlsWidth, 5000);
+  EXPECT_EQ(Delay, 1000000);
+  EXPECT_EQ(MarkRepeatCount, 10000);
+  EXPECT_EQ(PlsNum, 10000);
+  EXPECT_EQ(WorkSize, 50.0);
+  LoadWith([](CParameterArray& set) {
+    set.SetInt("PlsWidth", 1);
+    set.SetInt("PlsNum", 1000000);
+    set.SetFloat("WorkSize", 3);  // the whole millimetres of a 1 mm workpiece
+  });
+  EXPECT_EQ(PlsWidth, 1);
+  EXPECT_EQ(PlsNum, 1000000);
+  EXPECT_EQ(WorkSize, 3.0);
 }
 
 // A park position that is a code but leaves the codes with its offset would rest the mirrors

@@ -1,5 +1,6 @@
 #include "tests/support/fuzz_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,12 @@ void WriteProgramFile(const std::string& relative, std::string_view data) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+void Check(bool condition, const char* harness, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "%s: %s\n", harness, what);
+  std::abort();
 }
 
 void ClearProgramFolder() {

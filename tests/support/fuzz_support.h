@@ -21,6 +21,9 @@ void WriteProgramFile(const std::string& relative, std::string_view data);
 // starts from nothing.
 void ClearProgramFolder();
 
+// Ends the run with the harness's name and what did not hold, for the fuzzer to keep.
+void Check(bool condition, const char* harness, const char* what);
+
 // Takes little-endian fields off the front of an input; zero once it is used up.
 class InputReader {
  public:

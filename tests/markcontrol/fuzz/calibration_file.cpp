@@ -12,10 +12,7 @@
 namespace {
 
 void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "calibration_file: %s\n", what);
-    std::abort();
-  }
+  fuzzsupport::Check(condition, "calibration_file", what);
 }
 
 int AsPosition(double v) { return std::clamp(static_cast<int>(std::clamp(v, -1e6, 1e6)), -32768, 32767); }

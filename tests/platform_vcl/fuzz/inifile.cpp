@@ -8,10 +8,7 @@
 namespace {
 
 void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "inifile: %s\n", what);
-    std::abort();
-  }
+  fuzzsupport::Check(condition, "inifile", what);
 }
 
 }  // namespace
