@@ -292,6 +292,12 @@ void ControlWidget::closeEvent(QCloseEvent* e) {
   if (auto* form = dynamic_cast<TForm*>(control_)) RunHandler([form] { form->Close(); });
 }
 
+void ControlWidget::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange) return;
+  if (auto* form = dynamic_cast<TForm*>(control_)) form->WindowStateChanged();
+}
+
 }  // namespace vcl
 
 // ---- TControl ---------------------------------------------------------------------------
@@ -331,6 +337,7 @@ void TControl::SetParent(TWinControl* parent) {
 
 void TControl::ApplyGeometry() {
   const int offset = parent_ ? parent_->ClientTop() : 0;
+  if (auto* form = dynamic_cast<TForm*>(this)) form->HoldSizeToBorder();
   widget_->setGeometry(left_, top_ + offset, std::max(width_, 0), std::max(height_, 0));
 }
 
