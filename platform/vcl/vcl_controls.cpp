@@ -289,13 +289,16 @@ bool DispatchKey(QWidget* widget, QKeyEvent* e) {
 
 void ControlWidget::closeEvent(QCloseEvent* e) {
   e->ignore();  // the form decides (OnCloseQuery, OnClose) and hides itself
-  if (auto* form = dynamic_cast<TForm*>(control_)) RunHandler([form] { form->Close(); });
+  auto* form = dynamic_cast<TForm*>(control_);
+  // A form without a close box is closed by its own buttons only, whatever close the
+  // window manager still offers.
+  if (!form || !form->BorderIcons().Contains(biSystemMenu)) return;
+  RunHandler([form] { form->Close(); });
 }
 
 void ControlWidget::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (e->type() != QEvent::WindowStateChange) return;
-  if (auto* form = dynamic_cast<TForm*>(control_)) form->WindowStateChanged();
+  if (e->type() == QEvent::WindowStateChange && isWindow()) UndoMinimiseWhileModal(this);
 }
 
 }  // namespace vcl

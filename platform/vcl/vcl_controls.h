@@ -249,9 +249,9 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 // progress: the control holding the mouse gets its release at (-1, -1) and loses the
 // capture, and a double click that opened it delivers no press afterwards. An empty
 // Caption is an empty title. The form's ActiveControl, set before it shows, gets the focus
-// when it shows. While a modal form is open no form is minimised: the windows it blocks
-// take no input and could not be brought back, so a minimise from the window system is
-// undone at once.
+// when it shows. While a modal form or box is open no form is minimised: the windows it
+// blocks take no input and could not be brought back, so a minimise from the window system
+// is undone at once.
 class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* AOwner);
@@ -348,8 +348,6 @@ class TForm : public TWinControl {
   void ApplyWindowType();
   // A form whose border does not size keeps the size its code gives it.
   void HoldSizeToBorder();
-  // The window system changed the window's state (minimised, maximised, restored).
-  void WindowStateChanged();
 
   friend class TWinControl;
   AnsiString caption_;

@@ -205,10 +205,9 @@ void TForm::HoldSizeToBorder() {
   w->setMinimumSize(least);
 }
 
-void TForm::WindowStateChanged() {
-  if (gModalForms.empty() || !Widget()->isMinimized()) return;
-  // Undone once the window system has finished the change it reports.
-  QPointer<QWidget> w(Widget());
+void vcl::UndoMinimiseWhileModal(QWidget* window) {
+  if (!window->isMinimized() || !QApplication::activeModalWidget()) return;
+  QPointer<QWidget> w(window);
   QTimer::singleShot(0, w, [w] {
     if (w && w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
   });

@@ -59,6 +59,11 @@ bool TextFieldTakes(QWidget* widget, const QKeyEvent* event);
 // The control whose widget is widget or holds it, or null.
 TControl* ControlOf(QWidget* widget);
 
+// While a modal window (a form or a box) is open no window of the program stays minimised:
+// the windows it blocks take no input, so nothing could bring them or it back. Called when
+// the window system changes a window's state; the minimise is undone once it has finished.
+void UndoMinimiseWhileModal(QWidget* window);
+
 // Ends the press in progress before a modal form shows: the capture control gets its
 // release at (-1, -1) (no click) and loses the capture; a double click being delivered
 // delivers no press after its handler.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -336,6 +337,16 @@ TEST_F(ToolkitTest, TitleBarHasTheButtonsOfItsBorderAndIconsOnlyModalOrNot) {
     });
     dialog.ShowModal();
     check("closed");
+  }
+  // Without a close box the window system's close request closes nothing.
+  for (const bool box : {true, false}) {
+    TForm dialog(&form);
+    dialog.SetBorderStyle(bsDialog);
+    if (!box) dialog.SetBorderIcons({});
+    dialog.Show();
+    QCloseEvent close;
+    QApplication::sendEvent(dialog.Widget(), &close);
+    EXPECT_EQ(dialog.Visible(), !box);
   }
   // A fixed border keeps the size its code gives it, larger or smaller.
   TForm fixed(&form);
