@@ -249,9 +249,7 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 // progress: the control holding the mouse gets its release at (-1, -1) and loses the
 // capture, and a double click that opened it delivers no press afterwards. An empty
 // Caption is an empty title. The form's ActiveControl, set before it shows, gets the focus
-// when it shows. While a modal form or box is open no form is minimised: the windows it
-// blocks take no input and could not be brought back, so a minimise from the window system
-// is undone at once.
+// when it shows.
 class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* AOwner);
@@ -292,7 +290,8 @@ class TForm : public TWinControl {
   void SetBorderStyle(TFormBorderStyle style);
   // The title bar's buttons: biSystemMenu gives the close box, and with it biMinimize and
   // biMaximize give theirs on a bsSingle or bsSizeable form; a dialog or tool window has
-  // at most the close box.
+  // at most the close box. While a modal form or box is open no form stays minimised (the
+  // windows it blocks take no input, so nothing could bring them back).
   TBorderIcons BorderIcons() const { return borderIcons_; }
   void SetBorderIcons(TBorderIcons icons);
   TFormStyle FormStyle() const { return formStyle_; }
