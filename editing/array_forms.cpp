@@ -28,6 +28,7 @@ TButton* MakeButton(TForm* form, const char* name, const char* caption, int left
 TdlgArrayObj::TdlgArrayObj(TComponent* AOwner) : TForm(AOwner) {
   SetName("dlgArrayObj");
   SetCaption("阵列属性");
+  SetBorderStyle(bsDialog);
   SetBounds(0, 0, 300, 190);
   Label1 = MakeLabel(this, this, "Label1", "行数：", 20, 20, 70);
   Label2 = MakeLabel(this, this, "Label2", "列数：", 20, 50, 70);

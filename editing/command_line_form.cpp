@@ -53,6 +53,8 @@ void FilterNumberKey(const TEdit* edit, char& key, const std::string& signs) {
 TfrmCommandLine::TfrmCommandLine(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmCommandLine");
   SetCaption("命令行");
+  SetBorderStyle(bsDialog);
+  SetBorderIcons({});
   SetBounds(0, 0, 300, kFillHeight + kOffsetHeight + kButtonsHeight);
   int top = 0;
   Panel_Fill = MakeTopPanel(this, "Panel_Fill", kFillHeight, top);

@@ -68,6 +68,7 @@ bool NumberOrStarted(const AnsiString& text) {
 TdlgDistribute::TdlgDistribute(TComponent* AOwner) : TForm(AOwner) {
   SetName("dlgDistribute");
   SetCaption("分布");
+  SetBorderStyle(bsDialog);
   SetBounds(0, 0, 470, 300);
   GroupBox1 = MakeCaptioned<TGroupBox>(this, this, "GroupBox1", "分布选项", 8, 8, 280, 130);
   radbtnTopLine = MakeRadio(this, GroupBox1, "radbtnTopLine", "以顶部为基准", 10, 20, 160);

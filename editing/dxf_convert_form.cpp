@@ -20,6 +20,7 @@ AnsiString TwoDecimals(double v) { return Format("%.2f", v); }
 TdlgReadDxfConvert::TdlgReadDxfConvert(TComponent* AOwner) : TForm(AOwner) {
   SetName("dlgReadDxfConvert");
   SetCaption("DXF图形大小调整");
+  SetBorderStyle(bsDialog);
   SetBounds(0, 0, 420, 250);
   SetColor(clSkyBlue);
   MakeLabel(this, this, "Label1", "图形原始尺寸：", 16, 16, 120);

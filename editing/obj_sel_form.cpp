@@ -46,6 +46,7 @@ class Restore {
 TfrmObjSel::TfrmObjSel(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmObjSel");
   SetCaption("选择对象");
+  SetBorderStyle(bsDialog);
   const int width = 430, height = 340;
   SetBounds(std::max((Screen->Width() - width) / 2, 0), std::max((Screen->Height() - height) / 2, 0),
             width, height);

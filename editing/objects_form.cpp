@@ -105,6 +105,8 @@ bool KeyPasses(KeyFilter filter, const AnsiString& text, int selStart, int selLe
 TfrmObjects::TfrmObjects(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmObjects");
   SetCaption("对象窗口");
+  SetBorderStyle(bsDialog);
+  SetBorderIcons({});
   SetBounds(0, 0, 462, 301);
   if (auto* owner = dynamic_cast<TControl*>(AOwner)) {
     SetBounds(owner->Left() + std::max((owner->Width() - Width()) / 2, 0),
@@ -259,9 +261,12 @@ void TfrmObjects::BuildArcPage() {
   single_rotat = AddEdit(tsArcBrand, "single_rotat", "字符旋转", "0", 4, 82);
   for (TEdit* angle : {BeginAngle, EndAngle, single_rotat}) AddUnit(angle, "度");
   EqualSpace = AddCheck(tsArcBrand, "EqualSpace", "  均匀分布", true, 4, 110);
-  ArcBranText = AddEdit(tsArcBrand, "ArcBranText", "", "", 230, 4);
-  ArcBranText->SetVisible(false);
-  ArcBranText->SetEnabled(false);
+  TLabel* arcTextLabel = nullptr;
+  ArcBranText = AddEdit(tsArcBrand, "ArcBranText", "弧排文本", "", 230, 4, &arcTextLabel);
+  for (TControl* c : {static_cast<TControl*>(arcTextLabel), static_cast<TControl*>(ArcBranText)}) {
+    c->SetVisible(false);
+    c->SetEnabled(false);
+  }
 }
 
 void TfrmObjects::BuildBarcodePage() {
@@ -509,9 +514,11 @@ void TfrmObjects::BuildFontPage() {
   FontItalic->SetGroupIndex(1);
   FontItalic->SetAllowAllUp(true);
   FontItalic->SetVisible(false);
+  TLabel* rotateLabel = MakeLabel(this, tsFontSet, "lbFontRotate", "字体旋转：", 160, 208, 68);
   cbFontRotate = Make<TComboBox>(this, tsFontSet, "cbFontRotate", 230, 205, 60, 21);
   for (const char* angle : {"0", "900", "1800", "2700", "3600"}) cbFontRotate->Items->Add(angle);
   cbFontRotate->SetText("0");
+  rotateLabel->SetVisible(false);
   cbFontRotate->SetVisible(false);
 }
 

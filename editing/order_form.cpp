@@ -42,6 +42,7 @@ CLayData* Document() { return ActiveDocument; }
 TfrmChangeArr::TfrmChangeArr(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmChangeArr");
   SetCaption("对象顺序");
+  SetBorderStyle(bsDialog);
   SetBounds(0, 0, 566, 445);
   GroupBox1 = MakeCaptioned<TGroupBox>(this, this, "GroupBox1", "对象选择", 8, 8, 130, 330);
   lstboxObjects = Make<TListBox>(this, GroupBox1, "lstboxObjects", 8, 20, 114, 270);

@@ -90,6 +90,7 @@ void TCheckListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int
 TfrmProperty::TfrmProperty(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmProperty");
   SetCaption("对象属性");
+  SetBorderStyle(bsDialog);
   SetBounds(0, 0, 520, 380);
   gbObjects = MakeCaptioned<TGroupBox>(this, this, "gbObjects", "对象选择", 8, 8, 230, 320);
   lstboxObjects = Make<TCheckListBox>(this, gbObjects, "lstboxObjects", 8, 20, 214, 250);

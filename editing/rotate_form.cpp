@@ -8,6 +8,7 @@ using forms::MakeLabel;
 TdlgRotate::TdlgRotate(TComponent* AOwner) : TForm(AOwner) {
   SetName("dlgRotate");
   SetCaption("旋转");
+  SetBorderStyle(bsSingle);
   SetBounds(0, 0, 260, 130);
   Label1 = MakeLabel(this, this, "Label1", "旋转角度（度） ", 16, 24, 110);
   edtAngle = Make<TEdit>(this, this, "edtAngle", 130, 20, 100, 21);

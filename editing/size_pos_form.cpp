@@ -29,6 +29,7 @@ TEdit* MakeField(TfrmGphSizePos* f, const char* name, int left, int top) {
 TfrmGphSizePos::TfrmGphSizePos(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmGphSizePos");
   SetCaption("尺寸与位置");
+  SetBorderStyle(bsToolWindow);
   SetBounds(0, 0, 300, 250);
   SetHint("值越大，转动的距离越大");
   SetShowHint(true);

@@ -26,6 +26,7 @@ TComboBox* PlaceCombo(TForm* form, TWinControl* parent, const char* name, const 
 TfrmAddFont::TfrmAddFont(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmAddFont");
   SetCaption("添加新字体");
+  SetBorderStyle(bsDialog);
   SetBounds(std::max((Screen->Width() - 560) / 2, 0), std::max((Screen->Height() - 400) / 2, 0),
             560, 400);
   Label1 = forms::MakeLabel(this, this, "Label1", "字体文件名：", 8, 8);

@@ -270,31 +270,15 @@ void TMainForm::FileExit(TObject* Sender) {
   if (Sender) Close();
 }
 
-namespace {
-
-// Asks every modal form among owner's components to close; true when there was one.
-bool CloseModalForms(TComponent* owner) {
-  bool found = false;
-  for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
-    TComponent* c = owner->Components(i);
-    if (auto* form = dynamic_cast<TForm*>(c); form && form->Modal()) {
-      form->SetModalResult(mrCancel);
-      found = true;
-    }
-    found |= CloseModalForms(c);
-  }
-  return found;
-}
-
-}  // namespace
-
 void TMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
   CanClose = false;
   if (!Sender || closing_) return;
   // A run, or a modal form over the window (the marking-run dialog), holds the document and
   // the engine: the run is stopped and the forms closed, and the window closes once the
-  // run's closing steps are done and the forms have gone.
-  const bool modal = CloseModalForms(Application) | CloseModalForms(this);
+  // run's closing steps are done and the forms have gone. While a modal form is open the
+  // window takes no input, so this close is a termination request: a form's own refusal
+  // (the pen dialog after a limit reset) does not hold the program open.
+  const bool modal = TForm::CloseModalFormsForTermination();
   if (MarkingRunInProgress() || modal) {
     StopRequested = 1;
     CloseAfterRun();

@@ -1,6 +1,6 @@
 // The tool buttons' pictures: freedesktop standard icon names for the commands that have
 // a fitting one. The hint stays the tooltip; a button whose icon the theme lacks keeps its
-// caption. The mark and preview buttons are named by their captions alone.
+// caption. The mark, preview, stop and loop buttons are named by their captions alone.
 #include "mainwindow/main_form.h"
 
 namespace {
@@ -22,8 +22,6 @@ const ToolIcon kToolIcons[] = {
     {"spbnRedo", "edit-redo"},
     {"spbnEdit", "insert-object"},
     {"spbnInfo", "help-about"},
-    {"spbnStop", "process-stop"},
-    {"spbnAutoMark", "media-playlist-repeat"},
 };
 
 }  // namespace

@@ -102,6 +102,7 @@ TRect FitPictureInPanel(int width, int height, int clientWidth, int clientHeight
 TdlgTestB::TdlgTestB(TComponent* AOwner) : TForm(AOwner) {
   SetName("dlgTestB");
   SetCaption("标记位图");
+  SetBorderStyle(bsDialog);
   SetBounds(0, 0, 617, 474);
   BuildControls();
   OnCreate = [this](TObject* s) { FormCreate(s); };

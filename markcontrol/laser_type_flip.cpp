@@ -85,6 +85,8 @@ double CorrectSleepCurrent(BYTE deviceType, BYTE hardCtrlFlag, double current) {
 TfrmLaserTypeFlip::TfrmLaserTypeFlip(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmLaserTypeFlip");
   SetCaption("常规设置");
+  SetBorderStyle(bsDialog);
+  SetBorderIcons({});
   SetBounds(0, 0, 560, 460);
   pcSettings = Make<TPageControl>(this, this, "pcSettings", 4, 4, 552, 410);
   tsOfen = new TTabSheet(this);

@@ -48,8 +48,10 @@ void SetPriority(DWORD priorityClass) { SetPriorityClass(GetCurrentProcess(), pr
 Tmark_Form1::Tmark_Form1(TComponent* AOwner) : TForm(AOwner) {
   SetName("mark_Form1");
   SetCaption("标刻");
+  SetBorderStyle(bsDialog);
   SetBounds(0, 0, 348, 278);
-  SetColor(clBtnFace);
+  forms::CentreOnScreen(*this);
+  SetColor(clActiveBorder);
   forms::MakeLabel(this, this, "Label1", "状态", 12, 14, 40);
   work_staut = MakeField(this, this, "work_staut", Rect(56, 10, 338, 34), clLime);
   auto* counts = forms::MakeCaptioned<TGroupBox>(this, this, "GroupBox1", "打标计数", 8, 42, 332, 128);

@@ -167,6 +167,7 @@ void WritePenFields(CParameterArray& pens, const PenFieldTexts& f) {
 TfrmMarkParaSet::TfrmMarkParaSet(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmMarkParaSet");
   SetCaption("参数调整");
+  SetBorderStyle(bsDialog);
   SetBounds(0, 0, 420, 330);
   BuildControls();
   OnCreate = [this](TObject* s) { FormCreate(s); };
@@ -230,9 +231,13 @@ void TfrmMarkParaSet::BuildControls() {
   gbBasic = Make<TGroupBox>(this, this, "gbBasic", 212, 152, 196, 110);
   gbBasic->SetCaption("基本参数");
   gbBasic->SetVisible(false);
+  MakeLabel(this, gbBasic, "lbPOnStep", "标刻步长", 8, 22, 88);
   EdtPOnStep = edit(gbBasic, "EdtPOnStep", 100, 20);
+  MakeLabel(this, gbBasic, "lbPOnDelayMid", "标刻延时", 8, 46, 88);
   EdtPOnDelayMid = edit(gbBasic, "EdtPOnDelayMid", 100, 44);
+  MakeLabel(this, gbBasic, "lbPOffStep", "空走步长", 8, 70, 88);
   EdtPOffStep = edit(gbBasic, "EdtPOffStep", 100, 68);
+  MakeLabel(this, gbBasic, "lbPOffDelay", "空走延时", 8, 94, 88);
   EdtPOffDelay = edit(gbBasic, "EdtPOffDelay", 100, 92);
 
   BitBtnExit = Make<TBitBtn>(this, this, "BitBtnExit", 212, 280, 90, 28);

@@ -27,6 +27,7 @@ TBitBtn* MakeButton(TfrmPreview* form, const char* name, const char* caption, in
 TfrmPreview::TfrmPreview(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmPreview");
   SetCaption("标记预览窗口");
+  SetBorderIcons({biSystemMenu, biMaximize});
   SetBounds(0, 0, 518, 447);
   panelPrevbox = new TPanel(this);
   panelPrevbox->SetName("panelPrevbox");

@@ -98,6 +98,7 @@ void LensCorrectionSnapshot::Restore() const {
 TScaleForm::TScaleForm(TComponent* AOwner) : TForm(AOwner), atOpen_(LensCorrectionSnapshot::Take()) {
   SetName("ScaleForm");
   SetCaption("光学校正");
+  SetBorderStyle(bsDialog);
   SetBounds(0, 0, 644, 465);
   forms::CentreOnScreen(*this);
   BuildControls();

@@ -742,6 +742,7 @@ TColor ColorToRGB(TColor color) {
     case 0x01: return 0x808000;  // background
     case 0x05: return 0xFFFFFF;  // window
     case 0x08: return 0x000000;  // window text
+    case 0x0A: return 0xC8D0D4;  // active border
     case 0x0D: return 0x6A240A;  // highlight
     case 0x0E: return 0xFFFFFF;  // highlight text
     case 0x0F: return 0xC8D0D4;  // button face

@@ -294,7 +294,16 @@ bool DispatchKey(QWidget* widget, QKeyEvent* e) {
 
 void ControlWidget::closeEvent(QCloseEvent* e) {
   e->ignore();  // the form decides (OnCloseQuery, OnClose) and hides itself
-  if (auto* form = dynamic_cast<TForm*>(control_)) RunHandler([form] { form->Close(); });
+  auto* form = dynamic_cast<TForm*>(control_);
+  // A form without a close box is closed by its own buttons only, whatever close the
+  // window manager still offers.
+  if (!form || !form->BorderIcons().Contains(biSystemMenu)) return;
+  RunHandler([form] { form->Close(); });
+}
+
+void ControlWidget::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange && isWindow()) UndoMinimiseWhileModal(this);
 }
 
 }  // namespace vcl
@@ -343,6 +352,7 @@ void TControl::SetParent(TWinControl* parent) {
 
 void TControl::ApplyGeometry() {
   const int offset = parent_ ? parent_->ClientTop() : 0;
+  if (auto* form = dynamic_cast<TForm*>(this)) form->HoldSizeToBorder();
   widget_->setGeometry(left_, top_ + offset, std::max(width_, 0), std::max(height_, 0));
 }
 

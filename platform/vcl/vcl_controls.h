@@ -248,6 +248,8 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize };
+using TBorderIcons = TSet<TBorderIcon>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
@@ -283,6 +285,12 @@ class TForm : public TWinControl {
   // then hides (caHide), frees (caFree, deferred) or keeps the form.
   void Close();
   bool CloseQuery();
+  // A termination request's close: a modal form ends with mrCancel, and neither its
+  // OnCloseQuery nor an OnClose answering caNone keeps it open (those are the operator's
+  // rules); OnClose still runs. A form that is not modal is left as it is.
+  void CloseForTermination();
+  // Every modal form open now closes so; true when there was one.
+  static bool CloseModalFormsForTermination();
 
   // Runs OnCreate once; Application->CreateForm calls it, forms built otherwise call it
   // at the end of their constructor.
@@ -290,9 +298,16 @@ class TForm : public TWinControl {
   TWindowState WindowState() const { return windowState_; }
   void SetWindowState(TWindowState state);
   // bsNone: no frame and no title; such a window shows without taking the focus (a
-  // sample or tip window). fsStayOnTop: above the other windows.
+  // sample or tip window). fsStayOnTop: above the other windows. Only bsSizeable and
+  // bsSizeToolWin forms can be resized by the operator.
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle style);
+  // The title bar's buttons: biSystemMenu gives the close box, and with it biMinimize and
+  // biMaximize give theirs on a bsSingle or bsSizeable form; a dialog or tool window has
+  // at most the close box. While a modal form or box is open no form stays minimised (the
+  // windows it blocks take no input, so nothing could bring them back).
+  TBorderIcons BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(TBorderIcons icons);
   TFormStyle FormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle style);
   // Whether code has set the form's Left or Top since it was made.
@@ -348,14 +363,18 @@ class TForm : public TWinControl {
   // Qt::Dialog while modal (the window system keeps only dialogs above their parent), else
   // Qt::Window; a frameless form keeps its own.
   void ApplyWindowType();
+  // A form whose border does not size keeps the size its code gives it.
+  void HoldSizeToBorder();
 
   friend class TWinControl;
   AnsiString caption_;
   TFormBorderStyle borderStyle_ = bsSizeable;
   TFormStyle formStyle_ = fsNormal;
+  TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
   bool placed_ = false;
   TModalResult modalResult_ = mrNone;
   bool modal_ = false;
+  bool terminating_ = false;
   bool created_ = false;
   TWindowState windowState_ = wsNormal;
   bool keyPreview_ = false;

@@ -144,19 +144,43 @@ void TForm::SetFormStyle(TFormStyle style) {
   ApplyWindowFlags();
 }
 
+void TForm::SetBorderIcons(TBorderIcons icons) {
+  borderIcons_ = icons;
+  ApplyWindowFlags();
+}
+
+namespace {
+
+// The title bar the class library gives a border and its icons: the close box with the
+// system menu, the minimise and maximise boxes only beside it and never on a dialog or
+// tool window. Asked for button by button, so the window system shows no others.
+Qt::WindowFlags WindowFlagsFor(Qt::WindowType type, TFormBorderStyle style, TBorderIcons icons,
+                               TFormStyle formStyle) {
+  Qt::WindowFlags flags = type | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (style == bsNone) flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+  const bool boxes = style == bsSingle || style == bsSizeable;
+  if (style != bsNone && icons.Contains(biSystemMenu)) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (boxes && icons.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+    if (boxes && icons.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  if (formStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  return flags;
+}
+
+}  // namespace
+
 void TForm::ApplyWindowFlags() {
   QWidget* w = Widget();
   if (Parent()) return;
   const bool shown = w->isVisible();
   // A modal form is a dialog: the window system keeps only dialogs above their parent.
-  Qt::WindowFlags flags = modal_ ? Qt::Dialog : Qt::Window;
-  if (borderStyle_ == bsNone) flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
-  if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
-  w->setWindowFlags(flags);
+  w->setWindowFlags(WindowFlagsFor(modal_ ? Qt::Dialog : Qt::Window, borderStyle_, borderIcons_, formStyle_));
   // A frameless window is a sample or tip: shown beside the active window, never taking
   // the focus from it.
   w->setAttribute(Qt::WA_ShowWithoutActivating, borderStyle_ == bsNone);
-  w->setFocusPolicy(borderStyle_ == bsNone ? Qt::NoFocus : Qt::StrongFocus);
+  if (borderStyle_ == bsNone) w->setFocusPolicy(Qt::NoFocus);
+  HoldSizeToBorder();
   w->setGeometry(Left(), Top(), std::max(Width(), 0), std::max(Height(), 0));
   if (shown) w->show();
 }
@@ -166,8 +190,27 @@ void TForm::ApplyWindowType() {
   if (Parent() || borderStyle_ == bsNone) return;  // a frameless tool window stays one
   const Qt::WindowType type = modal_ ? Qt::Dialog : Qt::Window;
   if (w->windowType() == type) return;
-  w->setWindowFlags((w->windowFlags() & ~Qt::WindowType_Mask) | type);
+  w->setWindowFlags(WindowFlagsFor(type, borderStyle_, borderIcons_, formStyle_));
   w->setGeometry(Left(), Top(), std::max(Width(), 0), std::max(Height(), 0));
+}
+
+void TForm::HoldSizeToBorder() {
+  QWidget* w = Widget();
+  const bool sizes = Parent() || borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin || borderStyle_ == bsNone;
+  const QSize least = sizes ? QSize(0, 0) : QSize(std::max(Width(), 0), std::max(Height(), 0));
+  const QSize most = sizes ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : least;
+  if (w->minimumSize() == least && w->maximumSize() == most) return;
+  w->setMinimumSize(0, 0);
+  w->setMaximumSize(most);
+  w->setMinimumSize(least);
+}
+
+void vcl::UndoMinimiseWhileModal(QWidget* window) {
+  if (!window->isMinimized() || !QApplication::activeModalWidget()) return;
+  QPointer<QWidget> w(window);
+  QTimer::singleShot(0, w, [w] {
+    if (w && w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+  });
 }
 
 void TForm::PaintWidget(QPainter& painter) {
@@ -229,10 +272,26 @@ void TForm::Close() {
   }
 }
 
+void TForm::CloseForTermination() {
+  if (!modal_) return;
+  terminating_ = true;
+  modalResult_ = mrCancel;
+}
+
+bool TForm::CloseModalFormsForTermination() {
+  for (TForm* form : gModalForms) form->CloseForTermination();
+  return !gModalForms.empty();
+}
+
 void TForm::RunModalLoop() {
   for (;;) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     win::DispatchPendingMessages();
+    if (terminating_) {
+      modalResult_ = mrCancel;
+      DoClose();
+      break;
+    }
     if (modalResult_ == mrNone) continue;
     if (!CloseQuery()) {
       modalResult_ = mrNone;
@@ -316,6 +375,7 @@ void TForm::SetVisible(bool visible) {
 
 TModalResult TForm::ShowModal() {
   modalResult_ = mrNone;
+  terminating_ = false;
   modal_ = true;
   vcl::CancelMouseMode();
   PlaceForModal();
@@ -356,6 +416,7 @@ TModalResult TForm::ShowModal() {
 void TForm::EndModal() {
   gModalForms.erase(std::remove(gModalForms.begin(), gModalForms.end(), this), gModalForms.end());
   modal_ = false;
+  terminating_ = false;
   Hide();
   Widget()->setWindowModality(Qt::NonModal);
   SetTransientParent(Widget(), nullptr);

@@ -39,6 +39,7 @@ inline constexpr TColor clScrollBar = static_cast<TColor>(0x80000000);
 inline constexpr TColor clBackground = static_cast<TColor>(0x80000001);
 inline constexpr TColor clWindow = static_cast<TColor>(0x80000005);
 inline constexpr TColor clWindowText = static_cast<TColor>(0x80000008);
+inline constexpr TColor clActiveBorder = static_cast<TColor>(0x8000000A);
 inline constexpr TColor clHighlight = static_cast<TColor>(0x8000000D);
 inline constexpr TColor clHighlightText = static_cast<TColor>(0x8000000E);
 inline constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);

@@ -27,6 +27,7 @@ class ControlWidget : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   // On a form's window: Tab and Shift+Tab walk the form's own tab order.
@@ -59,6 +60,11 @@ bool DispatchKey(QWidget* widget, QKeyEvent* event);
 bool TextFieldTakes(QWidget* widget, const QKeyEvent* event);
 // The control whose widget is widget or holds it, or null.
 TControl* ControlOf(QWidget* widget);
+
+// While a modal window (a form or a box) is open no window of the program stays minimised:
+// the windows it blocks take no input, so nothing could bring them or it back. Called when
+// the window system changes a window's state; the minimise is undone once it has finished.
+void UndoMinimiseWhileModal(QWidget* window);
 
 // Ends the press in progress before a modal form shows: the capture control gets its
 // release at (-1, -1) (no click) and loses the capture; a double click being delivered

@@ -50,8 +50,20 @@ std::vector<std::pair<QMessageBox::StandardButton, int>> BoxButtons(UINT flags) 
   }
 }
 
+// A box the window system minimised comes back, as the forms do.
+class Box : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void changeEvent(QEvent* e) override {
+    QMessageBox::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) UndoMinimiseWhileModal(this);
+  }
+};
+
 int RealMessageBox(const UiRequest& r) {
-  QMessageBox box(BoxIcon(r.flags), ToQString(r.caption), ToQString(r.text));
+  Box box(BoxIcon(r.flags), ToQString(r.caption), ToQString(r.text));
   const auto buttons = BoxButtons(r.flags);
   for (const auto& [button, id] : buttons) box.addButton(button);
   const std::size_t def = std::min<std::size_t>((r.flags >> 8) & 0x0F, buttons.size() - 1);

@@ -18,11 +18,13 @@
 #include "document/segment.h"
 #include "editing/obj_sel_form.h"
 #include "markcontrol/mark_form.h"
+#include "markcontrol/mark_para_set.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/system_parameters.h"
 #include "platform/vcl/vcl_menus.h"
 #include "tests/mainwindow/main_window_fixture.h"
+#include "tests/markcontrol/watchdog.h"
 
 namespace {
 
@@ -158,6 +160,65 @@ TEST_F(ProgramTest, SignalDuringAModalFormClosesTheFormThenTheWindow) {
   EXPECT_TRUE(windowOpenAfterForm);
   EXPECT_EQ(MainForm, nullptr);
   ExpectRecordEndsWithYagRestState();
+}
+
+// Regression: with the pen dialog refusing every close after a limit reset, SIGTERM's close
+// retried every 50 ms for ever; and a dialog made without an owner (the rotate dialog) was
+// not closed at all, so the shutdown freed the drawing under it and the dialog stayed open.
+// The pen dialog's close box is still refused; the signal closes each, then the window.
+TEST_F(ProgramTest, SignalEndsTheProgramFromEveryModalForm) {
+  struct Case {
+    const char* menu;
+    const char* caption;
+  };
+  const Case cases[] = {{"mnuMarkParaAdjust", vcl::UiScript::kAny}, {"mnuRotateObj", "旋转"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    TearDown();
+    SetUp();
+    SetRegistry("DeviceType", "2");
+    testsupport::UiScript ui;
+    TModalResult result = mrNone;
+    bool openAtTheSignal = false, windowOpenAfterForm = false;
+    ui.ExpectModal(c.caption, [&](vcl::UiRequest& r) {
+      auto* form = static_cast<TForm*>(r.component);
+      if (auto* pens = dynamic_cast<TfrmMarkParaSet*>(form)) {
+        pens->LimitReset = 1;
+        QTimer::singleShot(0, form->Widget(), [form] {
+          QCloseEvent close;  // the title bar's close box
+          QApplication::sendEvent(form->Widget(), &close);
+        });
+      }
+      QTimer::singleShot(20, MainForm->Widget(), [form, &openAtTheSignal] {
+        openAtTheSignal = TForm::InnermostModalForm() == form;
+        raise(SIGTERM);
+      });
+      result = r.real();
+      windowOpenAfterForm = MainForm && MainForm->Visible() && ActiveDocument;
+      return result;
+    });
+    QTimer start;  // one per round, so no earlier round's step runs again
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, [&c] {
+      if (!MainForm) return Application->Terminate();
+      const double points[] = {1000, 1000, 5000, 5000};
+      ActiveDocument->AddObject(META_POLYLINE, 2, 1, points);
+      MainForm->MenuItem("SelectAll")->Click();
+      ActiveDocument->Modified = 0;
+      testsupport::ClearHardwareRecord();
+      MainForm->MenuItem(c.menu)->Click();
+    });
+    start.start(0);
+    {
+      markcontrol_test::Watchdog bound("the program after SIGTERM in a modal form", std::chrono::seconds(20));
+      EXPECT_EQ(RunProgram(1, kArgv), 0);
+    }
+    EXPECT_TRUE(openAtTheSignal);
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_TRUE(windowOpenAfterForm);  // the form closed before the shutdown
+    EXPECT_EQ(MainForm, nullptr);
+    ExpectRecordEndsWithYagRestState();
+  }
 }
 
 // Regression: closing the main window while the marking-run dialog ran pieces stopped the

@@ -87,10 +87,10 @@ TEST_F(ObjectsTest, LengthsAndAnglesShowTheirUnitAtTheRight) {
     TEdit* field = Edit(*form, c.field);
     ASSERT_NE(field, nullptr);
     const TWinControl* parent = field->Parent();
-    std::vector<AnsiString> right;  // the captions on the field's row at its right
+    std::vector<AnsiString> right;  // the shown captions on the field's row at its right
     for (int i = 0; i < parent->ControlCount(); ++i) {
       auto* label = dynamic_cast<TLabel*>(parent->Controls(i));
-      if (!label || label->Left() < field->Left() + field->Width()) continue;
+      if (!label || !label->Visible() || label->Left() < field->Left() + field->Width()) continue;
       if (label->Top() < field->Top() + field->Height() && label->Top() + label->Height() > field->Top())
         right.push_back(label->Caption());
     }
@@ -100,6 +100,25 @@ TEST_F(ObjectsTest, LengthsAndAnglesShowTheirUnitAtTheRight) {
     }
     ASSERT_EQ(right.size(), 1u);
     EXPECT_EQ(right[0], c.unit);
+  }
+}
+
+// The hidden font-rotation list and arc-text field had no labels; each has its own, hidden
+// (and disabled) as its field is, in front of it.
+TEST_F(ObjectsTest, HiddenRotationAndArcTextFieldsHaveTheirLabels) {
+  auto form = NewDialog();
+  const struct { const char* label; const char* caption; TControl* field; } cases[] = {
+      {"lbFontRotate", "字体旋转：", form->cbFontRotate}, {"lbl_ArcBranText", "弧排文本", form->ArcBranText}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    auto* label = dynamic_cast<TLabel*>(form->FindComponent(c.label));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Caption(), c.caption);
+    EXPECT_EQ(label->Parent(), c.field->Parent());
+    EXPECT_LE(label->Left() + label->Width(), c.field->Left());
+    EXPECT_FALSE(label->Visible());
+    EXPECT_FALSE(c.field->Visible());
+    EXPECT_EQ(label->Enabled(), c.field->Enabled());
   }
 }
 

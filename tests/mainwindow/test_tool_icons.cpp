@@ -1,6 +1,7 @@
 // The tool buttons' theme icons: a button shows its icon without a caption where the theme
 // has one, keeps its caption where it has none, and keeps its hint as the tooltip either
-// way, so nothing here depends on the theme being installed.
+// way, so nothing here depends on the theme being installed. The mark, preview, stop and
+// loop buttons always show their captions.
 #include "tests/mainwindow/main_window_fixture.h"
 
 namespace mainwindow_test {
@@ -18,13 +19,17 @@ TEST_F(MainWindowTest, ToolButtonsShowThemeIconsOrKeepTheirCaptions) {
                         {"spbnImport", "导入", "导入", false},
                         {"spbnToolArrow", "选择", "选择对象", false},
                         {"spbnMarkTest", "标记", "F5 为快捷键", false},
-                        {"spbtnRedPreview", "预览", "预览", false}};
+                        {"spbtnRedPreview", "预览", "预览", false},
+                        {"spbnStop", "停止", nullptr, false},
+                        {"spbnAutoMark", "循环标记", nullptr, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TSpeedButton* button = MainForm->Button(c.name);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->Hint(), c.hint);
-    EXPECT_TRUE(button->ShowHint());
+    if (c.hint) {
+      EXPECT_EQ(button->Hint(), c.hint);
+      EXPECT_TRUE(button->ShowHint());
+    }
     if (button->HasIcon()) {
       EXPECT_TRUE(c.fitting);
       EXPECT_FALSE(button->IconName().empty());

@@ -2,6 +2,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
 
 #include "markcontrol/mark_commands.h"
 #include "markcontrol/preview_form.h"
@@ -9,6 +11,7 @@
 #include "marking/laser_source.h"
 #include "platform/vcl/vcl_inspect.h"
 #include "tests/markcontrol/mark_fixture.h"
+#include "tests/markcontrol/watchdog.h"
 
 namespace markcontrol_test {
 namespace {
@@ -373,6 +376,72 @@ TEST_F(MarkFormTest, StopDuringTheWakeUpStartsNoRun) {
   EXPECT_EQ(form->PieceCounter, 1);
   ExpectLaserOffAndParked();
   SleepUpDelay = 0;
+}
+
+// Regression: the dialog had minimise and maximise boxes, the button face's colour and
+// opened centred on the main window; it is a fixed dialog with its close box only, in the
+// active border's colour, centred on the desktop.
+TEST_F(MarkFormTest, DialogBorderColourAndPlace) {
+  Open();
+  MainForm->SetWindowState(wsNormal);
+  MainForm->SetBounds(0, 0, 500, 400);  // an owner off the desktop's centre
+  testsupport::UiScript ui;
+  TRect shown;
+  Qt::WindowFlags flags;
+  QSize least, most;
+  ui.ExpectModal("标刻", [&](vcl::UiRequest&) {
+    shown = form->BoundsRect();
+    flags = form->Widget()->windowFlags();
+    least = form->Widget()->minimumSize();
+    most = form->Widget()->maximumSize();
+    return mrCancel;
+  });
+  form->ShowModal();
+  EXPECT_EQ(form->Color(), clActiveBorder);
+  EXPECT_EQ(shown.Left, (Screen->Width() - 348) / 2);
+  EXPECT_EQ(shown.Top, (Screen->Height() - 278) / 2);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(least, most);
+}
+
+// Regression: one click on the dialog's minimise box during a run hid it and the main
+// window, and Esc, F11 and clicks reached nothing while the laser went on. Neither window
+// can be minimised while the run goes on, and Esc still stops it.
+TEST_F(MarkFormTest, RunningDialogAndItsOwnerCannotBeMinimised) {
+  Open(3, 2);
+  form->CountLimit = 999999;
+  testsupport::UiScript ui;
+  bool minimised = true;
+  int pieces = -1;
+  ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
+    auto calls = std::make_shared<int>(0);
+    vcl::SetProcessMessagesCallback([&, calls] {
+      ++*calls;
+      if (*calls == 3)
+        for (QWidget* w : {form->Widget(), MainForm->Widget()}) w->windowHandle()->showMinimized();
+      if (*calls == 20) {
+        minimised = form->Widget()->isMinimized() || MainForm->Widget()->isMinimized();
+        PressKey(*form, Qt::Key_Escape);
+      }
+    });
+    QTimer::singleShot(0, form->Widget(), [this] {
+      form->bStartClick(form->bStart);
+      form->Close();  // once the run has ended
+    });
+    return r.real();
+  });
+  {
+    Watchdog bound("the run dialog after Esc");
+    form->ShowModal();
+  }
+  vcl::SetProcessMessagesCallback(nullptr);
+  pieces = form->PieceCounter;
+  EXPECT_FALSE(minimised);
+  EXPECT_GE(pieces, 1);
+  EXPECT_LT(pieces, 999999);
+  ExpectLaserOffAndParked();
 }
 
 class MarkFormStopTest : public MarkFormTest, public ::testing::WithParamInterface<int> {};

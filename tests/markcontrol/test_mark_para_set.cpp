@@ -97,6 +97,19 @@ TEST_F(PenDialogTest, FormFollowsTheDeviceKindAndItsControlFlags) {
     EXPECT_EQ(d->EdtPulseWidth->Hint(), c.pulseHint);
     EXPECT_FALSE(d->gbBasic->Visible());
   }
+  // The never shown group's fields have their captions all the same, each beside its field.
+  auto d = Dialog();
+  const std::pair<const char*, TEdit*> basic[] = {{"标刻步长", d->EdtPOnStep}, {"标刻延时", d->EdtPOnDelayMid},
+                                                  {"空走步长", d->EdtPOffStep}, {"空走延时", d->EdtPOffDelay}};
+  for (const auto& [caption, field] : basic) {
+    SCOPED_TRACE(caption);
+    const TLabel* label = nullptr;
+    for (int i = 0; i < d->gbBasic->ControlCount(); ++i)
+      if (auto* l = dynamic_cast<TLabel*>(d->gbBasic->Controls(i)); l && l->Caption() == caption) label = l;
+    ASSERT_NE(label, nullptr);
+    EXPECT_LT(label->Left() + label->Width(), field->Left() + 1);
+    EXPECT_NEAR(label->Top(), field->Top(), 4);
+  }
 }
 
 // The hints that name a limit take it from the kind's row; the others are fixed texts.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/vcl/vcl.h"
@@ -171,6 +172,51 @@ TEST_F(FormTest, OnCloseQueryMayRefuseTheClose) {
   form.Close();
   EXPECT_FALSE(form.Visible());
   EXPECT_EQ(log, (std::vector<std::string>{"create", "show", "query", "query", "close"}));
+}
+
+// Regression: the pen dialog refuses every close after a limit reset, and a termination
+// request that closed it as the operator does waited on it for ever.
+TEST_F(FormTest, TerminationEndsAModalFormWhateverItsCloseRulesSay) {
+  TForm form(nullptr);
+  std::vector<std::string> log;
+  bool stuck = false;
+  form.OnCloseQuery = [&](TObject*, bool& canClose) {
+    log.push_back("query");
+    canClose = stuck;
+  };
+  form.OnClose = [&](TObject*, TCloseAction& action) {
+    log.push_back("close");
+    if (!stuck) action = caNone;
+  };
+  testsupport::UiScript ui;
+  ui.ExpectModal("", [&](vcl::UiRequest& r) {
+    // The operator's close is refused; the termination is not. The watchdog ends a loop
+    // that waits on the form's rules again.
+    QTimer::singleShot(0, [&] { form.Close(); });
+    QTimer::singleShot(5, [&] { EXPECT_TRUE(TForm::CloseModalFormsForTermination()); });
+    QTimer::singleShot(3000, [&] {
+      ADD_FAILURE() << "the termination did not end the modal loop";
+      stuck = true;
+      form.SetModalResult(mrCancel);
+    });
+    return r.real();
+  });
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_EQ(log, (std::vector<std::string>{"query", "close"}));
+  EXPECT_FALSE(form.Visible());
+  EXPECT_FALSE(TForm::CloseModalFormsForTermination());
+  // The next showing obeys its rules again.
+  log.clear();
+  ui.ExpectModal("", [&](vcl::UiRequest& r) {
+    QTimer::singleShot(0, [&] { form.Close(); });
+    QTimer::singleShot(10, [&] {
+      stuck = true;
+      form.Close();
+    });
+    return r.real();
+  });
+  form.ShowModal();
+  EXPECT_EQ(log, (std::vector<std::string>{"query", "query", "close"}));
 }
 
 TEST_F(FormTest, WindowStateAndFindComponent) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -284,6 +285,105 @@ TEST_F(ToolkitTest, ModalFormStaysAboveItsOwnerAndTheWindowsItBlocksTakeNoInput)
   EXPECT_TRUE(operate());
   EXPECT_EQ(deletes, 1);
   EXPECT_EQ(presses, 1);
+}
+
+// Regression: every modal form had minimise and maximise boxes and could be resized,
+// whatever its border; a form without border icons had a close box.
+TEST_F(ToolkitTest, TitleBarHasTheButtonsOfItsBorderAndIconsOnlyModalOrNot) {
+  form.SetBounds(0, 0, 400, 300);
+  form.Show();
+  const TBorderIcons all{biSystemMenu, biMinimize, biMaximize};
+  struct Case {
+    const char* what;
+    TFormBorderStyle style;
+    TBorderIcons icons;
+    bool minimise, maximise, close, sizes;
+  };
+  const Case cases[] = {
+      {"sizeable", bsSizeable, all, true, true, true, true},
+      {"single", bsSingle, all, true, true, true, false},
+      {"dialog", bsDialog, all, false, false, true, false},
+      {"dialog without icons", bsDialog, {}, false, false, false, false},
+      {"tool window", bsToolWindow, all, false, false, true, false},
+      {"maximise box only", bsSizeable, {biSystemMenu, biMaximize}, false, true, true, true},
+      {"boxes without the system menu", bsSingle, {biMinimize, biMaximize}, false, false, false, false},
+  };
+  testsupport::UiScript ui;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm dialog(&form);
+    dialog.SetBorderStyle(c.style);
+    dialog.SetBorderIcons(c.icons);
+    dialog.SetBounds(0, 0, 200, 100);
+    const auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const QWidget* w = dialog.Widget();
+      const Qt::WindowFlags flags = w->windowFlags();
+      EXPECT_TRUE(flags & Qt::CustomizeWindowHint);  // the window system adds no buttons
+      EXPECT_TRUE(flags & Qt::WindowTitleHint);
+      EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.minimise);
+      EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.maximise);
+      EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), c.close);
+      EXPECT_EQ(w->minimumSize() != w->maximumSize(), c.sizes);
+      EXPECT_EQ(w->size(), QSize(200, 100));
+    };
+    dialog.Show();
+    check("shown");
+    dialog.Hide();
+    ui.ExpectModal("", [&](vcl::UiRequest&) {
+      EXPECT_EQ(dialog.Widget()->windowType(), Qt::Dialog);
+      check("modal");
+      return mrOk;
+    });
+    dialog.ShowModal();
+    check("closed");
+  }
+  // Without a close box the window system's close request closes nothing.
+  for (const bool box : {true, false}) {
+    TForm dialog(&form);
+    dialog.SetBorderStyle(bsDialog);
+    if (!box) dialog.SetBorderIcons({});
+    dialog.Show();
+    QCloseEvent close;
+    QApplication::sendEvent(dialog.Widget(), &close);
+    EXPECT_EQ(dialog.Visible(), !box);
+  }
+  // A fixed border keeps the size its code gives it, larger or smaller.
+  TForm fixed(&form);
+  fixed.SetBorderStyle(bsDialog);
+  for (const QSize size : {QSize(200, 100), QSize(320, 240), QSize(120, 80)}) {
+    fixed.SetBounds(10, 10, size.width(), size.height());
+    EXPECT_EQ(fixed.Widget()->size(), size);
+    EXPECT_EQ(fixed.Widget()->maximumSize(), size);
+  }
+}
+
+// Regression: one click on the minimise box of the running marking-run dialog hid it and
+// the main window, and the run went on with nothing left to stop it from.
+TEST_F(ToolkitTest, NoFormIsMinimisedWhileAModalFormIsOpen) {
+  form.SetBounds(0, 0, 400, 300);
+  form.Show();
+  TForm dialog(&form);
+  dialog.SetBounds(0, 0, 200, 100);
+  const auto minimise = [](QWidget* window) {
+    window->windowHandle()->showMinimized();  // as the window system reports its minimise
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    return window->isMinimized();
+  };
+  testsupport::UiScript ui;
+  bool dialogMinimised = true, mainMinimised = true;
+  ui.ExpectModal("", [&](vcl::UiRequest&) {
+    dialogMinimised = minimise(dialog.Widget());
+    mainMinimised = minimise(form.Widget());
+    return mrOk;
+  });
+  dialog.ShowModal();
+  EXPECT_FALSE(dialogMinimised);
+  EXPECT_FALSE(mainMinimised);
+  EXPECT_TRUE(form.Widget()->isVisible());
+  // Without a modal form the window minimises as asked.
+  EXPECT_TRUE(minimise(form.Widget()));
+  form.Widget()->showNormal();
 }
 
 // ---- Keys of a text field ----------------------------------------------------------------
