@@ -2,6 +2,7 @@
 // lives as long as the thread: its end releases every sender still waiting on it.
 #include "platform/win/winmessage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -31,6 +32,10 @@ struct ThreadState {
   bool alive = true;
   std::deque<Message> sent;
   std::deque<Message> posted;
+  std::vector<UINT> holding;  // the messages of every live hold, one entry each
+  // Taken out of the queues while held; back at their front when the last hold ends.
+  std::deque<Message> heldSent;
+  std::deque<Message> heldPosted;
 };
 
 struct Window {
@@ -63,8 +68,11 @@ void ThreadEnded(const std::shared_ptr<ThreadState>& state) {
   std::lock_guard lock(S().mutex);
   state->alive = false;
   for (const Message& message : state->sent) CompleteLocked(message, 0);
+  for (const Message& message : state->heldSent) CompleteLocked(message, 0);
   state->sent.clear();
   state->posted.clear();
+  state->heldSent.clear();
+  state->heldPosted.clear();
   std::erase_if(S().windows, [&](const auto& entry) { return entry.second.owner == state; });
   S().changed.notify_all();
 }
@@ -112,18 +120,35 @@ void Handle(const Message& message) {
   CompleteLocked(message, result);
 }
 
-// Pops the next sent message, or (when postsLeft > 0) the next posted one.
-bool PopLocked(ThreadState& me, int& postsLeft, Message& out) {
-  if (!me.sent.empty()) {
-    out = std::move(me.sent.front());
-    me.sent.pop_front();
+bool HeldLocked(const ThreadState& me, UINT msg) {
+  return std::find(me.holding.begin(), me.holding.end(), msg) != me.holding.end();
+}
+
+// Pops the front of queue into out, or sets it aside in held when its kind is held.
+bool PopUnheldLocked(const ThreadState& me, std::deque<Message>& queue, std::deque<Message>& held,
+                     bool honourHolds, Message& out) {
+  out = std::move(queue.front());
+  queue.pop_front();
+  if (!honourHolds || !HeldLocked(me, out.msg)) return true;
+  held.push_back(std::move(out));
+  return false;
+}
+
+// Pops the next sent message, or (when postsLeft > 0) the next posted one. Only the full
+// dispatch (withPosts) keeps to the holds; the sent-only one takes held sends first.
+bool PopLocked(ThreadState& me, bool withPosts, int& postsLeft, Message& out) {
+  if (!withPosts && !me.heldSent.empty()) {
+    out = std::move(me.heldSent.front());
+    me.heldSent.pop_front();
     return true;
   }
-  if (postsLeft <= 0 || me.posted.empty()) return false;
-  --postsLeft;
-  out = std::move(me.posted.front());
-  me.posted.pop_front();
-  return true;
+  while (!me.sent.empty())
+    if (PopUnheldLocked(me, me.sent, me.heldSent, withPosts, out)) return true;
+  while (postsLeft > 0 && !me.posted.empty()) {
+    --postsLeft;
+    if (PopUnheldLocked(me, me.posted, me.heldPosted, true, out)) return true;
+  }
+  return false;
 }
 
 int Dispatch(bool withPosts) {
@@ -138,7 +163,7 @@ int Dispatch(bool withPosts) {
     Message message;
     {
       std::lock_guard lock(S().mutex);
-      if (!PopLocked(*me, postsLeft, message)) return handled;
+      if (!PopLocked(*me, withPosts, postsLeft, message)) return handled;
     }
     Handle(message);
     ++handled;
@@ -174,7 +199,7 @@ LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   Wake();
   std::unique_lock lock(S().mutex);
   while (!message.slot->done) {
-    if (!me->sent.empty()) {
+    if (!me->sent.empty() || !me->heldSent.empty()) {
       // Someone waits on this thread in turn: serve it, or both would wait for ever.
       lock.unlock();
       win::DispatchSentMessages();
@@ -215,17 +240,44 @@ void DestroyMessageWindow(HWND window) {
   ThreadState& owner = *found->second.owner;
   S().windows.erase(found);
   const auto forWindow = [&](const Message& m) { return m.window == window; };
-  for (const Message& message : owner.sent) {
-    if (forWindow(message)) CompleteLocked(message, 0);
-  }
+  for (const auto* queue : {&owner.sent, &owner.heldSent})
+    for (const Message& message : *queue)
+      if (forWindow(message)) CompleteLocked(message, 0);
   std::erase_if(owner.sent, forWindow);
+  std::erase_if(owner.heldSent, forWindow);
   std::erase_if(owner.posted, forWindow);
+  std::erase_if(owner.heldPosted, forWindow);
   S().changed.notify_all();
 }
 
 int DispatchPendingMessages() { return Dispatch(true); }
 
 int DispatchSentMessages() { return Dispatch(false); }
+
+MessageHold::MessageHold(std::span<const UINT> messages)
+    : messages_(messages.begin(), messages.end()) {
+  ThreadState& me = *Me();
+  std::lock_guard lock(S().mutex);
+  me.holding.insert(me.holding.end(), messages_.begin(), messages_.end());
+}
+
+MessageHold::~MessageHold() {
+  ThreadState& me = *Me();
+  bool released = false;
+  {
+    std::lock_guard lock(S().mutex);
+    for (const UINT msg : messages_)
+      me.holding.erase(std::find(me.holding.begin(), me.holding.end(), msg));
+    if (!me.holding.empty()) return;
+    released = !me.heldSent.empty() || !me.heldPosted.empty();
+    me.sent.insert(me.sent.begin(), me.heldSent.begin(), me.heldSent.end());
+    me.posted.insert(me.posted.begin(), me.heldPosted.begin(), me.heldPosted.end());
+    me.heldSent.clear();
+    me.heldPosted.clear();
+  }
+  // The event loop saw their wake-ups while they were held.
+  if (released) Wake();
+}
 
 void SetMessageWakeHook(std::function<void()> hook) {
   auto shared = std::make_shared<const std::function<void()>>(std::move(hook));
