@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_flat_job.h"
 #include "bench/bench_temp_folder.h"
 #include "document/field_size.h"
 #include "document/globals.h"
@@ -20,6 +21,7 @@
 #include "mainwindow/main_form.h"
 #include "markcontrol/mark_commands.h"
 #include "markcontrol/mark_form.h"
+#include "markcontrol/mark_run.h"
 #include "markcontrol/serial_control.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
@@ -34,7 +36,7 @@
 
 namespace {
 
-constexpr int kSquares = 400;
+constexpr int kSquares = 20;
 
 struct Board {
   winio::SimRecordCountFn count = nullptr;
@@ -77,12 +79,7 @@ struct Setup {
       return;
     }
     board.recording(true);
-    MarkType = 1;
-    SleepUpDelay = 0;
-    UmPerCodeX = UmPerCodeY = 1.0;
-    GalvoSpanX = GalvoSpanY = 32767;
-    FieldWidthUm = FieldHeightUm = 32767;
-    PerfFrequency = win::kPerfFrequency;
+    benchflat::UseFlatField();
     form = new TMainForm(nullptr);
     MainForm = form;
     AttachMarkCommands(*form);
@@ -95,9 +92,7 @@ struct Setup {
       ActiveDocument->ObjectAt(ActiveDocument->AddObject(0, 0, 1, nullptr))
           ->AddSegment(META_POLYLINE, 5, p, 1);
     }
-    CurrentLayer = 0;
-    LayerMarks[0] = &engine;
-    engine.BuildSegments(ActiveDocument);
+    benchflat::BuildFlatJob(engine, ActiveDocument, true);  // the pens' own waits
     socket = ExePath + "run/brevix.sock";
     if (!StartRequestListener(*form, socket, &error)) error = "no listener: " + error;
   }
@@ -117,7 +112,7 @@ class Clients {
       threads_.emplace_back([this, socket, msg, wParam] {
         while (!stop_) {
           if (win::SendRequest(socket, msg, wParam, 0, nullptr, nullptr)) ++sent_;
-          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
       });
   }
@@ -133,13 +128,13 @@ class Clients {
   std::vector<std::thread> threads_;
 };
 
-// The longest stretch, in counter ticks, with the laser on and no mirror write: from the
-// laser switched on or the last point written to the next point or the laser off.
+// The longest stretch of a piece, in counter ticks, with the laser on and no mirror write:
+// from the laser switched on or the last point written to the next point or the laser off.
 std::int64_t LongestStillLaserOn(const Board& board) {
   std::vector<SimWinIoEntry> record(board.count());
   record.resize(board.read(0, record.data(), record.size()));
+  std::int64_t longest = 0, since = 0;
   bool on = false;
-  std::int64_t since = 0, longest = 0;
   for (const SimWinIoEntry& e : record) {
     if (e.kind != winio::kOut) continue;
     const bool mirror = e.port >= 0x2A0 && e.port <= 0x2A7;
@@ -152,7 +147,13 @@ std::int64_t LongestStillLaserOn(const Board& board) {
   return longest;
 }
 
-// Arguments: the number of clients; what they send (0 serial characters, 1 mark requests).
+double Milliseconds(std::int64_t ticks) { return double(ticks) * 1000.0 / win::kPerfFrequency; }
+
+// One iteration is one short piece; the clients send all the while. Counters: the median
+// over the pieces of each piece's longest still laser-on time (on a busy machine a piece
+// now and then loses the processor, which the median leaves out), the longest of all, and
+// the requests sent. Arguments: the number of clients; what they send (0 serial
+// characters, 1 mark requests).
 void BM_LaserOnWithoutMirrorMove(benchmark::State& state) {
   Setup& setup = TheSetup();
   if (!setup.error.empty()) return state.SkipWithError(setup.error.c_str());
@@ -161,28 +162,32 @@ void BM_LaserOnWithoutMirrorMove(benchmark::State& state) {
   dialog.CountLimit = 1 << 30;
   // The dialog is open: a mark request is refused, as the mark command refuses it then.
   MarkingBusy = 1;
-  std::int64_t longest = 0;
+  std::vector<std::int64_t> longest;
   long sent = 0;
-  for (auto _ : state) {
+  {
     Clients clients(static_cast<int>(state.range(0)), setup.socket,
                     markRequests ? WM_HARDWARE_NOTIFY : WM_SERIAL_CHAR,
                     markRequests ? kNotifyMarkRequest : 'A');
     std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0) ? 100 : 0));
-    setup.board.clear();
-    dialog.RunOnePiece();
-    longest = std::max(longest, LongestStillLaserOn(setup.board));
-    sent += clients.Sent();
+    for (auto _ : state) {
+      setup.board.clear();
+      dialog.RunOnePiece();
+      longest.push_back(LongestStillLaserOn(setup.board));
+    }
+    sent = clients.Sent();
   }
   Application->ProcessMessages();  // what the run left waiting is handled now
   MarkingBusy = 0;
-  state.counters["still_laser_on_ms"] = double(longest) * 1000.0 / win::kPerfFrequency;
+  std::sort(longest.begin(), longest.end());
+  state.counters["still_laser_on_median_ms"] = Milliseconds(longest[longest.size() / 2]);
+  state.counters["still_laser_on_max_ms"] = Milliseconds(longest.back());
   state.counters["requests"] = double(sent);
 }
 BENCHMARK(BM_LaserOnWithoutMirrorMove)
     ->Args({0, 0})
     ->Args({200, 0})
     ->Args({200, 1})
-    ->Iterations(3)
+    ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,9 +33,11 @@ struct ThreadState {
   std::deque<Message> sent;
   std::deque<Message> posted;
   std::vector<UINT> holding;  // the messages of every live hold, one entry each
-  // Taken out of the queues while held; back at their front when the last hold ends.
+  // Set aside while held, ahead of the queues: a dispatch outside a hold takes them first.
+  // They stay here between holds, so a run's many short holds never sort them again.
   std::deque<Message> heldSent;
   std::deque<Message> heldPosted;
+  std::vector<UINT> heldKinds;  // what they were set aside for
 };
 
 struct Window {
@@ -134,16 +136,24 @@ bool PopUnheldLocked(const ThreadState& me, std::deque<Message>& queue, std::deq
   return false;
 }
 
+bool PopFrontLocked(std::deque<Message>& queue, Message& out) {
+  if (queue.empty()) return false;
+  out = std::move(queue.front());
+  queue.pop_front();
+  return true;
+}
+
 // Pops the next sent message, or (when postsLeft > 0) the next posted one. Only the full
 // dispatch (withPosts) keeps to the holds; the sent-only one takes held sends first.
 bool PopLocked(ThreadState& me, bool withPosts, int& postsLeft, Message& out) {
-  if (!withPosts && !me.heldSent.empty()) {
-    out = std::move(me.heldSent.front());
-    me.heldSent.pop_front();
-    return true;
-  }
+  const bool holding = withPosts && !me.holding.empty();
+  if (!holding && PopFrontLocked(me.heldSent, out)) return true;
   while (!me.sent.empty())
     if (PopUnheldLocked(me, me.sent, me.heldSent, withPosts, out)) return true;
+  if (postsLeft > 0 && !holding && PopFrontLocked(me.heldPosted, out)) {
+    --postsLeft;
+    return true;
+  }
   while (postsLeft > 0 && !me.posted.empty()) {
     --postsLeft;
     if (PopUnheldLocked(me, me.posted, me.heldPosted, true, out)) return true;
@@ -156,7 +166,9 @@ int Dispatch(bool withPosts) {
   int postsLeft = 0;
   {
     std::lock_guard lock(S().mutex);
-    if (withPosts) postsLeft = static_cast<int>(me->posted.size());
+    if (withPosts)
+      postsLeft = static_cast<int>(me->posted.size() +
+                                   (me->holding.empty() ? me->heldPosted.size() : 0));
   }
   int handled = 0;
   for (;;) {
@@ -256,9 +268,23 @@ int DispatchSentMessages() { return Dispatch(false); }
 
 MessageHold::MessageHold(std::span<const UINT> messages)
     : messages_(messages.begin(), messages.end()) {
+  std::sort(messages_.begin(), messages_.end());
+  messages_.erase(std::unique(messages_.begin(), messages_.end()), messages_.end());
   ThreadState& me = *Me();
   std::lock_guard lock(S().mutex);
+  // What an earlier hold of other messages set aside goes back ahead of the queues.
+  if (me.holding.empty() && me.heldKinds != messages_) {
+    me.sent.insert(me.sent.begin(), me.heldSent.begin(), me.heldSent.end());
+    me.posted.insert(me.posted.begin(), me.heldPosted.begin(), me.heldPosted.end());
+    me.heldSent.clear();
+    me.heldPosted.clear();
+    me.heldKinds.clear();
+  }
   me.holding.insert(me.holding.end(), messages_.begin(), messages_.end());
+  for (const UINT msg : messages_)
+    if (std::find(me.heldKinds.begin(), me.heldKinds.end(), msg) == me.heldKinds.end())
+      me.heldKinds.push_back(msg);
+  std::sort(me.heldKinds.begin(), me.heldKinds.end());
 }
 
 MessageHold::~MessageHold() {
@@ -270,10 +296,6 @@ MessageHold::~MessageHold() {
       me.holding.erase(std::find(me.holding.begin(), me.holding.end(), msg));
     if (!me.holding.empty()) return;
     released = !me.heldSent.empty() || !me.heldPosted.empty();
-    me.sent.insert(me.sent.begin(), me.heldSent.begin(), me.heldSent.end());
-    me.posted.insert(me.posted.begin(), me.heldPosted.begin(), me.heldPosted.end());
-    me.heldSent.clear();
-    me.heldPosted.clear();
   }
   // The event loop saw their wake-ups while they were held.
   if (released) Wake();

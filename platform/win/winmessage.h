@@ -39,7 +39,7 @@ int DispatchSentMessages();
 
 // While one lives on a thread, that thread's DispatchPendingMessages leaves the messages it
 // names (to any of the thread's windows) queued, each kind in its order; their senders keep
-// waiting. Once the thread's last hold ends they are queued ahead of what came after them,
+// waiting. Once the thread's last hold ends they are handled ahead of what came after them,
 // and the event loop is woken for them.
 class MessageHold {
  public:

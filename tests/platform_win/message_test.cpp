@@ -250,6 +250,27 @@ TEST_F(MessageTest, HeldMessagesWaitInOrderUntilTheLastHoldEnds) {
   EXPECT_EQ(order, (std::vector<WPARAM>{2, 100, 1, 3}));
 }
 
+// A run's many short holds keep what they set aside in place; a hold of other messages lets
+// it through.
+TEST_F(MessageTest, AHoldOfOtherMessagesLetsEarlierHeldOnesThrough) {
+  RecordingWindow window;
+  const UINT seven[] = {WM_USER + 7}, eight[] = {WM_USER + 8};
+  PostMessage(window.handle(), WM_USER + 7, 1, 0);
+  for (int i = 0; i < 2; ++i) {
+    const win::MessageHold hold(seven);
+    EXPECT_EQ(win::DispatchPendingMessages(), 0);
+  }
+  PostMessage(window.handle(), WM_USER + 8, 2, 0);
+  {
+    const win::MessageHold hold(eight);
+    EXPECT_EQ(win::DispatchPendingMessages(), 1);
+  }
+  EXPECT_EQ(win::DispatchPendingMessages(), 1);
+  ASSERT_EQ(window.received().size(), 2u);
+  EXPECT_EQ(window.received()[0].wParam, 1u);
+  EXPECT_EQ(window.received()[1].wParam, 2u);
+}
+
 // A wait during a hold (closing the serial port from a key handler) must still serve a
 // sender it held, or both threads would wait for ever.
 TEST_F(MessageTest, AWaitDuringAHoldStillServesHeldSenders) {
