@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <thread>
+#include <tuple>
 
 #include "markcontrol/serial_control.h"
 #include "marking/serial_port.h"
@@ -281,8 +282,12 @@ TEST_F(WindowMessageTest, ListenerNeedsAPrivateFolder) {
 // Regression: the step-list run handled every pending message after each mark run with the
 // laser still on, so a flood of requests from other programs or the serial port held the
 // beam on one point. They wait until the laser is off, and none is lost or reordered.
-class RequestsDuringARunTest : public DeviceTest, public testing::WithParamInterface<int> {
+enum class Road { RunDialog, Direct };
+
+class RequestsDuringARunTest : public DeviceTest,
+                               public testing::WithParamInterface<std::tuple<int, Road>> {
  protected:
+  static int Device() { return std::get<0>(GetParam()); }
   struct Handled {
     LPARAM value;
     std::int64_t tick;
@@ -290,10 +295,10 @@ class RequestsDuringARunTest : public DeviceTest, public testing::WithParamInter
   };
   void SetUp() override {
     DeviceTest::SetUp();
-    StartDevice(GetParam());
+    StartDevice(Device());
     MarkType = 1;
     SleepUpDelay = 0;
-    if (GetParam() == kDeviceCo2) {  // without power the CO2 source puts out no pulse train
+    if (Device() == kDeviceCo2) {  // without power the CO2 source puts out no pulse train
       CParameterArray& pens = *LayerMarks[CurrentLayer]->Pens;
       pens.SetFloat(ActiveLaserSource().Limits().power.key, 50);
       ASSERT_TRUE(pens.SaveToIni("", 1));
@@ -324,7 +329,7 @@ class RequestsDuringARunTest : public DeviceTest, public testing::WithParamInter
     bool on = false;
     for (const HwEvent& e : events) {
       if (e.tick > tick) break;
-      if (GetParam() == kDeviceCo2) {
+      if (Device() == kDeviceCo2) {
         if (e.kind == HwKind::TimerCounter && e.id == 1) on = e.value != 2;
         continue;
       }
@@ -343,35 +348,42 @@ TEST_P(RequestsDuringARunTest, WaitUntilTheLaserIsOffAndAreAllHandledInOrder) {
   Watchdog watchdog("the requests during a run");
   AddSquares(3);
   markrun::Engine()->BuildSegments(ActiveDocument);
-  Tmark_Form1 form(MainForm);
-  form.CountLimit = 1;
   std::string error;
   ASSERT_TRUE(StartRequestListener(*MainForm, path_, &error)) << error;
   TSerialPort port;
   ASSERT_TRUE(port.Open(MainForm->Handle(), 3, 19200, 'N', 8, 1, EV_RXCHAR | EV_CTS, 512));
   ASSERT_TRUE(port.StartThread());
   const std::string bytes = "abcdef";
-  constexpr int kRequests = 5;
+  constexpr int kRequests = 3;
   testsupport::ClearHardwareRecord();
-  // At the first message handling with the laser on, the requests are queued: each socket
-  // request is in the window's queue once its sender is answered. The serial thread hands
-  // its bytes on one at a time; the run gives it real time to do so meanwhile.
-  int laserOnPumps = 0;
+  // Each message handling with the laser on queues the next request (one is in the window's
+  // queue once its sender is answered), so a road that handles messages twice with the laser
+  // on would handle one then; the serial bytes are written at the first. The serial thread
+  // hands them on one at a time, and the run gives it real time to do so meanwhile.
+  int laserOnPumps = 0, requested = 0;
   vcl::SetProcessMessagesCallback([&] {
     if (!LaserIsOn) return;
     if (laserOnPumps++ == 0) {
       ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    if (requested < kRequests) {
       std::thread([&] {
-        for (int i = 0; i < kRequests; ++i)
-          EXPECT_TRUE(win::SendRequest(path_, WM_HARDWARE_NOTIFY, kNotifyInputStatus, i,
-                                       nullptr, nullptr));
+        EXPECT_TRUE(win::SendRequest(path_, WM_HARDWARE_NOTIFY, kNotifyInputStatus, requested++,
+                                     nullptr, nullptr));
       }).join();
     }
     if (laserOnPumps < 40) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
-  form.bStartClick(&form);
+  if (std::get<1>(GetParam()) == Road::RunDialog) {
+    Tmark_Form1 form(MainForm);
+    form.CountLimit = 1;
+    form.bStartClick(&form);
+    EXPECT_EQ(form.PieceCounter, 1);
+  } else {
+    MainForm->Button2Click(MainForm);  // the direct path of the mark command
+  }
   vcl::SetProcessMessagesCallback(nullptr);
-  ASSERT_GT(laserOnPumps, 1) << "the run handled messages with the laser on";
+  ASSERT_EQ(requested, kRequests) << "the run handled messages with the laser on too rarely";
   const std::int64_t runEnd = win::PerfCounter();
   // What is left is the event loop's once the run has ended.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -389,16 +401,24 @@ TEST_P(RequestsDuringARunTest, WaitUntilTheLaserIsOffAndAreAllHandledInOrder) {
       EXPECT_FALSE(LaserOnAt(events, h.tick)) << "request " << h.value << " at " << h.tick;
       (list == &status_ ? statusOrder : serialOrder).push_back(h.value);
     }
-  EXPECT_EQ(statusOrder, (std::vector<LPARAM>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(statusOrder, (std::vector<LPARAM>{0, 1, 2}));
   EXPECT_EQ(serialOrder, (std::vector<LPARAM>(bytes.begin(), bytes.end())));
   ASSERT_FALSE(status_.empty());
   EXPECT_LT(status_.front().tick, runEnd) << "a request waits for the laser, not for the run";
-  EXPECT_EQ(form.PieceCounter, 1);
   ExpectLaserOffAndParked();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDevice, RequestsDuringARunTest,
-                         testing::Values(kDevicePci6208, kDeviceYag, kDeviceFiber, kDeviceCo2));
+std::string DeviceAndRoadName(const testing::TestParamInfo<std::tuple<int, Road>>& info) {
+  static const char* const kDevices[] = {"", "Card", "Yag", "Fiber", "Co2"};
+  return std::string(kDevices[std::get<0>(info.param)]) +
+         (std::get<1>(info.param) == Road::RunDialog ? "RunDialog" : "Direct");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDeviceAndRoad, RequestsDuringARunTest,
+                         testing::Combine(testing::Values(kDevicePci6208, kDeviceYag,
+                                                          kDeviceFiber, kDeviceCo2),
+                                          testing::Values(Road::RunDialog, Road::Direct)),
+                         DeviceAndRoadName);
 
 }  // namespace
 }  // namespace markcontrol_test
