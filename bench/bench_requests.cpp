@@ -103,16 +103,19 @@ Setup& TheSetup() {
   return *setup;
 }
 
-// Clients of the local socket, each sending one request after the other as brevix-send
-// does, with a short pause between them, until they are ended.
+// Clients of the local socket, each sending one request as brevix-send does, all of them
+// together every 20 ms (as when a program starts many senders at once), until they are ended.
 class Clients {
  public:
   Clients(int count, const std::string& socket, UINT msg, WPARAM wParam) {
     for (int i = 0; i < count; ++i)
       threads_.emplace_back([this, socket, msg, wParam] {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto kPeriod = std::chrono::milliseconds(20);
         while (!stop_) {
+          const auto now = Clock::now().time_since_epoch();
+          std::this_thread::sleep_until(Clock::time_point((now / kPeriod + 1) * kPeriod));
           if (win::SendRequest(socket, msg, wParam, 0, nullptr, nullptr)) ++sent_;
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
       });
   }
