@@ -9,12 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench/bench_memory.h"
+#include "bench/bench_flat_job.h"
 #include "bench/bench_temp_folder.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
@@ -35,16 +34,6 @@ namespace {
 
 using benchmemory::ResidentMB;
 
-// Every pen without waits, so a piece's time is the engine's and the board's work per step.
-void WritePensWithoutWaits() {
-  std::ofstream pens(benchfiles::ProgramFolder() + "INI/" + kPenFileName);
-  for (int pen = 0; pen < kPenCount; ++pen) {
-    pens << "[" << kPenSectionPrefix << pen << "]\n";
-    for (const PenKeyDefault& d : kPenDefaults)
-      pens << d.key << "=" << (std::strstr(d.key, "Delay") ? 0 : d.value) << "\n";
-  }
-}
-
 struct TextJob {
   CLayData document;
   CLayerMark engine;
@@ -62,12 +51,7 @@ struct TextJob {
     bound = BindHardwareLibraries(1) == 0;
     ActiveDeviceType = kDeviceYag;
     bound = BindHardwareLibraries(1) == 0 && bound;
-    MarkType = 1;
-    SleepUpDelay = 0;
-    UmPerCodeX = UmPerCodeY = 1.0;
-    GalvoSpanX = GalvoSpanY = 32767;
-    FieldWidthUm = FieldHeightUm = 32767;
-    PerfFrequency = win::kPerfFrequency;
+    benchflat::UseFlatField();
     for (int i = 0; i < 1000; ++i) {
       CObjectData& o = *document.ObjectAt(document.AddObject(0, 0, 0, nullptr));
       o.Kind = okText;
@@ -83,11 +67,7 @@ struct TextJob {
       o.MoveBy(x, y, true, nullptr);
     }
     ActiveDocument = &document;
-    CurrentLayer = 0;
-    LayerMarks[0] = &engine;
-    WritePensWithoutWaits();
-    engine.ResetParameters(1);
-    engine.BuildSegments(&document);
+    benchflat::BuildFlatJob(engine, &document, false);  // a piece's time is the work per step
     for (const CObjectData* o = document.Head; o; o = o->Next)
       for (const CMarkSegVector* r = o->FirstRun; r; r = r->Next) steps += r->Count;
   }

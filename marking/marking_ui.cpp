@@ -1,5 +1,7 @@
 #include "marking/marking_ui.h"
 
+#include "marking/hardware_state.h"
+#include "marking/window_messages.h"
 #include "platform/win/winmessage.h"
 #include "platform/win/winthread.h"
 #include "platform/win/wintypes.h"
@@ -65,7 +67,12 @@ void ShowHeldValues(const char* lead, const std::vector<std::string>& names) {
 }
 
 void ProcessPendingMessages() {
-  if (windowSide.pumpMessages) windowSide.pumpMessages();
+  if (!windowSide.pumpMessages) return;
+  if (!LaserIsOn) return windowSide.pumpMessages();
+  // The mirrors stand still while the window works, so with the laser on only the keys and
+  // painting are handled; requests from outside wait until it is off.
+  const win::MessageHold hold(kOutsideRequestMessages);
+  windowSide.pumpMessages();
 }
 
 // Key presses reach this platform only through the event loop, so the pending input is

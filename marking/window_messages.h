@@ -23,3 +23,9 @@ inline constexpr UINT WM_SERIAL_CLEARTOSEND = WM_USER + 2;
 inline constexpr UINT WM_SERIAL_ERROR = WM_USER + 4;
 inline constexpr UINT WM_SERIAL_RING = WM_USER + 5;
 inline constexpr UINT WM_SERIAL_RXFLAG = WM_USER + 8;
+
+// What other programs, the serial port and the input monitor ask of the main window: while
+// the laser is on, the runs' message handling leaves these queued.
+inline constexpr UINT kOutsideRequestMessages[] = {WM_HARDWARE_NOTIFY,    WM_SERIAL_CHAR,
+                                                   WM_SERIAL_CLEARTOSEND, WM_SERIAL_ERROR,
+                                                   WM_SERIAL_RING,        WM_SERIAL_RXFLAG};

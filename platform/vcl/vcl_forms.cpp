@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "platform/vcl/vcl_internal.h"
@@ -440,10 +441,17 @@ void TApplication::Initialize() {
     if (!control || !form || form == control || form->ActiveControl() == control) return;
     vcl::RunHandler([form, control] { form->SetActiveControl(control); });
   });
-  // A message queued from any thread wakes the event loop, which dispatches it.
+  // A message queued from any thread wakes the event loop, which dispatches it. One wake-up
+  // waiting in the loop serves every message queued before it runs: a flood of requests
+  // costs the loop one event, not one each.
+  static std::atomic<bool> wakePending{false};
   win::SetMessageWakeHook([] {
-    if (QCoreApplication* app = QCoreApplication::instance())
-      QMetaObject::invokeMethod(app, [] { win::DispatchPendingMessages(); }, Qt::QueuedConnection);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || wakePending.exchange(true)) return;
+    QMetaObject::invokeMethod(app, [] {
+      wakePending = false;
+      win::DispatchPendingMessages();
+    }, Qt::QueuedConnection);
   });
 }
 

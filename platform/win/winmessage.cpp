@@ -2,6 +2,7 @@
 // lives as long as the thread: its end releases every sender still waiting on it.
 #include "platform/win/winmessage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -31,6 +32,12 @@ struct ThreadState {
   bool alive = true;
   std::deque<Message> sent;
   std::deque<Message> posted;
+  std::vector<UINT> holding;  // the messages of every live hold, one entry each
+  // Set aside while held, ahead of the queues: a dispatch outside a hold takes them first.
+  // They stay here between holds, so a run's many short holds never sort them again.
+  std::deque<Message> heldSent;
+  std::deque<Message> heldPosted;
+  std::vector<UINT> heldKinds;  // what they were set aside for
 };
 
 struct Window {
@@ -63,8 +70,11 @@ void ThreadEnded(const std::shared_ptr<ThreadState>& state) {
   std::lock_guard lock(S().mutex);
   state->alive = false;
   for (const Message& message : state->sent) CompleteLocked(message, 0);
+  for (const Message& message : state->heldSent) CompleteLocked(message, 0);
   state->sent.clear();
   state->posted.clear();
+  state->heldSent.clear();
+  state->heldPosted.clear();
   std::erase_if(S().windows, [&](const auto& entry) { return entry.second.owner == state; });
   S().changed.notify_all();
 }
@@ -112,18 +122,43 @@ void Handle(const Message& message) {
   CompleteLocked(message, result);
 }
 
-// Pops the next sent message, or (when postsLeft > 0) the next posted one.
-bool PopLocked(ThreadState& me, int& postsLeft, Message& out) {
-  if (!me.sent.empty()) {
-    out = std::move(me.sent.front());
-    me.sent.pop_front();
+bool HeldLocked(const ThreadState& me, UINT msg) {
+  return std::find(me.holding.begin(), me.holding.end(), msg) != me.holding.end();
+}
+
+// Pops the front of queue into out, or sets it aside in held when its kind is held.
+bool PopUnheldLocked(const ThreadState& me, std::deque<Message>& queue, std::deque<Message>& held,
+                     bool honourHolds, Message& out) {
+  out = std::move(queue.front());
+  queue.pop_front();
+  if (!honourHolds || !HeldLocked(me, out.msg)) return true;
+  held.push_back(std::move(out));
+  return false;
+}
+
+bool PopFrontLocked(std::deque<Message>& queue, Message& out) {
+  if (queue.empty()) return false;
+  out = std::move(queue.front());
+  queue.pop_front();
+  return true;
+}
+
+// Pops the next sent message, or (when postsLeft > 0) the next posted one. Only the full
+// dispatch (withPosts) keeps to the holds; the sent-only one takes held sends first.
+bool PopLocked(ThreadState& me, bool withPosts, int& postsLeft, Message& out) {
+  const bool holding = withPosts && !me.holding.empty();
+  if (!holding && PopFrontLocked(me.heldSent, out)) return true;
+  while (!me.sent.empty())
+    if (PopUnheldLocked(me, me.sent, me.heldSent, withPosts, out)) return true;
+  if (postsLeft > 0 && !holding && PopFrontLocked(me.heldPosted, out)) {
+    --postsLeft;
     return true;
   }
-  if (postsLeft <= 0 || me.posted.empty()) return false;
-  --postsLeft;
-  out = std::move(me.posted.front());
-  me.posted.pop_front();
-  return true;
+  while (postsLeft > 0 && !me.posted.empty()) {
+    --postsLeft;
+    if (PopUnheldLocked(me, me.posted, me.heldPosted, true, out)) return true;
+  }
+  return false;
 }
 
 int Dispatch(bool withPosts) {
@@ -131,14 +166,16 @@ int Dispatch(bool withPosts) {
   int postsLeft = 0;
   {
     std::lock_guard lock(S().mutex);
-    if (withPosts) postsLeft = static_cast<int>(me->posted.size());
+    if (withPosts)
+      postsLeft = static_cast<int>(me->posted.size() +
+                                   (me->holding.empty() ? me->heldPosted.size() : 0));
   }
   int handled = 0;
   for (;;) {
     Message message;
     {
       std::lock_guard lock(S().mutex);
-      if (!PopLocked(*me, postsLeft, message)) return handled;
+      if (!PopLocked(*me, withPosts, postsLeft, message)) return handled;
     }
     Handle(message);
     ++handled;
@@ -174,7 +211,7 @@ LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   Wake();
   std::unique_lock lock(S().mutex);
   while (!message.slot->done) {
-    if (!me->sent.empty()) {
+    if (!me->sent.empty() || !me->heldSent.empty()) {
       // Someone waits on this thread in turn: serve it, or both would wait for ever.
       lock.unlock();
       win::DispatchSentMessages();
@@ -215,17 +252,54 @@ void DestroyMessageWindow(HWND window) {
   ThreadState& owner = *found->second.owner;
   S().windows.erase(found);
   const auto forWindow = [&](const Message& m) { return m.window == window; };
-  for (const Message& message : owner.sent) {
-    if (forWindow(message)) CompleteLocked(message, 0);
-  }
+  for (const auto* queue : {&owner.sent, &owner.heldSent})
+    for (const Message& message : *queue)
+      if (forWindow(message)) CompleteLocked(message, 0);
   std::erase_if(owner.sent, forWindow);
+  std::erase_if(owner.heldSent, forWindow);
   std::erase_if(owner.posted, forWindow);
+  std::erase_if(owner.heldPosted, forWindow);
   S().changed.notify_all();
 }
 
 int DispatchPendingMessages() { return Dispatch(true); }
 
 int DispatchSentMessages() { return Dispatch(false); }
+
+MessageHold::MessageHold(std::span<const UINT> messages)
+    : messages_(messages.begin(), messages.end()) {
+  std::sort(messages_.begin(), messages_.end());
+  messages_.erase(std::unique(messages_.begin(), messages_.end()), messages_.end());
+  ThreadState& me = *Me();
+  std::lock_guard lock(S().mutex);
+  // What an earlier hold of other messages set aside goes back ahead of the queues.
+  if (me.holding.empty() && me.heldKinds != messages_) {
+    me.sent.insert(me.sent.begin(), me.heldSent.begin(), me.heldSent.end());
+    me.posted.insert(me.posted.begin(), me.heldPosted.begin(), me.heldPosted.end());
+    me.heldSent.clear();
+    me.heldPosted.clear();
+    me.heldKinds.clear();
+  }
+  me.holding.insert(me.holding.end(), messages_.begin(), messages_.end());
+  for (const UINT msg : messages_)
+    if (std::find(me.heldKinds.begin(), me.heldKinds.end(), msg) == me.heldKinds.end())
+      me.heldKinds.push_back(msg);
+  std::sort(me.heldKinds.begin(), me.heldKinds.end());
+}
+
+MessageHold::~MessageHold() {
+  ThreadState& me = *Me();
+  bool released = false;
+  {
+    std::lock_guard lock(S().mutex);
+    for (const UINT msg : messages_)
+      me.holding.erase(std::find(me.holding.begin(), me.holding.end(), msg));
+    if (!me.holding.empty()) return;
+    released = !me.heldSent.empty() || !me.heldPosted.empty();
+  }
+  // The event loop saw their wake-ups while they were held.
+  if (released) Wake();
+}
 
 void SetMessageWakeHook(std::function<void()> hook) {
   auto shared = std::make_shared<const std::function<void()>>(std::move(hook));

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <functional>
+#include <span>
+#include <vector>
 
 #include "platform/win/wintypes.h"
 
@@ -31,8 +33,24 @@ void DestroyMessageWindow(HWND window);
 // Handles every message pending for windows of the calling thread: the sent ones, then the
 // posted ones that were queued when the call began. Returns how many.
 int DispatchPendingMessages();
-// Handles only the sent messages pending for windows of the calling thread.
+// Handles only the sent messages pending for windows of the calling thread. It handles held
+// messages too (see MessageHold): the waits use it so that no two threads wait on each other.
 int DispatchSentMessages();
+
+// While one lives on a thread, that thread's DispatchPendingMessages leaves the messages it
+// names (to any of the thread's windows) queued, each kind in its order; their senders keep
+// waiting. Once the thread's last hold ends they are handled ahead of what came after them,
+// and the event loop is woken for them.
+class MessageHold {
+ public:
+  explicit MessageHold(std::span<const UINT> messages);
+  ~MessageHold();
+  MessageHold(const MessageHold&) = delete;
+  MessageHold& operator=(const MessageHold&) = delete;
+
+ private:
+  std::vector<UINT> messages_;
+};
 // Called (from any thread) whenever a message is queued for a window of another thread or
 // posted, so an event loop can wake up and call DispatchPendingMessages.
 void SetMessageWakeHook(std::function<void()> hook);

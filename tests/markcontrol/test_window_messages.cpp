@@ -1,6 +1,8 @@
 // The window's private messages: the status byte on the lamps, mark requests from a
 // worker thread and from another program through the local socket, and what the socket
 // refuses.
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,8 +13,10 @@
 #include <cstring>
 #include <cstdlib>
 #include <thread>
+#include <tuple>
 
 #include "markcontrol/serial_control.h"
+#include "marking/serial_port.h"
 #include "marking/window_messages.h"
 #include "platform/win/winmessage.h"
 #include "platform/win/winpath.h"
@@ -274,6 +278,147 @@ TEST_F(WindowMessageTest, ListenerNeedsAPrivateFolder) {
   EXPECT_FALSE(second.Start(MainForm->Handle(), {WM_HARDWARE_NOTIFY}, path_))
       << "a running listener keeps its socket";
 }
+
+// Regression: the step-list run handled every pending message after each mark run with the
+// laser still on, so a flood of requests from other programs or the serial port held the
+// beam on one point. They wait until the laser is off, and none is lost or reordered.
+enum class Road { RunDialog, Direct };
+
+class RequestsDuringARunTest : public DeviceTest,
+                               public testing::WithParamInterface<std::tuple<int, Road>> {
+ protected:
+  static int Device() { return std::get<0>(GetParam()); }
+  struct Handled {
+    LPARAM value;
+    std::int64_t tick;
+    bool laserOn;
+  };
+  void SetUp() override {
+    DeviceTest::SetUp();
+    StartDevice(Device());
+    MarkType = 1;
+    SleepUpDelay = 0;
+    if (Device() == kDeviceCo2) {  // without power the CO2 source puts out no pulse train
+      CParameterArray& pens = *LayerMarks[CurrentLayer]->Pens;
+      pens.SetFloat(ActiveLaserSource().Limits().power.key, 50);
+      ASSERT_TRUE(pens.SaveToIni("", 1));
+    }
+    path_ = win::ResolvePath(win::ProgramFolder() + "run") + "/brevix.sock";
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    win::SetSerialDevicePath(3, ptsname(master_));
+    MainForm->OnHardwareNotify = [this, shown = MainForm->OnHardwareNotify](TMessage& m) {
+      status_.push_back({m.LParam, win::PerfCounter(), LaserIsOn != 0});
+      shown(m);
+    };
+    MainForm->OnSerialChar = [this](TMessage& m) {
+      serial_.push_back({static_cast<LPARAM>(m.WParam), win::PerfCounter(), LaserIsOn != 0});
+    };
+  }
+  void TearDown() override {
+    StopRequestListener();
+    if (master_ >= 0) close(master_);
+    win::SetSerialDevicePath(3, "/dev/ttyS2");
+    DeviceTest::TearDown();
+  }
+  // The laser's state at tick as the record shows it: the CO2 source switches by its pulse
+  // train (the idle train's pulse is 2 counts long), the others by their laser output.
+  static bool LaserOnAt(const std::vector<HwEvent>& events, std::int64_t tick) {
+    bool on = false;
+    for (const HwEvent& e : events) {
+      if (e.tick > tick) break;
+      if (Device() == kDeviceCo2) {
+        if (e.kind == HwKind::TimerCounter && e.id == 1) on = e.value != 2;
+        continue;
+      }
+      if (e.kind == HwKind::LaserOn) on = true;
+      if (e.kind == HwKind::LaserOff) on = false;
+      if (e.kind == HwKind::ControlHigh && !(e.word & 0x0200)) on = false;
+    }
+    return on;
+  }
+  std::string path_;
+  int master_ = -1;
+  std::vector<Handled> status_, serial_;
+};
+
+TEST_P(RequestsDuringARunTest, WaitUntilTheLaserIsOffAndAreAllHandledInOrder) {
+  Watchdog watchdog("the requests during a run");
+  AddSquares(3);
+  markrun::Engine()->BuildSegments(ActiveDocument);
+  std::string error;
+  ASSERT_TRUE(StartRequestListener(*MainForm, path_, &error)) << error;
+  TSerialPort port;
+  ASSERT_TRUE(port.Open(MainForm->Handle(), 3, 19200, 'N', 8, 1, EV_RXCHAR | EV_CTS, 512));
+  ASSERT_TRUE(port.StartThread());
+  const std::string bytes = "abcdef";
+  constexpr int kRequests = 3;
+  testsupport::ClearHardwareRecord();
+  // Each message handling with the laser on queues the next request (one is in the window's
+  // queue once its sender is answered), so a road that handles messages twice with the laser
+  // on would handle one then; the serial bytes are written at the first. The serial thread
+  // hands them on one at a time, and the run gives it real time to do so meanwhile.
+  int laserOnPumps = 0, requested = 0;
+  vcl::SetProcessMessagesCallback([&] {
+    if (!LaserIsOn) return;
+    if (laserOnPumps++ == 0) {
+      ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    if (requested < kRequests) {
+      std::thread([&] {
+        EXPECT_TRUE(win::SendRequest(path_, WM_HARDWARE_NOTIFY, kNotifyInputStatus, requested++,
+                                     nullptr, nullptr));
+      }).join();
+    }
+    if (laserOnPumps < 40) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  if (std::get<1>(GetParam()) == Road::RunDialog) {
+    Tmark_Form1 form(MainForm);
+    form.CountLimit = 1;
+    form.bStartClick(&form);
+    EXPECT_EQ(form.PieceCounter, 1);
+  } else {
+    MainForm->Button2Click(MainForm);  // the direct path of the mark command
+  }
+  vcl::SetProcessMessagesCallback(nullptr);
+  ASSERT_EQ(requested, kRequests) << "the run handled messages with the laser on too rarely";
+  const std::int64_t runEnd = win::PerfCounter();
+  // What is left is the event loop's once the run has ended.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((status_.size() < kRequests || serial_.size() < bytes.size()) &&
+         std::chrono::steady_clock::now() < until) {
+    win::DispatchPendingMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  port.Close();
+  const std::vector<HwEvent> events = Events();
+  std::vector<LPARAM> statusOrder, serialOrder;
+  for (const auto* list : {&status_, &serial_})
+    for (const Handled& h : *list) {
+      EXPECT_FALSE(h.laserOn) << "request " << h.value << " handled with the laser on";
+      EXPECT_FALSE(LaserOnAt(events, h.tick)) << "request " << h.value << " at " << h.tick;
+      (list == &status_ ? statusOrder : serialOrder).push_back(h.value);
+    }
+  EXPECT_EQ(statusOrder, (std::vector<LPARAM>{0, 1, 2}));
+  EXPECT_EQ(serialOrder, (std::vector<LPARAM>(bytes.begin(), bytes.end())));
+  ASSERT_FALSE(status_.empty());
+  EXPECT_LT(status_.front().tick, runEnd) << "a request waits for the laser, not for the run";
+  ExpectLaserOffAndParked();
+}
+
+std::string DeviceAndRoadName(const testing::TestParamInfo<std::tuple<int, Road>>& info) {
+  static const char* const kDevices[] = {"", "Card", "Yag", "Fiber", "Co2"};
+  return std::string(kDevices[std::get<0>(info.param)]) +
+         (std::get<1>(info.param) == Road::RunDialog ? "RunDialog" : "Direct");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDeviceAndRoad, RequestsDuringARunTest,
+                         testing::Combine(testing::Values(kDevicePci6208, kDeviceYag,
+                                                          kDeviceFiber, kDeviceCo2),
+                                          testing::Values(Road::RunDialog, Road::Direct)),
+                         DeviceAndRoadName);
 
 }  // namespace
 }  // namespace markcontrol_test

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/vcl/vcl.h"
 #include "platform/vcl/vcl_internal.h"
 #include "platform/win/winencoding.h"
@@ -157,6 +160,31 @@ TEST_F(UiTest, ProcessMessagesDispatchesWindowMessagesAndCallsTheTestCallback) {
   vcl::SetProcessMessagesCallback(nullptr);
   Application->ProcessMessages();
   EXPECT_EQ(calls, 1);
+}
+
+// Only the event loop runs here, as between runs: one wake-up serves every message queued
+// before it runs, and a message queued while it dispatches must wake the loop again.
+TEST_F(UiTest, TheEventLoopWakesForMessagesQueuedByOtherThreads) {
+  struct MessageForm : TForm {
+    using TForm::TForm;
+    void Dispatch(TMessage& m) override {
+      if (m.Msg != WM_USER + 1) return TForm::Dispatch(m);
+      received.push_back(static_cast<int>(m.WParam));
+      if (m.WParam == 2) std::thread([h = Handle()] { PostMessage(h, WM_USER + 1, 3, 0); }).join();
+    }
+    std::vector<int> received;
+  };
+  MessageForm form(nullptr);
+  std::thread([h = form.Handle()] {
+    PostMessage(h, WM_USER + 1, 1, 0);
+    PostMessage(h, WM_USER + 1, 2, 0);
+  }).join();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (form.received.size() < 3 && std::chrono::steady_clock::now() < until) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(form.received, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(UiTest, AnExceptionInAHandlerReachesTheExceptionBox) {

@@ -217,4 +217,75 @@ TEST_F(MessageTest, AThrowingHandlerStillReleasesItsSender) {
   win::DestroyMessageWindow(handle);
 }
 
+// A run holds the requests from other threads while the laser is on: they must neither be
+// handled then nor lost or reordered, and their senders are answered once the hold ends.
+TEST_F(MessageTest, HeldMessagesWaitInOrderUntilTheLastHoldEnds) {
+  RecordingWindow window;
+  const UINT held[] = {WM_USER + 7};
+  std::atomic<LRESULT> result{-1};
+  HANDLE sender = CreateThread([&] {
+    result = SendMessage(window.handle(), WM_USER + 7, 100, 0);
+    return DWORD{0};
+  });
+  ASSERT_EQ(WaitForSingleObject(queued_, 10'000), WAIT_OBJECT_0);
+  PostMessage(window.handle(), WM_USER + 7, 1, 0);
+  PostMessage(window.handle(), WM_USER + 1, 2, 0);
+  PostMessage(window.handle(), WM_USER + 7, 3, 0);
+  {
+    const win::MessageHold outer(held);
+    {
+      const win::MessageHold inner(held);
+      EXPECT_EQ(win::DispatchPendingMessages(), 1) << "only the message nobody holds";
+    }
+    EXPECT_EQ(win::DispatchPendingMessages(), 0) << "the outer hold still holds";
+    EXPECT_EQ(result.load(), -1) << "the sender waits";
+    while (WaitForSingleObject(queued_, 0) == WAIT_OBJECT_0) {}
+  }
+  EXPECT_EQ(WaitForSingleObject(queued_, 0), WAIT_OBJECT_0) << "the end of the hold wakes the loop";
+  EXPECT_EQ(win::DispatchPendingMessages(), 3);
+  win::JoinThread(sender);
+  EXPECT_EQ(result.load(), 200);
+  std::vector<WPARAM> order;
+  for (const Received& r : window.received()) order.push_back(r.wParam);
+  EXPECT_EQ(order, (std::vector<WPARAM>{2, 100, 1, 3}));
+}
+
+// A run's many short holds keep what they set aside in place; a hold of other messages lets
+// it through.
+TEST_F(MessageTest, AHoldOfOtherMessagesLetsEarlierHeldOnesThrough) {
+  RecordingWindow window;
+  const UINT seven[] = {WM_USER + 7}, eight[] = {WM_USER + 8};
+  PostMessage(window.handle(), WM_USER + 7, 1, 0);
+  for (int i = 0; i < 2; ++i) {
+    const win::MessageHold hold(seven);
+    EXPECT_EQ(win::DispatchPendingMessages(), 0);
+  }
+  PostMessage(window.handle(), WM_USER + 8, 2, 0);
+  {
+    const win::MessageHold hold(eight);
+    EXPECT_EQ(win::DispatchPendingMessages(), 1);
+  }
+  EXPECT_EQ(win::DispatchPendingMessages(), 1);
+  ASSERT_EQ(window.received().size(), 2u);
+  EXPECT_EQ(window.received()[0].wParam, 1u);
+  EXPECT_EQ(window.received()[1].wParam, 2u);
+}
+
+// A wait during a hold (closing the serial port from a key handler) must still serve a
+// sender it held, or both threads would wait for ever.
+TEST_F(MessageTest, AWaitDuringAHoldStillServesHeldSenders) {
+  RecordingWindow window;
+  const UINT held[] = {WM_USER + 7};
+  const win::MessageHold hold(held);
+  HANDLE sender = CreateThread([&] {
+    SendMessage(window.handle(), WM_USER + 7, 5, 0);
+    return DWORD{0};
+  });
+  ASSERT_EQ(WaitForSingleObject(queued_, 10'000), WAIT_OBJECT_0);
+  EXPECT_EQ(win::DispatchPendingMessages(), 0);
+  ASSERT_TRUE(win::WaitForThreadDispatching(sender, 10'000));
+  ASSERT_EQ(window.received().size(), 1u);
+  EXPECT_EQ(window.received()[0].wParam, 5u);
+}
+
 }  // namespace
