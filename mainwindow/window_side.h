@@ -9,6 +9,7 @@
 inline void InstallClassLibraryWindowSide() {
   marking_ui::WindowSide side;
   side.pumpMessages = [] { vcl::ProcessMessages(); };
+  side.pumpTakingEscape = [] { return vcl::ProcessMessagesTakingEscape(); };
   side.plainMessage = [](const char* text) { vcl::ShowMessage(text); };
   side.messageBox = [](const char* text, const char* caption, unsigned flags) {
     return vcl::MessageBox(text, caption, flags);

@@ -77,7 +77,14 @@ ContinuousPoint ToContinuous(std::int32_t x, std::int32_t y) {
   return {static_cast<std::int64_t>(std::trunc(u * ContPulsesPerCode)), v};
 }
 
-void MarkStepperDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direction) {
+// After each step of a walk: the window's messages, and true once a stop is asked.
+bool WalkStopped(RunObserver& run) {
+  engine::ProcessStepMessages(run);
+  return run.StopRequested();
+}
+
+void MarkStepperDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direction,
+                         RunObserver& run) {
   const std::int64_t nx = std::llabs(b.x - a.x), ny = std::llabs(b.y - a.y);
   const double len = std::sqrt(double(nx * nx + ny * ny));
   std::int64_t v = static_cast<std::int64_t>((nx + 1) * double(qm_lspeed) / len);
@@ -95,11 +102,13 @@ void MarkStepperDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t dire
     } else {
       e += 2 * ny;
     }
+    if (WalkStopped(run)) break;
   }
   PlsWidth = saved;
 }
 
-void MarkGalvoDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direction) {
+void MarkGalvoDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direction,
+                       RunObserver& run) {
   const std::int64_t nx = std::llabs(b.x - a.x), ny = std::llabs(b.y - a.y);
   const double len = std::sqrt(double(nx * nx + ny * ny));
   const std::int64_t k = len > 0 ? static_cast<std::int64_t>(ny * double(ContStepCodes) / len) : 0;
@@ -122,6 +131,7 @@ void MarkGalvoDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direct
     } else {
       e += 2 * nx;
     }
+    if (WalkStopped(run)) break;
   }
 }
 
@@ -174,8 +184,10 @@ void CLayerMark::MoveContinuous(std::int32_t x1, std::int32_t y1, std::int32_t x
                                 std::int32_t end) {
   const ContinuousPoint a = ToContinuous(x1, y1), b = ToContinuous(x2, y2);
   if (!mark) {
+    // A stop ends the axis move and the settling time; the mirror still takes its point
+    // with the laser off (the park after a stop needs it).
     MoveRotaryAxisTo(static_cast<std::int32_t>(b.x));
-    Sleep(100);
+    SleepOrStop(100);
     OutputGalvoRaw(0, static_cast<std::int32_t>(b.y));
     return;
   }
@@ -185,8 +197,8 @@ void CLayerMark::MoveContinuous(std::int32_t x1, std::int32_t y1, std::int32_t x
   }
   const std::int32_t direction = b.x > a.x ? 1 : -1;
   if (std::llabs(b.x - a.x) > std::llabs(b.y - a.y))
-    MarkStepperDominant(a, b, direction);
+    MarkStepperDominant(a, b, direction, Run());
   else
-    MarkGalvoDominant(a, b, direction);
+    MarkGalvoDominant(a, b, direction, Run());
   OutputGalvoRaw(0, static_cast<std::int32_t>(b.y));
 }

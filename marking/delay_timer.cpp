@@ -11,6 +11,31 @@
 
 std::int64_t DelayTimerStamp = 0;
 
+namespace {
+
+std::int64_t Frequency() { return PerfFrequency > 0 ? PerfFrequency : win::kPerfFrequency; }
+
+// Sleeps us in slices of at most kStopSliceMicros, the messages handled after each; false as
+// soon as a stop is asked.
+bool SleptWithoutStop(std::int64_t us) {
+  const std::int64_t frequency = Frequency();
+  const std::int64_t end = win::PerfCounter() + us * frequency / 1000000;
+  for (std::int64_t left = end - win::PerfCounter(); left > 0; left = end - win::PerfCounter()) {
+    const std::int64_t leftUs = left * 1000000 / frequency;
+    const std::int64_t sliceUs = std::clamp<std::int64_t>(leftUs, 1, kStopSliceMicros);
+    // Sleep counts whole milliseconds: less than one is waited on the counter.
+    if (sliceUs >= 1000)
+      Sleep(static_cast<DWORD>(sliceUs / 1000));
+    else
+      win::WaitUntilTick(win::PerfCounter() + sliceUs * frequency / 1000000 + 1);
+    marking_ui::ProcessPendingMessages();
+    if (StopRequested) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void StampDeadline() { DelayTimerStamp = win::PerfCounter(); }
 
 bool DeadlineElapsed(std::int64_t ticks) {
@@ -33,26 +58,26 @@ std::int64_t WaitUntilTickOrStop(std::int64_t tick) {
   // Waits outside a run (start-up, parking) keep their length: a stop left over from the
   // last run must not shorten them.
   if (!MarkingRunInProgress()) return win::WaitUntilTick(tick);
-  const std::int64_t slice = (PerfFrequency > 0 ? PerfFrequency : win::kPerfFrequency) / 100;
+  const std::int64_t slice = Frequency() * kStopSliceMicros / 1000000;
   for (;;) {
     const std::int64_t now = win::PerfCounter();
+    if (StopRequested) return now;
     if (tick - now <= slice) return win::WaitUntilTick(tick);
-    const std::int64_t reached = win::WaitUntilTick(now + slice);
+    win::WaitUntilTick(now + slice);
     marking_ui::ProcessPendingMessages();
-    if (StopRequested) return reached;
   }
 }
 
-bool SleepUntilStopped(std::int32_t ms) {
-  if (ms <= 0) return true;
+bool SleepUntilStopped(std::int32_t ms) { return SleepUntilStoppedMicros(std::int64_t{ms} * 1000); }
+
+bool SleepUntilStoppedMicros(std::int64_t us) {
+  if (us <= 0) return true;
   MarkingRunGuard waiting;
   StopRequested = 0;
-  const std::int64_t frequency = PerfFrequency > 0 ? PerfFrequency : win::kPerfFrequency;
-  const std::int64_t end = win::PerfCounter() + std::int64_t{ms} * frequency / 1000;
-  for (std::int64_t left = end - win::PerfCounter(); left > 0; left = end - win::PerfCounter()) {
-    Sleep(static_cast<DWORD>(std::clamp<std::int64_t>(left * 1000 / frequency, 1, 10)));
-    marking_ui::ProcessPendingMessages();
-    if (StopRequested) return false;
-  }
-  return true;
+  return SleptWithoutStop(us);
+}
+
+bool SleepOrStop(std::int32_t ms) {
+  if (StopRequested) return false;
+  return ms <= 0 || SleptWithoutStop(std::int64_t{ms} * 1000);
 }

@@ -214,6 +214,8 @@ void CLayerMark::MarkPolyline(std::int32_t count, const double* points, std::int
     JumpTo(engine::EngineCode(px), engine::EngineCode(py), t.jumpStep, t.jumpWait);
     StampDeadline();
     engine::WaitTicks(t.onWait);
+    // A stop during the jump leaves the laser off: the stroke is not begun.
+    if (Run().StopRequested()) return;
     LaserOn();
     MarkTo(engine::EngineCode(qx), engine::EngineCode(qy), 1, 1, t);
     StampDeadline();
@@ -233,6 +235,7 @@ void CLayerMark::MarkPolyline(std::int32_t count, const double* points, std::int
       JumpTo(engine::EngineCode(px), engine::EngineCode(py), t.jumpStep, t.jumpWait);
       StampDeadline();
       engine::WaitTicks(t.onWait);
+      if (Run().StopRequested()) break;
       LaserOn();
       StampDeadline();
       engine::WaitTicks(t.longJumpWait);

@@ -52,6 +52,9 @@ struct HardwarePageLook {
 
 struct LaserKindRow {
   PenKindLimits limits;
+  // Microseconds in one unit of SleepUpDelay, the wake-up wait: milliseconds for most kinds.
+  // Every road that waits it reads it by this, and its hold at load follows it.
+  std::int32_t sleepUpDelayMicros = 1000;
   PenDialogLook pen = {};
   std::span<const ControlChange> settings = {};  // applied at each show of the dialog
   HardwarePageLook hardwarePage = {};

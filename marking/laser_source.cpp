@@ -6,10 +6,12 @@
 #include <iterator>
 
 #include "document/parameter_array.h"
+#include "marking/delay_timer.h"
 #include "marking/hardware_libraries.h"
 #include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source_kinds.h"
+#include "marking/layer_mark.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
@@ -184,8 +186,14 @@ void ResetLaserSourcesForTests() {
   for (const SourceRow& row : kSources) row.source().Reset();
 }
 
+std::int64_t CLaserSource::WakeUpMicros() const {
+  return std::int64_t{SleepUpDelay} * Row().sleepUpDelayMicros;
+}
+
+bool WaitWakeUp() { return SleepUntilStoppedMicros(ActiveLaserSource().WakeUpMicros()); }
+
 void CLaserSource::LaserOn() {
-  if (!GalvoAllowsLaserOn()) return;
+  if (!GalvoAllowsLaserOn() || (StopRequested && MarkingRunInProgress())) return;
   LaserIsOn = 1;
   if (MarkingFlags & kMarkingLaserSuppressed) return;
   SwitchOn();

@@ -134,7 +134,8 @@ class CLaserSource {
   virtual PenRange SleepCurrentRange() const { return {}; }
 
   // ---- Outputs ---------------------------------------------------------------------------
-  // LaserIsOn follows both; the source is not switched while the output is suppressed.
+  // LaserIsOn follows both; the source is not switched while the output is suppressed. Once a
+  // stop is asked inside a run the laser is not switched on again.
   void LaserOn();
   void LaserOff();
   virtual void StartState() {}
@@ -172,8 +173,11 @@ class CLaserSource {
   // Working means pen 0 programmed, not a supply command.
   virtual bool WorkModeByPen() const { return false; }
   // The wake of the source just before a run marks, and its sleep after SleepDnDelay idle.
-  virtual void WakeForRun() {}
+  // False when a stop came during the wake: the run must not start.
+  virtual bool WakeForRun() { return true; }
   virtual void Idle() {}
+  // SleepUpDelay in microseconds, as the kind's row reads it.
+  std::int64_t WakeUpMicros() const;
   // The sleep-current button sends the entered current.
   virtual bool SetsSleepCurrent() const { return false; }
   // The step lists lead the switch of a pulse-train source (the CO2 tube) by its own ramp.
@@ -188,6 +192,10 @@ class CLaserSource {
   // options of HardCtrlFlag its variant lacks.
   virtual void AtLayout() {}
 };
+
+// The wake-up wait of the active kind (SleepUpDelay by its row), the window's messages
+// handled; false, with StopRequested left set, when a stop ended it.
+bool WaitWakeUp();
 
 // The source of ActiveDeviceType, and of any device type (one that drives nothing for a type
 // without a source). Looked up at each call: the registry's reading sets the type directly, and

@@ -31,6 +31,8 @@ constexpr LaserKindRow kCo2Row{
                {},
                0,
                kFastestPenSpeed},
+    // "出光附加延时(us)".
+    .sleepUpDelayMicros = 1,
     // The power hint is the operator's long-known text: the range also takes 100.
     .pen = {.power = {.hint = "有效范围:1..99"},
             .frequency = {.hint = "有效范围:{min}..{max}"},
@@ -67,7 +69,8 @@ class CCo2Source final : public CPortBoardSource {
   // train starts, so the beam does not burn a spot while the mirrors stand still.
   void SwitchOn() override {
     if (SleepCurrent > 0) {
-      DelayMicroseconds(SleepUpDelay > 1000 ? SleepUpDelay : 1000);
+      const std::int64_t wake = WakeUpMicros();
+      DelayMicroseconds(static_cast<std::int32_t>(wake > 1000 ? wake : 1000));
       SleepCurrent = 0;
     }
     PulseTiming(1, 0, 0);

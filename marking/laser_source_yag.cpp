@@ -187,9 +187,9 @@ class CYagSource final : public CPortBoardSource {
   }
 
   // The gate opens and the supply is given its wake-up time before the first mark.
-  void WakeForRun() override {
+  bool WakeForRun() override {
     Gate(0);
-    SleepUntilStopped(SleepUpDelay);
+    return WaitWakeUp();
   }
 
   void Idle() override { Gate(1); }

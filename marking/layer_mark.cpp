@@ -246,6 +246,12 @@ MarkingRunGuard::~MarkingRunGuard() {
   action();
 }
 
+RunEntry::RunEntry() : entered_(!MarkingRunInProgress()) {
+  if (!entered_) return;
+  running_.emplace();
+  StopRequested = 0;
+}
+
 CLayerMark* EngineInUse() { return CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr; }
 
 void RegisterEngineWithDocument() {

@@ -185,3 +185,19 @@ class MarkingRunGuard {
   MarkingRunGuard(const MarkingRunGuard&) = delete;
   MarkingRunGuard& operator=(const MarkingRunGuard&) = delete;
 };
+
+// The start of every run the window offers: one at a time. Entered only while no run, start
+// or run's wait is in progress, so no message handled inside one (a second click, F5, a
+// timer) can begin another; then it counts as a run until its scope ends and clears a stop
+// left over from before. Test it before anything is put out.
+class RunEntry {
+ public:
+  RunEntry();
+  explicit operator bool() const { return entered_; }
+  RunEntry(const RunEntry&) = delete;
+  RunEntry& operator=(const RunEntry&) = delete;
+
+ private:
+  bool entered_;
+  std::optional<MarkingRunGuard> running_;
+};

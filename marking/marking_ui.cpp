@@ -75,10 +75,10 @@ void ProcessPendingMessages() {
   windowSide.pumpMessages();
 }
 
-// Key presses reach this platform only through the event loop, so the pending input is
-// handled here: the stop button and the Esc handlers set StopRequested, which the ramped
-// move tests right after.
+// Key presses reach this platform only through the event loop: the window side sees them
+// as it handles the pending input, the stop button's click included.
 bool TakePendingMessageIsEscape() {
+  if (windowSide.pumpTakingEscape) return windowSide.pumpTakingEscape();
   ProcessPendingMessages();
   return false;
 }

@@ -13,6 +13,9 @@ namespace marking_ui {
 // with none installed nothing is pumped and every box answers IDOK unseen.
 struct WindowSide {
   void (*pumpMessages)() = nullptr;
+  // The pump that takes a key-down of Esc out of the messages instead of handling it; true
+  // when it took one.
+  bool (*pumpTakingEscape)() = nullptr;
   void (*plainMessage)(const char* text) = nullptr;
   int (*messageBox)(const char* text, const char* caption, unsigned flags) = nullptr;
 };
@@ -32,8 +35,8 @@ int ShowMessageBox(const char* text, const char* caption, unsigned flags = 0);
 void ShowHeldValues(const char* lead, const std::vector<std::string>& names);
 // Handles every pending window message (the stop button works during a move).
 void ProcessPendingMessages();
-// Removes one pending message of the thread's queue without handling it; true when it
-// was the key-down of Esc.
+// Handles the pending messages but takes a key-down of Esc out of them unhandled; true when
+// one was there.
 bool TakePendingMessageIsEscape();
 
 }  // namespace marking_ui

@@ -436,7 +436,9 @@ int ApplySystemParameters() {
 
 double SystemParameterDefault(const char* name) { return DefaultOf(name); }
 
-std::int32_t LongestSleepUpDelay() { return ActiveDeviceType == kDeviceCo2 ? 10000000 : 10000; }
+std::int32_t LongestSleepUpDelay() {
+  return 10000000 / ActiveLaserSource().Row().sleepUpDelayMicros;
+}
 
 std::int32_t HeldSleepUpDelay(double v) {
   return v >= 0 && v <= LongestSleepUpDelay() ? static_cast<std::int32_t>(v)

@@ -26,8 +26,8 @@ extern std::int32_t ProgressType;
 extern std::int32_t SleepDnDelay;
 extern std::int32_t SleepUpDelay;
 extern double SleepCurrent;
-// The longest wake-up wait SleepUpDelay may ask for, its dialog giving none: 10 s, in its
-// unit for the kind (milliseconds; the CO2 source takes it as microseconds).
+// The longest wake-up wait SleepUpDelay may ask for, its dialog giving none: 10 s, in the
+// unit the active kind's row reads it in (milliseconds; the CO2 source's microseconds).
 std::int32_t LongestSleepUpDelay();
 // A SleepUpDelay outside 0 .. LongestSleepUpDelay (or no number) gives the default 600.
 std::int32_t HeldSleepUpDelay(double v);

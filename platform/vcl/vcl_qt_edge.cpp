@@ -2,6 +2,7 @@
 // process (made as the widgets layer asks where it is loaded), its event processing, and
 // the program's name and title.
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <unistd.h>
 
@@ -17,6 +18,20 @@ namespace {
 
 void (*gMakeApplication)() = nullptr;
 AnsiString gTitle;
+
+// Takes the key-downs of Esc out of the events it sees while it is installed.
+class EscapeTaker : public QObject {
+ public:
+  bool taken = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+    taken = true;
+    return true;
+  }
+};
 
 void MakeQGuiApplication() {
   static int argc = 1;
@@ -44,6 +59,23 @@ void ProcessMessages() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
   win::DispatchPendingMessages();
   RunProcessMessagesCallback();
+}
+
+bool ProcessMessagesTakingEscape() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    ProcessMessages();
+    return false;
+  }
+  EscapeTaker taker;
+  app->installEventFilter(&taker);
+  struct Removed {
+    QCoreApplication* app;
+    EscapeTaker* taker;
+    ~Removed() { app->removeEventFilter(taker); }
+  } removed{app, &taker};
+  ProcessMessages();
+  return taker.taken;
 }
 
 AnsiString ExecutableName() {

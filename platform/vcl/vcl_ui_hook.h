@@ -75,6 +75,9 @@ void SetProcessMessagesCallback(std::function<void()> callback);
 // What Application->ProcessMessages does, without the widgets: the pending Qt events, the
 // pending window messages, then the callback above.
 void ProcessMessages();
+// The same, except that a key-down of Esc is taken from the events without reaching any
+// window; true when one was (a long move that Esc ends).
+bool ProcessMessagesTakingEscape();
 // Application->Title: the caption of ShowMessage and of the exception box; by default the
 // executable's name without extension. Application->ExeName: the executable's full path.
 AnsiString ProgramTitle();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "marking/delay_timer.h"
 #include "marking/galvo_output.h"
 #include "marking/laser_source.h"
 #include "marking/system_parameters.h"
@@ -132,7 +133,8 @@ TEST_F(LaserSource, YagWakeUpWaitEndsAtAStop) {
     vcl::SetProcessMessagesCallback(nullptr);
     const auto events = Events();
     ASSERT_EQ(events.size(), 2u) << testsupport::Describe(events);
-    EXPECT_EQ(Gap(events, 0, 1), stop ? Ms(30) : Ms(10000));
+    // A stop is seen within one slice of the wait.
+    EXPECT_EQ(Gap(events, 0, 1), stop ? Us(3 * kStopSliceMicros) : Ms(10000));
     EXPECT_TRUE(counted) << "the window's commands and its shutdown wait for it";
     EXPECT_FALSE(MarkingRunInProgress());
   }

@@ -1,8 +1,12 @@
 // The rotary stepper axis: homing arithmetic, pulse counting and the pulse trains of each
 // output (card, ramped port 0x2A9, CO2 port).
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include "marking/hardware_registry.h"
 #include "marking/rotary_axis.h"
 #include "marking/system_parameters.h"
+#include "platform/vcl/vcl_graphics.h"
 #include "tests/marking/hardware_fixture.h"
 
 namespace marking_test {
@@ -185,6 +189,39 @@ TEST_F(RotaryAxis, StopRequestEndsTheMove) {
     EXPECT_EQ(Posi, -3);
     StopRequested = 0;
   }
+}
+
+// Regression: Esc never ended the ramped move, whose check of the pending input always said
+// no. An Esc key-down that comes during the move ends it after the pulse it interrupts, and is
+// taken from the input instead of reaching a window.
+TEST_F(RotaryAxis, EscEndsTheRampedMoveAndIsTakenFromTheInput) {
+  vcl::EnsureQtApplication();
+  struct KeyCounter : QObject {
+    int keys = 0;
+    bool event(QEvent* e) override {
+      keys += e->type() == QEvent::KeyPress;
+      return QObject::event(e);
+    }
+  } window;
+  for (int device : {2, 3}) {
+    SCOPED_TRACE(device);
+    UseDevice(device);
+    MotorPls = 0x8000;
+    Posi = 0;
+    StopRequested = 0;
+    int calls = 0;
+    vcl::SetProcessMessagesCallback([&calls, &window] {
+      if (++calls == 3)
+        QCoreApplication::postEvent(&window,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    MoveRotaryAxis(-100, 0);
+    vcl::SetProcessMessagesCallback(nullptr);
+    EXPECT_EQ(Posi, -4);  // the key is seen at the next round of messages
+    EXPECT_EQ(StopRequested, 1);
+    EXPECT_EQ(window.keys, 0);
+  }
+  StopRequested = 0;
 }
 
 TEST_F(RotaryAxis, RampedMoveStampsTheRunStart) {
