@@ -39,9 +39,17 @@ void Toggle(TMainForm& form, const PlainSwitch& s) {
 }
 
 // The wait after a sleep or work command: SleepUpDelay, at least 100 ms below 50.
-void WaitAfterModeChange() { SleepUntilStopped(SleepUpDelay < 50 ? 100 : SleepUpDelay); }
+bool WaitAfterModeChange() { return SleepUntilStopped(SleepUpDelay < 50 ? 100 : SleepUpDelay); }
 
-void WaitCurrent() { SleepUntilStopped(CurrWaitTime > 0 ? static_cast<std::int32_t>(CurrWaitTime) : 0); }
+bool WaitCurrent() {
+  return SleepUntilStopped(CurrWaitTime > 0 ? static_cast<std::int32_t>(CurrWaitTime) : 0);
+}
+
+// The current's wait, then the mode's; a stop in the first ends both (the second would
+// clear it), so a run waking the source sees it.
+void WaitModeChange() {
+  if (WaitCurrent()) WaitAfterModeChange();
+}
 
 }  // namespace
 
@@ -108,17 +116,16 @@ void TMainForm::spbtnWorkModeClick(TObject*) {
   if (work->Down()) {
     if (source.WorkModeByPen()) {
       if (CLayerMark* engine = markrun::Engine()) engine->SelectPen(0);
+      WaitAfterModeChange();
     } else {
       SetLaserPowerMode(0, -1);
-      WaitCurrent();
+      WaitModeChange();
     }
-    WaitAfterModeChange();
     RunStamp = win::PerfCounter();
     ShowSwitchGlyph(*this, work, true);
   } else {
     SetLaserPowerMode(1, -1);
-    WaitCurrent();
-    WaitAfterModeChange();
+    WaitModeChange();
     ShowSwitchGlyph(*this, work, false);
   }
 }

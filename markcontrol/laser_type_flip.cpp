@@ -8,6 +8,7 @@
 #include "document/globals.h"
 #include "document/parameter_array.h"
 #include "mainwindow/main_form.h"
+#include "markcontrol/mark_commands.h"
 #include "platform/vcl/vcl_form_building.h"
 #include "platform/win/winpath.h"
 #include "marking/hardware_registry.h"
@@ -380,6 +381,7 @@ void ApplyRunTimeValues(TfrmLaserTypeFlip& d, const GeneralNumbers& n, TMainForm
     ShowHardwareTab(window, HardCtrlFlag & kHardSupplyCommands);
   SleepCurrent = CorrectSleepCurrent(ActiveDeviceType, HardCtrlFlag, SleepCurrent);
   MarkType = static_cast<BYTE>(d.cmbxMarkType->ItemIndex());
+  ShowDirectRunButtons(window);
   if (MarkType == 1) {
     FieldWidthUm = ScanSizeXUm;
     FieldHeightUm = ScanSizeYUm;

@@ -92,6 +92,9 @@ class BusyScope {
 
 bool Busy() { return MarkingBusy != 0 || MarkingRunInProgress(); }
 
+// The curved types mark directly from the main window; flat work goes through the run dialog.
+bool MarksDirectly() { return MarkType == 2 || MarkType == 3 || MarkType == 4; }
+
 // True while the loop of the loop toggle runs: its toggle may then end it.
 bool loopRunning = false;
 
@@ -155,17 +158,14 @@ void TMainForm::mnuMarkTestClick(TObject* Sender) { MarkCommand(Sender); }
 RunOutcome TMainForm::MarkCommand(TObject* Sender) {
   if (Busy()) return RunOutcome::NotRun;
   const LoopFieldsLocked locked(*this);
-  if (MarkType == 2 || MarkType == 3 || MarkType == 4) {
-    if (TSpeedButton* b = Button("spbnAutoMark")) b->SetVisible(true);
-    if (TSpeedButton* b = Button("spbnStop")) b->SetVisible(true);
+  ShowDirectRunButtons(*this);
+  if (MarksDirectly()) {
     const RunOutcome outcome = MarkDirectly(Sender);
     RestoreTimers(*this);
     return outcome;
   }
   StopTimers(*this);
   BusyScope busy(*this);
-  if (TSpeedButton* b = Button("spbnAutoMark")) b->SetVisible(false);
-  if (TSpeedButton* b = Button("spbnStop")) b->SetVisible(false);
   CLayerMark* engine = markrun::Engine();
   if (!engine || engine->BuildSegments(ActiveDocument) == 0) return RunOutcome::NotRun;
   return RunMarkForm(*this, spnedtLoopNum->Value());
@@ -184,6 +184,8 @@ RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
   }
   // Told, but not a refusal of the drawing: a loop asks again after its interval.
   if (RefuseRunWithoutHardware()) return RunOutcome::NotRun;
+  const RunEntry entry;
+  if (!entry) return RunOutcome::NotRun;
   const LoopFieldsLocked locked(*this);
   markrun::LaserSafety safety;
   RunStamp = markrun::Now();
@@ -210,12 +212,17 @@ RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
   } closing{*this, stop, gauge};
   MarkingBusy = 1;
   SetMarkEnableOutput(1);
-  if (source.SleepsByWorkMode() && !IsDown(*this, "spbtnWorkMode"))
-    PressDown(Button("spbtnWorkMode"));
-  source.WakeForRun();
-  LastMarkTime = 0;
+  // The stop works from here on: a stop during either wake-up (the work mode's, the
+  // source's) starts nothing, and the command hands back Stopped.
   if (stop) stop->SetEnabled(true), stop->SetMouseCapture(true);
-  StopRequested = 0;
+  // Pressed by the run itself, which the window's commands refuse to do during a run.
+  if (TSpeedButton* work = Button("spbtnWorkMode");
+      work && source.SleepsByWorkMode() && !work->Down()) {
+    work->SetDown(true);
+    spbtnWorkModeClick(work);
+  }
+  if (StopRequested || !source.WakeForRun()) return RunOutcome::Stopped;
+  LastMarkTime = 0;
   GaugeProgress progress(ProgressType == 5 ? nullptr : gauge);
   const ObservedRun observed(markrun::Engine(), &progress);
   if (gauge) gauge->SetVisible(ProgressType != 5);
@@ -290,8 +297,10 @@ void TMainForm::spbnAutoMarkClick(TObject* Sender) {
   } release{loop};
   loopRunning = true;
   while (StopRequested == 0 && loop->Down()) {
+    // Flat work runs in the run dialog, which marks its own pieces: closing it ends the loop.
+    const bool direct = MarksDirectly();
     // The next pass would only be refused again.
-    if (MarkCommand(Sender) == RunOutcome::Refused) break;
+    if (MarkCommand(Sender) == RunOutcome::Refused || !direct) break;
     // The window stays responsive while it waits: stop and the toggle end the loop. The
     // wait belongs to the run, so the window's other commands stay refused meanwhile.
     {
@@ -341,6 +350,11 @@ void TMainForm::menuShowLoopMarkClick(TObject* Sender) {
   item->SetChecked(!item->Checked());
   if (auto* box = Find<TGroupBox>(*this, "gbLoopMark")) box->SetVisible(item->Checked());
   if (TSpeedButton* b = Button("spbnAutoMark")) b->SetVisible(item->Checked());
+}
+
+void ShowDirectRunButtons(TMainForm& form) {
+  for (const char* name : {"spbnAutoMark", "spbnStop"})
+    if (TSpeedButton* b = form.Button(name)) b->SetVisible(MarksDirectly());
 }
 
 void AttachMarkCommands(TMainForm& form) {

@@ -20,6 +20,10 @@ class GaugeProgress : public RunObserver {
   TCGauge* gauge_;
 };
 
+// The loop and stop buttons of the direct runs show for the curved mark types only: each
+// mark command and each change of the mark type puts them so.
+void ShowDirectRunButtons(TMainForm& form);
+
 // Binds the mark commands to the window's menu items and buttons, making the marking
 // controls the window does not have yet (mark, stop, preview and loop buttons, the loop
 // panel, the gauge and the two hidden buttons).

@@ -6,7 +6,6 @@
 #include "mainwindow/main_form.h"
 #include "markcontrol/mark_run.h"
 #include "marking/curved_axis.h"
-#include "marking/delay_timer.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
@@ -80,6 +79,11 @@ Tmark_Form1::Tmark_Form1(TComponent* AOwner) : TForm(AOwner) {
   Timersleep_v->OnTimer = [this](TObject* s) { Timersleep_vTimer(s); };
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  // The close box during a run stops it; the modal loop closes the dialog after the run's
+  // closing steps.
+  OnModalCloseAsked = [this](TObject*) {
+    if (BStop->Enabled()) BStopClick(BStop);
+  };
   OnKeyDown = [this](TObject* s, WORD& key, TShiftState) { FormKeyDown(s, key); };
   // Esc and F5 work whichever control has the focus.
   SetKeyPreview(true);
@@ -113,8 +117,9 @@ void Tmark_Form1::ShowCount() { mark_count->SetText(IntToStr(PieceCounter)); }
 bool Tmark_Form1::PrepareOutputs() {
   Timersleep_v->SetEnabled(false);
   SetGateOutput(0);
-  if (!SleepUntilStopped(SleepUpDelay)) {
-    StopRequested = 0;
+  if (!WaitWakeUp()) {
+    ReturnToIdle();
+    ShowStatus(6);
     Timersleep_v->SetEnabled(true);
     return false;
   }
@@ -143,14 +148,16 @@ void Tmark_Form1::ReturnToIdle() {
 }
 
 void Tmark_Form1::bStartClick(TObject* Sender) {
-  if (!Sender || RefuseRunWithoutHardware() || curved::RefuseRunWithoutAxis()) return;
+  if (!Sender) return;
+  const RunEntry entry;
+  if (!entry || RefuseRunWithoutHardware() || curved::RefuseRunWithoutAxis()) return;
   markrun::LaserSafety safety;
-  if (!PrepareOutputs()) return;
-  StopRequested = 0;
+  // Running from the click on: the wake-up wait handles messages, and the stop works in it.
   EnterRunning(0);
   Timer_out->SetEnabled(false);
   out_control->SetCaption("不外控");
   ExternalArmed = 0;
+  if (!PrepareOutputs()) return;
   const markrun::Route route = markrun::RouteFor(MarkType, true);
   struct Closing {
     Tmark_Form1* form;
@@ -182,6 +189,8 @@ void Tmark_Form1::bStartClick(TObject* Sender) {
 }
 
 int Tmark_Form1::RunOnePiece() {
+  const RunEntry entry;
+  if (!entry) return 0;  // asked from inside a run: that run's end puts the dialog back
   if (RefuseRunWithoutHardware()) {
     ReturnToIdle();  // the trigger disabled its button: a refused piece gives it back
     return 0;
@@ -192,13 +201,9 @@ int Tmark_Form1::RunOnePiece() {
     return 0;
   }
   markrun::LaserSafety safety;
-  if (!PrepareOutputs()) {  // stopped while the source woke: no piece
-    ReturnToIdle();
-    return 0;
-  }
-  const std::int64_t start = markrun::Now();
-  StopRequested = 0;
   EnterRunning(0);
+  if (!PrepareOutputs()) return 0;  // stopped while the source woke: no piece
+  const std::int64_t start = markrun::Now();
   const markrun::Route route = markrun::RouteFor(MarkType, true);
   const bool flat = route == markrun::Route::Segments;
   struct Closing {
@@ -299,6 +304,8 @@ bool Tmark_Form1::TraceBox(DBOX& box) const { return markrun::RangeBox(box); }
 
 void Tmark_Form1::Button1Click(TObject* Sender) {
   if (!Sender) return;
+  const RunEntry entry;
+  if (!entry) return;
   markrun::LaserSafety safety;
   ShowStatus(3);
   bStart->SetEnabled(false);

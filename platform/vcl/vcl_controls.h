@@ -342,6 +342,9 @@ class TForm : public TWinControl {
   TNotifyEvent OnResize;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
+  // A close asked of a modal form (its close box) while the form may be busy in a handler:
+  // the modal loop closes it once that handler has returned.
+  TNotifyEvent OnModalCloseAsked;
 
  protected:
   void PaintWidget(QPainter& painter) override;

@@ -255,6 +255,7 @@ TCloseAction TForm::DoClose() {
 void TForm::Close() {
   if (modal_) {
     modalResult_ = mrCancel;
+    if (OnModalCloseAsked) OnModalCloseAsked(this);
     return;
   }
   if (!CloseQuery()) return;

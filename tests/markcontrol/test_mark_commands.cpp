@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <QSpinBox>
 
+#include <chrono>
 #include <set>
 
 #include "editing/clipboard_handlers.h"
@@ -14,6 +15,7 @@
 #include "platform/win/winmessage.h"
 #include "tests/markcontrol/device_fixture.h"
 #include "tests/markcontrol/mark_fixture.h"
+#include "tests/markcontrol/watchdog.h"
 
 namespace markcontrol_test {
 namespace {
@@ -70,6 +72,7 @@ TEST_P(DirectMarkTest, MarksAndShowsTheTotals) {
 TEST_P(DirectMarkTest, StopAndExceptionLeaveTheLaserOffAndParked) {
   StartOn(GetParam(), 3);
   AddSquares(3);
+  SleepUpDelay = 0;  // the stop comes in the run, not in the source's wake-up wait
   AtMessageProcessing(3, [] { MainForm->spbnStopClick(nullptr); });
   MainForm->mnuMarkTestClick(MainForm);
   ExpectLaserOffAndParked();
@@ -378,6 +381,8 @@ void EditByKeys(TCSpinEdit* spin) {
 // During a run (direct or flat) and the whole loop the loop count and the interval cannot be
 // edited; afterwards they can.
 TEST_F(MarkTest, LoopFieldsAreReadOnlyWhileARunOrLoopIsInProgress) {
+  // A field the loop could still edit would make its count-down run for ever.
+  Watchdog bound("the loop with its fields edited", std::chrono::seconds(20));
   StartOn(3, 3);
   AddSquares(1);
   TCSpinEdit* count = MainForm->spnedtLoopNum;
@@ -472,6 +477,38 @@ TEST_F(MarkTest, RedPreviewMarksWithoutFiring) {
   EXPECT_GT(GalvoCount(), 0);
   EXPECT_EQ(LaserOnCount(), 0);
   EXPECT_FALSE(MarkingFlags & kMarkingLaserSuppressed);
+}
+
+// Regression: with the loop button left shown and flat work set, "循环标记" opened "标刻" again
+// at each close, counting down from 999,999, and the operator could not end it. The run dialog
+// marks its own pieces: closing it ends the loop, whatever its run did.
+TEST_F(MarkTest, ClosingTheRunDialogEndsALoopOnFlatWork) {
+  Watchdog bound("the loop on flat work", std::chrono::seconds(20));
+  StartOn(3, 3);
+  AddSquares(1);
+  TSpeedButton* loop = MainForm->Button("spbnAutoMark");
+  MainForm->mnuMarkTestClick(MainForm);  // a curved run shows the loop button
+  ASSERT_TRUE(loop->Visible());
+  MarkType = 1;
+  MainForm->spnedtLoopNum->SetValue(999999);
+  MainForm->spnedtDelayTime->SetValue(10);
+  for (const bool run : {false, true}) {
+    SCOPED_TRACE(run ? "after a run" : "closed idle");
+    testsupport::UiScript ui;
+    int opened = 0;
+    ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
+      ++opened;
+      auto* form = dynamic_cast<Tmark_Form1*>(r.component);
+      form->CountLimit = form->PieceCounter + 1;
+      if (run) form->bStartClick(form->bStart);
+      return mrCancel;
+    });
+    loop->SetDown(true);
+    MainForm->spbnAutoMarkClick(loop);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(loop->Down());
+    EXPECT_EQ(MarkingBusy, 0);
+  }
 }
 
 // Loop marking counts the spin edit down to 0, one mark per pass, and handles window

@@ -1,9 +1,13 @@
 #include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
+
+#include <chrono>
 
 #include "markcontrol/mark_commands.h"
 #include "markcontrol/preview_form.h"
@@ -352,6 +356,8 @@ TEST_F(MarkFormTest, IdleGateAfterTheSleepDelay) {
 // cleared it and marked every piece anyway. Esc in the wait now starts nothing, from the
 // start button and from F5; with no stop the same wait leads into the run.
 TEST_F(MarkFormTest, StopDuringTheWakeUpStartsNoRun) {
+  // A stop the wait lost would run 999999 pieces.
+  Watchdog bound("the wake-up stopped", std::chrono::seconds(20));
   Open(2, 1);
   form->Show();
   SleepUpDelay = 5000;
@@ -442,6 +448,59 @@ TEST_F(MarkFormTest, RunningDialogAndItsOwnerCannotBeMinimised) {
   EXPECT_GE(pieces, 1);
   EXPECT_LT(pieces, 999999);
   ExpectLaserOffAndParked();
+}
+
+// Regression: the close box during a run did nothing visible, and the dialog vanished by itself
+// once the operator later stopped the run. The close box stops the run as "停止" does (in the
+// wake-up nothing is marked; in a run the piece is counted) and the dialog closes once the
+// run's closing steps are done.
+TEST_F(MarkTest, CloseBoxDuringARunStopsItAndClosesTheDialogAfterIt) {
+  Watchdog bound("the close box during a run", std::chrono::seconds(20));
+  StartOn(2);
+  AddSquares(2);
+  struct Case {
+    const char* when;
+    std::int32_t sleepUp;
+    int at, pieces;
+  };
+  for (const Case& c : {Case{"in the wake-up", 600, 2, 0}, Case{"in the run", 0, 5, 1}}) {
+    SCOPED_TRACE(c.when);
+    testsupport::ClearHardwareRecord();
+    int pieces = -1;
+    bool runOverAtClose = false, idleAtClose = false;
+    testsupport::UiScript ui;
+    ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
+      auto* dialog = dynamic_cast<Tmark_Form1*>(r.component);
+      dialog->CountLimit = 999999;
+      SleepUpDelay = c.sleepUp;
+      const TCloseEvent close = dialog->OnClose;
+      dialog->OnClose = [&, close, dialog](TObject* s, TCloseAction& a) {
+        runOverAtClose = !MarkingRunInProgress();
+        idleAtClose = dialog->bStart->Enabled() && !dialog->BStop->Enabled();
+        close(s, a);
+      };
+      AtMessageProcessing(c.at, [dialog] {
+        QCloseEvent event;  // the title bar's close box
+        QApplication::sendEvent(dialog->Widget(), &event);
+      });
+      QTimer::singleShot(0, dialog->Widget(), [dialog] { dialog->bStartClick(dialog->bStart); });
+      const int result = r.real();
+      pieces = dialog->PieceCounter;
+      return result;
+    });
+    MainForm->mnuMarkTestClick(MainForm);
+    vcl::SetProcessMessagesCallback(nullptr);
+    EXPECT_EQ(pieces, c.pieces);
+    EXPECT_TRUE(runOverAtClose);
+    EXPECT_TRUE(idleAtClose);
+    EXPECT_EQ(LaserIsOn, 0);
+    if (c.pieces == 0) {
+      EXPECT_EQ(LaserOnCount(), 0);
+    } else {
+      ExpectLaserOffAndParked();
+    }
+  }
+  SleepUpDelay = 0;
 }
 
 class MarkFormStopTest : public MarkFormTest, public ::testing::WithParamInterface<int> {};

@@ -318,6 +318,23 @@ TEST_F(GeneralSettingsTest, CurvedWorkTakesTheWorkSize) {
   EXPECT_EQ(IniValue("System.Ini", "Pass0", "MarkMaxX"), "80.25");
 }
 
+// Regression: the loop button stayed as an earlier curved run left it after the settings
+// switched to flat work, where a loop only reopened the run dialog. It follows the mark type
+// at each change of the settings, as the stop button of the direct runs does.
+TEST_F(GeneralSettingsTest, LoopButtonFollowsTheMarkType) {
+  Begin();
+  for (const int type : {3, 1, 2, 0, 4}) {
+    SCOPED_TRACE(type);
+    Run([type](TfrmLaserTypeFlip& f) {
+      f.cmbxMarkType->Choose(type);
+      return Ok(f);
+    });
+    const bool direct = type >= 2;
+    EXPECT_EQ(MainForm->Button("spbnAutoMark")->Visible(), direct);
+    EXPECT_EQ(MainForm->Button("spbnStop")->Visible(), direct);
+  }
+}
+
 TEST_F(GeneralSettingsTest, CancelChangesNoSettingNoColourAndNoFile) {
   Begin("2");
   const std::string before = SystemIni();

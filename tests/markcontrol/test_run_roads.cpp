@@ -1,0 +1,291 @@
+// Every road a run takes from the window held to the same rules, on every device type and
+// read from the hardware record: a stop at any moment leaves the laser off within 50 ms and
+// never switches it on again, a stop during a wake-up starts nothing, and a second start from
+// a message handled inside a start or a run starts nothing.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <chrono>
+#include <limits>
+
+#include "document/pen_keys.h"
+#include "markcontrol/mark_form.h"
+#include "marking/hardware_registry.h"
+#include "marking/laser_source.h"
+#include "tests/markcontrol/device_fixture.h"
+#include "tests/markcontrol/watchdog.h"
+
+namespace markcontrol_test {
+namespace {
+
+constexpr std::int64_t kTicksPerMs = win::kPerfFrequency / 1000;
+
+// A key as the window system delivers it: to the focused widget of the form's window.
+void PressKey(TForm& form, int key) {
+  QWidget* target = form.Widget()->focusWidget();
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target ? target : form.Widget(), &press);
+}
+
+void ClickOn(TControl* control) {
+  QWidget* w = control->Widget();
+  const QPoint at(5, 5);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons down = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton, down, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+  }
+}
+
+struct BeamSwitch {
+  std::int64_t tick;
+  bool on;
+};
+
+// The laser's switching in the record: its line or control bit, and for the CO2, which is
+// switched by its pulse train, a pulse width other than the idle train's.
+std::vector<BeamSwitch> BeamSwitches() {
+  std::vector<BeamSwitch> out;
+  const bool co2 = ActiveDeviceType == kDeviceCo2;
+  for (const HwEvent& e : testsupport::DecodeHardwareRecord()) {
+    if (co2 && e.kind == HwKind::TimerCounter && e.id == 1)
+      out.push_back({e.tick, e.value != 2 && e.value != 398});
+    else if (!co2 && (e.kind == HwKind::LaserOn || e.kind == HwKind::LaserOff))
+      out.push_back({e.tick, e.kind == HwKind::LaserOn});
+  }
+  return out;
+}
+
+int BeamOnCount() {
+  int n = 0;
+  for (const BeamSwitch& s : BeamSwitches()) n += s.on;
+  return n;
+}
+
+// Nothing switched on after the stop, and a beam on at the stop off within 50 ms of it.
+void ExpectBeamOffWithin50msOf(std::int64_t stop) {
+  bool onAtStop = false;
+  std::int64_t offAt = -1;
+  for (const BeamSwitch& s : BeamSwitches()) {
+    if (s.tick < stop) {
+      onAtStop = s.on;
+      continue;
+    }
+    EXPECT_FALSE(s.on) << "on again " << double(s.tick - stop) / kTicksPerMs << " ms after the stop";
+    if (!s.on && offAt < 0) offAt = s.tick;
+  }
+  if (onAtStop) {
+    ASSERT_GE(offAt, 0) << "the laser stayed on";
+    EXPECT_LE(offAt - stop, 50 * kTicksPerMs);
+  }
+  EXPECT_EQ(LaserIsOn, 0);
+  const auto points = testsupport::GalvoPoints(testsupport::DecodeHardwareRecord());
+  if (!points.empty()) { EXPECT_EQ(points.back(), (testsupport::GalvoXY{0, 0})) << "not parked"; }
+}
+
+// A road: how a run is started and stopped, each a real key or click where an operator's.
+struct Road {
+  const char* name;
+  int markType;
+  enum How { DialogStart, DialogF5, Command, Loop } how;
+};
+constexpr Road kRoads[] = {
+    {"run dialog, 标刻", 1, Road::DialogStart},
+    {"run dialog, F5", 1, Road::DialogF5},
+    {"direct, indexed", 2, Road::Command},
+    {"direct, continuous", 3, Road::Command},
+    {"direct, smart", 4, Road::Command},
+    {"loop, continuous", 3, Road::Loop},
+};
+
+class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void TearDown() override {
+    form_.reset();
+    DeviceTest::TearDown();
+  }
+  // Each kind as its settings dialog leaves it (the YAG without supply commands unless params
+  // give its flag).
+  void Begin(const std::string& params) {
+    const char* flag = GetParam() == kDeviceYag ? "HardCtrlFlag=1\n" : "HardCtrlFlag=3\n";
+    StartDevice(GetParam(), 0, flag + params);
+    AddSquares(2);
+    // A pen file the runs load their pen from: without it the CO2 tube gets no pulse train.
+    ASSERT_TRUE(markrun::Engine()->Pens->SaveToIni(kPenFileName, 0));
+    markrun::Engine()->BuildSegments(ActiveDocument);  // the run dialog's step lists
+    form_ = std::make_unique<Tmark_Form1>(MainForm);
+    form_->Show();
+  }
+  // The stop key of the road's window: Esc in the run dialog, F11 in the main window.
+  void PressStop(const Road& road) {
+    if (road.how == Road::DialogStart || road.how == Road::DialogF5)
+      PressKey(*form_, Qt::Key_Escape);
+    else
+      PressKey(*MainForm, Qt::Key_F11);
+  }
+  // Starts the road's run; returns what a direct command handed back (NotRun otherwise).
+  RunOutcome Run(const Road& road) {
+    MarkType = static_cast<BYTE>(road.markType);
+    switch (road.how) {
+      case Road::DialogStart:
+        form_->PieceCounter = 0;
+        form_->CountLimit = 3;
+        form_->bStartClick(form_->bStart);
+        break;
+      case Road::DialogF5:
+        form_->PieceCounter = 0;
+        PressKey(*form_, Qt::Key_F5);
+        break;
+      case Road::Command:
+        return MainForm->MarkCommand(MainForm);
+      case Road::Loop: {
+        MainForm->spnedtLoopNum->SetValue(3);
+        MainForm->spnedtDelayTime->SetValue(10);
+        TSpeedButton* loop = MainForm->Button("spbnAutoMark");
+        loop->SetDown(true);
+        MainForm->spbnAutoMarkClick(loop);
+        break;
+      }
+    }
+    return RunOutcome::NotRun;
+  }
+  // The laser-on periods of the road's run left alone; a road that marked nothing would pass
+  // every table vacuously.
+  int Undisturbed(const Road& road) {
+    testsupport::ClearHardwareRecord();
+
+    Run(road);
+    const int periods = BeamOnCount();
+    EXPECT_GT(periods, 0) << road.name << " marked nothing";
+    return periods;
+  }
+  std::unique_ptr<Tmark_Form1> form_;
+};
+
+// Regression: on the continuous curved run the stop was seen only at the next vertex: the
+// jump's settling sleep and the stepper- and galvo-led walks handled no messages, and the
+// laser went on for one more stroke after F11. A stop at any moment of any road (the wake-up,
+// a jump, an axis move, a mark, the wait between loop passes) leaves the laser off within
+// 50 ms and never on again.
+TEST_P(RoadTest, StopAtAnyMomentLeavesTheLaserOffAndNeverOnAgain) {
+  Watchdog bound("the stop table", std::chrono::seconds(60));
+  Begin("SleepUpDelay=20\n");
+  for (const Road& road : kRoads) {
+    Undisturbed(road);
+    for (const int at : {1, 4, 16, 40, 120, 400}) {
+      SCOPED_TRACE(std::string(road.name) + ", stop at message " + std::to_string(at));
+      testsupport::ClearHardwareRecord();
+      std::int64_t stop = std::numeric_limits<std::int64_t>::max();
+      AtMessageProcessing(at, [&] {
+        stop = win::PerfCounter();
+        PressStop(road);
+      });
+      Run(road);
+      vcl::SetProcessMessagesCallback(nullptr);
+      ExpectBeamOffWithin50msOf(stop);
+      EXPECT_EQ(MarkingBusy, 0);
+      EXPECT_FALSE(MarkingRunInProgress());
+    }
+  }
+}
+
+// Regression: a stop during the YAG's wake-up ended the wait, and the direct road then cleared
+// it and marked the whole job (a loop every pass). A stop during any wake-up (the source's, the
+// hardware page's work mode) starts nothing: no laser, no mirror move, nothing counted, and the
+// direct command hands back Stopped.
+TEST_P(RoadTest, StopDuringAWakeUpStartsNothing) {
+  Watchdog bound("the wake-up table", std::chrono::seconds(30));
+  // The YAG also wakes through its work mode: the supply commanded, sleep delays on.
+  const bool workMode = GetParam() == kDeviceYag;
+  // Two seconds in the kind's own reading of the value (the CO2's is in µs).
+  const std::string wake = GetParam() == kDeviceCo2 ? "SleepUpDelay=2000000\n" : "SleepUpDelay=2000\n";
+  Begin(workMode ? wake + "HardCtrlFlag=11\n" : wake);
+  if (workMode) {
+    TSpeedButton* light = Switch("spbtnStartLight");
+    light->SetDown(true);
+    MainForm->spbtnStartLightClick(light);
+  }
+  for (const Road& road : kRoads) {
+    const bool dialog = road.how == Road::DialogStart || road.how == Road::DialogF5;
+    if (!dialog && !workMode) continue;  // the direct road wakes only the YAG
+    for (const int at : {1, 3}) {
+      SCOPED_TRACE(std::string(road.name) + ", stop at message " + std::to_string(at));
+      if (workMode) Switch("spbtnWorkMode")->SetDown(false);  // asleep: the run wakes it
+      testsupport::ClearHardwareRecord();
+      const int counted = LaserOnTotTimes;
+      AtMessageProcessing(at, [&] { PressStop(road); });
+      const RunOutcome outcome = Run(road);
+      vcl::SetProcessMessagesCallback(nullptr);
+      EXPECT_EQ(BeamOnCount(), 0) << testsupport::Describe(Events());
+      EXPECT_EQ(GalvoCount(), 0);
+      EXPECT_EQ(LaserOnTotTimes, counted);
+      if (road.how == Road::Command) { EXPECT_EQ(outcome, RunOutcome::Stopped); }
+      if (dialog) {
+        EXPECT_EQ(form_->PieceCounter, 0);
+        EXPECT_TRUE(form_->bStart->Enabled());
+        EXPECT_FALSE(form_->BStop->Enabled());
+      }
+      EXPECT_EQ(MarkingBusy, 0);
+    }
+  }
+}
+
+// Regression: the sliced wake-up wait handled messages while "标刻" was still enabled: a
+// second click started a second start inside the first, and after Esc the first start's wait
+// ended and began a run by itself. From the click on the dialog is running (start, F5 and the
+// range scan refused); on the direct road F5 again is refused; nothing a message does inside
+// a start or a run starts another, and Esc after it leaves nothing marked.
+TEST_P(RoadTest, SecondStartFromInsideAStartOrRunStartsNothing) {
+  Watchdog bound("the second-start table", std::chrono::seconds(30));
+  Begin("SleepUpDelay=100\n");
+  for (const Road& road : kRoads) {
+    if (road.how == Road::Loop) continue;  // its toggle is its own stop
+    const bool dialog = road.how != Road::Command;
+    // Message 2 comes in the wake-up where the road waits one longer than a slice.
+    const bool wakes = dialog ? GetParam() != kDeviceCo2 : GetParam() == kDeviceYag;
+    const int alone = Undisturbed(road);
+    const int pieces = form_->PieceCounter;
+    for (const bool thenStop : {false, true}) {
+      for (const int at : {2, 60}) {  // during the wake-up, during the run
+        SCOPED_TRACE(std::string(road.name) + (thenStop ? ", then Esc" : "") + ", again at " +
+                     std::to_string(at));
+        testsupport::ClearHardwareRecord();
+        int calls = 0;
+        std::int64_t stop = std::numeric_limits<std::int64_t>::max();
+        vcl::SetProcessMessagesCallback([&] {
+          ++calls;
+          if (calls == at) {
+            if (dialog) {
+              ClickOn(form_->bStart);
+              PressKey(*form_, Qt::Key_F5);
+              ClickOn(form_->Button1);
+            } else {
+              PressKey(*MainForm, Qt::Key_F5);
+            }
+          }
+          if (thenStop && calls == at + 1) {
+            stop = win::PerfCounter();
+            PressStop(road);
+          }
+        });
+        Run(road);
+        vcl::SetProcessMessagesCallback(nullptr);
+        if (thenStop) {
+          ExpectBeamOffWithin50msOf(stop);
+          if (wakes && at == 2) { EXPECT_EQ(BeamOnCount(), 0) << "a run began after the stop"; }
+        } else {
+          EXPECT_EQ(BeamOnCount(), alone);
+          if (dialog) { EXPECT_EQ(form_->PieceCounter, pieces); }
+        }
+        EXPECT_FALSE(MarkingRunInProgress());
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, RoadTest, ::testing::Values(1, 2, 3, 4));
+
+}  // namespace
+}  // namespace markcontrol_test
