@@ -380,7 +380,8 @@ bool TdlgTestB::ReadOffset(TEdit* edit, std::int32_t& offset) {
 }
 
 void TdlgTestB::btnMarkClick(TObject*) {
-  if (MarkingRunInProgress()) return;
+  const RunEntry entry;
+  if (!entry) return;
   BmpStopFlag = 0;
   struct Capture {
     TControl* stop;

@@ -428,14 +428,13 @@ void TfrmLaserTypeFlip::spbtZChanClick(TObject*) {
 
 namespace {
 
-// The stop button is live and holds the mouse while a test move runs, on every way out; the
-// move is a run of its own, so the window's commands wait for it.
+// The stop button is live and holds the mouse while a test move runs, on every way out. The
+// move is a run of its own (its entry is taken first), so the window's commands wait for it.
 class StopButtonLive {
  public:
   explicit StopButtonLive(TSpeedButton* stop) : stop_(stop) {
     stop_->SetEnabled(true);
     stop_->SetMouseCapture(true);
-    StopRequested = 0;
   }
   ~StopButtonLive() {
     stop_->SetEnabled(false);
@@ -446,13 +445,14 @@ class StopButtonLive {
 
  private:
   TSpeedButton* stop_;
-  MarkingRunGuard running_;
 };
 
 }  // namespace
 
 // One turn less one pulse at the page's speed.
 void TfrmLaserTypeFlip::sbtnMoveClick(TObject*) {
+  const RunEntry entry;
+  if (!entry) return;
   int freq = 0;
   if (!TryStrToInt(editPulseFreq->Text(), freq) || freq <= 0) {
     freq = kTestPulseFreq;
@@ -474,6 +474,8 @@ void TfrmLaserTypeFlip::spbnStopMouseDown(TObject*, TMouseButton, TShiftState, i
 }
 
 void TfrmLaserTypeFlip::sbHomeClick(TObject*) {
+  const RunEntry entry;
+  if (!entry) return;
   StopButtonLive live(spbnStop);
   MoveRotaryAxis(HomeMethod, 1);
 }

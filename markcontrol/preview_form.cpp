@@ -138,9 +138,10 @@ void TfrmPreview::FormClose(TObject* Sender, TCloseAction&) {
 }
 
 void TfrmPreview::bitbtnStartClick(TObject* Sender) {
-  if (!Sender || MarkingBusy || MarkingRunInProgress()) return;
+  if (!Sender || MarkingBusy) return;
+  const RunEntry entry;
+  if (!entry) return;
   markrun::LaserSafety safety;
-  StopRequested = 0;
   bitbtnStart->SetEnabled(false);
   BitBtnStop->SetEnabled(true);
   struct Closing {

@@ -40,7 +40,8 @@ void TMainForm::mnuPrevRangeClick(TObject*) {
     return;
   }
   // Another run holds the machine: the toggle ends only its own trace.
-  if (MarkingRunInProgress()) {
+  const RunEntry entry;
+  if (!entry) {
     if (range) range->SetDown(false);
     return;
   }

@@ -625,6 +625,8 @@ void TScaleForm::PaintPreview(TObject* Sender) {
 
 void TScaleForm::MarkTestSquares() {
   if (!ScaleLayerMark) return;
+  const RunEntry entry;
+  if (!entry) return;
   // However the squares end, the values are put back.
   struct Restore {
     double linearAX = LinearAdAX, abAX = AberrationAdAX, abAY = AberrationAdAY;
@@ -656,8 +658,6 @@ void TScaleForm::MarkTestSquares() {
       return;
     }
   }
-  StopRequested = 0;
-  MarkingRunGuard running;
   // However the squares end, the beam is parked; an exception also switches the laser off
   // first.
   struct Finish {

@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +227,8 @@ TEST_F(ProgramTest, SignalEndsTheProgramFromEveryModalForm) {
 // box and SIGTERM during a dialog run: the run stops after its piece, the dialog closes, the
 // shutdown runs (laser off, card released) and the message loop ends.
 TEST_F(ProgramTest, CloseOrSignalDuringADialogRunEndsTheProgram) {
+  // A close or signal the run never sees would mark 999999 pieces.
+  markcontrol_test::Watchdog bound("the close or signal during a dialog run", std::chrono::seconds(60));
   for (const bool signal : {false, true}) {
     SCOPED_TRACE(signal ? "SIGTERM" : "close box");
     TearDown();

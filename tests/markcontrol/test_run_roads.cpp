@@ -285,6 +285,29 @@ TEST_P(RoadTest, SecondStartFromInsideAStartOrRunStartsNothing) {
   }
 }
 
+// Regression: the CO2 reads SleepUpDelay in µs at its laser-on wait, but the run dialog waited
+// it in ms (3000000: 50 min with "停止" greyed). Each kind's row gives the one reading every
+// road that waits the value uses, and its hold at load is 10 s in that reading.
+TEST_P(RoadTest, EachRoadWaitsTheWakeUpInItsKindsReading) {
+  Begin("SleepUpDelay=0\n");
+  const double unitMs = ActiveLaserSource().Row().sleepUpDelayMicros / 1000.0;
+  EXPECT_EQ(unitMs, GetParam() == kDeviceCo2 ? 0.001 : 1.0);
+  EXPECT_EQ(LongestSleepUpDelay() * unitMs, 10000);
+  for (const Road& road : {kRoads[1], kRoads[2]}) {
+    SCOPED_TRACE(road.name);
+    const auto runTime = [&](std::int32_t wake) {
+      SleepUpDelay = wake;
+      SleepCurrent = 0;  // the CO2 tube awake: only the road's own wait counts
+      return MillisecondsOf([&] { Run(road); });
+    };
+    runTime(0);  // once first: the fibre latches its power at the first run only
+    const double plain = runTime(0);
+    // The direct road wakes only the YAG.
+    const bool waits = road.how != Road::Command || GetParam() == kDeviceYag;
+    EXPECT_NEAR(runTime(3000) - plain, waits ? 3000 * unitMs : 0, 0.5);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RoadTest, ::testing::Values(1, 2, 3, 4));
 
 }  // namespace
