@@ -37,6 +37,13 @@ std::int64_t PulsesOfMove(std::int32_t amount, std::int32_t home) {
   return pulses % n;
 }
 
+// After each pulse of a move: the window's messages, Esc taken from them as a stop; true
+// once a stop is asked.
+bool MoveEnds() {
+  if (marking_ui::TakePendingMessageIsEscape()) StopRequested = 1;
+  return StopRequested != 0;
+}
+
 void WaitDeadlineUs(std::int64_t us) {
   WaitDeadline(static_cast<std::int64_t>(MicrosecondsToTicks(us)));
 }
@@ -54,8 +61,7 @@ void StepAxisPci(std::int64_t count, int d, bool directionSet) {
     if (PciWriteOutputLine) PciWriteOutputLine(0, 0, 2, 0);
     DelayMicroseconds(PlsWidth);
     Posi += d;
-    marking_ui::ProcessPendingMessages();
-    if (StopRequested) break;
+    if (MoveEnds()) break;
   }
 }
 
@@ -73,8 +79,7 @@ void StepAxisAtPort(std::int64_t count, int d, bool directionSet) {
     WriteMotorPort();
     DelayMicroseconds(PlsWidth);
     Posi += d;
-    marking_ui::ProcessPendingMessages();
-    if (StopRequested) break;
+    if (MoveEnds()) break;
   }
 }
 
@@ -135,11 +140,7 @@ std::int32_t RampMove(std::int32_t& pulses, std::int32_t rampMs, double startPer
       g = std::min<std::int64_t>(g + m, TruncToInt(startPeriod));
     SetMotorBits(MotorPls, false);
     PortBoard().WriteControlHigh();
-    if (marking_ui::TakePendingMessageIsEscape()) {
-      StopRequested = 1;
-      break;
-    }
-    if (StopRequested) break;
+    if (MoveEnds()) break;
     WaitDeadlineUs(g);
   }
   pulses = done;

@@ -9,6 +9,7 @@
 void MoveRotaryAxisTo(std::int32_t position);
 // home = 0: amount is a signed pulse count, reduced modulo PlsNum; home = 1: amount is the
 // homing method (0 resets Posi, 1 the shorter way to a whole turn, 2 back the way it came).
+// A stop request or Esc (taken from the messages, not handled) ends the move after a pulse.
 void MoveRotaryAxis(std::int32_t amount, std::int32_t home);
 // The ramped pulse train on port 0x2A9 (periods in µs, falling from startPeriod to
 // endPeriod over rampMs and rising again at the end); Esc or StopRequested end it.

@@ -192,9 +192,10 @@ TEST_F(RotaryAxis, StopRequestEndsTheMove) {
 }
 
 // Regression: Esc never ended the ramped move, whose check of the pending input always said
-// no. An Esc key-down that comes during the move ends it after the pulse it interrupts, and is
-// taken from the input instead of reaching a window.
-TEST_F(RotaryAxis, EscEndsTheRampedMoveAndIsTakenFromTheInput) {
+// no. An Esc key-down that comes during a move, ramped or not, ends it after the pulse it
+// interrupts, and is taken from the input instead of reaching a window (whose Cancel button
+// would close a dialog under the move).
+TEST_F(RotaryAxis, EscEndsTheMoveAndIsTakenFromTheInput) {
   vcl::EnsureQtApplication();
   struct KeyCounter : QObject {
     int keys = 0;
@@ -203,10 +204,10 @@ TEST_F(RotaryAxis, EscEndsTheRampedMoveAndIsTakenFromTheInput) {
       return QObject::event(e);
     }
   } window;
-  for (int device : {2, 3}) {
+  for (int device : {1, 2, 3, 4}) {
     SCOPED_TRACE(device);
     UseDevice(device);
-    MotorPls = 0x8000;
+    MotorPls = device == 4 ? 0x80 : 0x8000;
     Posi = 0;
     StopRequested = 0;
     int calls = 0;
