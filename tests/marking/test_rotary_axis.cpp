@@ -166,36 +166,11 @@ TEST_F(RotaryAxis, RampReturnsPulsesDone) {
 }
 
 // A stop already asked for ends the move after its first pulse; the stop button, pressed
-// while messages are processed between pulses, after the pulse it interrupts. Posi counts
-// only the pulses that went out.
-TEST_F(RotaryAxis, StopRequestEndsTheMove) {
-  for (int device : {1, 2, 3, 4}) {
-    SCOPED_TRACE(device);
-    UseDevice(device);
-    MotorPls = device == 4 ? 0x80 : 0x8000;
-    Posi = 0;
-    StopRequested = 1;
-    MoveRotaryAxis(100, 0);
-    EXPECT_EQ(Posi, 1);
-
-    StopRequested = 0;
-    Posi = 0;
-    int calls = 0;
-    vcl::SetProcessMessagesCallback([&calls] {
-      if (++calls == 3) StopRequested = 1;
-    });
-    MoveRotaryAxis(-100, 0);
-    vcl::SetProcessMessagesCallback(nullptr);
-    EXPECT_EQ(Posi, -3);
-    StopRequested = 0;
-  }
-}
-
-// Regression: Esc never ended the ramped move, whose check of the pending input always said
-// no. An Esc key-down that comes during a move, ramped or not, ends it after the pulse it
-// interrupts, and is taken from the input instead of reaching a window (whose Cancel button
-// would close a dialog under the move).
-TEST_F(RotaryAxis, EscEndsTheMoveAndIsTakenFromTheInput) {
+// while messages are processed between pulses, after the pulse it interrupts; and so does Esc
+// (a regression: the ramped move never saw it), taken from the input instead of reaching a
+// window, whose Cancel button would close a dialog under the move. Posi counts only the
+// pulses that went out.
+TEST_F(RotaryAxis, StopOrEscEndsTheMove) {
   vcl::EnsureQtApplication();
   struct KeyCounter : QObject {
     int keys = 0;
@@ -209,20 +184,31 @@ TEST_F(RotaryAxis, EscEndsTheMoveAndIsTakenFromTheInput) {
     UseDevice(device);
     MotorPls = device == 4 ? 0x80 : 0x8000;
     Posi = 0;
-    StopRequested = 0;
-    int calls = 0;
-    vcl::SetProcessMessagesCallback([&calls, &window] {
-      if (++calls == 3)
-        QCoreApplication::postEvent(&window,
-                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    });
-    MoveRotaryAxis(-100, 0);
-    vcl::SetProcessMessagesCallback(nullptr);
-    EXPECT_EQ(Posi, -4);  // the key is seen at the next round of messages
-    EXPECT_EQ(StopRequested, 1);
+    StopRequested = 1;
+    MoveRotaryAxis(100, 0);
+    EXPECT_EQ(Posi, 1);
+
+    for (const bool esc : {false, true}) {
+      SCOPED_TRACE(esc ? "Esc" : "stop button");
+      StopRequested = 0;
+      Posi = 0;
+      int calls = 0;
+      vcl::SetProcessMessagesCallback([&calls, &window, esc] {
+        if (++calls != 3) return;
+        if (esc)
+          QCoreApplication::postEvent(
+              &window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        else
+          StopRequested = 1;
+      });
+      MoveRotaryAxis(-100, 0);
+      vcl::SetProcessMessagesCallback(nullptr);
+      EXPECT_EQ(Posi, esc ? -4 : -3);  // a posted key is seen at the next round of messages
+      EXPECT_EQ(StopRequested, 1);
+    }
     EXPECT_EQ(window.keys, 0);
+    StopRequested = 0;
   }
-  StopRequested = 0;
 }
 
 TEST_F(RotaryAxis, RampedMoveStampsTheRunStart) {
