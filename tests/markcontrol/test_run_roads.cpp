@@ -12,6 +12,7 @@
 
 #include "document/pen_keys.h"
 #include "markcontrol/mark_form.h"
+#include "markcontrol/scale_form.h"
 #include "marking/hardware_registry.h"
 #include "marking/laser_source.h"
 #include "tests/markcontrol/device_fixture.h"
@@ -89,7 +90,7 @@ void ExpectBeamOffWithin50msOf(std::int64_t stop) {
 struct Road {
   const char* name;
   int markType;
-  enum How { DialogStart, DialogF5, Command, Loop } how;
+  enum How { DialogStart, DialogF5, Command, Loop, Calibration } how;
 };
 constexpr Road kRoads[] = {
     {"run dialog, 标刻", 1, Road::DialogStart},
@@ -98,12 +99,14 @@ constexpr Road kRoads[] = {
     {"direct, continuous", 3, Road::Command},
     {"direct, smart", 4, Road::Command},
     {"loop, continuous", 3, Road::Loop},
+    {"calibration test squares", 1, Road::Calibration},
 };
 
 class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
  protected:
   void TearDown() override {
     form_.reset();
+    scale_.reset();
     DeviceTest::TearDown();
   }
   // Each kind as its settings dialog leaves it (the YAG without supply commands unless params
@@ -117,11 +120,16 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
     markrun::Engine()->BuildSegments(ActiveDocument);  // the run dialog's step lists
     form_ = std::make_unique<Tmark_Form1>(MainForm);
     form_->Show();
+    scale_ = std::make_unique<TScaleForm>(MainForm);
+    scale_->Show();
   }
-  // The stop key of the road's window: Esc in the run dialog, F11 in the main window.
+  // The stop of the road's window: Esc in the run dialog, F11 in the main window, the stop
+  // button of the calibration dialog.
   void PressStop(const Road& road) {
     if (road.how == Road::DialogStart || road.how == Road::DialogF5)
       PressKey(*form_, Qt::Key_Escape);
+    else if (road.how == Road::Calibration)
+      ClickOn(scale_->bitbtnStop);
     else
       PressKey(*MainForm, Qt::Key_F11);
   }
@@ -148,6 +156,12 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
         MainForm->spbnAutoMarkClick(loop);
         break;
       }
+      case Road::Calibration: {
+        testsupport::UiScript ui;
+        ui.ExpectMessageBox("警告", vcl::UiScript::kAny, IDYES);
+        scale_->bitbtnLinerTest->Click();  // five squares
+        break;
+      }
     }
     return RunOutcome::NotRun;
   }
@@ -162,6 +176,7 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
     return periods;
   }
   std::unique_ptr<Tmark_Form1> form_;
+  std::unique_ptr<TScaleForm> scale_;
 };
 
 // Regression: on the continuous curved run the stop was seen only at the next vertex: the
@@ -209,6 +224,7 @@ TEST_P(RoadTest, StopDuringAWakeUpStartsNothing) {
   }
   for (const Road& road : kRoads) {
     const bool dialog = road.how == Road::DialogStart || road.how == Road::DialogF5;
+    if (road.how == Road::Calibration) continue;  // no wake-up
     if (!dialog && !workMode) continue;  // the direct road wakes only the YAG
     for (const int at : {1, 3}) {
       SCOPED_TRACE(std::string(road.name) + ", stop at message " + std::to_string(at));
@@ -241,7 +257,8 @@ TEST_P(RoadTest, SecondStartFromInsideAStartOrRunStartsNothing) {
   Watchdog bound("the second-start table", std::chrono::seconds(30));
   Begin("SleepUpDelay=100\n");
   for (const Road& road : kRoads) {
-    if (road.how == Road::Loop) continue;  // its toggle is its own stop
+    // The loop's toggle is its own stop; the calibration squares start after a question.
+    if (road.how == Road::Loop || road.how == Road::Calibration) continue;
     const bool dialog = road.how != Road::Command;
     // Message 2 comes in the wake-up where the road waits one longer than a slice.
     const bool wakes = dialog ? GetParam() != kDeviceCo2 : GetParam() == kDeviceYag;
