@@ -1,5 +1,6 @@
 // The continuous curved-surface mode: the drum axis of the drawing goes to the rotary
 // stepper in pulses, the other axis to one mirror, walked together along each segment.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -89,8 +90,11 @@ void MarkStepperDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t dire
   const double len = std::sqrt(double(nx * nx + ny * ny));
   std::int64_t v = static_cast<std::int64_t>((nx + 1) * double(qm_lspeed) / len);
   const std::int32_t saved = PlsWidth;
+  // A slow speed on a large drum with few pulses a turn would give pulses of seconds (the
+  // laser on, the drum still) or overflow: no pulse outlasts the axis's longest.
   if (v >= 1 && PlsNum != 0)
-    PlsWidth = static_cast<std::int32_t>(1000000 * (WorkSize / double(v)) / PlsNum);
+    PlsWidth = static_cast<std::int32_t>(std::min<double>(
+        1000000 * (WorkSize / double(v)) / PlsNum, kLongestPulseWidthUs));
   const std::int64_t sy = b.y >= a.y ? 1 : -1;
   std::int64_t y = a.y, e = 2 * ny - nx;
   for (std::int64_t i = 0; i < nx; ++i) {

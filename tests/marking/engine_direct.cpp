@@ -271,6 +271,42 @@ TEST_F(ContinuousMarking, LinesTurnTheAxisWhileTheMirrorFollows) {
   EXPECT_EQ(CountOf(Trace(), "on"), CountOf(Trace(), "off"));
 }
 
+// Regression: a slow speed on a large drum with few pulses a turn made each stepper pulse of
+// a stroke last seconds with the laser on and the drum still (or overflowed the pulse time).
+TEST_F(ContinuousMarking, NoStepperPulseOfAStrokeOutlastsTheAxissLongest) {
+  struct Case {
+    double workSize;
+    std::int32_t pulsesPerTurn, speed;
+    std::int64_t period;  // µs
+  } cases[] = {// v = trunc(21 x 50 / 20) = 52: 1e6 x 100 / 52 / 1000 = 1923 µs in halves of 961
+               {100, 1000, 50, 1922},
+               {100, 10, 50, kLongestPulseWidthUs},
+               {3142, 1, 1, kLongestPulseWidthUs}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pulsesPerTurn);
+    Clear();
+    while (document.ObjectCount > 0) document.DeleteObject(0);
+    Posi = 0;
+    WorkSize = c.workSize;
+    PlsNum = c.pulsesPerTurn;
+    qm_lspeed = c.speed;
+    AddPolyline({-100, 0, -90, 0});  // stepper-led: 20 pulses
+    engine->MarkDocument(&document);
+    const auto events = Events();
+    std::size_t on = 0, off = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (events[i].kind == testsupport::HwKind::LaserOn && on == 0) on = i;
+      if (events[i].kind == testsupport::HwKind::LaserOff && on != 0 && off == 0) off = i;
+    }
+    ASSERT_LT(on, off);
+    const Window line = Between(events, on, off);
+    ASSERT_EQ(line.pulseTicks.size(), 20u);
+    for (std::size_t i = 1; i < line.pulseTicks.size(); ++i)
+      ASSERT_EQ(line.pulseTicks[i] - line.pulseTicks[i - 1], Us(c.period)) << i;
+    EXPECT_EQ(PlsWidth, 2);
+  }
+}
+
 TEST_P(DirectMarking, ObjectIsRepeatedByItsRepeatCount) {
   const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {3, 3}};
   for (auto [repeat, passes] : cases) {
