@@ -393,6 +393,7 @@ void TControl::SetEnabled(bool enabled) {
   // A control being disabled loses the mouse capture, as the window system cancels the
   // mouse mode of a window it disables: a disabled control takes no press to end it.
   if (!enabled && vcl::gCapture == this) vcl::gCapture = nullptr;
+  if (enabled) vcl::TakeBackLostFocus(this);
 }
 
 AnsiString GetShortHint(const AnsiString& hint) {

@@ -12,6 +12,8 @@ class QMessageBox;
 #include "platform/vcl/vcl_graphics.h"
 #include "platform/vcl/vcl_ui_hook.h"
 
+class TControl;
+
 namespace vcl {
 
 // The "C" locale, for conversions that must not follow the process locale.
@@ -51,5 +53,10 @@ bool Headless();
 // an interaction no hook answers.
 void SetQtApplicationMaker(void (*make)());
 void SetRealUi(int (*show)(UiRequest& request));
+
+// A control enabled in an active window that lost its focus (its focused control was disabled
+// when nothing else could take it, as while a run holds every button) gives the focus back
+// to the form's first tab stop, so Space works again without a Tab first.
+void TakeBackLostFocus(TControl* enabled);
 
 }  // namespace vcl

@@ -1,5 +1,6 @@
 // The keyboard walk through a form: each parent's tab list, the next control for Tab and
 // Shift+Tab (and for a form that opens), and the frame a focused control draws.
+#include <QApplication>
 #include <QPainter>
 #include <QPen>
 #include <QWidget>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/vcl/vcl_hosted.h"
+#include "platform/vcl/vcl_internal.h"
 #include "platform/vcl/vcl_qt.h"
 
 void TWinControl::GetTabOrderList(std::vector<TControl*>& list) const {
@@ -51,6 +53,14 @@ std::vector<TControl*> TabStops(TWinControl* root) {
   for (TControl* c : all)
     if (StopsAt(c, root)) stops.push_back(c);
   return stops;
+}
+
+void TakeBackLostFocus(TControl* enabled) {
+  TForm* form = GetParentForm(enabled);
+  if (!form || form == enabled) return;
+  QWidget* window = form->Widget();
+  if (!window->isWindow() || !window->isActiveWindow() || QApplication::focusWidget()) return;
+  if (StopsAt(enabled, form)) form->SelectNext(nullptr, true);
 }
 
 void DrawFocusFrame(QPainter& painter, const QRect& r) {

@@ -310,6 +310,16 @@ TEST_F(MarkFormTest, EveryButtonIsReachedByTabAndPressedBySpace) {
   EXPECT_TRUE(form->bStart->Enabled());
   EXPECT_FALSE(form->BStop->Enabled());
   ExpectLaserOffAndParked();
+
+  // A run that ends by itself: the pressed start button was disabled with nothing else to
+  // take the focus, and the focus comes back when the buttons do.
+  ASSERT_EQ(vcl::FocusedControl(form.get()), form->bStart);
+  form->PieceCounter = 0;
+  form->CountLimit = 2;
+  testsupport::SystemKey(form->Widget(), Qt::Key_Space);
+  EXPECT_EQ(form->PieceCounter, 2);
+  EXPECT_EQ(captions({vcl::FocusedControl(form.get())}), (Captions{"标刻"}));
+  ExpectLaserOffAndParked();
 }
 
 // During a run the stop button holds the mouse: a click at its place lands on it whichever
