@@ -192,8 +192,18 @@ std::int64_t CLaserSource::WakeUpMicros() const {
 
 bool WaitWakeUp() { return SleepUntilStoppedMicros(ActiveLaserSource().WakeUpMicros()); }
 
+namespace {
+
+bool LaserMayGoOn() { return GalvoAllowsLaserOn() && !(StopRequested && MarkingRunInProgress()); }
+
+}  // namespace
+
 void CLaserSource::LaserOn() {
-  if (!GalvoAllowsLaserOn() || (StopRequested && MarkingRunInProgress())) return;
+  if (!LaserMayGoOn()) return;
+  if (!(MarkingFlags & kMarkingLaserSuppressed)) {
+    WakeBeforeSwitchOn();
+    if (!LaserMayGoOn()) return;  // stopped during the wake-up
+  }
   LaserIsOn = 1;
   if (MarkingFlags & kMarkingLaserSuppressed) return;
   SwitchOn();

@@ -142,6 +142,9 @@ class CLaserSource {
   virtual void StopState() {}
   // Programs the source for the pen; out-of-range values are replaced.
   virtual void ProgramPen(CParameterArray&) {}
+  // A wait the source needs before it fires (a tube's wake-up); LaserOn looks at the stop
+  // again after it.
+  virtual void WakeBeforeSwitchOn() {}
   virtual void SwitchOn() {}
   virtual void SwitchOff() {}
   virtual void PulseTiming(std::int32_t /*value*/, std::int32_t /*period*/, std::int32_t /*width*/) {}
