@@ -190,7 +190,12 @@ std::int64_t CLaserSource::WakeUpMicros() const {
   return std::int64_t{SleepUpDelay} * Row().sleepUpDelayMicros;
 }
 
-bool WaitWakeUp() { return SleepUntilStoppedMicros(ActiveLaserSource().WakeUpMicros()); }
+bool WaitWakeUp() {
+  CLaserSource& source = ActiveLaserSource();
+  if (!SleepUntilStoppedMicros(source.WakeUpMicros())) return false;
+  source.Woken();
+  return true;
+}
 
 namespace {
 

@@ -179,6 +179,8 @@ class CLaserSource {
   // False when a stop came during the wake: the run must not start.
   virtual bool WakeForRun() { return true; }
   virtual void Idle() {}
+  // The wake-up has been waited: a source that waits it again at its laser-on no longer does.
+  virtual void Woken() {}
   // SleepUpDelay in microseconds, as the kind's row reads it.
   std::int64_t WakeUpMicros() const;
   // The sleep-current button sends the entered current.

@@ -75,9 +75,11 @@ class CCo2Source final : public CPortBoardSource {
 
   // Awake once it fires; a wake-up a stop ended leaves it asleep, so the next start waits again.
   void SwitchOn() override {
-    SleepCurrent = 0;
+    Woken();
     PulseTiming(1, 0, 0);
   }
+
+  void Woken() override { SleepCurrent = 0; }
 
   void SwitchOff() override { PulseTiming(-1, 0, 0); }
 
