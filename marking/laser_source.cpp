@@ -190,10 +190,25 @@ std::int64_t CLaserSource::WakeUpMicros() const {
   return std::int64_t{SleepUpDelay} * Row().sleepUpDelayMicros;
 }
 
-bool WaitWakeUp() { return SleepUntilStoppedMicros(ActiveLaserSource().WakeUpMicros()); }
+bool WaitWakeUp() {
+  CLaserSource& source = ActiveLaserSource();
+  if (!SleepUntilStoppedMicros(source.WakeUpMicros())) return false;
+  source.Woken();
+  return true;
+}
+
+namespace {
+
+bool LaserMayGoOn() { return GalvoAllowsLaserOn() && !(StopRequested && MarkingRunInProgress()); }
+
+}  // namespace
 
 void CLaserSource::LaserOn() {
-  if (!GalvoAllowsLaserOn() || (StopRequested && MarkingRunInProgress())) return;
+  if (!LaserMayGoOn()) return;
+  if (!(MarkingFlags & kMarkingLaserSuppressed)) {
+    WakeBeforeSwitchOn();
+    if (!LaserMayGoOn()) return;  // stopped during the wake-up
+  }
   LaserIsOn = 1;
   if (MarkingFlags & kMarkingLaserSuppressed) return;
   SwitchOn();

@@ -142,6 +142,9 @@ class CLaserSource {
   virtual void StopState() {}
   // Programs the source for the pen; out-of-range values are replaced.
   virtual void ProgramPen(CParameterArray&) {}
+  // A wait the source needs before it fires (a tube's wake-up); LaserOn looks at the stop
+  // again after it.
+  virtual void WakeBeforeSwitchOn() {}
   virtual void SwitchOn() {}
   virtual void SwitchOff() {}
   virtual void PulseTiming(std::int32_t /*value*/, std::int32_t /*period*/, std::int32_t /*width*/) {}
@@ -176,6 +179,8 @@ class CLaserSource {
   // False when a stop came during the wake: the run must not start.
   virtual bool WakeForRun() { return true; }
   virtual void Idle() {}
+  // The wake-up has been waited: a source that waits it again at its laser-on no longer does.
+  virtual void Woken() {}
   // SleepUpDelay in microseconds, as the kind's row reads it.
   std::int64_t WakeUpMicros() const;
   // The sleep-current button sends the entered current.

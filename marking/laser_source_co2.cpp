@@ -67,14 +67,19 @@ class CCo2Source final : public CPortBoardSource {
 
   // Out of its idle state the tube needs its wake-up time; it is waited before the pulse
   // train starts, so the beam does not burn a spot while the mirrors stand still.
+  void WakeBeforeSwitchOn() override {
+    if (SleepCurrent <= 0) return;
+    const std::int64_t wake = WakeUpMicros();
+    DelayMicroseconds(static_cast<std::int32_t>(wake > 1000 ? wake : 1000));
+  }
+
+  // Awake once it fires; a wake-up a stop ended leaves it asleep, so the next start waits again.
   void SwitchOn() override {
-    if (SleepCurrent > 0) {
-      const std::int64_t wake = WakeUpMicros();
-      DelayMicroseconds(static_cast<std::int32_t>(wake > 1000 ? wake : 1000));
-      SleepCurrent = 0;
-    }
+    Woken();
     PulseTiming(1, 0, 0);
   }
+
+  void Woken() override { SleepCurrent = 0; }
 
   void SwitchOff() override { PulseTiming(-1, 0, 0); }
 

@@ -322,6 +322,14 @@ TEST_P(RoadTest, EachRoadWaitsTheWakeUpInItsKindsReading) {
     // The direct road wakes only the YAG.
     const bool waits = road.how != Road::Command || GetParam() == kDeviceYag;
     EXPECT_NEAR(runTime(3000) - plain, waits ? 3000 * unitMs : 0, 0.5);
+    // Regression: the run dialog woke the asleep CO2 tube, and its first laser-on waited the
+    // wake-up once more. A tube the road has woken fires at once; one the road does not wake
+    // waits at its laser-on; either way the wake-up is waited once.
+    if (GetParam() == kDeviceCo2) {
+      SleepUpDelay = 3000;
+      ActiveLaserSource().Idle();
+      EXPECT_NEAR(MillisecondsOf([&] { Run(road); }) - plain, 3000 * unitMs, 0.5);
+    }
   }
 }
 

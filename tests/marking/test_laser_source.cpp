@@ -162,6 +162,31 @@ TEST_F(LaserSource, Co2WakesBeforeItFires) {
   }
 }
 
+// A stop during the wake-up ends the wait, and the tube is then not fired: the run that
+// waited for it is over (on the drum it would fire at a stroke's start after the key).
+TEST_F(LaserSource, Co2StopDuringItsWakeUpFiresNothing) {
+  UseDevice(4);
+  SetPulseTiming(0, 400, 100);
+  SleepCurrent = 5.0;
+  SleepUpDelay = LongestSleepUpDelay();
+  int calls = 0;
+  vcl::SetProcessMessagesCallback([&] {
+    if (++calls == 3) StopRequested = 1;
+  });
+  Clear();
+  const std::int64_t start = Now();
+  {
+    MarkingRunGuard running;
+    LaserOn();
+  }
+  vcl::SetProcessMessagesCallback(nullptr);
+  EXPECT_THAT(Events(), IsEmpty()) << testsupport::Describe(Events());
+  EXPECT_EQ(LaserIsOn, 0);
+  EXPECT_GT(SleepCurrent, 0.0) << "the tube did not wake: the next run waits again";
+  EXPECT_LE(Now() - start, Us(4 * kStopSliceMicros));
+  StopRequested = 0;
+}
+
 TEST_F(LaserSource, SupplyCommands) {
   Run({
       {"current below 7.2 A refused", 2, nullptr, [] { SendPowerSupplyCommand(0xAA, 71); }, {}},
