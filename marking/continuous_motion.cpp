@@ -78,12 +78,6 @@ ContinuousPoint ToContinuous(std::int32_t x, std::int32_t y) {
   return {static_cast<std::int64_t>(std::trunc(u * ContPulsesPerCode)), v};
 }
 
-// After each step of a walk: the window's messages, and true once a stop is asked.
-bool WalkStopped(RunObserver& run) {
-  engine::ProcessStepMessages(run);
-  return run.StopRequested();
-}
-
 void MarkStepperDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direction,
                          RunObserver& run) {
   const std::int64_t nx = std::llabs(b.x - a.x), ny = std::llabs(b.y - a.y);
@@ -106,7 +100,7 @@ void MarkStepperDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t dire
     } else {
       e += 2 * ny;
     }
-    if (WalkStopped(run)) break;
+    if (engine::StepStopped(run)) break;
   }
   PlsWidth = saved;
 }
@@ -135,7 +129,7 @@ void MarkGalvoDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direct
     } else {
       e += 2 * nx;
     }
-    if (WalkStopped(run)) break;
+    if (engine::StepStopped(run)) break;
   }
 }
 

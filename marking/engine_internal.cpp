@@ -48,6 +48,11 @@ void ProcessStepMessages(RunObserver& run) {
   run.PumpMessages();
 }
 
+bool StepStopped(RunObserver& run) {
+  ProcessStepMessages(run);
+  return run.StopRequested();
+}
+
 std::int64_t CounterNow() { return win::PerfCounter(); }
 
 std::int32_t ProgressTotal(const CLayData& document) {

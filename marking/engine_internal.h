@@ -32,6 +32,8 @@ void WaitTicks(std::int64_t ticks);
 // more than a short step lasts, so it runs at most once per 200 µs of counter time; the
 // stop button still acts within a fifth of a millisecond.
 void ProcessStepMessages(RunObserver& run);
+// After a point of a stroke or walk: the window's messages, and true once a stop is asked.
+bool StepStopped(RunObserver& run);
 std::int64_t CounterNow();
 
 // The curves of the markable objects: a run's progress total.

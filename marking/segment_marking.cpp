@@ -61,7 +61,7 @@ void SwitchOn(const RunTiming& t, std::int64_t onWait) {
   engine::WaitTicks(t.firstPulse);
 }
 
-void MarkRun(const CMarkSegVector& run, const RunTiming& t, RunState& s) {
+void MarkRun(const CMarkSegVector& run, const RunTiming& t, RunState& s, RunObserver& observer) {
   const Ramp ramp = RampOf(run.Count, t.pen);
   const std::int32_t* xs = run.X;
   const std::int32_t* ys = run.Y;
@@ -90,6 +90,9 @@ void MarkRun(const CMarkSegVector& run, const RunTiming& t, RunState& s) {
       OutputGalvoPoint(xs[j], ys[j]);
       GalvoPosX = xs[j] + zero_x, GalvoPosY = ys[j] + zero_y;
       engine::WaitTicks(s.wait);
+      // A long stroke (a large circle, a slow pen) must not keep the beam on past a stop:
+      // the caller's end of the pass switches the laser off.
+      if (engine::StepStopped(observer)) return;
     }
   }
 }
@@ -124,7 +127,7 @@ RunResult CLayerMark::MarkFromSegments(CLayData* document) {
     for (std::int32_t pass = 0; pass < passes; ++pass) {
       StampDeadline();
       for (const CMarkSegVector* segments = o->FirstRun; segments; segments = segments->Next) {
-        MarkRun(*segments, t, state);
+        MarkRun(*segments, t, state, run);
         run.PumpMessages();
         if (run.StopRequested()) break;
       }

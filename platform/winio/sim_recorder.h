@@ -300,6 +300,10 @@ class HardwareLog {
         for (; tail != end; ++tail) AppendLine(text, ring_[tail % capacity_]);
         WriteOut(text.data(), text.size());
         tail_.store(tail, std::memory_order_release);
+        // A waiting caller goes on as soon as there is room, not after the whole ring:
+        // otherwise a run would stand still with the laser on while the ring drains.
+        const std::lock_guard room(mutex_);
+        if (waiting_ > 0) room_.notify_all();
       }
       guard.lock();
       if (waiting_ > 0) room_.notify_all();

@@ -267,6 +267,42 @@ TEST_P(StepListMarking, StopAfterARunStillSwitchesOffAndParks) {
   EXPECT_FALSE(MarkingRunInProgress());
 }
 
+// A stop during one long stroke ends it where it is: the beam goes off at once, not at the
+// stroke's end.
+TEST_P(StepListMarking, StopDuringALongStrokeSwitchesOffWithinIt) {
+  PenValues pen = SmallPen();  // one code a step: a stroke of 2000 points
+  pen["POnStepLong"] = "1";
+  pen["POnDelayMid"] = "20";
+  WritePenFile({{0, pen}});
+  engine->SelectPen(0);
+  AddPolyline({-1000, 0, 1000, 0});
+  engine->BuildSegments(&document);
+  const auto strokePoints = [this] {
+    const Texts trace = Trace();
+    const auto on = std::find(trace.begin(), trace.end(), "on");
+    return std::distance(on, std::find(on, trace.end(), "off"));
+  };
+  Clear();
+  engine->MarkFromSegments(&document);
+  const auto whole = strokePoints();
+  ASSERT_GT(whole, 200);
+  Clear();
+  bool laserWasOn = false;
+  // The first round of messages comes after the jump run, the second with the beam on.
+  AtMessageProcessing(2, [&] {
+    laserWasOn = LaserIsOn != 0;
+    StopRequested = 1;
+  });
+  engine->MarkFromSegments(&document);
+  EXPECT_TRUE(laserWasOn);
+  EXPECT_LT(strokePoints(), whole / 2);
+  const Texts trace = Trace();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "on"), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "off"), 1);
+  EXPECT_EQ(trace.back(), "0,0");
+  EXPECT_FALSE(MarkingRunInProgress());
+}
+
 // Both flat runs hand back how they ended: marked with the time they took, cut short by a
 // stop, or refused before any output; each leaves the laser off.
 TEST_P(StepListMarking, FlatRunsHandBackHowTheyEnded) {

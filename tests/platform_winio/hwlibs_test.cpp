@@ -250,6 +250,48 @@ TEST(HardwareLogWriter, CallerWaitsOnlyForAWholeBufferAndTheLogMarksIt) {
   }
 }
 
+// The writer stalls (a slow disk) once it has written half the ring. A caller that found the
+// ring full goes on with the room the lines before the stall gave back: it must not stand
+// still, the laser on, until the writer has emptied the whole ring.
+std::atomic<int> slowLines{0};
+std::atomic<bool> slowGate{false};
+int StallingLine(char* out, std::size_t size, const simhw::LogEntry& e) {
+  if (++slowLines > 2048)
+    while (!slowGate) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return TestLine(out, size, e);
+}
+
+TEST(HardwareLogWriter, AWaitingCallerGoesOnOnceTheWriterHasGivenRoomBack) {
+  constexpr std::size_t kEntries = 4096;
+  constexpr int kLines = kEntries + 100;
+  slowLines = 0;
+  slowGate = false;
+  const std::string path = ProgramFolder() + "slow.log";
+  std::atomic<bool> done{false};
+  {
+    simhw::HardwareLog log("test", &NextLogTick, &StallingLine,
+                           kEntries * sizeof(simhw::LogEntry));
+    log.Open(path.c_str());
+    ASSERT_TRUE(log.Enabled());
+    std::jthread caller([&] {
+      for (int i = 0; i < kLines; ++i) log.Put({i, i & 0xFF, 0x2A0, 0, 1, 0});
+      done = true;
+    });
+    for (int i = 0; i < 5000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool wentOn = done;
+    slowGate = true;  // whatever the outcome, the writer and the caller can finish
+    caller.join();
+    EXPECT_TRUE(wentOn) << "the caller waited for the whole ring while the writer stalled";
+    EXPECT_GT(log.Waits(), 0u);
+    log.Flush();
+  }
+  std::ifstream file(path);
+  int lines = 0;
+  for (std::string line; std::getline(file, line);)
+    if (line.find(" log waited ") == std::string::npos) ++lines;
+  EXPECT_EQ(lines, kLines);
+}
+
 TEST_F(HardwareLog, UnwritableFileLeavesTheHardwareWorking) {
   const auto own = LoadWithLog(ProgramFolder() + "missing/folder/hardware.log");
   own->ports().out(0x2A9, 0x20);
