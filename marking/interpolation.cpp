@@ -168,8 +168,7 @@ void CLayerMark::StepSegment(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
     OutputGalvoPoint(static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
     StampDeadline();
     PreviewPoint(ox, oy);
-    engine::ProcessStepMessages(Run());
-    if (Run().StopRequested()) break;
+    if (engine::StepStopped(Run())) break;
     countdown = countdownStep;
   }
   double ox = x2, oy = y2;
@@ -251,8 +250,7 @@ void CLayerMark::MarkPolyline(std::int32_t count, const double* points, std::int
     StampDeadline();
     px = qx, py = qy, previous = direction;
     ++VertexCount;
-    engine::ProcessStepMessages(Run());
-    if (Run().StopRequested()) break;
+    if (engine::StepStopped(Run())) break;
   }
   StampDeadline();
   engine::WaitTicks(t.endWait);
