@@ -125,7 +125,10 @@ void TMainForm::BindClicks(std::initializer_list<CommandBinding> bindings) {
     if (auto* item = dynamic_cast<TMenuItem*>(target)) click = &item->OnClick;
     else if (auto* control = dynamic_cast<TControl*>(target)) click = &control->OnClick;
     if (!click) continue;
-    Bind(*click, b.handler);
+    if (b.command)
+      *click = [this, command = b.command](TObject* s) { command(*this, s); };
+    else
+      Bind(*click, b.handler);
     if (!RunsDuringMarking(b.name)) *click = Command(std::move(*click));
   }
 }

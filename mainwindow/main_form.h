@@ -343,7 +343,16 @@ class TMainForm : public TForm {
   // Binds the OnClick of each named menu item or control. This is the window's command
   // dispatch: while a run is in progress (the engine owns the document, the pens and the
   // hardware) only the commands RunsDuringMarking names get through.
-  struct CommandBinding { const char* name; Handler handler; };
+  // A command built in another folder acts on the window it is bound to; each folder
+  // declares its own.
+  using FormCommand = void (*)(TMainForm& form, TObject* Sender);
+  struct CommandBinding {
+    CommandBinding(const char* n, Handler h) : name(n), handler(h) {}
+    CommandBinding(const char* n, FormCommand c) : name(n), command(c) {}
+    const char* name;
+    Handler handler = nullptr;
+    FormCommand command = nullptr;
+  };
   void BindClicks(std::initializer_list<CommandBinding> bindings);
   // A command that is bound elsewhere (the tabs' controls, double clicks): refused the same way.
   TNotifyEvent Command(TNotifyEvent action);
