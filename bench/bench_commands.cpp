@@ -12,6 +12,7 @@
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
+#include "editing/selection_handlers.h"
 #include "mainwindow/main_form.h"
 
 namespace {
@@ -67,10 +68,10 @@ void BM_Refresh(benchmark::State& state) {
   RunCommand(state, true, true, [](TMainForm& f) { f.spbnRefreshClick(&f); });
 }
 void BM_SelectAll(benchmark::State& state) {
-  RunCommand(state, false, false, [](TMainForm& f) { f.SelectAllClick(&f); });
+  RunCommand(state, false, false, [](TMainForm& f) { SelectAllClick(f, &f); });
 }
 void BM_Deselect(benchmark::State& state) {
-  RunCommand(state, false, true, [](TMainForm& f) { f.UnSelectClick(&f); });
+  RunCommand(state, false, true, [](TMainForm& f) { UnSelectClick(f, &f); });
 }
 // Each object deselected on its own, in the order it was selected.
 void BM_DeselectOneAtATime(benchmark::State& state) {
@@ -80,7 +81,7 @@ void BM_DeselectOneAtATime(benchmark::State& state) {
 }
 // Includes the undo snapshot Delete writes first; BM_UndoSnapshot shows that part alone.
 void BM_DeleteSelection(benchmark::State& state) {
-  RunCommand(state, false, true, [](TMainForm& f) { f.popDeleteClick(&f); });
+  RunCommand(state, false, true, [](TMainForm& f) { popDeleteClick(f, &f); });
 }
 void BM_UndoSnapshot(benchmark::State& state) {
   RunCommand(state, false, true, [](TMainForm&) { ActiveDocument->SaveHistory(1); });

@@ -133,7 +133,7 @@ void ImportIntoNewDocument(const std::string& path, Answers& answers) {
   TMainForm& form = Form();
   NewDocument();
   answers.file = path;
-  form.mnuFileImportClick(&form);
+  mnuFileImportClick(form, &form);
 }
 
 // File > Import of the DXF (argument: curves) against its reader alone into an object.
@@ -154,7 +154,7 @@ void BM_ImportBulgedDxf(benchmark::State& state) {
     answers.file = path;
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
-    form.mnuFileImportClick(&form);
+    mnuFileImportClick(form, &form);
     command += Seconds(start);
     state.PauseTiming();
     if (!answers.unexpected.empty()) state.SkipWithError(answers.unexpected.c_str());
@@ -303,7 +303,7 @@ void BM_UndoOnObjects(benchmark::State& state) {
     ActiveDocument->HistoryPos = ActiveDocument->HistoryTop = 1;
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
-    form.spbnUndoClick(&form);
+    spbnUndoClick(form, &form);
     if (firstMs < 0) firstMs = Seconds(start) * 1e3;
   }
   state.counters["first_undo_ms"] = firstMs;
@@ -385,7 +385,7 @@ void BM_FirstEditsOnBulgedDxf(benchmark::State& state, Edit edit) {
         break;
       case Edit::PenDialog:
         answers.pen = 1 + n % 2;
-        form.popPropertiesClick(&form);
+        popPropertiesClick(form, &form);
         break;
     }
     // The paint the edit asked for; the window stays hidden here, so it is made by hand.

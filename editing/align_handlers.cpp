@@ -19,7 +19,7 @@ struct FlyoutOption {
   const char* name;
   int image;
   const char* hint;
-  TMainForm::Handler handler;
+  TMainForm::FormCommand handler;
 };
 struct Flyout {
   const char* button;
@@ -31,17 +31,17 @@ struct Flyout {
 
 const Flyout kFlyouts[] = {
     {"spbnToolAlignH", "toolbarAlignH", 1, 1,
-     {{"toolbtnAlignHLeft", 3, "左对齐", &TMainForm::toolbtnAlignHLeftClick},
-      {"toolbtnAlignHCenter", 4, "垂直方向中对齐", &TMainForm::toolbtnAlignHCenterClick},
-      {"toolbtnAlignHRight", 5, "右对齐", &TMainForm::toolbtnAlignHRightClick}}},
+     {{"toolbtnAlignHLeft", 3, "左对齐", &toolbtnAlignHLeftClick},
+      {"toolbtnAlignHCenter", 4, "垂直方向中对齐", &toolbtnAlignHCenterClick},
+      {"toolbtnAlignHRight", 5, "右对齐", &toolbtnAlignHRightClick}}},
     {"spbnToolAlignV", "toolbarAlignV", 2, 1,
-     {{"toolbtnAlignVTop", 6, "上对齐", &TMainForm::toolbtnAlignVTopClick},
-      {"toolbtnAlignVCenter", 7, "水平方向中对齐", &TMainForm::toolbtnAlignVCenterClick},
-      {"toolbtnAlignVBottom", 8, "下对齐", &TMainForm::toolbtnAlignVBottomClick}}},
+     {{"toolbtnAlignVTop", 6, "上对齐", &toolbtnAlignVTopClick},
+      {"toolbtnAlignVCenter", 7, "水平方向中对齐", &toolbtnAlignVCenterClick},
+      {"toolbtnAlignVBottom", 8, "下对齐", &toolbtnAlignVBottomClick}}},
     {"spbnToolPosition", "toolbarPosition", 3, 0,
-     {{"toolbtnPosCenter", 0, "自动居中", &TMainForm::toolbtnPosCenterClick},
-      {"toolbtnPosHCenter", 1, "水平自动居中", &TMainForm::toolbtnPosHCenterClick},
-      {"toolbtnPosVCenter", 2, "垂直自动居中", &TMainForm::toolbtnPosVCenterClick}}},
+     {{"toolbtnPosCenter", 0, "自动居中", &toolbtnPosCenterClick},
+      {"toolbtnPosHCenter", 1, "水平自动居中", &toolbtnPosHCenterClick},
+      {"toolbtnPosVCenter", 2, "垂直自动居中", &toolbtnPosVCenterClick}}},
 };
 enum FlyoutIndex { kAlignH = 0, kAlignV = 1, kPosition = 2 };
 
@@ -161,104 +161,103 @@ void MakeFlyout(TMainForm& form, FlyoutIndex f) {
 
 }  // namespace
 
-void TMainForm::CenterSelection() { CentreOn(*this, CentreAxes::Both); }
+void CenterSelection(TMainForm& form) { CentreOn(form, CentreAxes::Both); }
 
-void TMainForm::mnuAlignHorLeftClick(TObject*) { RunAlignment(*this, &CLayData::AlignHorLeft); }
-void TMainForm::mnuAlignHorCenterClick(TObject*) {
-  RunAlignment(*this, &CLayData::AlignHorCenter);
+void mnuAlignHorLeftClick(TMainForm& form, TObject*) {
+  RunAlignment(form, &CLayData::AlignHorLeft);
 }
-void TMainForm::mnuAlignHorRightClick(TObject*) {
-  RunAlignment(*this, &CLayData::AlignHorRight);
+void mnuAlignHorCenterClick(TMainForm& form, TObject*) {
+  RunAlignment(form, &CLayData::AlignHorCenter);
 }
-void TMainForm::mnuAlignVerUpClick(TObject*) { RunAlignment(*this, &CLayData::AlignVerTop); }
-void TMainForm::mnuAlignVerCenterClick(TObject*) {
-  RunAlignment(*this, &CLayData::AlignVerCenter);
+void mnuAlignHorRightClick(TMainForm& form, TObject*) {
+  RunAlignment(form, &CLayData::AlignHorRight);
 }
-void TMainForm::mnuAlignVerDownClick(TObject*) {
-  RunAlignment(*this, &CLayData::AlignVerBottom);
+void mnuAlignVerUpClick(TMainForm& form, TObject*) { RunAlignment(form, &CLayData::AlignVerTop); }
+void mnuAlignVerCenterClick(TMainForm& form, TObject*) {
+  RunAlignment(form, &CLayData::AlignVerCenter);
 }
-void TMainForm::mnuSetSenterClick(TObject*) { RunCentring(*this, CentreAxes::Both); }
-void TMainForm::mnuHorCenterClick(TObject*) { RunCentring(*this, CentreAxes::XOnly); }
-void TMainForm::mnuVerCenterClick(TObject*) { RunCentring(*this, CentreAxes::YOnly); }
+void mnuAlignVerDownClick(TMainForm& form, TObject*) {
+  RunAlignment(form, &CLayData::AlignVerBottom);
+}
+void mnuSetSenterClick(TMainForm& form, TObject*) { RunCentring(form, CentreAxes::Both); }
+void mnuHorCenterClick(TMainForm& form, TObject*) { RunCentring(form, CentreAxes::XOnly); }
+void mnuVerCenterClick(TMainForm& form, TObject*) { RunCentring(form, CentreAxes::YOnly); }
 
-void TMainForm::spbnToolAlignHClick(TObject*) {
-  if (EndsLongPress(*this, kAlignH)) return;
-  RunAlignment(*this, kHorizontal[OptionOf(*this, kAlignH)], TooFew::Say);
+void spbnToolAlignHClick(TMainForm& form, TObject*) {
+  if (EndsLongPress(form, kAlignH)) return;
+  RunAlignment(form, kHorizontal[OptionOf(form, kAlignH)], TooFew::Say);
 }
-void TMainForm::spbnToolAlignVClick(TObject*) {
-  if (EndsLongPress(*this, kAlignV)) return;
-  RunAlignment(*this, kVertical[OptionOf(*this, kAlignV)]);
+void spbnToolAlignVClick(TMainForm& form, TObject*) {
+  if (EndsLongPress(form, kAlignV)) return;
+  RunAlignment(form, kVertical[OptionOf(form, kAlignV)]);
 }
-void TMainForm::spbnToolPositionClick(TObject*) {
-  if (EndsLongPress(*this, kPosition)) return;
-  RunCentring(*this, kCentrings[OptionOf(*this, kPosition)]);
-}
-
-void TMainForm::spbnToolAlignHMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
-  PressMain(*this, kAlignH);
-}
-void TMainForm::spbnToolAlignHMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-  ReleaseMain(*this);
-}
-void TMainForm::spbnToolAlignVMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
-  PressMain(*this, kAlignV);
-}
-void TMainForm::spbnToolAlignVMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-  ReleaseMain(*this);
-}
-void TMainForm::spbnToolPositionMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
-  PressMain(*this, kPosition);
-}
-void TMainForm::spbnToolPositionMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-  ReleaseMain(*this);
+void spbnToolPositionClick(TMainForm& form, TObject*) {
+  if (EndsLongPress(form, kPosition)) return;
+  RunCentring(form, kCentrings[OptionOf(form, kPosition)]);
 }
 
-void TMainForm::timProcessTimer(TObject*) {
-  const auto tag = static_cast<signed char>(FlyoutTag);
+void spbnToolAlignHMouseDown(TMainForm& form, TObject*, TMouseButton, TShiftState, int, int) {
+  PressMain(form, kAlignH);
+}
+void spbnToolAlignHMouseUp(TMainForm& form, TObject*, TMouseButton, TShiftState, int, int) {
+  ReleaseMain(form);
+}
+void spbnToolAlignVMouseDown(TMainForm& form, TObject*, TMouseButton, TShiftState, int, int) {
+  PressMain(form, kAlignV);
+}
+void spbnToolAlignVMouseUp(TMainForm& form, TObject*, TMouseButton, TShiftState, int, int) {
+  ReleaseMain(form);
+}
+void spbnToolPositionMouseDown(TMainForm& form, TObject*, TMouseButton, TShiftState, int, int) {
+  PressMain(form, kPosition);
+}
+void spbnToolPositionMouseUp(TMainForm& form, TObject*, TMouseButton, TShiftState, int, int) {
+  ReleaseMain(form);
+}
+
+void timProcessTimer(TMainForm& form, TObject*) {
+  const auto tag = static_cast<signed char>(form.FlyoutTag);
   if (tag > 0 && tag <= 3) {
-    timProcess->SetEnabled(false);
+    form.timProcess->SetEnabled(false);
     const auto f = static_cast<FlyoutIndex>(tag - 1);
-    if (TSpeedButton* option = Button(kFlyouts[f].options[OptionOf(*this, f)].name))
+    if (TSpeedButton* option = form.Button(kFlyouts[f].options[OptionOf(form, f)].name))
       option->SetDown(true);
-    if (TPanel* bar = Bar(*this, f)) bar->SetVisible(true);
+    if (TPanel* bar = Bar(form, f)) bar->SetVisible(true);
   }
-  FlyoutTag = 255;
+  form.FlyoutTag = 255;
 }
 
-void TMainForm::toolbtnAlignHLeftClick(TObject*) { ChooseOption(*this, kAlignH, 0); }
-void TMainForm::toolbtnAlignHCenterClick(TObject*) { ChooseOption(*this, kAlignH, 1); }
-void TMainForm::toolbtnAlignHRightClick(TObject*) { ChooseOption(*this, kAlignH, 2); }
-void TMainForm::toolbtnAlignVTopClick(TObject*) { ChooseOption(*this, kAlignV, 0); }
-void TMainForm::toolbtnAlignVCenterClick(TObject*) { ChooseOption(*this, kAlignV, 1); }
-void TMainForm::toolbtnAlignVBottomClick(TObject*) { ChooseOption(*this, kAlignV, 2); }
-void TMainForm::toolbtnPosCenterClick(TObject*) { ChooseOption(*this, kPosition, 0); }
-void TMainForm::toolbtnPosHCenterClick(TObject*) { ChooseOption(*this, kPosition, 1); }
-void TMainForm::toolbtnPosVCenterClick(TObject*) { ChooseOption(*this, kPosition, 2); }
+void toolbtnAlignHLeftClick(TMainForm& form, TObject*) { ChooseOption(form, kAlignH, 0); }
+void toolbtnAlignHCenterClick(TMainForm& form, TObject*) { ChooseOption(form, kAlignH, 1); }
+void toolbtnAlignHRightClick(TMainForm& form, TObject*) { ChooseOption(form, kAlignH, 2); }
+void toolbtnAlignVTopClick(TMainForm& form, TObject*) { ChooseOption(form, kAlignV, 0); }
+void toolbtnAlignVCenterClick(TMainForm& form, TObject*) { ChooseOption(form, kAlignV, 1); }
+void toolbtnAlignVBottomClick(TMainForm& form, TObject*) { ChooseOption(form, kAlignV, 2); }
+void toolbtnPosCenterClick(TMainForm& form, TObject*) { ChooseOption(form, kPosition, 0); }
+void toolbtnPosHCenterClick(TMainForm& form, TObject*) { ChooseOption(form, kPosition, 1); }
+void toolbtnPosVCenterClick(TMainForm& form, TObject*) { ChooseOption(form, kPosition, 2); }
 
 void AttachAlignCommands(TMainForm& form) {
   for (FlyoutIndex f : {kAlignH, kAlignV, kPosition}) MakeFlyout(form, f);
-  form.BindClicks({{"mnuAlignHorLeft", &TMainForm::mnuAlignHorLeftClick},
-                   {"mnuAlignHorCenter", &TMainForm::mnuAlignHorCenterClick},
-                   {"mnuAlignHorRight", &TMainForm::mnuAlignHorRightClick},
-                   {"mnuAlignVerUp", &TMainForm::mnuAlignVerUpClick},
-                   {"mnuAlignVerCenter", &TMainForm::mnuAlignVerCenterClick},
-                   {"mnuAlignVerDown", &TMainForm::mnuAlignVerDownClick},
-                   {"N7", &TMainForm::mnuSetSenterClick},
-                   {"mnuHorCenter", &TMainForm::mnuHorCenterClick},
-                   {"mnuVerCenter", &TMainForm::mnuVerCenterClick},
-                   {"spbnToolAlignH", &TMainForm::spbnToolAlignHClick},
-                   {"spbnToolAlignV", &TMainForm::spbnToolAlignVClick},
-                   {"spbnToolPosition", &TMainForm::spbnToolPositionClick}});
+  form.BindClicks({{"mnuAlignHorLeft", &mnuAlignHorLeftClick},
+                   {"mnuAlignHorCenter", &mnuAlignHorCenterClick},
+                   {"mnuAlignHorRight", &mnuAlignHorRightClick},
+                   {"mnuAlignVerUp", &mnuAlignVerUpClick},
+                   {"mnuAlignVerCenter", &mnuAlignVerCenterClick},
+                   {"mnuAlignVerDown", &mnuAlignVerDownClick},
+                   {"N7", &mnuSetSenterClick},
+                   {"mnuHorCenter", &mnuHorCenterClick},
+                   {"mnuVerCenter", &mnuVerCenterClick},
+                   {"spbnToolAlignH", &spbnToolAlignHClick},
+                   {"spbnToolAlignV", &spbnToolAlignVClick},
+                   {"spbnToolPosition", &spbnToolPositionClick}});
   for (const Flyout& fly : kFlyouts)
     for (const FlyoutOption& o : fly.options) form.BindClicks({{o.name, o.handler}});
-  using Mouse = void (TMainForm::*)(TObject*, TMouseButton, TShiftState, int, int);
+  using Mouse = void (*)(TMainForm&, TObject*, TMouseButton, TShiftState, int, int);
   const struct { const char* name; Mouse down, up; } presses[] = {
-      {"spbnToolAlignH", &TMainForm::spbnToolAlignHMouseDown,
-       &TMainForm::spbnToolAlignHMouseUp},
-      {"spbnToolAlignV", &TMainForm::spbnToolAlignVMouseDown,
-       &TMainForm::spbnToolAlignVMouseUp},
-      {"spbnToolPosition", &TMainForm::spbnToolPositionMouseDown,
-       &TMainForm::spbnToolPositionMouseUp},
+      {"spbnToolAlignH", &spbnToolAlignHMouseDown, &spbnToolAlignHMouseUp},
+      {"spbnToolAlignV", &spbnToolAlignVMouseDown, &spbnToolAlignVMouseUp},
+      {"spbnToolPosition", &spbnToolPositionMouseDown, &spbnToolPositionMouseUp},
   };
   TMainForm* w = &form;
   for (const auto& p : presses) {
@@ -266,12 +265,12 @@ void AttachAlignCommands(TMainForm& form) {
     if (!b) continue;
     const Mouse down = p.down, up = p.up;
     b->OnMouseDown = [w, down](TObject* s, TMouseButton m, TShiftState sh, int x, int y) {
-      (w->*down)(s, m, sh, x, y);
+      down(*w, s, m, sh, x, y);
     };
     b->OnMouseUp = [w, up](TObject* s, TMouseButton m, TShiftState sh, int x, int y) {
-      (w->*up)(s, m, sh, x, y);
+      up(*w, s, m, sh, x, y);
     };
   }
   form.timProcess->SetEnabled(false);
-  form.Bind(form.timProcess->OnTimer, &TMainForm::timProcessTimer);
+  form.timProcess->OnTimer = [w](TObject* s) { timProcessTimer(*w, s); };
 }

@@ -10,6 +10,7 @@
 #include "document/messages.h"
 #include "editing/clipboard_commands.h"
 #include "editing/rotate_form.h"
+#include "editing/selection_handlers.h"
 #include "mainwindow/canvas_selection.h"
 #include "mainwindow/main_form.h"
 
@@ -37,36 +38,36 @@ void ShowNewSelection(TMainForm& form) {
 
 }  // namespace
 
-void TMainForm::mnuEditCopyClick(TObject* Sender) {
+void mnuEditCopyClick(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
-  CopySelection(*ActiveDocument, ClipboardOf(*this));
+  CopySelection(*ActiveDocument, ClipboardOf(form));
 }
 
-void TMainForm::mnuEditCutClick(TObject* Sender) {
+void mnuEditCutClick(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
-  CopySelection(*ActiveDocument, ClipboardOf(*this));
-  popDeleteClick(Sender);
+  CopySelection(*ActiveDocument, ClipboardOf(form));
+  popDeleteClick(form, Sender);
 }
 
-void TMainForm::mnuEditPasteClick(TObject* Sender) {
-  if (!Sender || !ActiveDocument || ClipCount <= 0 || ClipHeld.empty()) return;
+void mnuEditPasteClick(TMainForm& form, TObject* Sender) {
+  if (!Sender || !ActiveDocument || form.ClipCount <= 0 || form.ClipHeld.empty()) return;
   // A refused paste leaves the selection too as it was.
-  if (!AdmitObjects(*ActiveDocument, static_cast<std::int64_t>(ClipHeld.size()))) return;
-  if (ActiveDocument->SelectedCount > 0) DeselectAll();
+  if (!AdmitObjects(*ActiveDocument, static_cast<std::int64_t>(form.ClipHeld.size()))) return;
+  if (ActiveDocument->SelectedCount > 0) form.DeselectAll();
   // The paste takes the snapshot; the move to the visible corner belongs to its step.
   CEditStep step(*ActiveDocument);
-  if (PasteClipboard(*ActiveDocument, ClipboardOf(*this)) < 0) return;
+  if (PasteClipboard(*ActiveDocument, ClipboardOf(form)) < 0) return;
   if (ActiveDocument->SelectedCount <= 0) {
-    pboxLayer->Invalidate();
+    form.pboxLayer->Invalidate();
     return;
   }
-  ShowSelectionRange();  // where the copies came from, before they move
-  const DPOINT offset = PasteOffset(*ActiveDocument, PasteTarget(*this));
+  form.ShowSelectionRange();  // where the copies came from, before they move
+  const DPOINT offset = PasteOffset(*ActiveDocument, PasteTarget(form));
   MoveSelectedObjects(*ActiveDocument, offset.x, offset.y);
-  ShowNewSelection(*this);
+  ShowNewSelection(form);
 }
 
-void TMainForm::popRotateClick(TObject* Sender) {
+void popRotateClick(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument || ActiveDocument->SelectedCount <= 0) return;
   double degrees = 0;
   {
@@ -74,20 +75,20 @@ void TMainForm::popRotateClick(TObject* Sender) {
     if (dialog->ShowModal() != mrOk || !dialog->Angle(degrees)) return;
   }
   if (!RotateSelection(*ActiveDocument, degrees)) return;
-  DrawSelectionFrame(pboxLayer->Canvas);
-  ShowNewSelection(*this);
+  form.DrawSelectionFrame(form.pboxLayer->Canvas);
+  ShowNewSelection(form);
 }
 
 void AttachClipboardCommands(TMainForm& form) {
-  form.BindClicks({{"mnuEditCopy", &TMainForm::mnuEditCopyClick},
-                   {"popCopy", &TMainForm::mnuEditCopyClick},
-                   {"spbnCopy", &TMainForm::mnuEditCopyClick},
-                   {"mnuEditCut", &TMainForm::mnuEditCutClick},
-                   {"spbnCut", &TMainForm::mnuEditCutClick},
-                   {"mnuEditPaste", &TMainForm::mnuEditPasteClick},
-                   {"Paste1", &TMainForm::mnuEditPasteClick},
-                   {"spbnPaste", &TMainForm::mnuEditPasteClick},
-                   {"spbnRotateObj", &TMainForm::popRotateClick},
-                   {"mnuRotateObj", &TMainForm::popRotateClick},
-                   {"popRotate", &TMainForm::popRotateClick}});
+  form.BindClicks({{"mnuEditCopy", &mnuEditCopyClick},
+                   {"popCopy", &mnuEditCopyClick},
+                   {"spbnCopy", &mnuEditCopyClick},
+                   {"mnuEditCut", &mnuEditCutClick},
+                   {"spbnCut", &mnuEditCutClick},
+                   {"mnuEditPaste", &mnuEditPasteClick},
+                   {"Paste1", &mnuEditPasteClick},
+                   {"spbnPaste", &mnuEditPasteClick},
+                   {"spbnRotateObj", &popRotateClick},
+                   {"mnuRotateObj", &popRotateClick},
+                   {"popRotate", &popRotateClick}});
 }

@@ -10,6 +10,7 @@
 #include "document/messages.h"
 #include "editing/array_commands.h"
 #include "editing/array_forms.h"
+#include "editing/clipboard_handlers.h"
 #include "editing/command_line_form.h"
 #include "editing/curve_commands.h"
 #include "editing/fill_commands.h"
@@ -58,7 +59,7 @@ bool RunBusy(TMainForm& form, Command command) {
 
 }  // namespace
 
-void TMainForm::mnuArrayClick(TObject* Sender) {
+void mnuArrayClick(TMainForm& form, TObject* Sender) {
   if (!ActiveDocument || ActiveDocument->SelectedCount <= 0) return;
   CLayData& doc = *ActiveDocument;
   {
@@ -89,58 +90,58 @@ void TMainForm::mnuArrayClick(TObject* Sender) {
     ArrayRowPitchUm = plan.rowPitch;
     ArrayColPitchUm = plan.colPitch;
   }
-  mnuEditCopyClick(Sender ? Sender : this);
+  mnuEditCopyClick(form, Sender ? Sender : &form);
   BuildArray(doc, SelectedObjects(doc), plan);
-  ShowNewSelection(*this);
+  ShowNewSelection(form);
 }
 
-void TMainForm::mnuDuplicateClick(TObject* Sender) {
+void mnuDuplicateClick(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument || ActiveDocument->SelectedCount <= 0) return;
   CLayData& doc = *ActiveDocument;
   if (!AdmitObjects(doc, doc.SelectedCount)) return;
   // What the clipboard held, for a Cancel.
-  const int heldCount = ClipCount;
-  const std::vector<int> heldIndexes = ClipIndices;
-  const auto heldCopies = ClipHeld;
-  mnuEditCopyClick(Sender);
-  if (ClipCount <= 0) return;
-  DeselectAll();
+  const int heldCount = form.ClipCount;
+  const std::vector<int> heldIndexes = form.ClipIndices;
+  const auto heldCopies = form.ClipHeld;
+  mnuEditCopyClick(form, Sender);
+  if (form.ClipCount <= 0) return;
+  form.DeselectAll();
   double x = 0, y = 0;
   {
     const auto dialog = std::make_unique<TdlgDuplicate>(nullptr);
     (DuplicateAbsolute == 1 ? dialog->radioAbsolute : dialog->radioRelative)->SetChecked(true);
     if (dialog->ShowModal() != mrOk) {
-      ClipCount = heldCount;
-      ClipIndices = heldIndexes;
-      ClipHeld = heldCopies;
+      form.ClipCount = heldCount;
+      form.ClipIndices = heldIndexes;
+      form.ClipHeld = heldCopies;
       return;
     }
     DuplicateAbsolute = dialog->radioAbsolute->Checked() ? 1 : 0;
     x = dialog->XPos * UmPerMm;
     y = dialog->YPos * UmPerMm;
   }
-  const ObjectClipboard clip{ClipCount, ClipIndices, ClipHeld};
+  const ObjectClipboard clip{form.ClipCount, form.ClipIndices, form.ClipHeld};
   if (OffsetCopy(doc, clip, DuplicateAbsolute == 1, x, y) <= 0) {
-    pboxLayer->Invalidate();
+    form.pboxLayer->Invalidate();
     return;
   }
-  ShowNewSelection(*this);
+  ShowNewSelection(form);
 }
 
-void TMainForm::DeRectClick(TObject*) { RunBusy(*this, ExplodeSelected); }
+void DeRectClick(TMainForm& form, TObject*) { RunBusy(form, ExplodeSelected); }
 
-void TMainForm::UnionRectClick(TObject*) {
-  if (RunBusy(*this, [](CLayData& doc) { return CombineSelected(doc) >= 0; })) DragState = dsIdle;
+void UnionRectClick(TMainForm& form, TObject*) {
+  if (RunBusy(form, [](CLayData& doc) { return CombineSelected(doc) >= 0; })) DragState = dsIdle;
 }
 
-void TMainForm::WeldGphyClick(TObject*) { RunBusy(*this, WeldSelected); }
-void TMainForm::RoundRectClick(TObject*) { RunBusy(*this, CloseSelected); }
+void WeldGphyClick(TMainForm& form, TObject*) { RunBusy(form, WeldSelected); }
+void RoundRectClick(TMainForm& form, TObject*) { RunBusy(form, CloseSelected); }
 
-void TMainForm::mnuOptimizeObjClick(TObject* Sender) {
-  if (Sender) RunBusy(*this, OptimiseOrder);
+void mnuOptimizeObjClick(TMainForm& form, TObject* Sender) {
+  if (Sender) RunBusy(form, OptimiseOrder);
 }
 
-void TMainForm::FillBlocksClick(TObject* Sender) {
+void FillBlocksClick(TMainForm& form, TObject* Sender) {
   if (!ActiveDocument || ActiveDocument->SelectedCount <= 0) return;
   CLayData& doc = *ActiveDocument;
   for (std::int32_t index : doc.SelectedIndexes)
@@ -150,14 +151,14 @@ void TMainForm::FillBlocksClick(TObject* Sender) {
   if (object->Kind != okVector) {
     // Text-like objects keep their fill in their own settings.
     try {
-      if (TMenuItem* edit = MenuItem("pmnuEdit"); edit && edit->OnClick) edit->OnClick(Sender);
+      if (TMenuItem* edit = form.MenuItem("pmnuEdit"); edit && edit->OnClick) edit->OnClick(Sender);
     } catch (...) {
     }
     return;
   }
   HatchSettings settings;
   {
-    const auto dialog = std::make_unique<TfrmCommandLine>(this);
+    const auto dialog = std::make_unique<TfrmCommandLine>(&form);
     dialog->SetCaption("填充");
     dialog->Panel_Offset->Hide();
     dialog->SetHeight(200);
@@ -182,15 +183,15 @@ void TMainForm::FillBlocksClick(TObject* Sender) {
   BusyCursor busy;
   const HatchOutcome outcome = HatchFill(doc, settings);
   if (outcome == HatchOutcome::Filled) {
-    ShowSelectionRange();
-    RefreshSelBoxPx();
+    form.ShowSelectionRange();
+    form.RefreshSelBoxPx();
   }
-  pboxLayer->Invalidate();
+  form.pboxLayer->Invalidate();
 }
 
-void TMainForm::ClearFillSegClick(TObject*) { RunBusy(*this, ClearFill); }
+void ClearFillSegClick(TMainForm& form, TObject*) { RunBusy(form, ClearFill); }
 
-void TMainForm::RectCopyClick(TObject*) {
+void RectCopyClick(TMainForm& form, TObject*) {
   if (!ActiveDocument || ActiveDocument->SelectedCount <= 0 ||
       ActiveDocument->SelectedIndexes.empty())
     return;
@@ -199,12 +200,12 @@ void TMainForm::RectCopyClick(TObject*) {
   if (!object) return;
   double distance = 0;
   {
-    const auto dialog = std::make_unique<TfrmCommandLine>(this);
+    const auto dialog = std::make_unique<TfrmCommandLine>(&form);
     dialog->SetCaption("近似复制");
     dialog->Panel_Fill->Hide();
     dialog->SetHeight(155);
     if (dialog->ShowModal() != mrOk) {
-      pboxLayer->Invalidate();
+      form.pboxLayer->Invalidate();
       return;
     }
     distance = TfrmCommandLine::Number(dialog->OffsetSpace);
@@ -212,27 +213,27 @@ void TMainForm::RectCopyClick(TObject*) {
   if (object->SegmentCount < 1) return;
   BusyCursor busy;
   ApproximateCopy(doc, *object, distance);
-  pboxLayer->Invalidate();
+  form.pboxLayer->Invalidate();
 }
 
-void TMainForm::mlJHSXClick(TObject*) {
-  frmChangeArr = new TfrmChangeArr(this);
+void mlJHSXClick(TMainForm& form, TObject*) {
+  frmChangeArr = new TfrmChangeArr(&form);
   frmChangeArr->ShowModal();
   delete frmChangeArr;
   frmChangeArr = nullptr;
 }
 
 void AttachCurveCommands(TMainForm& form) {
-  form.BindClicks({{"mnuArray", &TMainForm::mnuArrayClick},
-                   {"spbnArray", &TMainForm::mnuArrayClick},
-                   {"mnuDuplicate", &TMainForm::mnuDuplicateClick},
-                   {"SpbnDuplicate", &TMainForm::mnuDuplicateClick},
-                   {"mnuDeRect", &TMainForm::DeRectClick},
-                   {"DeRect", &TMainForm::DeRectClick},
-                   {"mnumUnionRect", &TMainForm::UnionRectClick},
-                   {"UnionRect", &TMainForm::UnionRectClick},
-                   {"FillBlocks", &TMainForm::FillBlocksClick},
-                   {"ClearFillSeg", &TMainForm::ClearFillSegClick},
-                   {"RectCopy", &TMainForm::RectCopyClick},
-                   {"mlJHSX", &TMainForm::mlJHSXClick}});
+  form.BindClicks({{"mnuArray", &mnuArrayClick},
+                   {"spbnArray", &mnuArrayClick},
+                   {"mnuDuplicate", &mnuDuplicateClick},
+                   {"SpbnDuplicate", &mnuDuplicateClick},
+                   {"mnuDeRect", &DeRectClick},
+                   {"DeRect", &DeRectClick},
+                   {"mnumUnionRect", &UnionRectClick},
+                   {"UnionRect", &UnionRectClick},
+                   {"FillBlocks", &FillBlocksClick},
+                   {"ClearFillSeg", &ClearFillSegClick},
+                   {"RectCopy", &RectCopyClick},
+                   {"mlJHSX", &mlJHSXClick}});
 }

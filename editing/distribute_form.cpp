@@ -179,7 +179,7 @@ void TdlgDistribute::OKBtnClick(TObject*) {
   WorkedOut = radbtnBigGap->Checked() && gap != 0;
 }
 
-void TMainForm::mnuDistrabuteClick(TObject* Sender) {
+void mnuDistrabuteClick(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument || ActiveDocument->SelectedCount < 2) return;
   {
     const auto dialog = std::make_unique<TdlgDistribute>(nullptr);
@@ -194,17 +194,17 @@ void TMainForm::mnuDistrabuteClick(TObject* Sender) {
   const auto confirm = [](const char* text) {
     return Application->MessageBox(text, "Warning", MB_YESNO) == IDYES;
   };
-  TCanvas* canvas = pboxLayer->Canvas;
-  DrawSelectionFrame(canvas);
+  TCanvas* canvas = form.pboxLayer->Canvas;
+  form.DrawSelectionFrame(canvas);
   DistributeSelection(*ActiveDocument, DistributeMode, DistributeGap * 1000.0, DistributeWorkedOut,
                       confirm);
   ActiveDocument->SelectionBounds();
-  RefreshSelBoxPx();
-  DrawSelectionFrame(canvas);
-  pboxLayer->Invalidate();
+  form.RefreshSelBoxPx();
+  form.DrawSelectionFrame(canvas);
+  form.pboxLayer->Invalidate();
 }
 
 void AttachDistributeCommands(TMainForm& form) {
-  form.BindClicks({{"mnuDistrabute", &TMainForm::mnuDistrabuteClick},
-                   {"spbnDistribute", &TMainForm::mnuDistrabuteClick}});
+  form.BindClicks({{"mnuDistrabute", &mnuDistrabuteClick},
+                   {"spbnDistribute", &mnuDistrabuteClick}});
 }

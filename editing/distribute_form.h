@@ -37,3 +37,4 @@ class TdlgDistribute : public TForm {
 
 // Binds mnuDistrabute and spbnDistribute.
 void AttachDistributeCommands(TMainForm& form);
+void mnuDistrabuteClick(TMainForm& form, TObject* Sender);

@@ -119,21 +119,21 @@ void CentreImportedSelection(TMainForm& form, CLayData& doc) {
 
 }  // namespace
 
-void TMainForm::mnuFileImportClick(TObject* Sender) {
+void mnuFileImportClick(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
   CLayData& doc = *ActiveDocument;
   if (!AdmitObjects(doc, 1)) return;  // every import adds at least one object
-  OpenDialog->SetTitle("导入");
-  OpenDialog->SetInitialDir(DataPath);
-  OpenDialog->SetDefaultExt(ImportFormats().front().Extension);
-  OpenDialog->SetFilter(ImportFilter());
-  if (!OpenDialog->Execute()) {
+  form.OpenDialog->SetTitle("导入");
+  form.OpenDialog->SetInitialDir(DataPath);
+  form.OpenDialog->SetDefaultExt(ImportFormats().front().Extension);
+  form.OpenDialog->SetFilter(ImportFilter());
+  if (!form.OpenDialog->Execute()) {
     doc.UpdateBounds();
-    pboxLayer->Repaint();
+    form.pboxLayer->Repaint();
     return;
   }
-  ReadyCanvasForImport(*this, doc);
-  const AnsiString path = OpenDialog->FileName();
+  ReadyCanvasForImport(form, doc);
+  const AnsiString path = form.OpenDialog->FileName();
   DataPath = ExtractFilePath(path);
   const AnsiString ext = LowerCase(ExtractFileExt(path));
   const ImportFormat* format = FindImportFormat(ext);
@@ -156,9 +156,9 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
     step.Take();
     idx = doc.AddObjectAsCopy(std::move(drawing));
     if (idx < 0) return;
-    doc.View = LayerView;
+    doc.View = form.LayerView;
   } else if (format->Placement == ImportPlacement::AsRead) {
-    doc.View = LayerView;
+    doc.View = form.LayerView;
     // Read outside the list, so the pen objects a reader makes find the room it would hold.
     auto object = std::make_unique<CObjectData>();
     ReaderBoxes boxes;  // the pen objects' limit box, say
@@ -170,17 +170,17 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
       step.Take();
       doc.AddObject(std::move(object));
     }
-    CentreImportedSelection(*this, doc);
-    spbnRefreshClick(this);
-    pboxLayer->Repaint();
+    CentreImportedSelection(form, doc);
+    form.spbnRefreshClick(&form);
+    form.pboxLayer->Repaint();
     return;
   } else {
     step.Take();
     idx = doc.AddObject(0, 0, 0, nullptr);
-    doc.View = LayerView;
+    doc.View = form.LayerView;
     CObjectData* object = doc.ObjectAt(idx);
     if (!object) return;
-    ProgressWindow progress(this);
+    ProgressWindow progress(&form);
     progress->statxtCap->SetCaption(kWmfMessage);
     ReaderBoxes boxes;
     const ImportResult read = format->Read(*object, path, progress->Gauge());
@@ -194,14 +194,14 @@ void TMainForm::mnuFileImportClick(TObject* Sender) {
   doc.ToggleSelect(idx);
   doc.SelectionBounds();
   if (CObjectData* object = doc.ObjectAt(idx)) object->CreationBox() = object->Box;
-  CentreImportedSelection(*this, doc);
+  CentreImportedSelection(form, doc);
   // One paint, with the document box brought up to date: a paint before it would be drawn
   // over before the window ever shows it, and costs as much as this one on a large drawing.
   doc.UpdateBounds();
-  pboxLayer->Repaint();
+  form.pboxLayer->Repaint();
 }
 
-void TMainForm::plt1Click(TObject* Sender) {
+void plt1Click(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
   CLayData& doc = *ActiveDocument;
   if (!AdmitObjects(doc, 1)) return;
@@ -211,28 +211,28 @@ void TMainForm::plt1Click(TObject* Sender) {
   }
   if ((TraluxReadAll() & 0xFF) == 0) {
     doc.UpdateBounds();
-    pboxLayer->Repaint();
+    form.pboxLayer->Repaint();
     return;
   }
-  ReadyCanvasForImport(*this, doc);
+  ReadyCanvasForImport(form, doc);
   HourGlass hourGlass;
   // The step's snapshot is taken when the reader's pen objects go into the drawing.
   CEditStep step(doc);
-  doc.View = LayerView;
+  doc.View = form.LayerView;
   // The reader's pen objects take the lines; the placeholder it is given stays outside the list.
   CObjectData placeholder;
   ReaderBoxes boxes;
   ImportPlotLibraryOutput(&placeholder);
   if (doc.SelectedCount <= 0 && !boxes.Shown()) ReportNothingImported();
-  CentreImportedSelection(*this, doc);
-  spbnRefreshClick(this);
-  pboxLayer->Repaint();
+  CentreImportedSelection(form, doc);
+  form.spbnRefreshClick(&form);
+  form.pboxLayer->Repaint();
 }
 
 void AttachImportCommands(TMainForm& form) {
   RegisterImportHooksOfTheSystem();
-  form.BindClicks({{"mnuFileImport", &TMainForm::mnuFileImportClick},
-                   {"spbnImport", &TMainForm::mnuFileImportClick},
-                   {"plt1", &TMainForm::plt1Click}});
+  form.BindClicks({{"mnuFileImport", &mnuFileImportClick},
+                   {"spbnImport", &mnuFileImportClick},
+                   {"plt1", &plt1Click}});
   // The re-import is published without a control of its own.
 }

@@ -5,6 +5,10 @@
 #pragma once
 
 class TMainForm;
+class TObject;
 
 // Binds "导入", "引入plt" and their buttons, and registers the import hooks.
 void AttachImportCommands(TMainForm& form);
+
+void mnuFileImportClick(TMainForm& form, TObject* Sender);
+void plt1Click(TMainForm& form, TObject* Sender);

@@ -150,13 +150,13 @@ void InsertObject(TMainForm& window, ObjectBranch branch) {
 
 }  // namespace
 
-void TMainForm::mnuEditTextClick(TObject*) { InsertObject(*this, ObjectBranch::Text); }
-void TMainForm::mmuAutoClick(TObject*) { InsertObject(*this, ObjectBranch::Serial); }
-void TMainForm::mmuDateTimeClick(TObject*) { InsertObject(*this, ObjectBranch::Date); }
-void TMainForm::mmuBarcodeClick(TObject*) { InsertObject(*this, ObjectBranch::Barcode); }
-void TMainForm::mnuArcBrandClick(TObject*) { InsertObject(*this, ObjectBranch::Arc); }
-void TMainForm::N35Click(TObject*) { InsertObject(*this, ObjectBranch::Graduation); }
-void TMainForm::pmnuArrayClick(TObject*) {}
+void mnuEditTextClick(TMainForm& window, TObject*) { InsertObject(window, ObjectBranch::Text); }
+void mmuAutoClick(TMainForm& window, TObject*) { InsertObject(window, ObjectBranch::Serial); }
+void mmuDateTimeClick(TMainForm& window, TObject*) { InsertObject(window, ObjectBranch::Date); }
+void mmuBarcodeClick(TMainForm& window, TObject*) { InsertObject(window, ObjectBranch::Barcode); }
+void mnuArcBrandClick(TMainForm& window, TObject*) { InsertObject(window, ObjectBranch::Arc); }
+void N35Click(TMainForm& window, TObject*) { InsertObject(window, ObjectBranch::Graduation); }
+void pmnuArrayClick(TMainForm&, TObject*) {}
 
 // ---- Edit ---------------------------------------------------------------------------------
 
@@ -169,7 +169,7 @@ double VectorLength(const CObjectData& object, double x, double y) {
 
 }  // namespace
 
-void TMainForm::pmnuEditClick(TObject* Sender) {
+void pmnuEditClick(TMainForm& window, TObject* Sender) {
   if (!Sender || !ActiveDocument || ActiveDocument->SelectedCount < 1) return;
   CLayData& doc = *ActiveDocument;
   const std::size_t count = std::min(static_cast<std::size_t>(doc.SelectedCount),
@@ -187,7 +187,7 @@ void TMainForm::pmnuEditClick(TObject* Sender) {
       others.push_back(other);
   const DialogScale scale{VectorLength(*object, 10, 0), VectorLength(*object, 0, 10)};
 
-  auto form = MakeDialog(*this);
+  auto form = MakeDialog(window);
   ShowBranchPages(*form, *branch, object);
   FillObjectDialog(*form, *branch, *object, scale);
   const DBOX savedBox = object->Box;
@@ -198,7 +198,7 @@ void TMainForm::pmnuEditClick(TObject* Sender) {
 
   CEditStep step(doc);
   step.Take();
-  DeselectAll();
+  window.DeselectAll();
   ApplySettings(*object, settings);
   object->ClearSegments();
   Generate(*object, *text);
@@ -209,28 +209,28 @@ void TMainForm::pmnuEditClick(TObject* Sender) {
   } else {
     object->ApplyTransform(true, 1, 0, 0, 1, 0, 0);
     if (object->Kind != okText) object->MoveBy(savedBox.x0, savedBox.y0, true, nullptr);
-    SelectRebuilt(*this, doc, *object);
+    SelectRebuilt(window, doc, *object);
   }
   form.reset();
   for (CObjectData* other : others) {
     if (edited) other->Regenerate(edited);
-    SelectRebuilt(*this, doc, *other);
+    SelectRebuilt(window, doc, *other);
   }
-  ShowSelectionRange();
-  pboxLayer->Invalidate();
+  window.ShowSelectionRange();
+  window.pboxLayer->Invalidate();
 }
 
 void AttachObjectCommands(TMainForm& form) {
-  form.BindClicks({{"mnuEditText", &TMainForm::mnuEditTextClick},
-                   {"spbtnTextt", &TMainForm::mnuEditTextClick},
-                   {"mmuAuto", &TMainForm::mmuAutoClick},
-                   {"spbnAddText", &TMainForm::mmuAutoClick},
-                   {"mmuDateTime", &TMainForm::mmuDateTimeClick},
-                   {"mmuBarcode", &TMainForm::mmuBarcodeClick},
-                   {"mnuArcBrand", &TMainForm::mnuArcBrandClick},
-                   {"spbnArcBran", &TMainForm::mnuArcBrandClick},
-                   {"N35", &TMainForm::N35Click},
-                   {"pmnuArray", &TMainForm::pmnuArrayClick},
-                   {"pmnuEdit", &TMainForm::pmnuEditClick},
-                   {"spbnEdit", &TMainForm::pmnuEditClick}});
+  form.BindClicks({{"mnuEditText", &mnuEditTextClick},
+                   {"spbtnTextt", &mnuEditTextClick},
+                   {"mmuAuto", &mmuAutoClick},
+                   {"spbnAddText", &mmuAutoClick},
+                   {"mmuDateTime", &mmuDateTimeClick},
+                   {"mmuBarcode", &mmuBarcodeClick},
+                   {"mnuArcBrand", &mnuArcBrandClick},
+                   {"spbnArcBran", &mnuArcBrandClick},
+                   {"N35", &N35Click},
+                   {"pmnuArray", &pmnuArrayClick},
+                   {"pmnuEdit", &pmnuEditClick},
+                   {"spbnEdit", &pmnuEditClick}});
 }

@@ -9,6 +9,7 @@
 #include "document/geometry.h"
 
 class TMainForm;
+class TObject;
 
 // The move that brings the centre of a generated box (its corners truncated to whole
 // micrometres, halved by integer division) to the centre of the marking field.
@@ -16,3 +17,12 @@ DPOINT MoveToFieldCentre(const DBOX& box, std::int32_t fieldWidthUm, std::int32_
 
 // Binds the insert items and buttons, the edit item and button and the canvas double click.
 void AttachObjectCommands(TMainForm& form);
+
+void mnuEditTextClick(TMainForm& form, TObject* Sender);
+void mmuAutoClick(TMainForm& form, TObject* Sender);
+void mmuDateTimeClick(TMainForm& form, TObject* Sender);
+void mmuBarcodeClick(TMainForm& form, TObject* Sender);
+void mnuArcBrandClick(TMainForm& form, TObject* Sender);
+void N35Click(TMainForm& form, TObject* Sender);
+void pmnuArrayClick(TMainForm& form, TObject* Sender);
+void pmnuEditClick(TMainForm& form, TObject* Sender);

@@ -283,7 +283,7 @@ void TfrmProperty::bitbtnCancelClick(TObject*) {
   if (ActiveDocument) ActiveDocument->PaintAll();
 }
 
-void TMainForm::popPropertiesClick(TObject* Sender) {
+void popPropertiesClick(TMainForm& form, TObject* Sender) {
   if (!Sender) return;
   {
     // The dialog's first change takes the snapshot; every later one belongs to its step.
@@ -292,11 +292,11 @@ void TMainForm::popPropertiesClick(TObject* Sender) {
     const auto dialog = std::make_unique<TfrmProperty>(nullptr);
     dialog->ShowModal();
   }
-  pboxLayer->Invalidate();
+  form.pboxLayer->Invalidate();
 }
 
 void AttachPropertyCommands(TMainForm& form) {
-  form.BindClicks({{"spbnProperty", &TMainForm::popPropertiesClick},
-                   {"N20", &TMainForm::popPropertiesClick},
-                   {"popProperties", &TMainForm::popPropertiesClick}});
+  form.BindClicks({{"spbnProperty", &popPropertiesClick},
+                   {"N20", &popPropertiesClick},
+                   {"popProperties", &popPropertiesClick}});
 }

@@ -69,3 +69,4 @@ class TfrmProperty : public TForm {
 
 // Binds spbnProperty, N20 and popProperties.
 void AttachPropertyCommands(TMainForm& form);
+void popPropertiesClick(TMainForm& form, TObject* Sender);

@@ -2,6 +2,8 @@
 // another extension is read as a plot file) is read again into each of them in selection
 // order and fitted into the object's old box, with the rotation the object had. Each read
 // takes its own undo snapshot.
+#include "editing/reimport_command.h"
+
 #include <cmath>
 #include <vector>
 
@@ -45,20 +47,20 @@ void FitIntoOldBox(CObjectData& object, const DBOX& old, const AnsiString& path)
 
 }  // namespace
 
-void TMainForm::popUpdateClick(TObject* Sender) {
+void popUpdateClick(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument || ActiveDocument->SelectedCount <= 0) return;
   CLayData& doc = *ActiveDocument;
-  OpenDialog->SetTitle("导入");
-  OpenDialog->SetInitialDir(DataPath);
-  OpenDialog->SetDefaultExt(ImportFormats().front().Extension);
-  OpenDialog->SetFilter(ReimportFilter());
+  form.OpenDialog->SetTitle("导入");
+  form.OpenDialog->SetInitialDir(DataPath);
+  form.OpenDialog->SetDefaultExt(ImportFormats().front().Extension);
+  form.OpenDialog->SetFilter(ReimportFilter());
   enum : std::uint8_t { kNotAsked = 0, kNoFile = 255, kFileRead = 2 } mode = kNotAsked;
-  FitView();
+  form.FitView();
   auto* owner = dynamic_cast<TComponent*>(Sender);
-  ProgressWindow progress(owner ? owner : this, doc.SelectedCount);
+  ProgressWindow progress(owner ? owner : &form, doc.SelectedCount);
   progress->SetMouseCapture(true);
   Screen->SetCursor(crHourGlass);
-  doc.View = LayerView;
+  doc.View = form.LayerView;
   AnsiString path;
   const ImportFormat* format = nullptr;
   const std::vector<std::int32_t> indexes = doc.SelectedIndexes;
@@ -75,11 +77,11 @@ void TMainForm::popUpdateClick(TObject* Sender) {
       bool read = false;
       if (mode == kNotAsked) {
         mode = kNoFile;
-        if (OpenDialog->Execute()) {
-          path = OpenDialog->FileName();
+        if (form.OpenDialog->Execute()) {
+          path = form.OpenDialog->FileName();
           format = &ReimportFormat(LowerCase(ExtractFileExt(path)));
           DataPath = ExtractFilePath(path);
-          if (doc.SelectedCount > 0) DeselectAll();
+          if (doc.SelectedCount > 0) form.DeselectAll();
           if (!ReadInto(doc, *object, path, *format)) continue;
           mode = kFileRead;
           read = true;
@@ -94,9 +96,9 @@ void TMainForm::popUpdateClick(TObject* Sender) {
       doc.ToggleSelect(object->Index);
     }
     doc.SelectionBounds();
-    ShowSelectionRange();
-    RefreshSelBoxPx();
-    pboxLayer->Invalidate();
+    form.ShowSelectionRange();
+    form.RefreshSelBoxPx();
+    form.pboxLayer->Invalidate();
   }
   Screen->SetCursor(crDefault);
   doc.UpdateBounds();

@@ -19,74 +19,75 @@ void ShowItem(TMainForm& form, const char* name, bool visible) {
 
 }  // namespace
 
-void TMainForm::SelectAllClick(TObject* Sender) {
+void SelectAllClick(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
   SelectAllObjects(*ActiveDocument);
-  ShowSelectionRange();
-  RefreshSelBoxPx();
-  pboxLayer->Invalidate();
+  form.ShowSelectionRange();
+  form.RefreshSelBoxPx();
+  form.pboxLayer->Invalidate();
 }
 
-void TMainForm::UnSelectClick(TObject* Sender) {
+void UnSelectClick(TMainForm& form, TObject* Sender) {
   if (!Sender) return;
   DragState = dsIdle;
-  if (ActiveDocument) DeselectAll();
-  Panel(StatusPanelHint)->SetText(FieldSizeText("打标范围: (宽:", "， 高:"));
+  if (ActiveDocument) form.DeselectAll();
+  form.Panel(StatusPanelHint)->SetText(FieldSizeText("打标范围: (宽:", "， 高:"));
 }
 
-void TMainForm::popDeleteClick(TObject*) {
+void popDeleteClick(TMainForm& form, TObject*) {
   if (!ActiveDocument || !DeleteSelectedObjects(*ActiveDocument)) return;
   DragState = dsIdle;
-  pboxLayer->Invalidate();
+  form.pboxLayer->Invalidate();
 }
 
-void TMainForm::ChooseGphyClick(TObject* Sender) {
+void ChooseGphyClick(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument || !frmObjSel) return;
   const auto choose = [](const std::vector<AnsiString>& lines) {
     return frmObjSel->ChooseLines(lines);
   };
-  if (ChooseObjects(*ActiveDocument, choose)) RefreshSelBoxPx();
-  pboxLayer->Invalidate();
+  if (ChooseObjects(*ActiveDocument, choose)) form.RefreshSelBoxPx();
+  form.pboxLayer->Invalidate();
 }
 
-void TMainForm::popmGraphPopup(TObject* Sender) {
+void popmGraphPopup(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
   const GraphPopupState state = GraphPopupStateOf(*ActiveDocument);
-  EnableItem(*this, "mlJHSX", state.order);
+  EnableItem(form, "mlJHSX", state.order);
   for (const char* name : {"popCopy", "popSizePos", "popRotate", "popDelete"})
-    EnableItem(*this, name, state.selection);
-  ShowItem(*this, "pmnuEdit", state.edit);
-  if (TSpeedButton* edit = Button("spbnEdit")) edit->SetEnabled(state.edit);
-  ShowItem(*this, "FillBlocks", state.single);
-  ShowItem(*this, "RectCopy", state.single);
-  ShowItem(*this, "DeRect", state.explode);
-  ShowItem(*this, "UnionRect", state.combine);
-  ShowItem(*this, "ClearFillSeg", state.selection);
-  ShowItem(*this, "ChooseGphy", state.choose);
-  ShowItem(*this, "pmnuArray", state.array);
+    EnableItem(form, name, state.selection);
+  ShowItem(form, "pmnuEdit", state.edit);
+  if (TSpeedButton* edit = form.Button("spbnEdit")) edit->SetEnabled(state.edit);
+  ShowItem(form, "FillBlocks", state.single);
+  ShowItem(form, "RectCopy", state.single);
+  ShowItem(form, "DeRect", state.explode);
+  ShowItem(form, "UnionRect", state.combine);
+  ShowItem(form, "ClearFillSeg", state.selection);
+  ShowItem(form, "ChooseGphy", state.choose);
+  ShowItem(form, "pmnuArray", state.array);
 }
 
-void TMainForm::spbnUndoClick(TObject*) {
+void spbnUndoClick(TMainForm& form, TObject*) {
   if (!ActiveDocument) return;
   UndoStep(*ActiveDocument);
-  pboxLayer->Invalidate();
+  form.pboxLayer->Invalidate();
 }
 
-void TMainForm::spbnRedoClick(TObject*) {
+void spbnRedoClick(TMainForm& form, TObject*) {
   if (!ActiveDocument) return;
   RedoStep(*ActiveDocument);
-  pboxLayer->Invalidate();
+  form.pboxLayer->Invalidate();
 }
 
 void AttachSelectionCommands(TMainForm& form) {
-  form.BindClicks({{"SelectAll", &TMainForm::SelectAllClick},
-                   {"UnSelect", &TMainForm::UnSelectClick},
-                   {"Delete1", &TMainForm::popDeleteClick},
-                   {"popDelete", &TMainForm::popDeleteClick},
-                   {"ChooseGphy", &TMainForm::ChooseGphyClick},
-                   {"spbnUndo", &TMainForm::spbnUndoClick},
-                   {"spbnRedo", &TMainForm::spbnRedoClick}});
-  form.Bind(form.popmGraph->OnPopup, &TMainForm::popmGraphPopup);
+  form.BindClicks({{"SelectAll", &SelectAllClick},
+                   {"UnSelect", &UnSelectClick},
+                   {"Delete1", &popDeleteClick},
+                   {"popDelete", &popDeleteClick},
+                   {"ChooseGphy", &ChooseGphyClick},
+                   {"spbnUndo", &spbnUndoClick},
+                   {"spbnRedo", &spbnRedoClick}});
+  TMainForm* w = &form;
+  form.popmGraph->OnPopup = [w](TObject* s) { popmGraphPopup(*w, s); };
   // A click on overlapping objects asks through the object picker.
   form.ChooseHitLines = [](const std::vector<AnsiString>& lines) {
     return frmObjSel ? frmObjSel->ChooseLines(lines) : std::nullopt;

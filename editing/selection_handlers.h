@@ -4,8 +4,17 @@
 #pragma once
 
 class TMainForm;
+class TObject;
 
 // Binds the menu items SelectAll, UnSelect and Delete1, the context items popDelete and
 // ChooseGphy, the context menu's OnPopup and the buttons spbnUndo and spbnRedo; a canvas
 // click on overlapping objects offers them in the object picker.
 void AttachSelectionCommands(TMainForm& form);
+
+void SelectAllClick(TMainForm& form, TObject* Sender);
+void UnSelectClick(TMainForm& form, TObject* Sender);
+void popDeleteClick(TMainForm& form, TObject* Sender);
+void ChooseGphyClick(TMainForm& form, TObject* Sender);
+void popmGraphPopup(TMainForm& form, TObject* Sender);
+void spbnUndoClick(TMainForm& form, TObject* Sender);
+void spbnRedoClick(TMainForm& form, TObject* Sender);

@@ -188,7 +188,7 @@ void TfrmGphSizePos::OKBtnClick(TObject*) {
   requested_ = RequestedBox(f, MaxX(), MaxY());
 }
 
-void TMainForm::popSizePosClick(TObject* Sender) {
+void popSizePosClick(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument || ActiveDocument->SelectedCount <= 0) return;
   CLayData& doc = *ActiveDocument;
   const auto dialog = std::make_unique<TfrmGphSizePos>(nullptr);
@@ -218,13 +218,13 @@ void TMainForm::popSizePosClick(TObject* Sender) {
     single->CvScale = scale;
   }
   if (!ResizeSelection(doc, dialog->Requested())) return;
-  RefreshSelBoxPx();
-  ShowSelectionRange();
-  pboxLayer->Invalidate();
+  form.RefreshSelBoxPx();
+  form.ShowSelectionRange();
+  form.pboxLayer->Invalidate();
 }
 
 void AttachSizePosCommands(TMainForm& form) {
-  form.BindClicks({{"spbnSizePos", &TMainForm::popSizePosClick},
-                   {"N28", &TMainForm::popSizePosClick},
-                   {"popSizePos", &TMainForm::popSizePosClick}});
+  form.BindClicks({{"spbnSizePos", &popSizePosClick},
+                   {"N28", &popSizePosClick},
+                   {"popSizePos", &popSizePosClick}});
 }

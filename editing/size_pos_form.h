@@ -56,3 +56,4 @@ class TfrmGphSizePos : public TForm {
 
 // Binds spbnSizePos, N28 and popSizePos.
 void AttachSizePosCommands(TMainForm& form);
+void popSizePosClick(TMainForm& form, TObject* Sender);

@@ -84,10 +84,6 @@ class TMainForm : public TForm {
   void menuInitProjClick(TObject* Sender);
   // The font manager "字体".
   void mnuCHPointClick(TObject* Sender);
-  // Import, plot import and re-import of the selection (bound by the editing commands).
-  void mnuFileImportClick(TObject* Sender);
-  void plt1Click(TObject* Sender);
-  void popUpdateClick(TObject* Sender);
 
   // Canvas view: the paint box stands for the whole field; zooming resizes it, panning
   // moves it inside the scroll box.
@@ -129,77 +125,6 @@ class TMainForm : public TForm {
   // ones, nothing when cancelled; set by the editing commands (the object picker).
   std::function<std::optional<std::vector<int>>(const std::vector<AnsiString>&)> ChooseHitLines;
 
-  // Selection commands, context menu and undo buttons (bound by the editing commands).
-  void SelectAllClick(TObject* Sender);
-  void UnSelectClick(TObject* Sender);
-  void popDeleteClick(TObject* Sender);
-  void ChooseGphyClick(TObject* Sender);
-  void popmGraphPopup(TObject* Sender);
-  void spbnUndoClick(TObject* Sender);
-  void spbnRedoClick(TObject* Sender);
-  // Inserting and editing text-like objects (bound by the editing commands).
-  void mnuEditTextClick(TObject* Sender);
-  void mmuAutoClick(TObject* Sender);
-  void mmuDateTimeClick(TObject* Sender);
-  void mmuBarcodeClick(TObject* Sender);
-  void mnuArcBrandClick(TObject* Sender);
-  void N35Click(TObject* Sender);
-  void pmnuArrayClick(TObject* Sender);
-  void pmnuEditClick(TObject* Sender);
-  // Cut, copy, paste and rotate (bound by the editing commands).
-  void mnuEditCopyClick(TObject* Sender);
-  void mnuEditCutClick(TObject* Sender);
-  void mnuEditPasteClick(TObject* Sender);
-  void popRotateClick(TObject* Sender);
-  // Align and auto-centre, from the menu and the flyout buttons (bound by the editing
-  // commands). CenterSelection moves the selection's centre onto the field's, to within a
-  // canvas pixel, without an undo snapshot.
-  void CenterSelection();
-  void mnuAlignHorLeftClick(TObject* Sender);
-  void mnuAlignHorCenterClick(TObject* Sender);
-  void mnuAlignHorRightClick(TObject* Sender);
-  void mnuAlignVerUpClick(TObject* Sender);
-  void mnuAlignVerCenterClick(TObject* Sender);
-  void mnuAlignVerDownClick(TObject* Sender);
-  void mnuSetSenterClick(TObject* Sender);
-  void mnuHorCenterClick(TObject* Sender);
-  void mnuVerCenterClick(TObject* Sender);
-  void spbnToolAlignHClick(TObject* Sender);
-  void spbnToolAlignVClick(TObject* Sender);
-  void spbnToolPositionClick(TObject* Sender);
-  void spbnToolAlignHMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void spbnToolAlignHMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void spbnToolAlignVMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void spbnToolAlignVMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void spbnToolPositionMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void spbnToolPositionMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void timProcessTimer(TObject* Sender);
-  void toolbtnAlignHLeftClick(TObject* Sender);
-  void toolbtnAlignHCenterClick(TObject* Sender);
-  void toolbtnAlignHRightClick(TObject* Sender);
-  void toolbtnAlignVTopClick(TObject* Sender);
-  void toolbtnAlignVCenterClick(TObject* Sender);
-  void toolbtnAlignVBottomClick(TObject* Sender);
-  void toolbtnPosCenterClick(TObject* Sender);
-  void toolbtnPosHCenterClick(TObject* Sender);
-  void toolbtnPosVCenterClick(TObject* Sender);
-  // Size and position, object properties and distribute (bound by the editing commands).
-  void popSizePosClick(TObject* Sender);
-  void mnuDistrabuteClick(TObject* Sender);
-  void popPropertiesClick(TObject* Sender);
-  // Array, offset copy, explode, combine, weld, close, nearest order, hatch fill, clear
-  // fill, approximate copy and the object order dialog (bound by the editing commands).
-  void mnuArrayClick(TObject* Sender);
-  void mnuDuplicateClick(TObject* Sender);
-  void DeRectClick(TObject* Sender);
-  void UnionRectClick(TObject* Sender);
-  void WeldGphyClick(TObject* Sender);
-  void RoundRectClick(TObject* Sender);
-  void mnuOptimizeObjClick(TObject* Sender);
-  void FillBlocksClick(TObject* Sender);
-  void ClearFillSegClick(TObject* Sender);
-  void RectCopyClick(TObject* Sender);
-  void mlJHSXClick(TObject* Sender);
   // Settings dialogs and the about box (bound by the marking-control commands).
   void mnuMarkParaAdjustClick(TObject* Sender);
   void mnuLaserTypeClick(TObject* Sender);

@@ -100,13 +100,13 @@ TEST_F(CurveTest, WeldCloseAndNearestOrder) {
   o->AddSegment(META_POLYLINE, 2, b, 1);
   Select({0});
   const std::string before = SavedBytes();
-  MainForm->WeldGphyClick(MainForm);
+  WeldGphyClick(*MainForm, MainForm);
   ASSERT_EQ(o->SegmentCount, 1);
   EXPECT_EQ(o->SegmentAt(0)->PointCount, 4);  // 3 + 2 less the shared point
   ExpectUndoRestores(before);
   o = Doc().ObjectAt(0);
   SelectOnly({0});
-  MainForm->RoundRectClick(MainForm);
+  RoundRectClick(*MainForm, MainForm);
   EXPECT_EQ(o->SegmentAt(0)->PointCount, 4);
   EXPECT_EQ(o->SegmentAt(1)->PointCount, 3);  // now ends where it starts
 
@@ -121,7 +121,7 @@ TEST_F(CurveTest, WeldCloseAndNearestOrder) {
   }
   Select({1});
   const std::string unordered = SavedBytes();
-  MainForm->mnuOptimizeObjClick(MainForm);
+  mnuOptimizeObjClick(*MainForm, MainForm);
   EXPECT_EQ(Names(), (std::vector<AnsiString>{"0", "2000", "40000", "90000"}));
   EXPECT_EQ(Selection(), (std::vector<int>{3}));  // still the far one
   ExpectUndoRestores(unordered);

@@ -6,6 +6,7 @@
 #include "document/dxf_import.h"
 #include "document/field_size.h"
 #include "editing/progress_form.h"
+#include "editing/reimport_command.h"
 #include "marking/hardware_libraries.h"
 #include "platform/win/winlib.h"
 #include "platform/win/winpath.h"
@@ -270,7 +271,7 @@ class Reimport : public ImportCommands {
     Select(select);
     testsupport::UiScript ui;
     if (!path.empty()) Choose(ui, path);
-    MainForm->popUpdateClick(MainForm);
+    popUpdateClick(*MainForm, MainForm);
     EXPECT_EQ(frmProgress, nullptr);
   }
   // A horizontal line 20 mm long and a vertical one 10 mm high, 5 mm apart.
@@ -330,7 +331,7 @@ TEST_F(Reimport, TextObjectsOnlyAndFailedReads) {
     testsupport::UiScript ui;
     Choose(ui, ExePath + "big.dxf");
     ui.ExpectMessageBox("Read Dxf file warning", UiScript::kAny, IDNO);
-    MainForm->popUpdateClick(MainForm);
+    popUpdateClick(*MainForm, MainForm);
   }
   EXPECT_EQ(Doc().ObjectAt(1)->SegmentCount, 1);
   EXPECT_EQ(Doc().HistoryTop, before + 1);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/edit_step.h"
+#include "editing/curve_handlers.h"
 #include "tests/editing/editing_fixture.h"
 
 namespace editing_test {
@@ -17,7 +18,7 @@ TEST_F(EditingTest, SelectAllWithOneAlreadySelectedSelectsEveryObject) {
   AddRow(3);
   Doc().ObjectAt(2)->PenColour() = kHiddenColor;  // hidden objects are selected too
   Select({1});
-  MainForm->SelectAllClick(nullptr);
+  SelectAllClick(*MainForm, nullptr);
   EXPECT_EQ(Selection(), (std::vector<int>{1}));
 
   MainForm->MenuItem("SelectAll")->Click();
@@ -43,7 +44,7 @@ TEST_F(EditingTest, DeselectClearsTheSelectionAndShowsTheFieldSize) {
   AddRow(2);
   Select({1, 0});
   DragState = 3;
-  MainForm->UnSelectClick(nullptr);
+  UnSelectClick(*MainForm, nullptr);
   EXPECT_EQ(Doc().SelectedCount, 2);
 
   MainForm->MenuItem("UnSelect")->Click();
@@ -95,7 +96,7 @@ TEST_F(EditingTest, DeleteClearsArrayFlagsOnlyWhenASelectedObjectHasOne) {
   EXPECT_EQ(Doc().ObjectAt(2)->ArrayFlag(), 1);
 
   Select({0});
-  MainForm->popDeleteClick(nullptr);  // cut calls it without a sender
+  popDeleteClick(*MainForm, nullptr);  // cut calls it without a sender
   EXPECT_EQ(Names(), (std::vector<AnsiString>{"o2", "o3"}));
   EXPECT_EQ(Doc().ObjectAt(1)->ArrayFlag(), 0);
 }
@@ -130,7 +131,7 @@ TEST_F(EditingTest, UndoButtonsFollowTheRing) {
 
 // Each command takes one step exactly when it changes the drawing, and the buttons show it.
 TEST_F(EditingTest, CommandsTakeOneStepOnlyWhenTheyChangeSomething) {
-  using Handler = void (TMainForm::*)(TObject*);
+  using Handler = TMainForm::FormCommand;
   struct Row {
     const char* name;
     std::vector<int> selected;
@@ -138,19 +139,19 @@ TEST_F(EditingTest, CommandsTakeOneStepOnlyWhenTheyChangeSomething) {
     int steps;
   };
   const Row rows[] = {
-      {"explode one", {0}, &TMainForm::DeRectClick, 1},
-      {"explode two", {0, 1}, &TMainForm::DeRectClick, 0},
-      {"combine two", {0, 1}, &TMainForm::UnionRectClick, 1},
-      {"combine one", {0}, &TMainForm::UnionRectClick, 0},
-      {"weld", {2}, &TMainForm::WeldGphyClick, 1},
-      {"weld nothing", {}, &TMainForm::WeldGphyClick, 0},
-      {"close", {1}, &TMainForm::RoundRectClick, 1},
-      {"clear fill nothing", {}, &TMainForm::ClearFillSegClick, 0},
-      {"align two", {0, 2}, &TMainForm::mnuAlignVerUpClick, 1},
-      {"centre one", {1}, &TMainForm::mnuSetSenterClick, 1},
-      {"centre nothing", {}, &TMainForm::mnuSetSenterClick, 0},
-      {"optimise", {}, &TMainForm::mnuOptimizeObjClick, 1},
-      {"delete", {0, 2}, &TMainForm::popDeleteClick, 1},
+      {"explode one", {0}, &DeRectClick, 1},
+      {"explode two", {0, 1}, &DeRectClick, 0},
+      {"combine two", {0, 1}, &UnionRectClick, 1},
+      {"combine one", {0}, &UnionRectClick, 0},
+      {"weld", {2}, &WeldGphyClick, 1},
+      {"weld nothing", {}, &WeldGphyClick, 0},
+      {"close", {1}, &RoundRectClick, 1},
+      {"clear fill nothing", {}, &ClearFillSegClick, 0},
+      {"align two", {0, 2}, &mnuAlignVerUpClick, 1},
+      {"centre one", {1}, &mnuSetSenterClick, 1},
+      {"centre nothing", {}, &mnuSetSenterClick, 0},
+      {"optimise", {}, &mnuOptimizeObjClick, 1},
+      {"delete", {0, 2}, &popDeleteClick, 1},
   };
   TSpeedButton* undo = MainForm->Button("spbnUndo");
   for (const Row& row : rows) {
@@ -161,7 +162,7 @@ TEST_F(EditingTest, CommandsTakeOneStepOnlyWhenTheyChangeSomething) {
     ASSERT_FALSE(undo->Enabled()) << row.name;
     for (int i : row.selected) Doc().ToggleSelect(i);
     Doc().SelectionBounds();
-    (MainForm->*row.handler)(MainForm);
+    row.handler(*MainForm, MainForm);
     EXPECT_EQ(Doc().HistoryTop, row.steps) << row.name;
     EXPECT_EQ(Doc().Modified, row.steps) << row.name;
     EXPECT_EQ(undo->Enabled(), row.steps > 0) << row.name;
