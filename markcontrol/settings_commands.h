@@ -1,6 +1,6 @@
 // The main window's settings commands: the pen parameter dialog (F7), the general settings
-// dialog ("常用选项"), the lens calibration dialog and the about box.
-// AttachSettingsCommands binds them to the window's items.
+// dialog ("常用选项") and the about box; AttachSettingsCommands binds them and the lens
+// calibration command of scale_form.h to the window's items.
 #pragma once
 
 class TMainForm;
