@@ -214,12 +214,12 @@ void BM_SecondF5OnBulgedDxf(benchmark::State& state) {
     Answers answers;
     ImportIntoNewDocument(path, answers);
     Clock::time_point start = Clock::now();
-    form.mnuMarkTestClick(&form);
+    mnuMarkTestClick(form, &form);
     first = Seconds(start);
     rssFirst = ResidentMB();
     const double faults = MinorFaults();
     start = Clock::now();
-    form.mnuMarkTestClick(&form);
+    mnuMarkTestClick(form, &form);
     second = Seconds(start);
     faultsSecond = MinorFaults() - faults;
     rssSecond = ResidentMB();
@@ -268,7 +268,7 @@ void BM_F5OnThousandSerialTexts(benchmark::State& state) {
   double first = 0, last = 0, peak = 0;
   for (auto _ : state) {
     for (int press = 0; press < 10; ++press) {
-      form.mnuMarkTestClick(&form);
+      mnuMarkTestClick(form, &form);
       last = ResidentMB();
       if (press == 0) first = last;
       peak = std::max(peak, last);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "document/geometry.h"
-#include "marking/run_outcome.h"
 #include "platform/vcl/vcl.h"
 #include "platform/vcl/vcl_memo.h"
 
@@ -125,66 +124,15 @@ class TMainForm : public TForm {
   // ones, nothing when cancelled; set by the editing commands (the object picker).
   std::function<std::optional<std::vector<int>>(const std::vector<AnsiString>&)> ChooseHitLines;
 
-  // Settings dialogs and the about box (bound by the marking-control commands).
-  void mnuMarkParaAdjustClick(TObject* Sender);
-  void mnuLaserTypeClick(TObject* Sender);
-  void spbnInfoClick(TObject* Sender);
-  // Lens calibration dialog (markcontrol/scale_form.cpp).
-  void mnuOpticalAdjustClick(TObject* Sender);
 
   // Status panel 0 = the selection's extent in millimetres (nothing when none is selected).
   void ShowSelectionRange();
   void UpdateUndoRedoButtons();
 
-  // Mark commands (bound by the marking control, markcontrol/mark_commands.cpp).
-  void mnuMarkTestClick(TObject* Sender);
-  void Button2Click(TObject* Sender);
-  // The two above with how their run ended, for the loop: the mark command marks at once
-  // with MarkType 2, 3 or 4 (MarkDirectly) and opens the marking-run dialog otherwise, which
-  // gives the outcome of the last pass it ran.
-  RunOutcome MarkCommand(TObject* Sender);
-  RunOutcome MarkDirectly(TObject* Sender);
-  void Button1Click(TObject* Sender);
-  void spbtnRedPreviewClick(TObject* Sender);
-  void spbnStopClick(TObject* Sender);
-  void spbnStopMouseDown(TObject* Sender);
-  void spbnAutoMarkClick(TObject* Sender);
-  void mnuTimesResetClick(TObject* Sender);
-  void mnuMarkSelectedClick(TObject* Sender);
-  void mnuPedalEnabledClick(TObject* Sender);
-  void menuShowLoopMarkClick(TObject* Sender);
-  void mnuPreviewClick(TObject* Sender);
-  void menuMarkBmpClick(TObject* Sender);
-
-  // Hardware tab and pen list (markcontrol/hardware_tab.cpp).
-  void sbAlignClick(TObject* Sender);
-  void spbtnStartLightClick(TObject* Sender);
-  void spbtnStopLightClick(TObject* Sender);
-  void spbnShutterOnClick(TObject* Sender);
-  void sbtEnableClick(TObject* Sender);
-  void spbtnStatusClick(TObject* Sender);
-  void spbtnOneKeyClick(TObject* Sender);
-  void spbnLaserOnClick(TObject* Sender);
-  void spbtnWorkModeClick(TObject* Sender);
-  void menuStartMoniClick(TObject* Sender);
-  void menuUserManClick(TObject* Sender);
-  void lbLayerParaDrawItem(int index, TRect rect);
-  void lbLayerParaDblClick(TObject* Sender);
-  // Range preview, pedal poll and sleep timer (markcontrol/range_preview.cpp).
-  void spbnPrevRangeClick(TObject* Sender);
-  void mnuPrevRangeClick(TObject* Sender);
-  void TraceMarkRange();
-  void FormActivate(TObject* Sender);
-  void timSystemTimer(TObject* Sender);
-  void timSleepTimer(TObject* Sender);
-
   // Pictures of the freedesktop icon theme on the tool buttons that have a fitting one
   // (mainwindow/tool_icons.cpp); a button without keeps its caption. Again after more
   // buttons are made.
   void ApplyToolIcons();
-
-  // Clears the hidden memo of the marking page (markcontrol/serial_control.cpp).
-  void MemoInfoDblClick(TObject* Sender);
 
   // Window messages (mainwindow/window_messages.cpp): each kind goes to its hook.
   void Dispatch(TMessage& message) override;

@@ -490,9 +490,9 @@ void TdlgBmpSee::btnParameterClick(TObject* Sender) { bitmap_.spbnParaAdjustClic
 
 // ---- The main window's command ----------------------------------------------------------------
 
-void TMainForm::menuMarkBmpClick(TObject* Sender) {
+void menuMarkBmpClick(TMainForm& form, TObject* Sender) {
   auto* owner = dynamic_cast<TComponent*>(Sender);
-  auto* dialog = new TdlgTestB(owner ? owner : this);
+  auto* dialog = new TdlgTestB(owner ? owner : &form);
   dlgTestB = dialog;
   struct Close {
     TdlgTestB* dialog;

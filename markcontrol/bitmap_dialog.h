@@ -13,6 +13,7 @@
 #include "platform/vcl/vcl.h"
 
 class CParameterArray;
+class TMainForm;
 
 // The bitmap parameter file and the sets looked for in it.
 inline constexpr char kBitmapParameterFile[] = "LayerPaBmpE.ini";
@@ -90,6 +91,9 @@ class TdlgTestB : public TForm {
 
 // The dialog while it is shown (the main window's bitmap command sets it).
 extern TdlgTestB* dlgTestB;
+// The main window's bitmap command: the dialog, owned by Sender (else the window), shown
+// modally.
+void menuMarkBmpClick(TMainForm& form, TObject* Sender);
 
 // "位图浏览": the loaded or the converted picture of a bitmap dialog at full size.
 class TdlgBmpSee : public TForm {

@@ -12,6 +12,7 @@
 #include "marking/moni_port.h"
 #include "marking/system_parameters.h"
 #include "markcontrol/mark_run.h"
+#include "markcontrol/range_preview.h"
 #include "platform/win/winclock.h"
 
 namespace {
@@ -60,57 +61,57 @@ void ShowSwitchGlyph(TMainForm& form, TSpeedButton* button, bool on) {
   button->Invalidate();
 }
 
-void TMainForm::sbAlignClick(TObject*) { Toggle(*this, kAlign); }
+void sbAlignClick(TMainForm& form, TObject*) { Toggle(form, kAlign); }
 
-void TMainForm::spbnShutterOnClick(TObject* Sender) {
-  if (Sender) Toggle(*this, kShutter);
+void spbnShutterOnClick(TMainForm& form, TObject* Sender) {
+  if (Sender) Toggle(form, kShutter);
 }
 
-void TMainForm::sbtEnableClick(TObject* Sender) {
-  if (Sender) Toggle(*this, kEnable);
+void sbtEnableClick(TMainForm& form, TObject* Sender) {
+  if (Sender) Toggle(form, kEnable);
 }
 
-void TMainForm::spbtnStatusClick(TObject* Sender) {
-  if (Sender) Toggle(*this, kStatus);
+void spbtnStatusClick(TMainForm& form, TObject* Sender) {
+  if (Sender) Toggle(form, kStatus);
 }
 
-void TMainForm::spbtnOneKeyClick(TObject*) {
-  TSpeedButton* button = Button("spbtnOneKey");
-  if (button) ShowSwitchGlyph(*this, button, button->Down());
+void spbtnOneKeyClick(TMainForm& form, TObject*) {
+  TSpeedButton* button = form.Button("spbtnOneKey");
+  if (button) ShowSwitchGlyph(form, button, button->Down());
 }
 
-void TMainForm::spbtnStartLightClick(TObject*) {
-  TSpeedButton* start = Button("spbtnStartLight");
+void spbtnStartLightClick(TMainForm& form, TObject*) {
+  TSpeedButton* start = form.Button("spbtnStartLight");
   if (!start) return;
   if (!start->Down()) {
-    ShowSwitchGlyph(*this, start, false);
+    ShowSwitchGlyph(form, start, false);
     return;
   }
   // The supply starts from the sleep state.
-  TSpeedButton* work = Button("spbtnWorkMode");
+  TSpeedButton* work = form.Button("spbtnWorkMode");
   if (work && work->Down()) {
     work->SetDown(false);
-    spbtnWorkModeClick(work);
+    spbtnWorkModeClick(form, work);
   }
   PowerSupplyStartStop(1);
-  ShowSwitchGlyph(*this, start, true);
-  ShowSwitchGlyph(*this, Button("spbtnStopLight"), false);
+  ShowSwitchGlyph(form, start, true);
+  ShowSwitchGlyph(form, form.Button("spbtnStopLight"), false);
 }
 
-void TMainForm::spbtnStopLightClick(TObject*) {
-  TSpeedButton* stop = Button("spbtnStopLight");
+void spbtnStopLightClick(TMainForm& form, TObject*) {
+  TSpeedButton* stop = form.Button("spbtnStopLight");
   if (!stop) return;
   if (!stop->Down()) {
-    ShowSwitchGlyph(*this, stop, false);
+    ShowSwitchGlyph(form, stop, false);
     return;
   }
   PowerSupplyStartStop(0);
-  ShowSwitchGlyph(*this, stop, true);
-  ShowSwitchGlyph(*this, Button("spbtnStartLight"), false);
+  ShowSwitchGlyph(form, stop, true);
+  ShowSwitchGlyph(form, form.Button("spbtnStartLight"), false);
 }
 
-void TMainForm::spbtnWorkModeClick(TObject*) {
-  TSpeedButton* work = Button("spbtnWorkMode");
+void spbtnWorkModeClick(TMainForm& form, TObject*) {
+  TSpeedButton* work = form.Button("spbtnWorkMode");
   const CLaserSource& source = ActiveLaserSource();
   if (!work || !source.HasWorkMode()) return;
   if (work->Down()) {
@@ -122,54 +123,54 @@ void TMainForm::spbtnWorkModeClick(TObject*) {
       WaitModeChange();
     }
     RunStamp = win::PerfCounter();
-    ShowSwitchGlyph(*this, work, true);
+    ShowSwitchGlyph(form, work, true);
   } else {
     SetLaserPowerMode(1, -1);
     WaitModeChange();
-    ShowSwitchGlyph(*this, work, false);
+    ShowSwitchGlyph(form, work, false);
   }
 }
 
 // The menu check is the state; the button follows it, however it was pressed.
-void TMainForm::spbnLaserOnClick(TObject* Sender) {
+void spbnLaserOnClick(TMainForm& form, TObject* Sender) {
   if (!Sender) return;
-  TMenuItem* item = MenuItem("menuLaserOn");
-  TSpeedButton* button = Button("spbnLaserOn");
+  TMenuItem* item = form.MenuItem("menuLaserOn");
+  TSpeedButton* button = form.Button("spbnLaserOn");
   item->SetChecked(!item->Checked());
   const bool on = item->Checked();
-  if (HardCtrlFlag & 0x08) timSleep->SetEnabled(!on);
+  if (HardCtrlFlag & 0x08) form.timSleep->SetEnabled(!on);
   if (button) button->SetDown(on);
   if (on) LaserOn();
   else LaserOff();
-  ShowSwitchGlyph(*this, button, on);
+  ShowSwitchGlyph(form, button, on);
 }
 
-void TMainForm::menuStartMoniClick(TObject*) {
-  if (PortMonitor) {
-    PortMonitor->Stop();
-    delete PortMonitor;
-    PortMonitor = nullptr;
+void menuStartMoniClick(TMainForm& form, TObject*) {
+  if (form.PortMonitor) {
+    form.PortMonitor->Stop();
+    delete form.PortMonitor;
+    form.PortMonitor = nullptr;
   }
-  PortMonitor = new TMoniPort;
-  const bool started = PortMonitor->Init(Handle()) && PortMonitor->Start();
-  stPrompt->SetCaption(started ? "开始监控系统" : "不能监视系统");
+  form.PortMonitor = new TMoniPort;
+  const bool started = form.PortMonitor->Init(form.Handle()) && form.PortMonitor->Start();
+  form.stPrompt->SetCaption(started ? "开始监控系统" : "不能监视系统");
 }
 
-void TMainForm::menuUserManClick(TObject*) {}
+void menuUserManClick(TMainForm&, TObject*) {}
 
-void TMainForm::lbLayerParaDrawItem(int index, TRect rect) {
+void lbLayerParaDrawItem(TMainForm& form, int index, TRect rect) {
   if (index < 0 || index >= kPenCount) return;
-  TCanvas* canvas = lbLayerPara->Canvas;
+  TCanvas* canvas = form.lbLayerPara->Canvas;
   canvas->Brush->Color = static_cast<TColor>(LayerColors[index]);
   canvas->FillRect(rect);
-  canvas->TextOut(rect.Left + 2, rect.Top, lbLayerPara->Items->Strings(index));
+  canvas->TextOut(rect.Left + 2, rect.Top, form.lbLayerPara->Items->Strings(index));
 }
 
 // The pen of the pen list is set on the selection as it stands: no undo step, and the
 // drawing's modified flag stays as it was.
-void TMainForm::lbLayerParaDblClick(TObject* Sender) {
+void lbLayerParaDblClick(TMainForm& form, TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
-  const int row = lbLayerPara->ItemIndex();
+  const int row = form.lbLayerPara->ItemIndex();
   CLayData& document = *ActiveDocument;
   if (row < 0 || row >= kPenCount || document.SelectedCount <= 0) return;
   for (std::int32_t index : document.SelectedIndexes) {
@@ -178,35 +179,35 @@ void TMainForm::lbLayerParaDblClick(TObject* Sender) {
     object->PenIndex = row;
     object->PenColor = LayerColors[row];
   }
-  pboxLayer->Repaint();
+  form.pboxLayer->Repaint();
 }
 
 void AttachHardwareTab(TMainForm& form) {
   form.Button("spbnPrevRange")->SetAllowAllUp(true);
   form.MenuItem("mnuPrevPosition")->SetHint("定位");
-  form.BindClicks({{"sbAlign", &TMainForm::sbAlignClick},
-                   {"spbtnStartLight", &TMainForm::spbtnStartLightClick},
-                   {"spbtnStopLight", &TMainForm::spbtnStopLightClick},
-                   {"spbnShutterOn", &TMainForm::spbnShutterOnClick},
-                   {"sbtEnable", &TMainForm::sbtEnableClick},
-                   {"spbtnStatus", &TMainForm::spbtnStatusClick},
-                   {"spbtnOneKey", &TMainForm::spbtnOneKeyClick},
-                   {"spbnLaserOn", &TMainForm::spbnLaserOnClick},
-                   {"menuLaserOn", &TMainForm::spbnLaserOnClick},
-                   {"spbtnWorkMode", &TMainForm::spbtnWorkModeClick},
-                   {"menuStartMoni", &TMainForm::menuStartMoniClick},
-                   {"menuUserMan", &TMainForm::menuUserManClick},
-                   {"lbLayerPara", &TMainForm::lbLayerParaDblClick},
-                   {"spbnPrevRange", &TMainForm::spbnPrevRangeClick},
-                   {"mnuPrevPosition", &TMainForm::spbnPrevRangeClick}});
+  form.BindClicks({{"sbAlign", &sbAlignClick},
+                   {"spbtnStartLight", &spbtnStartLightClick},
+                   {"spbtnStopLight", &spbtnStopLightClick},
+                   {"spbnShutterOn", &spbnShutterOnClick},
+                   {"sbtEnable", &sbtEnableClick},
+                   {"spbtnStatus", &spbtnStatusClick},
+                   {"spbtnOneKey", &spbtnOneKeyClick},
+                   {"spbnLaserOn", &spbnLaserOnClick},
+                   {"menuLaserOn", &spbnLaserOnClick},
+                   {"spbtnWorkMode", &spbtnWorkModeClick},
+                   {"menuStartMoni", &menuStartMoniClick},
+                   {"menuUserMan", &menuUserManClick},
+                   {"lbLayerPara", &lbLayerParaDblClick},
+                   {"spbnPrevRange", &spbnPrevRangeClick},
+                   {"mnuPrevPosition", &spbnPrevRangeClick}});
   // The pen list acts on a double click, not on the click BindClicks gave it.
   form.lbLayerPara->OnDblClick = form.lbLayerPara->OnClick;
   form.lbLayerPara->OnClick = nullptr;
   form.lbLayerPara->OnDrawItem = [&form](TWinControl*, int index, TRect rect, TOwnerDrawState) {
-    form.lbLayerParaDrawItem(index, rect);
+    lbLayerParaDrawItem(form, index, rect);
   };
-  form.Bind(form.timSystem->OnTimer, &TMainForm::timSystemTimer);
-  form.Bind(form.timSleep->OnTimer, &TMainForm::timSleepTimer);
-  form.Bind(form.OnActivate, &TMainForm::FormActivate);
+  form.timSystem->OnTimer = [&form](TObject* s) { timSystemTimer(form, s); };
+  form.timSleep->OnTimer = [&form](TObject* s) { timSleepTimer(form, s); };
+  form.OnActivate = [&form](TObject* s) { FormActivate(form, s); };
   form.ApplyToolIcons();
 }

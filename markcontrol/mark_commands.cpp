@@ -6,9 +6,11 @@
 #include "document/lay_data.h"
 #include "document/parameter_array.h"
 #include "mainwindow/main_form.h"
+#include "markcontrol/bitmap_dialog.h"
 #include "markcontrol/hardware_tab.h"
 #include "markcontrol/mark_form.h"
 #include "markcontrol/mark_run.h"
+#include "markcontrol/preview_form.h"
 #include "markcontrol/serial_control.h"
 #include "marking/curved_axis.h"
 #include "marking/hardware_libraries.h"
@@ -153,47 +155,47 @@ void GaugeProgress::AdvanceProgress(std::int32_t done) {
   if (gauge_) gauge_->SetProgress(done);
 }
 
-void TMainForm::mnuMarkTestClick(TObject* Sender) { MarkCommand(Sender); }
+void mnuMarkTestClick(TMainForm& form, TObject* Sender) { MarkCommand(form, Sender); }
 
-RunOutcome TMainForm::MarkCommand(TObject* Sender) {
+RunOutcome MarkCommand(TMainForm& form, TObject* Sender) {
   if (Busy()) return RunOutcome::NotRun;
-  const LoopFieldsLocked locked(*this);
-  ShowDirectRunButtons(*this);
+  const LoopFieldsLocked locked(form);
+  ShowDirectRunButtons(form);
   if (MarksDirectly()) {
-    const RunOutcome outcome = MarkDirectly(Sender);
-    RestoreTimers(*this);
+    const RunOutcome outcome = MarkDirectly(form, Sender);
+    RestoreTimers(form);
     return outcome;
   }
-  StopTimers(*this);
-  BusyScope busy(*this);
+  StopTimers(form);
+  BusyScope busy(form);
   CLayerMark* engine = markrun::Engine();
   if (!engine || engine->BuildSegments(ActiveDocument) == 0) return RunOutcome::NotRun;
-  return RunMarkForm(*this, spnedtLoopNum->Value());
+  return RunMarkForm(form, form.spnedtLoopNum->Value());
 }
 
-void TMainForm::Button2Click(TObject* Sender) { MarkDirectly(Sender); }
+void Button2Click(TMainForm& form, TObject* Sender) { MarkDirectly(form, Sender); }
 
-RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
+RunOutcome MarkDirectly(TMainForm& form, TObject* Sender) {
   if (!Sender || Busy()) return RunOutcome::NotRun;
   if (curved::RefuseRunWithoutAxis()) return RunOutcome::Refused;
   CLaserSource& source = ActiveLaserSource();
-  if (source.SupplyStartedByOperator() && Button("spbtnStartLight") &&
-      !IsDown(*this, "spbtnStartLight")) {
-    PressDown(Button("spbtnStartLight"));
+  if (source.SupplyStartedByOperator() && form.Button("spbtnStartLight") &&
+      !IsDown(form, "spbtnStartLight")) {
+    PressDown(form.Button("spbtnStartLight"));
     return RunOutcome::NotRun;
   }
   // Told, but not a refusal of the drawing: a loop asks again after its interval.
   if (RefuseRunWithoutHardware()) return RunOutcome::NotRun;
   const RunEntry entry;
   if (!entry) return RunOutcome::NotRun;
-  const LoopFieldsLocked locked(*this);
+  const LoopFieldsLocked locked(form);
   markrun::LaserSafety safety;
   RunStamp = markrun::Now();
-  StopTimers(*this);
+  StopTimers(form);
   SetGateOutput(0);
   if (source.PointerWhileIdle()) PointerLaserOff();
-  TSpeedButton* stop = Button("spbnStop");
-  TCGauge* gauge = ProgressGauge(*this);
+  TSpeedButton* stop = form.Button("spbnStop");
+  TCGauge* gauge = ProgressGauge(form);
   struct Closing {
     TMainForm& form;
     TSpeedButton* stop;
@@ -209,17 +211,17 @@ RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
       RunStamp = markrun::Now();
       SetMarkEnableOutput(0);
     }
-  } closing{*this, stop, gauge};
+  } closing{form, stop, gauge};
   MarkingBusy = 1;
   SetMarkEnableOutput(1);
   // The stop works from here on: a stop during either wake-up (the work mode's, the
   // source's) starts nothing, and the command hands back Stopped.
   if (stop) stop->SetEnabled(true), stop->SetMouseCapture(true);
   // Pressed by the run itself, which the window's commands refuse to do during a run.
-  if (TSpeedButton* work = Button("spbtnWorkMode");
+  if (TSpeedButton* work = form.Button("spbtnWorkMode");
       work && source.SleepsByWorkMode() && !work->Down()) {
     work->SetDown(true);
-    spbtnWorkModeClick(work);
+    spbtnWorkModeClick(form, work);
   }
   if (StopRequested || !source.WakeForRun()) return RunOutcome::Stopped;
   LastMarkTime = 0;
@@ -234,15 +236,15 @@ RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
   if (ActiveDocument) ActiveDocument->RefreshVariableObjects();
   if (stop) stop->SetEnabled(false), stop->SetMouseCapture(false);
   ++LaserOnTotTimes;
-  Panel(StatusPanelMarkCount)->SetText(IntToStr(LaserOnTotTimes));
+  form.Panel(StatusPanelMarkCount)->SetText(IntToStr(LaserOnTotTimes));
   const std::int64_t end = markrun::Now();
   const double elapsed = markrun::SecondsSince(RunStamp, end);
-  Panel(StatusPanelMarkTime)->SetText(markrun::SecondsText(elapsed));
+  form.Panel(StatusPanelMarkTime)->SetText(markrun::SecondsText(elapsed));
   LaserOnTotSeconds += elapsed;
-  Panel(StatusPanelTotalTime)->SetText(markrun::TotalTimeText(LaserOnTotSeconds));
+  form.Panel(StatusPanelTotalTime)->SetText(markrun::TotalTimeText(LaserOnTotSeconds));
   StoreInt("LaserOnTotTimes", LaserOnTotTimes);
   if (SystemParameters) SystemParameters->SetFloat("LaserOnTotSeconds", LaserOnTotSeconds);
-  RestoreTimers(*this);
+  RestoreTimers(form);
   if (source.PointerWhileIdle()) PointerLaserOn();
   RunStamp = end;
   SetMarkEnableOutput(0);
@@ -250,44 +252,44 @@ RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
   return outcome;
 }
 
-void TMainForm::Button1Click(TObject*) {
+void Button1Click(TMainForm& form, TObject*) {
   if (Busy()) return;
-  LoopCount = spnedtLoopNum->Value();
-  const LoopFieldsLocked locked(*this);
-  BusyScope busy(*this);
+  form.LoopCount = form.spnedtLoopNum->Value();
+  const LoopFieldsLocked locked(form);
+  BusyScope busy(form);
   if (CLayerMark* engine = markrun::Engine()) engine->BuildSegments(ActiveDocument);
-  RunMarkForm(*this, LoopCount);
+  RunMarkForm(form, form.LoopCount);
 }
 
-void TMainForm::spbtnRedPreviewClick(TObject* Sender) {
+void spbtnRedPreviewClick(TMainForm& form, TObject* Sender) {
   if (!Sender) return;
   struct Suppressed {
     Suppressed() { MarkingFlags |= kMarkingLaserSuppressed; }
     ~Suppressed() { MarkingFlags &= static_cast<BYTE>(~kMarkingLaserSuppressed); }
   } suppressed;
-  mnuMarkTestClick(Sender);
+  mnuMarkTestClick(form, Sender);
 }
 
-void TMainForm::spbnStopClick(TObject*) { StopRequested = 1; }
+void spbnStopClick(TMainForm&, TObject*) { StopRequested = 1; }
 
-void TMainForm::spbnStopMouseDown(TObject* Sender) {
+void spbnStopMouseDown(TMainForm&, TObject* Sender) {
   if (Sender) StopRequested = 1;
 }
 
-void TMainForm::spbnAutoMarkClick(TObject* Sender) {
+void spbnAutoMarkClick(TMainForm& form, TObject* Sender) {
   if (!Sender) return;
   if (Busy()) {
     // Its own loop reads the toggle; a click during any other run is refused.
     if (!loopRunning) vcl::UndoClick(Sender);
     return;
   }
-  TSpeedButton* loop = Button("spbnAutoMark");
+  TSpeedButton* loop = form.Button("spbnAutoMark");
   if (!loop) return;
-  if (spnedtLoopNum->Value() < 1) loop->SetDown(false);
+  if (form.spnedtLoopNum->Value() < 1) loop->SetDown(false);
   if (!ActiveDocument || !ActiveDocument->Head) return;
-  const std::int32_t interval = spnedtDelayTime->Value();
+  const std::int32_t interval = form.spnedtDelayTime->Value();
   StopRequested = 0;
-  const LoopFieldsLocked locked(*this);
+  const LoopFieldsLocked locked(form);
   struct Release {
     TSpeedButton* loop;
     ~Release() {
@@ -300,40 +302,40 @@ void TMainForm::spbnAutoMarkClick(TObject* Sender) {
     // Flat work runs in the run dialog, which marks its own pieces: closing it ends the loop.
     const bool direct = MarksDirectly();
     // The next pass would only be refused again.
-    if (MarkCommand(Sender) == RunOutcome::Refused || !direct) break;
+    if (MarkCommand(form, Sender) == RunOutcome::Refused || !direct) break;
     // The window stays responsive while it waits: stop and the toggle end the loop. The
     // wait belongs to the run, so the window's other commands stay refused meanwhile.
     {
       MarkingRunGuard between;
       markrun::WaitWithMessages(interval, [loop] { return StopRequested == 0 && loop->Down(); });
     }
-    if (spnedtLoopNum->Value() >= 1) {
-      spnedtLoopNum->SetValue(spnedtLoopNum->Value() - 1);
-      if (spnedtLoopNum->Value() == 0) break;
+    if (form.spnedtLoopNum->Value() >= 1) {
+      form.spnedtLoopNum->SetValue(form.spnedtLoopNum->Value() - 1);
+      if (form.spnedtLoopNum->Value() == 0) break;
     }
   }
 }
 
-void TMainForm::mnuTimesResetClick(TObject*) {
+void mnuTimesResetClick(TMainForm& form, TObject*) {
   StoreInt("LaserOnTotTimes", 0);
   LaserOnTotTimes = 0;
-  Panel(StatusPanelMarkCount)->SetText("0");
-  PieceCount = 0;
+  form.Panel(StatusPanelMarkCount)->SetText("0");
+  form.PieceCount = 0;
 }
 
-void TMainForm::mnuMarkSelectedClick(TObject* Sender) {
+void mnuMarkSelectedClick(TMainForm& form, TObject* Sender) {
   if (!Sender) return;
-  TMenuItem* item = MenuItem("mnuMarkSelected");
+  TMenuItem* item = form.MenuItem("mnuMarkSelected");
   item->SetChecked(!item->Checked());
   OnlyMarkSelectedFlag = item->Checked() ? 1 : 0;
   StoreInt("OnlyMarkSelectedFlag", OnlyMarkSelectedFlag);
 }
 
-void TMainForm::mnuPedalEnabledClick(TObject* Sender) {
+void mnuPedalEnabledClick(TMainForm& form, TObject* Sender) {
   if (!Sender) return;
-  TMenuItem* item = MenuItem("mnuPedalEnabled");
+  TMenuItem* item = form.MenuItem("mnuPedalEnabled");
   item->SetChecked(!item->Checked());
-  timSystem->SetEnabled(item->Checked());
+  form.timSystem->SetEnabled(item->Checked());
   if (item->Checked()) {
     PedalEnabled = 5;
     PedalLatch = 1;
@@ -344,12 +346,12 @@ void TMainForm::mnuPedalEnabledClick(TObject* Sender) {
   StoreInt("PedalEnabled", PedalEnabled);
 }
 
-void TMainForm::menuShowLoopMarkClick(TObject* Sender) {
+void menuShowLoopMarkClick(TMainForm& form, TObject* Sender) {
   if (!Sender) return;
-  TMenuItem* item = MenuItem("menuShowLoopMark");
+  TMenuItem* item = form.MenuItem("menuShowLoopMark");
   item->SetChecked(!item->Checked());
-  if (auto* box = Find<TGroupBox>(*this, "gbLoopMark")) box->SetVisible(item->Checked());
-  if (TSpeedButton* b = Button("spbnAutoMark")) b->SetVisible(item->Checked());
+  if (auto* box = Find<TGroupBox>(form, "gbLoopMark")) box->SetVisible(item->Checked());
+  if (TSpeedButton* b = form.Button("spbnAutoMark")) b->SetVisible(item->Checked());
 }
 
 void ShowDirectRunButtons(TMainForm& form) {
@@ -359,27 +361,27 @@ void ShowDirectRunButtons(TMainForm& form) {
 
 void AttachMarkCommands(TMainForm& form) {
   AttachSerialControl(form);
-  form.BindClicks({{"mnuMarkTest", &TMainForm::mnuMarkTestClick},
-                   {"spbnMarkTest", &TMainForm::mnuMarkTestClick},
-                   {"spMarkTwo", &TMainForm::mnuMarkTestClick},
-                   {"spbtnRedPreview", &TMainForm::spbtnRedPreviewClick},
-                   {"spbnStop", &TMainForm::spbnStopClick},
-                   {"spStopTwo", &TMainForm::spbnStopClick},
-                   {"spbtnStopHT", &TMainForm::spbnStopClick},
-                   {"mnuStopMark", &TMainForm::spbnStopClick},
-                   {"spbnAutoMark", &TMainForm::spbnAutoMarkClick},
-                   {"mnuTimesReset", &TMainForm::mnuTimesResetClick},
-                   {"mnuMarkSelected", &TMainForm::mnuMarkSelectedClick},
-                   {"mnuPedalEnabled", &TMainForm::mnuPedalEnabledClick},
-                   {"menuShowLoopMark", &TMainForm::menuShowLoopMarkClick},
-                   {"Button1", &TMainForm::Button1Click},
-                   {"Button2", &TMainForm::Button2Click},
-                   {"mnuPreview", &TMainForm::mnuPreviewClick},
-                   {"menuMarkBmp", &TMainForm::menuMarkBmpClick}});
+  form.BindClicks({{"mnuMarkTest", &mnuMarkTestClick},
+                   {"spbnMarkTest", &mnuMarkTestClick},
+                   {"spMarkTwo", &mnuMarkTestClick},
+                   {"spbtnRedPreview", &spbtnRedPreviewClick},
+                   {"spbnStop", &spbnStopClick},
+                   {"spStopTwo", &spbnStopClick},
+                   {"spbtnStopHT", &spbnStopClick},
+                   {"mnuStopMark", &spbnStopClick},
+                   {"spbnAutoMark", &spbnAutoMarkClick},
+                   {"mnuTimesReset", &mnuTimesResetClick},
+                   {"mnuMarkSelected", &mnuMarkSelectedClick},
+                   {"mnuPedalEnabled", &mnuPedalEnabledClick},
+                   {"menuShowLoopMark", &menuShowLoopMarkClick},
+                   {"Button1", &Button1Click},
+                   {"Button2", &Button2Click},
+                   {"mnuPreview", &mnuPreviewClick},
+                   {"menuMarkBmp", &menuMarkBmpClick}});
   for (const char* name : {"spbnStop", "spStopTwo", "spbtnStopHT"})
     if (TSpeedButton* b = form.Button(name))
       b->OnMouseDown = [&form](TObject* s, TMouseButton, TShiftState, int, int) {
-        form.spbnStopMouseDown(s);
+        spbnStopMouseDown(form, s);
       };
   AttachHardwareTab(form);
 }

@@ -171,7 +171,7 @@ void TfrmPreview::paintboxPreviewPaint(TObject* Sender) {
   if (Attached()) preview_.ClearPreview();
 }
 
-void TMainForm::mnuPreviewClick(TObject* Sender) {
+void mnuPreviewClick(TMainForm&, TObject* Sender) {
   if (!Sender) return;
   TfrmPreview* preview = nullptr;
   try {

@@ -5,6 +5,8 @@
 #include "marking/run_observer.h"
 #include "platform/vcl/vcl.h"
 
+class TMainForm;
+
 // The preview of a run on a paint box fitted to the field's proportions: every written point
 // is drawn as a line from the last one, white while the laser is on, red for jumps.
 class PaintBoxPreview : public RunObserver {
@@ -48,3 +50,6 @@ class TfrmPreview : public TForm {
 
   PaintBoxPreview preview_;
 };
+
+// The main window's preview command: the preview window, owned by Sender, shown modally.
+void mnuPreviewClick(TMainForm& form, TObject* Sender);

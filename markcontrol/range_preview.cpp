@@ -1,9 +1,13 @@
 // The range preview (the pointer laser traces the range box until stopped), the system
 // timer that repaints the status bar and polls the foot pedal, and the sleep timer that
 // sends an idle source to its idle state.
+#include "markcontrol/range_preview.h"
+
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "mainwindow/main_form.h"
+#include "markcontrol/hardware_tab.h"
+#include "markcontrol/mark_commands.h"
 #include "markcontrol/mark_run.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
@@ -23,20 +27,20 @@ void ReleaseCapture(TMainForm& form) {
 
 }  // namespace
 
-void TMainForm::spbnPrevRangeClick(TObject* Sender) {
-  if (Sender) mnuPrevRangeClick(Sender);
+void spbnPrevRangeClick(TMainForm& form, TObject* Sender) {
+  if (Sender) mnuPrevRangeClick(form, Sender);
 }
 
-void TMainForm::mnuPrevRangeClick(TObject*) {
-  TMenuItem* item = MenuItem("mnuPrevPosition");
-  TSpeedButton* range = RangeButton(*this);
-  TSpeedButton* stop = Button("spbnStop");
+void mnuPrevRangeClick(TMainForm& form, TObject*) {
+  TMenuItem* item = form.MenuItem("mnuPrevPosition");
+  TSpeedButton* range = RangeButton(form);
+  TSpeedButton* stop = form.Button("spbnStop");
   if (item->Checked()) {
     item->SetChecked(false);
     if (range) range->SetDown(false);
     if (stop) stop->SetEnabled(false);
     StopRequested = 1;
-    ReleaseCapture(*this);
+    ReleaseCapture(form);
     return;
   }
   // Another run holds the machine: the toggle ends only its own trace.
@@ -53,48 +57,48 @@ void TMainForm::mnuPrevRangeClick(TObject*) {
   if (stop && stop->Visible()) {
     stop->SetMouseCapture(true);
   } else {
-    SetMouseCapture(true);
+    form.SetMouseCapture(true);
   }
-  TraceMarkRange();
+  TraceMarkRange(form);
 }
 
-void TMainForm::TraceMarkRange() {
-  const TMouseEvent formMouseDown = OnMouseDown;
-  OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { StopRequested = 1; };
+void TraceMarkRange(TMainForm& form) {
+  const TMouseEvent formMouseDown = form.OnMouseDown;
+  form.OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { StopRequested = 1; };
   struct Restore {
     TMainForm& form;
     TMouseEvent handler;
     ~Restore() { form.OnMouseDown = handler; }
-  } restore{*this, formMouseDown};
+  } restore{form, formMouseDown};
   markrun::LaserSafety safety;
   DBOX box;
   CLayerMark* engine = markrun::Engine();
   if (engine && markrun::RangeBox(box)) engine->RedBoxPreview(box.x0, box.y0, box.x1, box.y1, 0);
-  if (TSpeedButton* stop = Button("spbnStop")) stop->SetEnabled(false);
-  ReleaseCapture(*this);
-  TSpeedButton* range = RangeButton(*this);
+  if (TSpeedButton* stop = form.Button("spbnStop")) stop->SetEnabled(false);
+  ReleaseCapture(form);
+  TSpeedButton* range = RangeButton(form);
   if (range && range->Down()) {
-    MenuItem("mnuPrevPosition")->SetChecked(false);
+    form.MenuItem("mnuPrevPosition")->SetChecked(false);
     range->SetDown(false);
   }
 }
 
-void TMainForm::FormActivate(TObject* Sender) {
-  if (Sender) timSystem->SetEnabled(MenuItem("mnuPedalEnabled")->Checked());
+void FormActivate(TMainForm& form, TObject* Sender) {
+  if (Sender) form.timSystem->SetEnabled(form.MenuItem("mnuPedalEnabled")->Checked());
 }
 
 // One press marks once: the pedal has to be seen released before the next press counts; a
 // press that ends a range preview and is held starts a mark at the next poll.
-void TMainForm::timSystemTimer(TObject* Sender) {
-  stabarMain->Repaint();
-  if (!Sender || !MenuItem("mnuPedalEnabled")->Checked() || PedalEnabled != 5) return;
+void timSystemTimer(TMainForm& form, TObject* Sender) {
+  form.stabarMain->Repaint();
+  if (!Sender || !form.MenuItem("mnuPedalEnabled")->Checked() || PedalEnabled != 5) return;
   const bool first = ReadPedalInput();
   Sleep(10);
   const bool second = ReadPedalInput();
-  TSpeedButton* range = RangeButton(*this);
+  TSpeedButton* range = RangeButton(form);
   switch (markrun::PedalPoll(first, second, PedalLatch, range && range->Down())) {
     case markrun::PedalAction::Mark:
-      mnuMarkTestClick(timSystem);
+      mnuMarkTestClick(form, form.timSystem);
       break;
     case markrun::PedalAction::EndPreview:
       StopRequested = 1;
@@ -104,16 +108,16 @@ void TMainForm::timSystemTimer(TObject* Sender) {
   }
 }
 
-void TMainForm::timSleepTimer(TObject*) {
+void timSleepTimer(TMainForm& form, TObject*) {
   const double idleMs = markrun::SecondsSince(RunStamp, markrun::Now()) * 1000.0;
   const bool idle = SleepDnDelay > 0 && idleMs > SleepDnDelay;
   if (!idle) return;
   CLaserSource& source = ActiveLaserSource();
   if (source.SleepsByWorkMode()) {
-    TSpeedButton* work = Button("spbtnWorkMode");
+    TSpeedButton* work = form.Button("spbtnWorkMode");
     if (work && work->Down()) {
       work->SetDown(false);
-      spbtnWorkModeClick(work);
+      spbtnWorkModeClick(form, work);
     }
   }
   source.Idle();

@@ -806,21 +806,21 @@ void TScaleForm::LoadCalibration(const AnsiString& path) {
 
 // ---- The menu command ------------------------------------------------------------------------
 
-void TMainForm::mnuOpticalAdjustClick(TObject* Sender) {
+void mnuOpticalAdjustClick(TMainForm& form, TObject* Sender) {
   if (!Sender) return;
-  timSystem->SetEnabled(false);
-  timSleep->SetEnabled(false);
-  auto dialog = std::make_unique<TScaleForm>(this);
+  form.timSystem->SetEnabled(false);
+  form.timSleep->SetEnabled(false);
+  auto dialog = std::make_unique<TScaleForm>(&form);
   if (dialog->ScaleLayerMark) {
     if (dialog->ShowModal() == mrOk) {
       FieldWidthUm = ScanSizeXUm;
       FieldHeightUm = ScanSizeYUm;
-      FitView();
+      form.FitView();
     } else {
       dialog->RestoreCorrection();
     }
   }
-  TMenuItem* pedal = MenuItem("mnuPedalEnabled");
-  timSystem->SetEnabled(pedal && pedal->Checked());
-  timSleep->SetEnabled(true);
+  TMenuItem* pedal = form.MenuItem("mnuPedalEnabled");
+  form.timSystem->SetEnabled(pedal && pedal->Checked());
+  form.timSleep->SetEnabled(true);
 }

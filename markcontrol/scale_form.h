@@ -10,6 +10,7 @@
 #include "platform/vcl/vcl.h"
 
 class CLayerMark;
+class TMainForm;
 struct CalibrationSketch;
 
 // ---- Range arithmetic ------------------------------------------------------------------------
@@ -188,3 +189,7 @@ class TScaleForm : public TForm {
   // Set when an exit rule refused its text; OK then keeps the dialog open.
   bool inputRefused_ = false;
 };
+
+// The main window's lens calibration command: the window's timers are off while the dialog
+// is open; OK takes the new field size into the view, Cancel puts the correction back.
+void mnuOpticalAdjustClick(TMainForm& form, TObject* Sender);

@@ -6,6 +6,7 @@
 #include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/data_items_tab.h"
+#include "markcontrol/mark_commands.h"
 #include "markcontrol/trimming_tab.h"
 #include "marking/window_messages.h"
 #include "platform/win/winsocket.h"
@@ -28,7 +29,7 @@ std::unique_ptr<win::MessageListener>& Listener() {
 
 void OnMarkRequest(TMainForm& form, TMessage& message) {
   if (message.WParam == kNotifyMarkRequest) {
-    form.mnuMarkTestClick(&form);
+    mnuMarkTestClick(form, &form);
   } else if (message.WParam == kNotifyInputStatus) {
     for (int bit = 0; bit < 8; ++bit)
       if (TStaticText* lamp = StatusLamp(form, bit))
@@ -55,7 +56,7 @@ void AttachSerialControl(TMainForm& form) {
                                                     4 + (bit / 4) * 22, 60, 18);
     lamp->SetColor(clLime);
   }
-  form.MemoInfo->OnDblClick = [&form](TObject* s) { form.MemoInfoDblClick(s); };
+  form.MemoInfo->OnDblClick = [&form](TObject* s) { MemoInfoDblClick(form, s); };
   AttachDataItemTab(form);
   AttachTrimmingTab(form);
   form.OnHardwareNotify = [&form](TMessage& m) { OnMarkRequest(form, m); };
@@ -63,7 +64,7 @@ void AttachSerialControl(TMainForm& form) {
   form.OnSerialChar = [&form](TMessage&) { form.stPrompt->SetCaption(form.PromptText); };
 }
 
-void TMainForm::MemoInfoDblClick(TObject*) { MemoInfo->SetText(""); }
+void MemoInfoDblClick(TMainForm& form, TObject*) { form.MemoInfo->SetText(""); }
 
 bool StartRequestListener(TMainForm& form, std::string* error) {
   return StartRequestListener(form, win::MessageSocketPath(), error);

@@ -9,26 +9,28 @@
 #include "mainwindow/main_form.h"
 #include "markcontrol/laser_type_flip.h"
 #include "markcontrol/mark_para_set.h"
+#include "markcontrol/scale_form.h"
 #include "markcontrol/sys_info.h"
 #include "marking/layer_mark.h"
 
 void AttachSettingsCommands(TMainForm& form) {
-  form.BindClicks({{"mnuMarkParaAdjust", &TMainForm::mnuMarkParaAdjustClick},
-                   {"SpBnLayerAdjust", &TMainForm::mnuMarkParaAdjustClick},
-                   {"mnuLaserType", &TMainForm::mnuLaserTypeClick},
-                   {"spbnInfo", &TMainForm::spbnInfoClick},
-                   {"HelpAboutItem", &TMainForm::spbnInfoClick},
-                   {"mnuOpticalAdjust", &TMainForm::mnuOpticalAdjustClick}});
+  form.BindClicks({{"mnuMarkParaAdjust", &mnuMarkParaAdjustClick},
+                   {"SpBnLayerAdjust", &mnuMarkParaAdjustClick},
+                   {"mnuLaserType", &mnuLaserTypeClick},
+                   {"spbnInfo", &spbnInfoClick},
+                   {"HelpAboutItem", &spbnInfoClick},
+                   {"mnuOpticalAdjust", &mnuOpticalAdjustClick}});
 }
 
-void TMainForm::mnuMarkParaAdjustClick(TObject* Sender) {
+void mnuMarkParaAdjustClick(TMainForm& form, TObject* Sender) {
   if (!Sender) return;
   std::unique_ptr<TfrmMarkParaSet> dialog;
   try {
-    dialog = std::make_unique<TfrmMarkParaSet>(this);
+    dialog = std::make_unique<TfrmMarkParaSet>(&form);
     // The pen row of the pen list; without a row, pen 0.
     int row = 0;
-    if (auto* list = dynamic_cast<TListBox*>(FindComponent("lbLayerPara"))) row = list->ItemIndex();
+    if (auto* list = dynamic_cast<TListBox*>(form.FindComponent("lbLayerPara")))
+      row = list->ItemIndex();
     if (row < 0 || row >= kPenCount) row = 0;
     CLayerMark* engine = EngineInUse();
     if (!engine || !engine->Pens) throw Exception("No target layer parameter class");
@@ -40,15 +42,15 @@ void TMainForm::mnuMarkParaAdjustClick(TObject* Sender) {
   }
 }
 
-void TMainForm::mnuLaserTypeClick(TObject* Sender) {
+void mnuLaserTypeClick(TMainForm& form, TObject* Sender) {
   if (!Sender) return;
-  auto dialog = std::make_unique<TfrmLaserTypeFlip>(this);
-  FillGeneralSettings(*dialog, *this);
-  if (dialog->ShowModal() == mrOk) ApplyGeneralSettings(*dialog, *this);
+  auto dialog = std::make_unique<TfrmLaserTypeFlip>(&form);
+  FillGeneralSettings(*dialog, form);
+  if (dialog->ShowModal() == mrOk) ApplyGeneralSettings(*dialog, form);
 }
 
-void TMainForm::spbnInfoClick(TObject* Sender) {
+void spbnInfoClick(TMainForm& form, TObject* Sender) {
   if (!Sender) return;
-  auto dialog = std::make_unique<TFSysInfo>(this);
+  auto dialog = std::make_unique<TFSysInfo>(&form);
   dialog->ShowModal();
 }

@@ -18,6 +18,7 @@
 #include "app/program.h"
 #include "document/segment.h"
 #include "editing/obj_sel_form.h"
+#include "markcontrol/mark_commands.h"
 #include "markcontrol/mark_form.h"
 #include "markcontrol/mark_para_set.h"
 #include "marking/hardware_libraries.h"
@@ -267,7 +268,7 @@ TEST_F(ProgramTest, CloseOrSignalDuringADialogRunEndsTheProgram) {
       ActiveDocument->UpdateBounds();
       ActiveDocument->Modified = 0;
       testsupport::ClearHardwareRecord();
-      MainForm->mnuMarkTestClick(MainForm);
+      mnuMarkTestClick(*MainForm, MainForm);
     });
     start.start(0);
     EXPECT_EQ(RunProgram(1, kArgv), 0);

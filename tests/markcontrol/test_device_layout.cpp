@@ -172,9 +172,9 @@ TEST_F(DeviceTest, LoopPanelHoldsItsLabelledSpinEditsAndFollowsItsMenuItem) {
   TMenuItem* item = MainForm->MenuItem("menuShowLoopMark");
   EXPECT_TRUE(item->Checked());
   EXPECT_TRUE(box->Visible());
-  MainForm->menuShowLoopMarkClick(item);
+  menuShowLoopMarkClick(*MainForm, item);
   EXPECT_FALSE(box->Visible());
-  MainForm->menuShowLoopMarkClick(item);
+  menuShowLoopMarkClick(*MainForm, item);
   EXPECT_TRUE(box->Visible());
 }
 

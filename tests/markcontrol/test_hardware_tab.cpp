@@ -81,7 +81,7 @@ TEST_F(DeviceTest, RefusedClickDuringARunPutsTheSwitchBack) {
   MainForm->spnedtLoopNum->SetValue(5);
   MainForm->spnedtDelayTime->SetValue(20);
   loop->SetDown(true);
-  MainForm->spbnAutoMarkClick(loop);
+  spbnAutoMarkClick(*MainForm, loop);
   vcl::SetProcessMessagesCallback(nullptr);
   EXPECT_TRUE(clicked);
   EXPECT_EQ(LaserOnTotTimes, before + 2);
@@ -213,7 +213,7 @@ TEST_F(DeviceTest, PenRowDoubleClickAssignsPenAndColourWithoutAnUndoStep) {
 
   // Each row is painted in its pen's colour.
   TCanvas* canvas = list->Canvas;
-  MainForm->lbLayerParaDrawItem(3, list->ItemRect(3));
+  lbLayerParaDrawItem(*MainForm, 3, list->ItemRect(3));
   EXPECT_EQ(canvas->Pixels(list->ItemRect(3).Right - 4, list->ItemRect(3).Top + 2),
             static_cast<TColor>(1193046));
 }
@@ -230,7 +230,7 @@ TEST_F(DeviceTest, StartMoniReportsInputsToTheWindow) {
     messages.emplace_back(m.WParam, m.LParam);
     otherThread |= GetCurrentThreadId() != windowThread;
   };
-  MainForm->menuStartMoniClick(MainForm);
+  menuStartMoniClick(*MainForm, MainForm);
   EXPECT_EQ(MainForm->stPrompt->Caption(), "开始监控系统");
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (messages.size() < 4 && std::chrono::steady_clock::now() < until) {
@@ -243,7 +243,7 @@ TEST_F(DeviceTest, StartMoniReportsInputsToTheWindow) {
             (std::vector<M>{{333, 5}, {333, 1}, {333, 5}, {333, 2}}));
   EXPECT_FALSE(otherThread);
 
-  MainForm->menuStartMoniClick(MainForm);
+  menuStartMoniClick(*MainForm, MainForm);
   ASSERT_NE(MainForm->PortMonitor, nullptr);
   EXPECT_TRUE(MainForm->PortMonitor->Running());
   MainForm->Close();

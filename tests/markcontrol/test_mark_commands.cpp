@@ -46,7 +46,7 @@ TEST_P(DirectMarkTest, MarksAndShowsTheTotals) {
   AddSquares(2);
   LaserOnTotTimes = 41;
   LaserOnTotSeconds = 3720.0;
-  MainForm->mnuMarkTestClick(MainForm);
+  mnuMarkTestClick(*MainForm, MainForm);
   EXPECT_GT(GalvoCount(), 8);
   const AnsiString time = MainForm->Panel(StatusPanelMarkTime)->Text();
   EXPECT_EQ(markrun::SecondsText(std::stod(time)), time);
@@ -61,7 +61,7 @@ TEST_P(DirectMarkTest, MarksAndShowsTheTotals) {
   EXPECT_FALSE(MainForm->timProcess->Enabled());
   ExpectLaserOffAndParked();
 
-  MainForm->mnuTimesResetClick(nullptr);
+  mnuTimesResetClick(*MainForm, nullptr);
   EXPECT_EQ(MainForm->Panel(StatusPanelMarkCount)->Text(), "0");
   EXPECT_EQ(MainForm->Panel(StatusPanelTotalTime)->Text(), total);
 }
@@ -73,15 +73,15 @@ TEST_P(DirectMarkTest, StopAndExceptionLeaveTheLaserOffAndParked) {
   StartOn(GetParam(), 3);
   AddSquares(3);
   SleepUpDelay = 0;  // the stop comes in the run, not in the source's wake-up wait
-  AtMessageProcessing(3, [] { MainForm->spbnStopClick(nullptr); });
-  MainForm->mnuMarkTestClick(MainForm);
+  AtMessageProcessing(3, [] { spbnStopClick(*MainForm, nullptr); });
+  mnuMarkTestClick(*MainForm, MainForm);
   ExpectLaserOffAndParked();
   EXPECT_EQ(MainForm->Panel(StatusPanelMarkCount)->Text(),
             IntToStr(SystemParameters->GetInt("LaserOnTotTimes")));
 
   testsupport::ClearHardwareRecord();
   AtMessageProcessing(3, [] { throw std::runtime_error("handler failed"); });
-  EXPECT_THROW(MainForm->mnuMarkTestClick(MainForm), std::runtime_error);
+  EXPECT_THROW(mnuMarkTestClick(*MainForm, MainForm), std::runtime_error);
   vcl::SetProcessMessagesCallback(nullptr);
   ExpectLaserOffAndParked();
   EXPECT_EQ(MarkingBusy, 0);
@@ -108,7 +108,7 @@ TEST_P(DirectMarkTest, CurvedRunWithAZeroPulseMaskIsRefusedBeforeAnyOutput) {
     testsupport::ClearHardwareRecord();
     if (refused) ui.ExpectMessageBox("标刻", kNoAxisBox, IDOK);
     const int before = LaserOnTotTimes;
-    const RunOutcome outcome = MainForm->MarkCommand(MainForm);
+    const RunOutcome outcome = MarkCommand(*MainForm, MainForm);
     EXPECT_EQ(outcome, refused ? RunOutcome::Refused : RunOutcome::Marked);
     if (!refused) {
       ExpectLaserOffAndParked();
@@ -126,7 +126,7 @@ TEST_P(DirectMarkTest, CurvedRunWithAZeroPulseMaskIsRefusedBeforeAnyOutput) {
   MainForm->spnedtDelayTime->SetValue(10);
   TSpeedButton* loop = MainForm->Button("spbnAutoMark");
   loop->SetDown(true);
-  MainForm->spbnAutoMarkClick(loop);
+  spbnAutoMarkClick(*MainForm, loop);
   EXPECT_FALSE(loop->Down());
   EXPECT_EQ(MainForm->spnedtLoopNum->Value(), 5);
   EXPECT_TRUE(Events().empty()) << testsupport::Describe(Events());
@@ -141,7 +141,7 @@ TEST_P(DirectMarkTest, CurvedRunWithAZeroPulseMaskIsRefusedBeforeAnyOutput) {
     return mrCancel;
   });
   ui.ExpectMessageBox("标刻", kNoAxisBox, IDOK);
-  MainForm->Button1Click(MainForm);
+  Button1Click(*MainForm, MainForm);
 
   MarkType = 1;
   ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
@@ -151,7 +151,7 @@ TEST_P(DirectMarkTest, CurvedRunWithAZeroPulseMaskIsRefusedBeforeAnyOutput) {
     return mrCancel;
   });
   testsupport::ClearHardwareRecord();
-  MainForm->mnuMarkTestClick(MainForm);
+  mnuMarkTestClick(*MainForm, MainForm);
   EXPECT_GT(GalvoCount(), 4);
   ExpectLaserOffAndParked();
 }
@@ -183,7 +183,7 @@ TEST_F(MarkTest, NoPassesPerPieceFromTheSettingsFileMarksOnePass) {
     EXPECT_EQ(form->PieceCounter, 3);
     return mrCancel;
   });
-  MainForm->mnuMarkTestClick(MainForm);
+  mnuMarkTestClick(*MainForm, MainForm);
   EXPECT_EQ(LaserOnCount(), 3 * 2);
   ExpectLaserOffAndParked();
 }
@@ -197,7 +197,7 @@ TEST_F(MarkTest, IndexedAndSmartTypesTakeTheirOwnOperations) {
     testsupport::ClearHardwareRecord();
     MarkType = static_cast<BYTE>(type);
     const int before = LaserOnTotTimes;
-    MainForm->mnuMarkTestClick(MainForm);
+    mnuMarkTestClick(*MainForm, MainForm);
     EXPECT_EQ(LaserOnCount(), 1) << type;
     EXPECT_EQ(LaserOnTotTimes, before + 1) << type;
     EXPECT_EQ(MarkType, type);
@@ -209,7 +209,7 @@ TEST_F(MarkTest, IndexedAndSmartTypesTakeTheirOwnOperations) {
     vcl::SetProcessMessagesCallback([] {
       if (LaserIsOn) throw std::runtime_error("handler failed");
     });
-    EXPECT_THROW(MainForm->mnuMarkTestClick(MainForm), std::runtime_error) << type;
+    EXPECT_THROW(mnuMarkTestClick(*MainForm, MainForm), std::runtime_error) << type;
     vcl::SetProcessMessagesCallback(nullptr);
     ExpectLaserOffAndParked();
     EXPECT_EQ(MarkType, type);
@@ -224,8 +224,8 @@ TEST_F(MarkTest, SecondRequestWhileBusyIsRefused) {
   StartOn(3, 3);
   AddSquares(2);
   const int before = LaserOnTotTimes;
-  AtMessageProcessing(2, [] { MainForm->mnuMarkTestClick(MainForm); });
-  MainForm->mnuMarkTestClick(MainForm);
+  AtMessageProcessing(2, [] { mnuMarkTestClick(*MainForm, MainForm); });
+  mnuMarkTestClick(*MainForm, MainForm);
   EXPECT_EQ(LaserOnTotTimes, before + 1);
 
   MarkType = 1;
@@ -234,11 +234,11 @@ TEST_F(MarkTest, SecondRequestWhileBusyIsRefused) {
   int opened = 0;
   ui.ExpectModal("标刻", [&](vcl::UiRequest&) {
     ++opened;
-    MainForm->mnuMarkTestClick(MainForm);  // would open a second dialog
-    MainForm->Button1Click(MainForm);
+    mnuMarkTestClick(*MainForm, MainForm);  // would open a second dialog
+    Button1Click(*MainForm, MainForm);
     return mrCancel;
   });
-  MainForm->mnuMarkTestClick(MainForm);
+  mnuMarkTestClick(*MainForm, MainForm);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(MarkingBusy, 0);
 }
@@ -255,7 +255,7 @@ TEST_F(MarkTest, RefusedDirectRunCountsNothingAndEndsTheLoop) {
   const int before = LaserOnTotTimes;
   testsupport::UiScript ui;
   ui.ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 2", IDOK);
-  MainForm->mnuMarkTestClick(MainForm);
+  mnuMarkTestClick(*MainForm, MainForm);
   EXPECT_EQ(LaserOnTotTimes, before);
   EXPECT_EQ(MarkingBusy, 0);
   EXPECT_TRUE(MainForm->timSleep->Enabled());
@@ -265,7 +265,7 @@ TEST_F(MarkTest, RefusedDirectRunCountsNothingAndEndsTheLoop) {
   MainForm->spnedtDelayTime->SetValue(10);
   TSpeedButton* loop = MainForm->Button("spbnAutoMark");
   loop->SetDown(true);
-  MainForm->spbnAutoMarkClick(loop);
+  spbnAutoMarkClick(*MainForm, loop);
   EXPECT_EQ(LaserOnTotTimes, before);
   EXPECT_EQ(MainForm->spnedtLoopNum->Value(), 5);
   EXPECT_FALSE(loop->Down());
@@ -296,7 +296,7 @@ TEST_F(MarkTest, PieceRefusedInTheRunDialogEndsTheLoop) {
   ui.ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 2", IDOK);
   TSpeedButton* loop = MainForm->Button("spbnAutoMark");
   loop->SetDown(true);
-  MainForm->spbnAutoMarkClick(loop);
+  spbnAutoMarkClick(*MainForm, loop);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(MainForm->spnedtLoopNum->Value(), 5);
   EXPECT_FALSE(loop->Down());
@@ -317,7 +317,7 @@ TEST_F(MarkTest, CommandsDuringARunChangeNothingAndExitClosesAfterIt) {
   AttachSettingsCommands(*MainForm);
   AddSquares(3);
   Doc().Modified = 0;
-  MainForm->mnuMarkTestClick(MainForm);
+  mnuMarkTestClick(*MainForm, MainForm);
   const auto undisturbed = testsupport::GalvoPoints(Events());
   const int firings = LaserOnCount();
   ASSERT_GT(firings, 0);
@@ -343,7 +343,7 @@ TEST_F(MarkTest, CommandsDuringARunChangeNothingAndExitClosesAfterIt) {
     MainForm->PressShortCut(static_cast<TShortCut>(scCtrl | 'N'));
     MainForm->PressShortCut(static_cast<TShortCut>(VK_DELETE));
   });
-  MainForm->mnuMarkTestClick(MainForm);
+  mnuMarkTestClick(*MainForm, MainForm);
   vcl::SetProcessMessagesCallback(nullptr);
   EXPECT_GT(clicked, 60);
   EXPECT_EQ(ActiveDocument, document);
@@ -357,7 +357,7 @@ TEST_F(MarkTest, CommandsDuringARunChangeNothingAndExitClosesAfterIt) {
 
   testsupport::ClearHardwareRecord();
   AtMessageProcessing(2, [] { MainForm->MenuItem("FileExitItem")->Click(); });
-  MainForm->mnuMarkTestClick(MainForm);
+  mnuMarkTestClick(*MainForm, MainForm);
   vcl::SetProcessMessagesCallback(nullptr);
   EXPECT_TRUE(MainForm->Visible());  // the run's closing steps first
   EXPECT_LT(LaserOnCount(), firings);
@@ -398,7 +398,7 @@ TEST_F(MarkTest, LoopFieldsAreReadOnlyWhileARunOrLoopIsInProgress) {
   const int before = LaserOnTotTimes;
   TSpeedButton* loop = MainForm->Button("spbnAutoMark");
   loop->SetDown(true);
-  MainForm->spbnAutoMarkClick(loop);
+  spbnAutoMarkClick(*MainForm, loop);
   EXPECT_GT(edits, 3);
   EXPECT_EQ(LaserOnTotTimes, before + 3);
   EXPECT_EQ(count->Value(), 0);
@@ -413,7 +413,7 @@ TEST_F(MarkTest, LoopFieldsAreReadOnlyWhileARunOrLoopIsInProgress) {
   });
   count->SetValue(2);
   edits = 0;
-  MainForm->mnuMarkTestClick(MainForm);
+  mnuMarkTestClick(*MainForm, MainForm);
   vcl::SetProcessMessagesCallback(nullptr);
   EXPECT_GT(edits, 0);
   EXPECT_EQ(count->Value(), 2);
@@ -430,7 +430,7 @@ TEST_F(MarkTest, LoopFieldsAreReadOnlyWhileARunOrLoopIsInProgress) {
 TEST_F(MarkTest, FlatPathOpensTheRunDialogWithTheWindowsSettings) {
   StartOn(3);
   MainForm->MenuItem("mnuPedalEnabled")->SetChecked(true);
-  MainForm->mnuMarkTestClick(MainForm);
+  mnuMarkTestClick(*MainForm, MainForm);
   EXPECT_TRUE(MainForm->timSystem->Enabled());
   EXPECT_TRUE(MainForm->timSleep->Enabled());
 
@@ -456,7 +456,7 @@ TEST_F(MarkTest, FlatPathOpensTheRunDialogWithTheWindowsSettings) {
     EXPECT_EQ(form->mark_count->Text(), "38");
     return mrCancel;
   });
-  MainForm->mnuMarkTestClick(MainForm);
+  mnuMarkTestClick(*MainForm, MainForm);
   EXPECT_EQ(MainForm->PieceCount, 38);
   EXPECT_TRUE(MainForm->timSystem->Enabled());
   MarkRepeatCount = 1;
@@ -473,7 +473,7 @@ TEST_F(MarkTest, RedPreviewMarksWithoutFiring) {
     dynamic_cast<Tmark_Form1*>(r.component)->RunOnePiece();
     return mrCancel;
   });
-  MainForm->spbtnRedPreviewClick(MainForm);
+  spbtnRedPreviewClick(*MainForm, MainForm);
   EXPECT_GT(GalvoCount(), 0);
   EXPECT_EQ(LaserOnCount(), 0);
   EXPECT_FALSE(MarkingFlags & kMarkingLaserSuppressed);
@@ -487,7 +487,7 @@ TEST_F(MarkTest, ClosingTheRunDialogEndsALoopOnFlatWork) {
   StartOn(3, 3);
   AddSquares(1);
   TSpeedButton* loop = MainForm->Button("spbnAutoMark");
-  MainForm->mnuMarkTestClick(MainForm);  // a curved run shows the loop button
+  mnuMarkTestClick(*MainForm, MainForm);  // a curved run shows the loop button
   ASSERT_TRUE(loop->Visible());
   MarkType = 1;
   MainForm->spnedtLoopNum->SetValue(999999);
@@ -504,7 +504,7 @@ TEST_F(MarkTest, ClosingTheRunDialogEndsALoopOnFlatWork) {
       return mrCancel;
     });
     loop->SetDown(true);
-    MainForm->spbnAutoMarkClick(loop);
+    spbnAutoMarkClick(*MainForm, loop);
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(loop->Down());
     EXPECT_EQ(MarkingBusy, 0);
@@ -525,40 +525,40 @@ TEST_F(MarkTest, LoopMarkingCountsDownAndStaysResponsive) {
   const int before = LaserOnTotTimes;
   TSpeedButton* loop = MainForm->Button("spbnAutoMark");
   loop->SetDown(true);
-  MainForm->spbnAutoMarkClick(loop);
+  spbnAutoMarkClick(*MainForm, loop);
   EXPECT_EQ(seen, (std::vector<int>{2, 1, 0}));
   EXPECT_EQ(LaserOnTotTimes, before + 3);
   EXPECT_FALSE(loop->Down());
   EXPECT_GT(messages, 3 * 40);  // the waits themselves, not only the marks
 
   // A count of 0 marks nothing; stop during the wait ends the loop after one mark.
-  MainForm->spbnAutoMarkClick(loop);
+  spbnAutoMarkClick(*MainForm, loop);
   EXPECT_EQ(LaserOnTotTimes, before + 3);
   MainForm->spnedtLoopNum->SetValue(5);
   loop->SetDown(true);
   int calls = 0;
-  vcl::SetProcessMessagesCallback([&] { if (++calls == 200) MainForm->spbnStopClick(nullptr); });
+  vcl::SetProcessMessagesCallback([&] { if (++calls == 200) spbnStopClick(*MainForm, nullptr); });
   MainForm->spnedtDelayTime->SetValue(1000);
-  MainForm->spbnAutoMarkClick(loop);
+  spbnAutoMarkClick(*MainForm, loop);
   EXPECT_EQ(LaserOnTotTimes, before + 4);
 }
 
 TEST_F(MarkTest, OptionsToggleAndStore) {
   StartOn(3);
-  MainForm->mnuMarkSelectedClick(MainForm);
+  mnuMarkSelectedClick(*MainForm, MainForm);
   EXPECT_EQ(OnlyMarkSelectedFlag, 1);
   EXPECT_EQ(SystemParameters->GetInt("OnlyMarkSelectedFlag"), 1);
-  MainForm->mnuPedalEnabledClick(MainForm);
+  mnuPedalEnabledClick(*MainForm, MainForm);
   EXPECT_EQ(PedalEnabled, 5);
   EXPECT_EQ(PedalLatch, 1);
   EXPECT_TRUE(MainForm->timSystem->Enabled());
   EXPECT_EQ(SystemParameters->GetInt("PedalEnabled"), 5);
-  MainForm->mnuPedalEnabledClick(MainForm);
+  mnuPedalEnabledClick(*MainForm, MainForm);
   EXPECT_EQ(PedalEnabled, 0);
   EXPECT_FALSE(MainForm->timSystem->Enabled());
-  MainForm->menuShowLoopMarkClick(MainForm);
+  menuShowLoopMarkClick(*MainForm, MainForm);
   EXPECT_FALSE(MainForm->Button("spbnAutoMark")->Visible());
-  MainForm->mnuMarkSelectedClick(MainForm);
+  mnuMarkSelectedClick(*MainForm, MainForm);
   EXPECT_EQ(OnlyMarkSelectedFlag, 0);
 }
 
@@ -659,7 +659,7 @@ TEST_F(RunFrameTest, EachSourceFramesADirectRunItsOwnWay) {
     for (int run = 0; run < 2; ++run) {
       SCOPED_TRACE(run);
       testsupport::ClearHardwareRecord();
-      MainForm->Button2Click(MainForm);
+      Button2Click(*MainForm, MainForm);
       const RunFrame frame = FrameOfRun();
       EXPECT_EQ(frame.before, run == 0 ? c.firstBefore : c.secondBefore);
       EXPECT_EQ(frame.after, run == 0 ? c.firstAfter : c.secondAfter);

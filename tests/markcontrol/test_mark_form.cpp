@@ -185,7 +185,7 @@ TEST_F(MarkFormTest, RunWithoutAHardwareLibraryIsRefusedAndNotCounted) {
     form->FormKeyDown(form.get(), f5);
     const int before = LaserOnTotTimes;
     MarkType = 3;
-    MainForm->Button2Click(MainForm);  // the direct path of the mark command
+    Button2Click(*MainForm, MainForm);  // the direct path of the mark command
     EXPECT_EQ(LaserOnTotTimes, before);
   }
   EXPECT_EQ(form->PieceCounter, 0);
@@ -498,7 +498,7 @@ TEST_F(MarkTest, CloseBoxDuringARunStopsItAndClosesTheDialogAfterIt) {
       pieces = dialog->PieceCounter;
       return result;
     });
-    MainForm->mnuMarkTestClick(MainForm);
+    mnuMarkTestClick(*MainForm, MainForm);
     vcl::SetProcessMessagesCallback(nullptr);
     EXPECT_EQ(pieces, c.pieces);
     EXPECT_TRUE(runOverAtClose);
@@ -549,7 +549,7 @@ TEST_F(MarkTest, PreviewSuppressesTheLaserFromShowToClose) {
     preview->FormClose(preview, action);
     return mrCancel;
   });
-  MainForm->mnuPreviewClick(MainForm->MenuItem("mnuPreview"));
+  mnuPreviewClick(*MainForm, MainForm->MenuItem("mnuPreview"));
   EXPECT_FALSE(MarkingFlags & kMarkingLaserSuppressed);
   EXPECT_GT(GalvoCount(), 8);
   EXPECT_EQ(LaserOnCount(), 0);

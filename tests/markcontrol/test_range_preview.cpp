@@ -1,4 +1,5 @@
 // The range preview, the foot pedal poll and the idle sleep of the main window.
+#include "markcontrol/range_preview.h"
 #include "tests/markcontrol/device_fixture.h"
 
 namespace markcontrol_test {
@@ -62,10 +63,10 @@ TEST(PedalPoll, ActsOnAPressEdge) {
 
 TEST_F(PedalTest, OptionOffStopsThePollAndTheStatusRepaint) {
   StartWithPedal();
-  MainForm->mnuPedalEnabledClick(MainForm);
+  mnuPedalEnabledClick(*MainForm, MainForm);
   EXPECT_FALSE(MainForm->timSystem->Enabled());
   EXPECT_FALSE(MainForm->timSystem->Fire());
-  MainForm->FormActivate(MainForm);
+  FormActivate(*MainForm, MainForm);
   EXPECT_FALSE(MainForm->timSystem->Enabled());
 }
 
@@ -84,7 +85,7 @@ TEST_F(PedalTest, PressDuringRangePreviewEndsItAndMarksWhenHeld) {
       if (++calls == 5) SetPedal(true);
       if (calls == 5) MainForm->timSystem->Fire();
     });
-    MainForm->spbnPrevRangeClick(MainForm->Button("spbnPrevRange"));
+    spbnPrevRangeClick(*MainForm, MainForm->Button("spbnPrevRange"));
     vcl::SetProcessMessagesCallback(nullptr);
     EXPECT_FALSE(MainForm->Button("spbnPrevRange")->Down());
     EXPECT_FALSE(MainForm->MenuItem("mnuPrevPosition")->Checked());
@@ -112,7 +113,7 @@ TEST_F(DeviceTest, RangePreviewTracesUntilStopped) {
       EXPECT_TRUE(MainForm->Button("spbnStop")->Enabled());
       if (how == 0) Press(range);
       if (how == 1) MainForm->MenuItem("mnuPrevPosition")->Click();
-      if (how == 2) MainForm->spbnStopClick(nullptr);
+      if (how == 2) spbnStopClick(*MainForm, nullptr);
     });
     Press(range);
     vcl::SetProcessMessagesCallback(nullptr);

@@ -147,13 +147,13 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
         PressKey(*form_, Qt::Key_F5);
         break;
       case Road::Command:
-        return MainForm->MarkCommand(MainForm);
+        return MarkCommand(*MainForm, MainForm);
       case Road::Loop: {
         MainForm->spnedtLoopNum->SetValue(3);
         MainForm->spnedtDelayTime->SetValue(10);
         TSpeedButton* loop = MainForm->Button("spbnAutoMark");
         loop->SetDown(true);
-        MainForm->spbnAutoMarkClick(loop);
+        spbnAutoMarkClick(*MainForm, loop);
         break;
       }
       case Road::Calibration: {
@@ -220,7 +220,7 @@ TEST_P(RoadTest, StopDuringAWakeUpStartsNothing) {
   if (workMode) {
     TSpeedButton* light = Switch("spbtnStartLight");
     light->SetDown(true);
-    MainForm->spbtnStartLightClick(light);
+    spbtnStartLightClick(*MainForm, light);
   }
   for (const Road& road : kRoads) {
     const bool dialog = road.how == Road::DialogStart || road.how == Road::DialogF5;

@@ -380,7 +380,7 @@ TEST_P(RequestsDuringARunTest, WaitUntilTheLaserIsOffAndAreAllHandledInOrder) {
     form.bStartClick(&form);
     EXPECT_EQ(form.PieceCounter, 1);
   } else {
-    MainForm->Button2Click(MainForm);  // the direct path of the mark command
+    Button2Click(*MainForm, MainForm);  // the direct path of the mark command
   }
   vcl::SetProcessMessagesCallback(nullptr);
   ASSERT_EQ(requested, kRequests) << "the run handled messages with the laser on too rarely";
