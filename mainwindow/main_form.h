@@ -124,7 +124,6 @@ class TMainForm : public TForm {
   // ones, nothing when cancelled; set by the editing commands (the object picker).
   std::function<std::optional<std::vector<int>>(const std::vector<AnsiString>&)> ChooseHitLines;
 
-
   // Status panel 0 = the selection's extent in millimetres (nothing when none is selected).
   void ShowSelectionRange();
   void UpdateUndoRedoButtons();
