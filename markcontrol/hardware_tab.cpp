@@ -137,7 +137,7 @@ void TMainForm::spbnLaserOnClick(TObject* Sender) {
   TSpeedButton* button = Button("spbnLaserOn");
   item->SetChecked(!item->Checked());
   const bool on = item->Checked();
-  if (HardCtrlFlag & 0x08) timSleep->SetEnabled(!on);
+  if (HardCtrlFlag & kHardSleepDelays) timSleep->SetEnabled(!on);
   if (button) button->SetDown(on);
   if (on) LaserOn();
   else LaserOff();

@@ -328,7 +328,7 @@ void FillGeneralSettings(TfrmLaserTypeFlip& d, TMainForm& window) {
   d.BackgroundColour = static_cast<std::int32_t>(window.scrboxLayerPaint->Color());
   d.ProgressBarColour = ProgressColor;
   d.cbProgressType->SetItemIndex(ProgressType);
-  d.chkQCtrlFlag->SetChecked(HardCtrlFlag & 0x01);
+  d.chkQCtrlFlag->SetChecked(HardCtrlFlag & kHardQSwitchTiming);
   d.chkPowerCtrlFlag->SetChecked(HardCtrlFlag & kHardSupplyCommands);
   d.gbSleep->SetVisible(HardCtrlFlag & kHardSupplyCommands);
   d.chkAutoStartLaserPower->SetChecked(HardCtrlFlag & kHardAutoStart);
