@@ -103,6 +103,16 @@ struct HardCtrlChoices {
   bool feedback = false;      // "报警反馈"
 };
 
+// What the board variant of the registry's YagSubType offers. The YAG's file reads the value;
+// the main window and the settings dialog follow it whichever kind is active.
+struct YagVariant {
+  bool hardwareMonitor = false;  // the hardware-information panel and the monitor command
+  bool optionsPage = false;      // the settings dialog's HardCtrlFlag options and their page
+  BYTE offeredOptions = 0;       // the HardCtrlFlag options whose boxes that page keeps
+  BYTE keptAtLayout = 0xFF;      // the HardCtrlFlag bits the YAG keeps at its layout
+};
+YagVariant CurrentYagVariant();
+
 // The library a kind is driven through.
 enum class HardwareLibrary { None, Card, PortBoard };
 // Where the rotary stepper's direction and pulse lines are wired: the card's analogue channel
@@ -167,7 +177,7 @@ class CLaserSource {
   // ---- Around a run and while idle -------------------------------------------------------
   // The pointer laser shows while nothing marks and goes off for a run or a calibration.
   virtual bool PointerWhileIdle() const { return false; }
-  // A run first waits for the operator to start the supply ("spbtnStartLight").
+  // A run first waits for the operator to start the supply (the hardware page's start switch).
   virtual bool SupplyStartedByOperator() const { return false; }
   // The supply sleeps after SleepDnDelay idle and wakes for a run through the work-mode button.
   virtual bool SleepsByWorkMode() const { return false; }

@@ -9,7 +9,7 @@ namespace {
 
 // The card drives no laser values of its own: no pen ranges, no sleep settings, no switches
 // (its hardware page hides).
-constexpr ControlChange kCardSettings[] = {{ControlChange::Hide, "gbSleep"}};
+constexpr ControlChange kCardSettings[] = {{ControlChange::Hide, ControlRole::SleepGroup}};
 constexpr LaserKindRow kCardRow{
     .limits = {kDevicePci6208, {}, {}, {}, 0, kFastestPenSpeed},
     .pen = {.shown = false},
