@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "marking/laser_kind_row.h"
 #include "marking/pen_limits.h"
@@ -130,6 +131,8 @@ class CLaserSource {
   BYTE DeviceType() const { return Row().limits.deviceType; }
   // The text after "设备类型：" in the system information.
   virtual const char* Name() const = 0;
+  // A short name of the kind for labels and file names ("card", "YAG", ...).
+  virtual const char* ShortName() const = 0;
   virtual HardwareLibrary Library() const = 0;
   virtual StepperOutput Stepper() const = 0;
   // The control-word bits the kind drives itself (laser, gate, shutter, enables, status,
@@ -217,6 +220,8 @@ bool WaitWakeUp();
 // a source kept from the binding could disagree with it.
 CLaserSource& ActiveLaserSource();
 CLaserSource& LaserSourceOf(BYTE deviceType);
+// The device types with a source, in the order of their table.
+std::vector<BYTE> DeviceTypesWithSource();
 
 // Every source and the board back to their start state, as each test begins.
 void ResetLaserSourcesForTests();

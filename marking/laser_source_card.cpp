@@ -23,6 +23,7 @@ void CardAllOff() {
 class CCardSource final : public CLaserSource {
  public:
   const char* Name() const override { return "PCI6208"; }
+  const char* ShortName() const override { return "card"; }
   const LaserKindRow& Row() const override { return kCardRow; }
   HardwareLibrary Library() const override { return HardwareLibrary::Card; }
   StepperOutput Stepper() const override { return StepperOutput::CardLines; }

@@ -44,6 +44,7 @@ constexpr LaserKindRow kCo2Row{
 class CCo2Source final : public CPortBoardSource {
  public:
   const char* Name() const override { return "VRM-CO2"; }
+  const char* ShortName() const override { return "CO2"; }
   const LaserKindRow& Row() const override { return kCo2Row; }
   // The power output is on from the layout on.
   void AtLayout() override { PowerOutput(true); }

@@ -39,6 +39,7 @@ constexpr LaserKindRow kFiberRow{
 class CFiberSource final : public CPortBoardSource {
  public:
   const char* Name() const override { return "VRM-FIBER"; }
+  const char* ShortName() const override { return "fibre"; }
   const LaserKindRow& Row() const override { return kFiberRow; }
   // The source starts ready: status on, the idle power and pulse train, the pointer showing.
   void AtLayout() override {

@@ -57,6 +57,7 @@ constexpr LaserKindRow kYagRow{
 class CYagSource final : public CPortBoardSource {
  public:
   const char* Name() const override { return "VRM-YAG"; }
+  const char* ShortName() const override { return "YAG"; }
   const LaserKindRow& Row() const override { return kYagRow; }
   // Without supply control there are no sleep delays and no start at start-up either.
   void AtLayout() override {
