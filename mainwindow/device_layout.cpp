@@ -27,6 +27,19 @@ const SwitchEntry kSwitches[] = {
     {"spbtnOneKey", "一键开/关机", 125, true}, {"spbnLaserOn", "激光开", 125, true},
     {"spbtnWorkMode", "休眠/工作", 33, true}};
 
+// The button of each switch a kind's row may name.
+const char* SwitchName(SwitchRole role) {
+  switch (role) {
+    case SwitchRole::Pointer: return "sbAlign";
+    case SwitchRole::SupplyStart: return "spbtnStartLight";
+    case SwitchRole::SupplyStop: return "spbtnStopLight";
+    case SwitchRole::Shutter: return "spbnShutterOn";
+    case SwitchRole::Enable: return "sbtEnable";
+    case SwitchRole::WorkMode: return "spbtnWorkMode";
+  }
+  return nullptr;
+}
+
 TTabSheet* MakePage(TMainForm& form, const char* name, const char* caption) {
   auto* page = new TTabSheet(&form);
   page->SetName(name);
@@ -182,6 +195,11 @@ void TMainForm::BuildMarkingPage() {
   }
 }
 
+TSpeedButton* HardwareSwitch(const TMainForm& form, SwitchRole role) {
+  const char* name = SwitchName(role);
+  return name ? form.Button(name) : nullptr;
+}
+
 // The hardware page: the switches of the laser source and the status lamps.
 void TMainForm::BuildHardwarePage() {
   gbCtrl = forms::MakeCaptioned<TGroupBox>(this, tsHardCtrl, "gbCtrl", "硬件控制", 8, 8, 254, 346);
@@ -217,7 +235,7 @@ void TMainForm::menuInitProjClick(TObject*) {
   const bool shown = !page.switches.empty() && (HardCtrlFlag & page.needs) == page.needs;
   if (page.laidOut) tsHardCtrl->SetTabVisible(shown);
   if (page.laidOut && shown) {
-    for (const char* name : page.switches) Button(name)->SetVisible(true);
+    for (SwitchRole role : page.switches) HardwareSwitch(*this, role)->SetVisible(true);
     // The operator starts the supply: the work-mode switch follows the sleep option, and
     // the start at start-up presses "启动" once.
     if (source.SupplyStartedByOperator()) {

@@ -223,7 +223,7 @@ void TMainForm::FormShow(TObject* Sender) {
   MenuItem("menuStartMoni")->SetVisible(MenuMoniHardware != 0);
   stHardInfoShort->SetVisible(HardwareShortInfo != 0);
   MenuItem("mnuPreview")->SetVisible(bMenuPreview != 0);
-  if (YagSubType != 4) {
+  if (!CurrentYagVariant().hardwareMonitor) {
     pHardwareInfo->SetVisible(false);
     MenuItem("menuStartMoni")->SetVisible(false);
   }

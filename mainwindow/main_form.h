@@ -280,5 +280,9 @@ DPOINT FieldMillimetres(double xUm, double yUm);
 // The main window's side of the undo ring: its undo and redo buttons, for ActiveDocument.
 void FollowUndoRing(CLayData& doc, RingChange change);
 
+enum class SwitchRole : std::uint8_t;
+// The hardware page's button for a switch a kind's row names; null for a role it lacks.
+TSpeedButton* HardwareSwitch(const TMainForm& form, SwitchRole role);
+
 // Registers the text generators and the engine hooks with the document model.
 void RegisterSubsystems();

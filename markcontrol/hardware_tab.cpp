@@ -138,7 +138,7 @@ void spbnLaserOnClick(TMainForm& form, TObject* Sender) {
   TSpeedButton* button = form.Button("spbnLaserOn");
   item->SetChecked(!item->Checked());
   const bool on = item->Checked();
-  if (HardCtrlFlag & 0x08) form.timSleep->SetEnabled(!on);
+  if (HardCtrlFlag & kHardSleepDelays) form.timSleep->SetEnabled(!on);
   if (button) button->SetDown(on);
   if (on) LaserOn();
   else LaserOff();

@@ -11,7 +11,6 @@
 #include "markcontrol/mark_commands.h"
 #include "platform/vcl/vcl_form_building.h"
 #include "platform/win/winpath.h"
-#include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/system_parameters.h"
@@ -37,7 +36,7 @@ void UncheckAndHide(TCheckBox* box) {
 
 bool IsCurvedMarkType(int index) { return index >= 2 && index <= 4; }
 
-void SetCaptionOf(TComponent* control, const char* caption) {
+void SetCaptionOf(TControl* control, const char* caption) {
   if (auto* label = dynamic_cast<TLabel*>(control))
     label->SetCaption(caption);
   else if (auto* button = dynamic_cast<TButton*>(control))
@@ -46,19 +45,18 @@ void SetCaptionOf(TComponent* control, const char* caption) {
     group->SetCaption(caption);
 }
 
-// One adjustment of the device kind's row to the control it names.
-void Apply(TForm& form, const ControlChange& change) {
-  TComponent* target = form.FindComponent(change.control);
-  auto* control = dynamic_cast<TControl*>(target);
+// One adjustment of the device kind's row to the control of its role.
+void Apply(const TfrmLaserTypeFlip& form, const ControlChange& change) {
+  TControl* control = SettingsControl(form, change.role);
   if (!control) return;
   switch (change.what) {
     case ControlChange::Show: control->SetVisible(true); break;
     case ControlChange::Hide: control->SetVisible(false); break;
     case ControlChange::Enable: control->SetEnabled(true); break;
-    case ControlChange::Caption: SetCaptionOf(target, change.text); break;
+    case ControlChange::Caption: SetCaptionOf(control, change.text); break;
     case ControlChange::Hint: control->SetHint(change.text); break;
     case ControlChange::ShowPage:
-      if (auto* page = dynamic_cast<TTabSheet*>(target)) page->SetTabVisible(true);
+      if (auto* page = dynamic_cast<TTabSheet*>(control)) page->SetTabVisible(true);
       break;
   }
 }
@@ -82,6 +80,21 @@ double CorrectSleepCurrent(BYTE deviceType, BYTE hardCtrlFlag, double current) {
 }
 
 // ---- Form -----------------------------------------------------------------------------------
+
+TControl* SettingsControl(const TfrmLaserTypeFlip& d, ControlRole role) {
+  switch (role) {
+    case ControlRole::SleepGroup: return d.gbSleep;
+    case ControlRole::SleepDownLabel: return d.lbSleepDown;
+    case ControlRole::SleepUpLabel: return d.lbSleepUp;
+    case ControlRole::SleepCurrentLabel: return d.lbSleepCurrent;
+    case ControlRole::SleepCurrentEdit: return d.editSleepCurrent;
+    case ControlRole::SleepCurrentButton: return d.btnSetSleep;
+    case ControlRole::AutoStartOption: return d.chkAutoStartLaserPower;
+    case ControlRole::HardCtrlOptions: return d.gbPowerCtrl;
+    case ControlRole::AdvancedPage: return d.tsAdvHardware;
+  }
+  return nullptr;
+}
 
 TfrmLaserTypeFlip::TfrmLaserTypeFlip(TComponent* AOwner) : TForm(AOwner) {
   SetName("frmLaserTypeFlip");
@@ -198,10 +211,12 @@ void TfrmLaserTypeFlip::BuildAdvancedPage() {
 void TfrmLaserTypeFlip::FormShow(TObject*) {
   cbLayerColor->Items->Clear();
   for (int pen = 0; pen < 7; ++pen) cbLayerColor->Items->Add(Format("第%d层", pen));
-  const bool advanced = YagSubType > 1;
+  const bool advanced = CurrentYagVariant().optionsPage;
   gbPowerCtrl->SetVisible(advanced);
   tsAdvHardware->SetTabVisible(advanced);
-  for (const ControlChange& change : ActiveLaserSource().Row().settings) Apply(*this, change);
+  const LaserKindRow& row = ActiveLaserSource().Row();
+  for (const ControlChange& change : row.settings) Apply(*this, change);
+  if (row.gatePolaritySetting) chkSleepLevel->SetVisible(true);
 }
 
 void TfrmLaserTypeFlip::cmbxMarkTypeChange(TObject*) {
@@ -266,15 +281,13 @@ void TfrmLaserTypeFlip::chkPowerCtrlFlagClick(TObject*) {
 }
 
 void TfrmLaserTypeFlip::tsAdvHardwareShow(TObject*) {
-  if (YagSubType <= 1) {
-    for (TCheckBox* box : {chkQCtrlFlag, chkHiValid, chkPowerCtrlFlag, chkFeedbackFlag})
-      UncheckAndHide(box);
-  } else if (YagSubType == 2) {
-    UncheckAndHide(chkPowerCtrlFlag);
-    UncheckAndHide(chkFeedbackFlag);
-  } else if (YagSubType == 3) {
-    UncheckAndHide(chkFeedbackFlag);
-  }
+  const BYTE offered = CurrentYagVariant().offeredOptions;
+  const std::pair<TCheckBox*, BYTE> boxes[] = {{chkQCtrlFlag, kHardQSwitchTiming},
+                                               {chkHiValid, kHardInvertTimer},
+                                               {chkPowerCtrlFlag, kHardSupplyCommands},
+                                               {chkFeedbackFlag, kHardFeedback}};
+  for (const auto& [box, option] : boxes)
+    if (!(offered & option)) UncheckAndHide(box);
 }
 
 HardCtrlChoices TfrmLaserTypeFlip::Choices() const {
@@ -314,8 +327,8 @@ void ShowHardwareTab(TMainForm& window, bool visible) {
   if (auto* tab = dynamic_cast<TTabSheet*>(window.FindComponent("tsHardCtrl")))
     tab->SetTabVisible(visible);
   if (!visible) return;
-  for (const char* name : {"spbtnStartLight", "spbtnStopLight", "spbtnWorkMode"})
-    if (auto* button = dynamic_cast<TControl*>(window.FindComponent(name))) button->SetVisible(true);
+  for (SwitchRole role : ActiveLaserSource().Row().hardwarePage.switches)
+    if (TSpeedButton* button = HardwareSwitch(window, role)) button->SetVisible(true);
 }
 
 }  // namespace
@@ -328,7 +341,7 @@ void FillGeneralSettings(TfrmLaserTypeFlip& d, TMainForm& window) {
   d.BackgroundColour = static_cast<std::int32_t>(window.scrboxLayerPaint->Color());
   d.ProgressBarColour = ProgressColor;
   d.cbProgressType->SetItemIndex(ProgressType);
-  d.chkQCtrlFlag->SetChecked(HardCtrlFlag & 0x01);
+  d.chkQCtrlFlag->SetChecked(HardCtrlFlag & kHardQSwitchTiming);
   d.chkPowerCtrlFlag->SetChecked(HardCtrlFlag & kHardSupplyCommands);
   d.gbSleep->SetVisible(HardCtrlFlag & kHardSupplyCommands);
   d.chkAutoStartLaserPower->SetChecked(HardCtrlFlag & kHardAutoStart);
@@ -358,14 +371,14 @@ void FillGeneralSettings(TfrmLaserTypeFlip& d, TMainForm& window) {
   d.spbtZChanClick(&d);
   d.spMotorMount->SetDown(CvCtrlByte & 0x02);
   d.spMotorMountClick(&d);
-  d.chkSleepLevel->SetChecked(LaserSourceOf(kDeviceYag).GatePolarity() != 0);
+  d.chkSleepLevel->SetChecked(ActiveLaserSource().GatePolarity() != 0);
 }
 
 namespace {
 
 // The dialog's choices into the run-time values, in the order they act.
 void ApplyRunTimeValues(TfrmLaserTypeFlip& d, const GeneralNumbers& n, TMainForm& window) {
-  LaserSourceOf(kDeviceYag).SetGatePolarity(d.chkSleepLevel->Checked() ? 1 : 0);
+  ActiveLaserSource().SetGatePolarity(d.chkSleepLevel->Checked() ? 1 : 0);
   FlipFlag = static_cast<WORD>((d.cbXY->Checked() ? 0x01 : 0) | (d.cbY->Checked() ? 0x02 : 0) |
                                (d.cbX->Checked() ? 0x04 : 0));
   FillTypeFlag = d.rgFillType->ItemIndex() == 1 ? 2 : 1;

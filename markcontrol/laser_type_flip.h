@@ -158,6 +158,9 @@ class TfrmLaserTypeFlip : public TForm {
   bool PickColour(TColor& colour);
 };
 
+// The dialog's control of a role that a kind's row names; null for a role it lacks.
+TControl* SettingsControl(const TfrmLaserTypeFlip& dialog, ControlRole role);
+
 class TMainForm;
 // Puts the run-time values and the stored set name into a new dialog.
 void FillGeneralSettings(TfrmLaserTypeFlip& dialog, TMainForm& window);

@@ -1,6 +1,7 @@
 // A device kind's description in one row, kept in the kind's own file: its pen limits and
 // what the window shows for it (the pen dialog's laser fields, the settings dialog's groups,
-// the hardware page's switches). The windows read the row instead of switching on the type.
+// the hardware page's switches, each named by its role). The windows read the row instead of
+// switching on the type, and map the roles to their own controls.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +35,36 @@ struct PenDialogLook {
   PenFieldLook power = {}, frequency = {}, pulse = {};
 };
 
-// One change to a control of the settings dialog, named as the form names it.
+// The controls of the settings dialog a kind's row may change, by what they are for: the
+// dialog maps each to its own control.
+enum class ControlRole : std::uint8_t {
+  SleepGroup,          // the group of the sleep delays and current
+  SleepDownLabel,      // the captions of the two delays
+  SleepUpLabel,
+  SleepCurrentLabel,   // the sleep current's caption, field and button
+  SleepCurrentEdit,
+  SleepCurrentButton,
+  AutoStartOption,     // start the supply at start-up
+  HardCtrlOptions,     // the group of the HardCtrlFlag options
+  AdvancedPage,        // the page that holds them
+};
+
+// One change to a control of the settings dialog.
 struct ControlChange {
   enum What : std::uint8_t { Show, Hide, Enable, Caption, Hint, ShowPage } what;
-  const char* control;
+  ControlRole role;
   const char* text = nullptr;
+};
+
+// The switches of the hardware page a kind shows, by what they switch: the main window maps
+// each to its button.
+enum class SwitchRole : std::uint8_t {
+  Pointer,
+  SupplyStart,
+  SupplyStop,
+  Shutter,
+  Enable,
+  WorkMode,  // sleep or work
 };
 
 // The hardware page ("硬件系统") at the project initialisation.
@@ -46,7 +72,7 @@ struct HardwarePageLook {
   // false: the page is left as an earlier layout left it (a type without a source).
   bool laidOut = true;
   // The switches shown; with none, or without every HardCtrlFlag bit of needs, the page hides.
-  std::span<const char* const> switches = {};
+  std::span<const SwitchRole> switches = {};
   std::uint8_t needs = 0;
 };
 
@@ -57,6 +83,8 @@ struct LaserKindRow {
   std::int32_t sleepUpDelayMicros = 1000;
   PenDialogLook pen = {};
   std::span<const ControlChange> settings = {};  // applied at each show of the dialog
+  // The settings dialog offers the gate's sense ("休眠电平", GatePolarity of the source).
+  bool gatePolaritySetting = false;
   HardwarePageLook hardwarePage = {};
 };
 

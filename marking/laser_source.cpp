@@ -143,6 +143,7 @@ class CNoSource final : public CLaserSource {
  public:
   const LaserKindRow& Row() const override { return kNoSourceRow; }
   const char* Name() const override { return "VRM-Y"; }
+  const char* ShortName() const override { return "none"; }
   HardwareLibrary Library() const override { return HardwareLibrary::None; }
   StepperOutput Stepper() const override { return StepperOutput::None; }
 };
@@ -180,6 +181,12 @@ CLaserSource& LaserSourceOf(BYTE deviceType) {
 }
 
 CLaserSource& ActiveLaserSource() { return LaserSourceOf(ActiveDeviceType); }
+
+std::vector<BYTE> DeviceTypesWithSource() {
+  std::vector<BYTE> types;
+  for (const SourceRow& row : kSources) types.push_back(row.deviceType);
+  return types;
+}
 
 void ResetLaserSourcesForTests() {
   PortBoard() = CPortBoard{};

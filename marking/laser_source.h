@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "marking/laser_kind_row.h"
 #include "marking/pen_limits.h"
@@ -103,6 +104,16 @@ struct HardCtrlChoices {
   bool feedback = false;      // "报警反馈"
 };
 
+// What the board variant of the registry's YagSubType offers. The YAG's file reads the value;
+// the main window and the settings dialog follow it whichever kind is active.
+struct YagVariant {
+  bool hardwareMonitor = false;  // the hardware-information panel and the monitor command
+  bool optionsPage = false;      // the settings dialog's HardCtrlFlag options and their page
+  BYTE offeredOptions = 0;       // the HardCtrlFlag options whose boxes that page keeps
+  BYTE keptAtLayout = 0xFF;      // the HardCtrlFlag bits the YAG keeps at its layout
+};
+YagVariant CurrentYagVariant();
+
 // The library a kind is driven through.
 enum class HardwareLibrary { None, Card, PortBoard };
 // Where the rotary stepper's direction and pulse lines are wired: the card's analogue channel
@@ -120,6 +131,8 @@ class CLaserSource {
   BYTE DeviceType() const { return Row().limits.deviceType; }
   // The text after "设备类型：" in the system information.
   virtual const char* Name() const = 0;
+  // A short name of the kind for labels and file names ("card", "YAG", ...).
+  virtual const char* ShortName() const = 0;
   virtual HardwareLibrary Library() const = 0;
   virtual StepperOutput Stepper() const = 0;
   // The control-word bits the kind drives itself (laser, gate, shutter, enables, status,
@@ -167,7 +180,7 @@ class CLaserSource {
   // ---- Around a run and while idle -------------------------------------------------------
   // The pointer laser shows while nothing marks and goes off for a run or a calibration.
   virtual bool PointerWhileIdle() const { return false; }
-  // A run first waits for the operator to start the supply ("spbtnStartLight").
+  // A run first waits for the operator to start the supply (the hardware page's start switch).
   virtual bool SupplyStartedByOperator() const { return false; }
   // The supply sleeps after SleepDnDelay idle and wakes for a run through the work-mode button.
   virtual bool SleepsByWorkMode() const { return false; }
@@ -207,6 +220,8 @@ bool WaitWakeUp();
 // a source kept from the binding could disagree with it.
 CLaserSource& ActiveLaserSource();
 CLaserSource& LaserSourceOf(BYTE deviceType);
+// The device types with a source, in the order of their table.
+std::vector<BYTE> DeviceTypesWithSource();
 
 // Every source and the board back to their start state, as each test begins.
 void ResetLaserSourcesForTests();

@@ -9,7 +9,7 @@ namespace {
 
 // The card drives no laser values of its own: no pen ranges, no sleep settings, no switches
 // (its hardware page hides).
-constexpr ControlChange kCardSettings[] = {{ControlChange::Hide, "gbSleep"}};
+constexpr ControlChange kCardSettings[] = {{ControlChange::Hide, ControlRole::SleepGroup}};
 constexpr LaserKindRow kCardRow{
     .limits = {kDevicePci6208, {}, {}, {}, 0, kFastestPenSpeed},
     .pen = {.shown = false},
@@ -23,6 +23,7 @@ void CardAllOff() {
 class CCardSource final : public CLaserSource {
  public:
   const char* Name() const override { return "PCI6208"; }
+  const char* ShortName() const override { return "card"; }
   const LaserKindRow& Row() const override { return kCardRow; }
   HardwareLibrary Library() const override { return HardwareLibrary::Card; }
   StepperOutput Stepper() const override { return StepperOutput::CardLines; }

@@ -13,16 +13,16 @@ namespace laser_source {
 namespace {
 
 // Duty in percent, frequency in Hz; no pulse width.
-constexpr const char* kCo2Switches[] = {"sbAlign", "spbnShutterOn", "sbtEnable"};
+constexpr SwitchRole kCo2Switches[] = {SwitchRole::Pointer, SwitchRole::Shutter, SwitchRole::Enable};
 constexpr ControlChange kCo2Settings[] = {
-    {ControlChange::Show, "gbSleep"},
-    {ControlChange::Caption, "gbSleep", "激光器高级设置"},
-    {ControlChange::Caption, "lbSleepDown", "出光间隔时间(ms)"},
-    {ControlChange::Caption, "lbSleepUp", "出光附加延时(us)"},
-    {ControlChange::Hide, "lbSleepCurrent"},
-    {ControlChange::Hide, "editSleepCurrent"},
-    {ControlChange::Hide, "btnSetSleep"},
-    {ControlChange::Hide, "chkAutoStartLaserPower"},
+    {ControlChange::Show, ControlRole::SleepGroup},
+    {ControlChange::Caption, ControlRole::SleepGroup, "激光器高级设置"},
+    {ControlChange::Caption, ControlRole::SleepDownLabel, "出光间隔时间(ms)"},
+    {ControlChange::Caption, ControlRole::SleepUpLabel, "出光附加延时(us)"},
+    {ControlChange::Hide, ControlRole::SleepCurrentLabel},
+    {ControlChange::Hide, ControlRole::SleepCurrentEdit},
+    {ControlChange::Hide, ControlRole::SleepCurrentButton},
+    {ControlChange::Hide, ControlRole::AutoStartOption},
 };
 constexpr LaserKindRow kCo2Row{
     .limits = {kDeviceCo2,
@@ -44,6 +44,7 @@ constexpr LaserKindRow kCo2Row{
 class CCo2Source final : public CPortBoardSource {
  public:
   const char* Name() const override { return "VRM-CO2"; }
+  const char* ShortName() const override { return "CO2"; }
   const LaserKindRow& Row() const override { return kCo2Row; }
   // The power output is on from the layout on.
   void AtLayout() override { PowerOutput(true); }

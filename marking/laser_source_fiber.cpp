@@ -14,13 +14,13 @@ namespace laser_source {
 namespace {
 
 // Power and duty in percent, frequency in Hz; the duty is held at 50, not the operator's.
-constexpr const char* kFiberSwitches[] = {"spbtnWorkMode"};
+constexpr SwitchRole kFiberSwitches[] = {SwitchRole::WorkMode};
 constexpr ControlChange kFiberSettings[] = {
-    {ControlChange::Show, "gbSleep"},
-    {ControlChange::Enable, "btnSetSleep"},
-    {ControlChange::Caption, "btnSetSleep", "设置休眠功率"},
-    {ControlChange::Caption, "lbSleepCurrent", "功率(%)"},
-    {ControlChange::Hide, "chkAutoStartLaserPower"},
+    {ControlChange::Show, ControlRole::SleepGroup},
+    {ControlChange::Enable, ControlRole::SleepCurrentButton},
+    {ControlChange::Caption, ControlRole::SleepCurrentButton, "设置休眠功率"},
+    {ControlChange::Caption, ControlRole::SleepCurrentLabel, "功率(%)"},
+    {ControlChange::Hide, ControlRole::AutoStartOption},
 };
 constexpr LaserKindRow kFiberRow{
     .limits = {kDeviceFiber,
@@ -39,6 +39,7 @@ constexpr LaserKindRow kFiberRow{
 class CFiberSource final : public CPortBoardSource {
  public:
   const char* Name() const override { return "VRM-FIBER"; }
+  const char* ShortName() const override { return "fibre"; }
   const LaserKindRow& Row() const override { return kFiberRow; }
   // The source starts ready: status on, the idle power and pulse train, the pointer showing.
   void AtLayout() override {

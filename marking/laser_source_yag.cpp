@@ -22,15 +22,15 @@ namespace {
 // Lamp current in amperes, frequency in Hz (0: no Q-switch pulses), pulse width in µs. The
 // options of HardCtrlFlag choose what the window shows: the supply commands give the current
 // and the hardware page's switches, the Q-switch timing the frequency and width.
-constexpr const char* kYagSwitches[] = {"spbtnStartLight", "spbtnStopLight", "spbtnWorkMode"};
+constexpr SwitchRole kYagSwitches[] = {SwitchRole::SupplyStart, SwitchRole::SupplyStop,
+                                       SwitchRole::WorkMode};
 constexpr ControlChange kYagSettings[] = {
-    {ControlChange::Show, "gbPowerCtrl"},
-    {ControlChange::Enable, "chkAutoStartLaserPower"},
-    {ControlChange::Enable, "btnSetSleep"},
-    {ControlChange::ShowPage, "tsAdvHardware"},
+    {ControlChange::Show, ControlRole::HardCtrlOptions},
+    {ControlChange::Enable, ControlRole::AutoStartOption},
+    {ControlChange::Enable, ControlRole::SleepCurrentButton},
+    {ControlChange::ShowPage, ControlRole::AdvancedPage},
     // The operator's long-known text, not the range: an entry is held to 7.2..12.
-    {ControlChange::Hint, "editSleepCurrent", "7A - 11A"},
-    {ControlChange::Show, "chkSleepLevel"},
+    {ControlChange::Hint, ControlRole::SleepCurrentEdit, "7A - 11A"},
 };
 constexpr LaserKindRow kYagRow{
     .limits = {kDeviceYag,
@@ -50,18 +50,18 @@ constexpr LaserKindRow kYagRow{
                       .edit = PenFieldEdit::ByAdjustPlsWidth,
                       .lockedHint = "禁止修改"}},
     .settings = kYagSettings,
+    .gatePolaritySetting = true,
     .hardwarePage = {.switches = kYagSwitches, .needs = kHardSupplyCommands},
 };
 
 class CYagSource final : public CPortBoardSource {
  public:
   const char* Name() const override { return "VRM-YAG"; }
+  const char* ShortName() const override { return "YAG"; }
   const LaserKindRow& Row() const override { return kYagRow; }
-  // Sub-type 1 has none of the options, 2 no supply control; without supply control there
-  // are no sleep delays and no start at start-up either.
+  // Without supply control there are no sleep delays and no start at start-up either.
   void AtLayout() override {
-    if (YagSubType == 1) HardCtrlFlag = 0;
-    if (YagSubType == 2) HardCtrlFlag &= static_cast<BYTE>(~kHardSupplyCommands);
+    HardCtrlFlag &= CurrentYagVariant().keptAtLayout;
     if (HardCtrlFlag != 0 && !HardFlag(kHardSupplyCommands))
       HardCtrlFlag &= static_cast<BYTE>(~(kHardSleepDelays | kHardAutoStart));
   }
@@ -206,3 +206,22 @@ CLaserSource& YagSource() {
 }
 
 }  // namespace laser_source
+
+// Sub-type 1 has none of the HardCtrlFlag options, 2 no supply control and no feedback, 3 no
+// feedback; only 4 has the hardware monitor. The settings dialog offers the options from 2 on;
+// at the layout 0 keeps HardCtrlFlag as it was loaded.
+YagVariant CurrentYagVariant() {
+  const std::int32_t subType = YagSubType;
+  constexpr BYTE kTiming = kHardQSwitchTiming | kHardInvertTimer;
+  YagVariant variant;
+  variant.hardwareMonitor = subType == 4;
+  variant.optionsPage = subType > 1;
+  variant.offeredOptions = subType <= 1   ? 0
+                           : subType == 2 ? kTiming
+                           : subType == 3 ? kTiming | kHardSupplyCommands
+                                          : 0xFF;
+  variant.keptAtLayout = subType == 1   ? 0
+                         : subType == 2 ? static_cast<BYTE>(~kHardSupplyCommands)
+                                        : 0xFF;
+  return variant;
+}

@@ -35,8 +35,10 @@
 #include "editing/objects_form.h"
 #include "editing/progress_form.h"
 #include "marking/hardware_state.h"
+#include "marking/laser_source.h"
 #include "platform/vcl/vcl_inspect.h"
 #include "tests/mainwindow/main_window_fixture.h"
+#include "tests/support/device_kinds.h"
 #include "tests/support/ui_script.h"
 
 namespace {
@@ -332,7 +334,15 @@ struct Layout {
   const char* name;
   BYTE device;
 };
-const Layout kLayouts[] = {{"card", kDevicePci6208}, {"YAG", kDeviceYag}, {"fibre", kDeviceFiber}, {"CO2", kDeviceCo2}};
+// The layout of every kind in the table of sources, named by the kind.
+std::vector<Layout> EveryLayout() {
+  std::vector<Layout> layouts;
+  for (int device : testsupport::EveryDeviceType()) {
+    const BYTE type = static_cast<BYTE>(device);
+    layouts.push_back({LaserSourceOf(type).ShortName(), type});
+  }
+  return layouts;
+}
 
 // A dialog and the command that opens it.
 struct Opening {
@@ -476,7 +486,7 @@ TEST_P(FormCheck, EveryFormOfTheLayoutShowsWhatTheOperatorNeeds) {
                                << ":\n" << ::testing::PrintToString(failing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, FormCheck, ::testing::ValuesIn(kLayouts),
+INSTANTIATE_TEST_SUITE_P(Layouts, FormCheck, ::testing::ValuesIn(EveryLayout()),
                          [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/markcontrol/device_fixture.h"
+#include "tests/support/device_kinds.h"
 
 namespace markcontrol_test {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(DeviceTest, HardwarePageFollowsTheDeviceSubTypeAndFlags) {
       {2, 0, 0x00, false, {}, 0x00, false, 0},
       {3, 0, 0x00, true, {"spbtnWorkMode"}, 0x00, false, 0},
       {4, 0, 0x00, true, {"sbAlign", "spbnShutterOn", "sbtEnable"}, 0x00, false, 0},
-      {5, 0, 0x00, true, {}, 0x00, false, 0},    // unknown type: the page as the form has it
+      {kDeviceTypeEnd, 0, 0x00, true, {}, 0x00, false, 0},  // unknown type: the page as the form has it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.device << "/" << c.subType << "/" << c.flag);
@@ -124,7 +125,7 @@ bool Overlap(const TControl* a, const TControl* b) {
 // every layout each tool button shows inside its bar, beside the others, with its caption or
 // picture.
 TEST_F(DeviceTest, EveryToolButtonShowsInsideItsBarBesideTheOthers) {
-  for (int device : {kDevicePci6208, kDeviceYag, kDeviceFiber, kDeviceCo2}) {
+  for (int device : testsupport::EveryDeviceType()) {
     SCOPED_TRACE(device);
     StartDevice(device, 0, device == kDeviceYag ? "HardCtrlFlag=2\n" : "");
     for (TPanel* bar : {MainForm->pnlToolTop, MainForm->pnlToolLeft}) {

@@ -273,7 +273,7 @@ TEST_F(GeneralSettingsTest, SleepGroupAndOptionsFollowTheDeviceKind) {
   }
 }
 
-// A control name in a kind's row that the form lacks would be skipped without a word.
+// A role in a kind's row that the form lacks would be skipped without a word.
 TEST_F(GeneralSettingsTest, EveryControlAKindNamesIsOnItsForm) {
   Begin();
   Run([](TfrmLaserTypeFlip& f) {
@@ -281,18 +281,18 @@ TEST_F(GeneralSettingsTest, EveryControlAKindNamesIsOnItsForm) {
       SCOPED_TRACE(type);
       const LaserKindRow& row = LaserSourceOf(static_cast<BYTE>(type)).Row();
       for (const ControlChange& change : row.settings) {
-        TComponent* control = f.FindComponent(change.control);
-        EXPECT_NE(dynamic_cast<TControl*>(control), nullptr) << change.control;
+        TControl* control = SettingsControl(f, change.role);
+        EXPECT_NE(control, nullptr) << int(change.role);
         if (change.what == ControlChange::Caption) {
           EXPECT_TRUE(dynamic_cast<TLabel*>(control) || dynamic_cast<TButton*>(control) ||
-                      dynamic_cast<TGroupBox*>(control)) << change.control;
+                      dynamic_cast<TGroupBox*>(control)) << int(change.role);
         }
         if (change.what == ControlChange::ShowPage) {
-          EXPECT_NE(dynamic_cast<TTabSheet*>(control), nullptr) << change.control;
+          EXPECT_NE(dynamic_cast<TTabSheet*>(control), nullptr) << int(change.role);
         }
       }
-      for (const char* name : row.hardwarePage.switches)
-        EXPECT_NE(MainForm->Button(name), nullptr) << name;
+      for (SwitchRole role : row.hardwarePage.switches)
+        EXPECT_NE(HardwareSwitch(*MainForm, role), nullptr) << int(role);
     }
     return int(mrCancel);
   });

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/marking/engine_fixture.h"
+#include "tests/support/device_kinds.h"
 
 namespace marking_test {
 namespace {
@@ -405,7 +406,7 @@ TEST_F(EngineTest, ZeroOffsetPushingAJobOffTheCodesRefusesTheRun) {
 }
 
 class FirstMarkStep : public StepListMarking {};
-INSTANTIATE_TEST_SUITE_P(Devices, FirstMarkStep, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Devices, FirstMarkStep, ::testing::ValuesIn(testsupport::EveryDeviceType()));
 
 // Regression: with no first-pulse wait the first mark step's wait was counted from before the
 // laser came on, so on sources whose switching takes time the mirrors were sent on at once.

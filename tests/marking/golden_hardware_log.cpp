@@ -3,6 +3,8 @@
 // release of the libraries. The logs are golden files beside this test; their ticks are
 // counted from the first line, on the exact clock, so they hold nothing of the machine or
 // the day. scripts/regen-goldens writes them anew on purpose.
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,13 +18,20 @@
 #include "marking/laser_source.h"
 #include "platform/win/winpath.h"
 #include "tests/marking/engine_fixture.h"
+#include "tests/support/device_kinds.h"
 #include "tests/support/golden.h"
 #include "textgeom/textgeom.h"
 
 namespace marking_test {
 namespace {
 
-const char* const kDeviceNames[] = {"", "card", "yag", "fibre", "co2"};
+// The kind's short name in lower case, as the golden files are named.
+std::string DeviceName(int device) {
+  std::string name = LaserSourceOf(static_cast<BYTE>(device)).ShortName();
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
+}
 
 // Ticks made relative to the first line's: "t=<tick> what" becomes "+<ticks> what".
 std::string RelativeLog(const std::string& path) {
@@ -108,16 +117,16 @@ TEST_P(HardwareLogGolden, ShortJobIsTheGoldenLog) {
   } else {
     EXPECT_EQ(testsupport::PortState(0x2A9) & 0x02, 0) << "laser bit";
   }
-  const std::string name = std::string(kDeviceNames[device]) +
-                           (fromStepLists ? "_step_lists.log" : "_direct.log");
+  const std::string name = DeviceName(device) + (fromStepLists ? "_step_lists.log" : "_direct.log");
   testsupport::ExpectGoldenLines(std::string(BREVIX_MARKING_TEST_DATA) + "/" + name,
                                  RelativeLog(log));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDevice, HardwareLogGolden,
-                         ::testing::Combine(::testing::Values(1, 2, 3, 4), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(testsupport::EveryDeviceType()),
+                                            ::testing::Bool()),
                          [](const auto& info) {
-                           return std::string(kDeviceNames[std::get<0>(info.param)]) +
+                           return DeviceName(std::get<0>(info.param)) +
                                   (std::get<1>(info.param) ? "StepLists" : "Direct");
                          });
 

@@ -7,6 +7,7 @@
 #include "marking/layer_mark.h"
 #include "marking/system_parameters.h"
 #include "tests/marking/hardware_fixture.h"
+#include "tests/support/device_kinds.h"
 
 namespace marking_test {
 namespace {
@@ -117,7 +118,7 @@ TEST_P(GalvoOutput, LaserStaysOffAtAPointHeldAtTheEdgeUntilTheRunEnds) {
   LaserOff();
 }
 
-INSTANTIATE_TEST_SUITE_P(DeviceTypes, GalvoOutput, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(DeviceTypes, GalvoOutput, ::testing::ValuesIn(testsupport::EveryDeviceType()));
 
 TEST_F(HardwareTest, PointBytesGoToTheEightMirrorPortsInOrder) {
   UseDevice(2);

@@ -167,7 +167,7 @@ TEST_F(MissingLibraryTest, TruncatedLibraryIsRefusedBeforeItIsLoaded) {
 }
 
 TEST_F(HardwareTest, UnknownDeviceTypeBindsNothing) {
-  ActiveDeviceType = 7;
+  ActiveDeviceType = kDeviceTypeEnd;
   EXPECT_EQ(BindHardwareLibraries(1), 0);
   EXPECT_EQ(WinIoModule, nullptr);
   EXPECT_EQ(PciDaskModule, nullptr);
@@ -200,7 +200,7 @@ TEST_F(HardwareTest, TraluxIsBoundWhateverTheDevice) {
   const std::string link = testsupport::ProgramFolder() + "Tralux.so";
   if (!std::filesystem::exists(link))  // removed by an earlier test of this process
     std::filesystem::create_symlink(testsupport::BuildBinFolder() + "/Tralux.so", link);
-  UseDevice(7);
+  UseDevice(kDeviceTypeEnd);
   EXPECT_NE(TraluxModule, nullptr);
   EXPECT_NE(TraluxReadAll, nullptr);
   EXPECT_NE(TraluxReadPlt, nullptr);

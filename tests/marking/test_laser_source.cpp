@@ -9,6 +9,7 @@
 #include "marking/system_parameters.h"
 #include "marking/layer_mark.h"
 #include "tests/marking/hardware_fixture.h"
+#include "tests/support/device_kinds.h"
 
 namespace marking_test {
 namespace {
@@ -411,10 +412,12 @@ TEST_F(MissingLibraryTest, TriggerInputInactive) {
   RemoveLibrary("PCI-Dask.so");
   RemoveLibrary("winio.so");
   auto ui = MakeUiScript();
-  for (int device : {1, 2, 3, 4, 9}) {
+  std::vector<int> devices = testsupport::EveryDeviceType();
+  devices.push_back(kDeviceTypeEnd);  // no source, no library
+  for (int device : devices) {
     SCOPED_TRACE(device);
     ActiveDeviceType = static_cast<BYTE>(device);
-    if (device != 9) ui->ExpectMessageBox("Serious Error", "Error While Loading the dll !", IDOK);
+    if (device != kDeviceTypeEnd) ui->ExpectMessageBox("Serious Error", "Error While Loading the dll !", IDOK);
     BindHardwareLibraries(1);
     EXPECT_FALSE(ReadPedalInput());
   }
@@ -422,7 +425,8 @@ TEST_F(MissingLibraryTest, TriggerInputInactive) {
 
 // The stored DeviceType values 1 to 4 each find their own source with its library, stepper
 // wiring and pen limits (the laser sources their own row of power and frequency ranges, the
-// card none); every other value finds the one that binds and drives nothing.
+// card none); every other value finds the one that binds and drives nothing. The suites that
+// run on each kind take the list of the table.
 TEST(LaserSourceTable, EachStoredDeviceTypeFindsItsSource) {
   struct Row {
     BYTE type;
@@ -443,13 +447,14 @@ TEST(LaserSourceTable, EachStoredDeviceTypeFindsItsSource) {
     const Row* row = nullptr;
     for (const Row& r : rows)
       if (r.type == type) row = &r;
-    if (!row) {
+    if (type == 0 || type >= kDeviceTypeEnd) {
       EXPECT_EQ(source.DeviceType(), 0);
       EXPECT_EQ(source.Library(), HardwareLibrary::None);
       EXPECT_EQ(source.Stepper(), StepperOutput::None);
       continue;
     }
-    EXPECT_EQ(source.DeviceType(), row->type);
+    EXPECT_EQ(source.DeviceType(), type);
+    if (!row) continue;  // a kind this table does not know yet
     EXPECT_EQ(source.Library(), row->library);
     EXPECT_EQ(source.Stepper(), row->stepper);
     EXPECT_STREQ(source.Name(), row->name);
@@ -465,6 +470,9 @@ TEST(LaserSourceTable, EachStoredDeviceTypeFindsItsSource) {
     EXPECT_EQ(limits.power.max, row->powerMax);
     EXPECT_EQ(limits.frequency.max, row->frequencyMax);
   }
+  std::vector<int> listed;
+  for (int type = 1; type < kDeviceTypeEnd; ++type) listed.push_back(type);
+  EXPECT_EQ(testsupport::EveryDeviceType(), listed);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <QKeyEvent>
 
 #include "marking/hardware_registry.h"
+#include "marking/laser_source.h"
 #include "marking/rotary_axis.h"
 #include "marking/system_parameters.h"
 #include "platform/vcl/vcl_graphics.h"
 #include "tests/marking/hardware_fixture.h"
+#include "tests/support/device_kinds.h"
 
 namespace marking_test {
 namespace {
@@ -179,10 +181,11 @@ TEST_F(RotaryAxis, StopOrEscEndsTheMove) {
       return QObject::event(e);
     }
   } window;
-  for (int device : {1, 2, 3, 4}) {
+  for (int device : testsupport::EveryDeviceType()) {
     SCOPED_TRACE(device);
     UseDevice(device);
-    MotorPls = device == 4 ? 0x80 : 0x8000;
+    const bool motorPort = LaserSourceOf(static_cast<BYTE>(device)).Stepper() == StepperOutput::MotorPort;
+    MotorPls = motorPort ? 0x80 : 0x8000;
     Posi = 0;
     StopRequested = 1;
     MoveRotaryAxis(100, 0);
