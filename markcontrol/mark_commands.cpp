@@ -15,6 +15,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/mark_type.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
@@ -93,7 +94,7 @@ class BusyScope {
 bool Busy() { return MarkingBusy != 0 || MarkingRunInProgress(); }
 
 // The curved types mark directly from the main window; flat work goes through the run dialog.
-bool MarksDirectly() { return MarkType == 2 || MarkType == 3 || MarkType == 4; }
+bool MarksDirectly() { return MarkTypeInUse().road == MarkRoad::Direct; }
 
 // True while the loop of the loop toggle runs: its toggle may then end it.
 bool loopRunning = false;

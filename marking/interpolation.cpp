@@ -13,6 +13,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/mark_type.h"
 #include "marking/marking_ui.h"
 #include "marking/pen_set.h"
 
@@ -179,7 +180,7 @@ void CLayerMark::StepSegment(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
 }
 
 void CLayerMark::JumpTo(std::int32_t x, std::int32_t y, std::int32_t step, std::int64_t wait) {
-  if (MarkType == 3)
+  if (MarkTypeInUse().continuous)
     MoveContinuous(BeamX, BeamY, x, y, 0, 0, 0);
   else
     StepSegment(BeamX, BeamY, x, y, step, wait);
@@ -188,7 +189,7 @@ void CLayerMark::JumpTo(std::int32_t x, std::int32_t y, std::int32_t step, std::
 
 void CLayerMark::MarkTo(std::int32_t x, std::int32_t y, std::int32_t start, std::int32_t end,
                         const engine::PenTiming& t) {
-  if (MarkType == 3)
+  if (MarkTypeInUse().continuous)
     MoveContinuous(BeamX, BeamY, x, y, 1, start, end);
   else
     StepSegment(BeamX, BeamY, x, y, t.markStep, t.markWait);

@@ -10,6 +10,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/mark_type.h"
 #include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 
@@ -69,7 +70,7 @@ bool CLayerMark::FrameLeavesCodes(double x0, double y0, double x1, double y1,
     else
       x = engine::EngineX(x), y = engine::EngineY(y);
   }
-  return engine::PathLeavesCodes(frame, 5, MarkType == 3);
+  return engine::PathLeavesCodes(frame, 5, MarkTypeInUse().continuous);
 }
 
 std::int32_t CLayerMark::MarkFrame(double x0, double y0, double x1, double y1,
