@@ -198,19 +198,12 @@ void CLayerMark::MarkTo(std::int32_t x, std::int32_t y, std::int32_t start, std:
 
 void CLayerMark::MarkPolyline(std::int32_t count, const double* points, std::int32_t raw) {
   const engine::PenTiming t = engine::ReadPenTiming(*Pens);
-  auto pointAt = [&](std::int32_t i, double& x, double& y) {
-    x = points[2 * i], y = points[2 * i + 1];
-    if (raw)
-      x = engine::ClampEngine(x), y = engine::ClampEngine(y);
-    else
-      x = engine::EngineX(x), y = engine::EngineY(y);
-  };
   double px = BeamX, py = BeamY;
-  if (count >= 1) pointAt(0, px, py);
+  if (count >= 1) engine::PointAt(points, raw, 0, px, py);
   StampDeadline();
   if (count == 2) {
     double qx, qy;
-    pointAt(1, qx, qy);
+    engine::PointAt(points, raw, 1, qx, qy);
     JumpTo(engine::EngineCode(px), engine::EngineCode(py), t.jumpStep, t.jumpWait);
     StampDeadline();
     engine::WaitTicks(t.onWait);
@@ -226,7 +219,7 @@ void CLayerMark::MarkPolyline(std::int32_t count, const double* points, std::int
   double previous = 0;
   for (std::int32_t i = 1; i < count; ++i) {
     double qx, qy;
-    pointAt(i, qx, qy);
+    engine::PointAt(points, raw, i, qx, qy);
     const double direction = DirectionDegrees(qx - px, qy - py);
     std::int32_t turn = 0;
     if (i == 1) {

@@ -62,14 +62,7 @@ bool CLayerMark::FrameLeavesCodes(double x0, double y0, double x1, double y1,
                                   std::int32_t raw) {
   if (!engine::OffsetsUsed()) return false;
   double frame[10] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
-  for (int i = 0; i < 10; i += 2) {
-    double& x = frame[i];
-    double& y = frame[i + 1];
-    if (raw)
-      x = engine::ClampEngine(x), y = engine::ClampEngine(y);
-    else
-      x = engine::EngineX(x), y = engine::EngineY(y);
-  }
+  for (int i = 0; i < 5; ++i) engine::PointAt(frame, raw, i, frame[2 * i], frame[2 * i + 1]);
   return engine::PathLeavesCodes(frame, 5, MarkTypeInUse().continuous);
 }
 
