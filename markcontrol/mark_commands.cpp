@@ -1,6 +1,8 @@
 #include "markcontrol/mark_commands.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "document/globals.h"
 #include "document/lay_data.h"
@@ -195,22 +197,23 @@ RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
   if (source.PointerWhileIdle()) PointerLaserOff();
   TSpeedButton* stop = Button("spbnStop");
   TCGauge* gauge = ProgressGauge(*this);
+  // The run's closing steps, however it ends.
   struct Closing {
     TMainForm& form;
     TSpeedButton* stop;
     TCGauge* gauge;
-    bool done = false;
+    // A run that marked is timed to the end its totals were taken at.
+    std::optional<std::int64_t> end;
     ~Closing() {
-      if (done) return;
       MarkingBusy = 0;
       if (gauge) gauge->SetVisible(false);
       if (stop) stop->SetEnabled(false), stop->SetMouseCapture(false);
       RestoreTimers(form);
       if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOn();
-      RunStamp = markrun::Now();
+      RunStamp = end ? *end : markrun::Now();
       SetMarkEnableOutput(0);
     }
-  } closing{*this, stop, gauge};
+  } closing{*this, stop, gauge, std::nullopt};
   MarkingBusy = 1;
   SetMarkEnableOutput(1);
   // The stop works from here on: a stop during either wake-up (the work mode's, the
@@ -230,10 +233,7 @@ RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
   // A refused run counts nothing and advances nothing; the closing steps still run.
   const RunOutcome outcome = markrun::MarkPass(markrun::RouteFor(MarkType, false));
   if (outcome == RunOutcome::Refused) return outcome;
-  MarkingBusy = 0;
-  if (gauge) gauge->SetVisible(false);
   if (ActiveDocument) ActiveDocument->RefreshVariableObjects();
-  if (stop) stop->SetEnabled(false), stop->SetMouseCapture(false);
   ++LaserOnTotTimes;
   Panel(StatusPanelMarkCount)->SetText(IntToStr(LaserOnTotTimes));
   const std::int64_t end = markrun::Now();
@@ -243,11 +243,7 @@ RunOutcome TMainForm::MarkDirectly(TObject* Sender) {
   Panel(StatusPanelTotalTime)->SetText(markrun::TotalTimeText(LaserOnTotSeconds));
   StoreInt("LaserOnTotTimes", LaserOnTotTimes);
   if (SystemParameters) SystemParameters->SetFloat("LaserOnTotSeconds", LaserOnTotSeconds);
-  RestoreTimers(*this);
-  if (source.PointerWhileIdle()) PointerLaserOn();
-  RunStamp = end;
-  SetMarkEnableOutput(0);
-  closing.done = true;
+  closing.end = end;
   return outcome;
 }
 
