@@ -202,7 +202,7 @@ void TMainForm::popSizePosClick(TObject* Sender) {
     dialog->leCvPosiScale->SetText(FormatFloat("0.000", single->CvAngle));
     dialog->leCvPosiScale->SetVisible(true);
     dialog->lblPosiScale->SetVisible(true);
-    if (MarkTypeInUse().run != MarkRun::Indexed) {  // no scale ratio for the indexed run
+    if (MarkTypeInUse().run != EngineRun::Indexed) {  // no scale ratio for the indexed run
       dialog->leCvZScale->SetText(FormatFloat("0.000", single->CvScale));
       dialog->leCvZScale->SetVisible(true);
       dialog->lblZScale->SetVisible(true);

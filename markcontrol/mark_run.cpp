@@ -20,9 +20,9 @@ namespace markrun {
 
 Route RouteFor(BYTE markType, bool fromSegments) {
   switch (MarkTypeRowOf(markType).run) {
-    case MarkRun::Indexed: return Route::Indexed;
-    case MarkRun::Smart: return Route::Smart;
-    case MarkRun::Document: break;
+    case EngineRun::Indexed: return Route::Indexed;
+    case EngineRun::Smart: return Route::Smart;
+    case EngineRun::Document: break;
   }
   return fromSegments ? Route::Segments : Route::Document;
 }

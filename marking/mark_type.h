@@ -25,7 +25,7 @@ enum MarkTypeNumber : BYTE {
 enum class MarkRoad { RunDialog, Direct };
 // The engine operation of a pass: the whole document (from its curves or its step lists),
 // or the indexed or smart curved-surface run.
-enum class MarkRun { Document, Indexed, Smart };
+enum class EngineRun { Document, Indexed, Smart };
 
 struct MarkTypeRow {
   MarkTypeNumber type;
@@ -34,17 +34,17 @@ struct MarkTypeRow {
   // Every stroke goes through the continuous motion, one drawing axis on the stepper.
   bool continuous;
   MarkRoad road;
-  MarkRun run;
+  EngineRun run;
   // The field is the scan head's measured field; the other types take the settings' work size.
   bool scanField;
 };
 
 inline constexpr MarkTypeRow kMarkTypeRows[] = {
-    {kMarkTypeNone, false, false, MarkRoad::RunDialog, MarkRun::Document, false},
-    {kMarkFlat, false, false, MarkRoad::RunDialog, MarkRun::Document, true},
-    {kMarkIndexed, true, false, MarkRoad::Direct, MarkRun::Indexed, false},
-    {kMarkContinuous, true, true, MarkRoad::Direct, MarkRun::Document, false},
-    {kMarkSmart, true, false, MarkRoad::Direct, MarkRun::Smart, false},
+    {kMarkTypeNone, false, false, MarkRoad::RunDialog, EngineRun::Document, false},
+    {kMarkFlat, false, false, MarkRoad::RunDialog, EngineRun::Document, true},
+    {kMarkIndexed, true, false, MarkRoad::Direct, EngineRun::Indexed, false},
+    {kMarkContinuous, true, true, MarkRoad::Direct, EngineRun::Document, false},
+    {kMarkSmart, true, false, MarkRoad::Direct, EngineRun::Smart, false},
 };
 static_assert(std::size(kMarkTypeRows) == kMarkTypeEnd, "a mark type without its row");
 static_assert(
