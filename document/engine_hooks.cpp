@@ -19,11 +19,7 @@ CParameterArray* CurrentPenSet() {
   return Table().CurrentPenSet ? Table().CurrentPenSet() : nullptr;
 }
 
-bool FlatMarkingPath() {
-  if (!Table().CurrentMarkType) return true;
-  const std::uint8_t type = Table().CurrentMarkType();
-  return type != 2 && type != 3 && type != 4;
-}
+bool FlatMarkingPath() { return !Table().MarksFlat || Table().MarksFlat(); }
 
 void RebuildObjectStepLists(CObjectData& object) {
   if (Table().BuildObjectSegments) Table().BuildObjectSegments(&object);

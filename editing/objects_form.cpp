@@ -10,7 +10,7 @@
 #include "document/globals.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/vcl/vcl_form_building.h"
-#include "marking/hardware_state.h"
+#include "marking/mark_type.h"
 #include "textgeom/barcode_t1dbarcodes.h"
 
 using forms::Make;
@@ -543,7 +543,7 @@ void TfrmObjects::FormCreate(TObject*) {
                                 kSampleHeight);
   lbLayNo->SetVisible(true);
   cbLayerNo->SetVisible(true);
-  const bool curved = MarkType >= 2;
+  const bool curved = MarkTypeInUse().curved;
   for (TControl* c : std::initializer_list<TControl*>{lbAngle, CvAngle, lbCharScale, CvMoreColSpace})
     c->SetVisible(curved);
   m_data_yxClick(m_data_yx);

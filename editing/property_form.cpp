@@ -7,7 +7,7 @@
 #include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
-#include "marking/hardware_state.h"
+#include "marking/mark_type.h"
 #include "marking/system_parameters.h"
 #include "mainwindow/canvas_selection.h"
 #include "platform/vcl/vcl_form_building.h"
@@ -162,7 +162,7 @@ void TfrmProperty::Changing() {
 
 void TfrmProperty::FormCreate(TObject*) {
   if (!ActiveDocument || ActiveDocument->ObjectCount <= 0) return;
-  CvMarkType->SetVisible(MarkType > 1);
+  CvMarkType->SetVisible(MarkTypeInUse().curved);
   const int n = CandidateCount();
   for (int i = 0; i < n; ++i)
     if (const CObjectData* o = Candidate(i)) lstboxObjects->AddLine("对象: " + o->Name, o->Markable == 1);

@@ -4,7 +4,7 @@
 
 #include "document/globals.h"
 #include "document/lay_data.h"
-#include "marking/hardware_state.h"
+#include "marking/mark_type.h"
 #include "mainwindow/canvas_selection.h"
 #include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
@@ -16,7 +16,6 @@ namespace {
 
 double MaxX() { return FieldSizeMm("MarkMaxX"); }
 double MaxY() { return FieldSizeMm("MarkMaxY"); }
-bool CurvedMarking() { return MarkType >= 2 && MarkType <= 4; }
 
 TEdit* MakeField(TfrmGphSizePos* f, const char* name, int left, int top) {
   TEdit* e = Make<TEdit>(f, f, name, left, top, 90, 21);
@@ -195,7 +194,7 @@ void popSizePosClick(TMainForm& form, TObject* Sender) {
   const SizePosFields shown = SizePosFieldsOf(doc.SelectionBox, MaxX(), MaxY());
   dialog->ShowFields(shown);
   CObjectData* single = doc.SelectedCount == 1 ? SelectedObjects(doc).front() : nullptr;
-  const bool ratios = single && CurvedMarking();
+  const bool ratios = single && MarkTypeInUse().curved;
   for (TControl* c : {static_cast<TControl*>(dialog->leCvPosiScale), static_cast<TControl*>(dialog->lblPosiScale),
                       static_cast<TControl*>(dialog->leCvZScale), static_cast<TControl*>(dialog->lblZScale)})
     c->SetVisible(false);
@@ -203,7 +202,7 @@ void popSizePosClick(TMainForm& form, TObject* Sender) {
     dialog->leCvPosiScale->SetText(FormatFloat("0.000", single->CvAngle));
     dialog->leCvPosiScale->SetVisible(true);
     dialog->lblPosiScale->SetVisible(true);
-    if (MarkType != 2) {
+    if (MarkTypeInUse().run != EngineRun::Indexed) {  // no scale ratio for the indexed run
       dialog->leCvZScale->SetText(FormatFloat("0.000", single->CvScale));
       dialog->leCvZScale->SetVisible(true);
       dialog->lblZScale->SetVisible(true);

@@ -3,6 +3,7 @@
 #include "markcontrol/laser_type_flip.h"
 
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "document/globals.h"
@@ -13,6 +14,7 @@
 #include "platform/win/winpath.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
+#include "marking/mark_type.h"
 #include "marking/system_parameters.h"
 
 namespace {
@@ -33,8 +35,6 @@ void UncheckAndHide(TCheckBox* box) {
   box->SetChecked(false);
   box->SetVisible(false);
 }
-
-bool IsCurvedMarkType(int index) { return index >= 2 && index <= 4; }
 
 void SetCaptionOf(TControl* control, const char* caption) {
   if (auto* label = dynamic_cast<TLabel*>(control))
@@ -159,8 +159,11 @@ void TfrmLaserTypeFlip::BuildGeneralPage() {
     cbProgressType->Items->Add(kind);
   cmbxMarkType = Make<TComboBox>(this, page, "cmbxMarkType", 8, 200, 250, 21);
   cmbxMarkType->SetStyle(csDropDownList);
-  for (const char* type : {"请选择打标类型", "#平面打标", "#分度曲面打标", "#连续曲面打标", "#智能曲面打标  "})
-    cmbxMarkType->Items->Add(type);
+  // One line per mark type, the index its number.
+  constexpr const char* kTypeNames[] = {"请选择打标类型", "#平面打标", "#分度曲面打标", "#连续曲面打标",
+                                        "#智能曲面打标  "};
+  static_assert(std::size(kTypeNames) == kMarkTypeEnd, "a mark type without its line");
+  for (const char* type : kTypeNames) cmbxMarkType->Items->Add(type);
   cmbxMarkType->OnChange = [this](TObject* s) { cmbxMarkTypeChange(s); };
 
   gbLayerColor = MakeCaptioned<TGroupBox>(this, page, "gbLayerColor", "层颜色设置", 270, 8, 260, 150);
@@ -220,7 +223,7 @@ void TfrmLaserTypeFlip::FormShow(TObject*) {
 }
 
 void TfrmLaserTypeFlip::cmbxMarkTypeChange(TObject*) {
-  const bool curved = IsCurvedMarkType(cmbxMarkType->ItemIndex());
+  const bool curved = MarkTypeRowOf(cmbxMarkType->ItemIndex()).curved;
   tsCurved->SetTabVisible(curved);
   if (curved) tsAdvHardware->SetTabVisible(true);
   pnlRotary->SetVisible(curved);
@@ -301,7 +304,7 @@ std::optional<GeneralNumbers> TfrmLaserTypeFlip::ReadNumbers() {
     n.sleepDown = StrToInt(editSleepDownDelay->Text());
     n.sleepUp = StrToInt(editSleepUpDelay->Text());
     n.sleepCurrent = StrToFloat(editSleepCurrent->Text());
-    if (cmbxMarkType->ItemIndex() != 1) {
+    if (!MarkTypeRowOf(cmbxMarkType->ItemIndex()).scanField) {
       n.workSizeX = StrToFloat(leWorkSizeX->Text());
       n.workSizeY = StrToFloat(leWorkSizeY->Text());
     }
@@ -351,7 +354,7 @@ void FillGeneralSettings(TfrmLaserTypeFlip& d, TMainForm& window) {
   d.editSleepUpDelay->SetText(IntToStr(SleepUpDelay));
   d.editSleepCurrent->SetText(FormatFloat("0.0", SleepCurrent));
   d.cmbxMarkType->SetItemIndex(MarkType);
-  d.cbMonoSpace->SetChecked(MarkType > 0 && (MonoSpaceFlag & 0x01));
+  d.cbMonoSpace->SetChecked(MarkTypeInUse().type != kMarkTypeNone && (MonoSpaceFlag & 0x01));
   d.leWorkSizeX->SetText(WholeMillimetres(FieldWidthUm));
   d.leWorkSizeY->SetText(WholeMillimetres(FieldHeightUm));
   d.home_position_x->SetText(IntToStr(SystemParameters ? SystemParameters->GetInt("home_position_X") : 0));
@@ -395,7 +398,7 @@ void ApplyRunTimeValues(TfrmLaserTypeFlip& d, const GeneralNumbers& n, TMainForm
   SleepCurrent = CorrectSleepCurrent(ActiveDeviceType, HardCtrlFlag, SleepCurrent);
   MarkType = static_cast<BYTE>(d.cmbxMarkType->ItemIndex());
   ShowDirectRunButtons(window);
-  if (MarkType == 1) {
+  if (MarkTypeInUse().scanField) {
     FieldWidthUm = ScanSizeXUm;
     FieldHeightUm = ScanSizeYUm;
   } else {

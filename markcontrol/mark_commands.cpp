@@ -1,6 +1,8 @@
 #include "markcontrol/mark_commands.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "document/globals.h"
 #include "document/lay_data.h"
@@ -17,6 +19,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/mark_type.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
@@ -95,7 +98,7 @@ class BusyScope {
 bool Busy() { return MarkingBusy != 0 || MarkingRunInProgress(); }
 
 // The curved types mark directly from the main window; flat work goes through the run dialog.
-bool MarksDirectly() { return MarkType == 2 || MarkType == 3 || MarkType == 4; }
+bool MarksDirectly() { return MarkTypeInUse().road == MarkRoad::Direct; }
 
 // True while the loop of the loop toggle runs: its toggle may then end it.
 bool loopRunning = false;
@@ -196,22 +199,23 @@ RunOutcome MarkDirectly(TMainForm& form, TObject* Sender) {
   if (source.PointerWhileIdle()) PointerLaserOff();
   TSpeedButton* stop = form.Button("spbnStop");
   TCGauge* gauge = ProgressGauge(form);
+  // The run's closing steps, however it ends.
   struct Closing {
     TMainForm& form;
     TSpeedButton* stop;
     TCGauge* gauge;
-    bool done = false;
+    // A run that marked is timed to the end its totals were taken at.
+    std::optional<std::int64_t> end;
     ~Closing() {
-      if (done) return;
       MarkingBusy = 0;
       if (gauge) gauge->SetVisible(false);
       if (stop) stop->SetEnabled(false), stop->SetMouseCapture(false);
       RestoreTimers(form);
       if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOn();
-      RunStamp = markrun::Now();
+      RunStamp = end ? *end : markrun::Now();
       SetMarkEnableOutput(0);
     }
-  } closing{form, stop, gauge};
+  } closing{form, stop, gauge, std::nullopt};
   MarkingBusy = 1;
   SetMarkEnableOutput(1);
   // The stop works from here on: a stop during either wake-up (the work mode's, the
@@ -231,10 +235,7 @@ RunOutcome MarkDirectly(TMainForm& form, TObject* Sender) {
   // A refused run counts nothing and advances nothing; the closing steps still run.
   const RunOutcome outcome = markrun::MarkPass(markrun::RouteFor(MarkType, false));
   if (outcome == RunOutcome::Refused) return outcome;
-  MarkingBusy = 0;
-  if (gauge) gauge->SetVisible(false);
   if (ActiveDocument) ActiveDocument->RefreshVariableObjects();
-  if (stop) stop->SetEnabled(false), stop->SetMouseCapture(false);
   ++LaserOnTotTimes;
   form.Panel(StatusPanelMarkCount)->SetText(IntToStr(LaserOnTotTimes));
   const std::int64_t end = markrun::Now();
@@ -244,11 +245,7 @@ RunOutcome MarkDirectly(TMainForm& form, TObject* Sender) {
   form.Panel(StatusPanelTotalTime)->SetText(markrun::TotalTimeText(LaserOnTotSeconds));
   StoreInt("LaserOnTotTimes", LaserOnTotTimes);
   if (SystemParameters) SystemParameters->SetFloat("LaserOnTotSeconds", LaserOnTotSeconds);
-  RestoreTimers(form);
-  if (source.PointerWhileIdle()) PointerLaserOn();
-  RunStamp = end;
-  SetMarkEnableOutput(0);
-  closing.done = true;
+  closing.end = end;
   return outcome;
 }
 

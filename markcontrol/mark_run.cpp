@@ -9,6 +9,7 @@
 #include "marking/galvo_output.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/mark_type.h"
 #include "marking/marking_ui.h"
 #include "platform/win/winclock.h"
 
@@ -18,8 +19,11 @@ BYTE PedalLatch = 0;
 namespace markrun {
 
 Route RouteFor(BYTE markType, bool fromSegments) {
-  if (markType == 2) return Route::Indexed;
-  if (markType == 4) return Route::Smart;
+  switch (MarkTypeRowOf(markType).run) {
+    case EngineRun::Indexed: return Route::Indexed;
+    case EngineRun::Smart: return Route::Smart;
+    case EngineRun::Document: break;
+  }
   return fromSegments ? Route::Segments : Route::Document;
 }
 

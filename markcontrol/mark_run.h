@@ -20,8 +20,8 @@ namespace markrun {
 
 enum class Route { Document, Indexed, Smart, Segments };
 
-// 2 indexed, 4 smart; every other type marks the document directly, or from its step
-// lists when fromSegments is set (flat work of the marking-run dialog).
+// The type's engine run: indexed, smart, or the document directly, or from its step lists
+// when fromSegments is set (flat work of the marking-run dialog).
 Route RouteFor(BYTE markType, bool fromSegments);
 // The engine LayerMarks[CurrentLayer], or null.
 CLayerMark* Engine();

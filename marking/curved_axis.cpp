@@ -8,6 +8,7 @@
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
+#include "marking/mark_type.h"
 #include "marking/marking_ui.h"
 #include "marking/rotary_axis.h"
 #include "marking/system_parameters.h"
@@ -17,7 +18,7 @@ namespace curved {
 bool DrumAxisIsY() { return (CvCtrlByte & 0x02) != 0; }
 
 bool RefuseRunWithoutAxis() {
-  if (MarkType < 2 || MarkType > 4 || (MarkingFlags & kMarkingLaserSuppressed)) return false;
+  if (!MarkTypeInUse().curved || (MarkingFlags & kMarkingLaserSuppressed)) return false;
   const StepperOutput stepper = ActiveLaserSource().Stepper();
   const bool masked = stepper == StepperOutput::ControlHigh || stepper == StepperOutput::MotorPort;
   if (!masked || MotorPls != 0) return false;

@@ -14,7 +14,7 @@ namespace curved {
 // The drum (circumference) axis of the drawing is Y when CvCtrlFlag bit 0x02 is set, else X.
 bool DrumAxisIsY();
 
-// A curved run (MarkType 2, 3 or 4) whose stepper pulses through a mask cannot turn the axis
+// A curved run (a curved mark type) whose stepper pulses through a mask cannot turn the axis
 // when the mask is 0, what a fresh installation writes: the beam would burn one spot per
 // stroke. True, after a box naming the setting, when the run must not start. Flat work and a
 // run with the laser held off pass.

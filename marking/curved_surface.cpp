@@ -20,6 +20,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/mark_type.h"
 #include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 #include "textgeom/font_files.h"
@@ -298,7 +299,7 @@ bool PiecesLeaveCodes(const CObjectData& object, bool continuous) {
 bool IndexedCannotMark(const CObjectData& o) {
   if (BeyondIndexedReach(o)) return true;
   if (!engine::OffsetsUsed()) return false;
-  const bool continuous = MarkType == 3;
+  const bool continuous = MarkTypeInUse().continuous;
   return IndexedInPieces(o) ? PiecesLeaveCodes(o, continuous) : WholeLeavesCodes(o, continuous);
 }
 
@@ -362,14 +363,14 @@ RunResult CLayerMark::MarkDocumentSmart(CLayData* document) {
                    const double k = SmartFactor(o.CvAngle);
                    switch (SmartMode(o)) {
                      case 2:
-                       MarkType = 2;
+                       MarkType = kMarkIndexed;
                        run.MarkWhole(o, k);
                        break;
                      case 1:
-                       MarkType = 1;
+                       MarkType = kMarkFlat;
                        return run.MarkPieces(o, i, false, k);
                      case 0:
-                       MarkType = 3;
+                       MarkType = kMarkContinuous;
                        run.MarkInPlace(o);
                        break;
                      default:

@@ -9,6 +9,7 @@
 #include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
+#include "marking/mark_type.h"
 #include "marking/run_observer.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
@@ -63,7 +64,7 @@ std::int32_t ProgressTotal(const CLayData& document) {
 }
 
 void ParkBeam(CLayerMark& engine) {
-  if (MarkType == 3)
+  if (MarkTypeInUse().continuous)
     engine.MoveContinuous(engine.BeamX, engine.BeamY, kEngineCentre, kEngineCentre, 0, 0, 0);
   else if (position_zero == 1)
     JumpStepped(GalvoWalkX(), GalvoWalkY(), home_position_X, home_position_Y, 50, 20);

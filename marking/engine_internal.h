@@ -25,6 +25,15 @@ double ClampEngine(double v);
 // An engine coordinate as the integer a walk starts from: truncated, and held to a band
 // around the code space so that a wild coordinate cannot make a walk of billions of steps.
 std::int32_t EngineCode(double v);
+// Point i of a polyline (x, y pairs) as engine coordinates: document micrometres, or with raw
+// engine coordinates already, which are only held to the band.
+inline void PointAt(const double* points, std::int32_t raw, std::int32_t i, double& x, double& y) {
+  x = points[2 * i], y = points[2 * i + 1];
+  if (raw)
+    x = ClampEngine(x), y = ClampEngine(y);
+  else
+    x = EngineX(x), y = EngineY(y);
+}
 
 // Busy-waits until more than ticks have passed since the last stamp; the stamp moves to now.
 void WaitTicks(std::int64_t ticks);

@@ -10,7 +10,7 @@
 
 // DeviceType in use: 1 PCI-6208 card, 2 YAG, 3 fibre, 4 CO2 (2 until the registry is read).
 extern BYTE ActiveDeviceType;
-// 1 flat, 2 indexed curved surface, 3 continuous curved surface, 4 smart curved surface.
+// The mark type: its numbers and what each means are in mark_type.h.
 extern BYTE MarkType;
 // 1 asks every marking, tracing and axis loop to stop.
 extern BYTE StopRequested;

@@ -13,6 +13,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/mark_type.h"
 #include "marking/marking_ui.h"
 #include "marking/pen_set.h"
 
@@ -179,7 +180,7 @@ void CLayerMark::StepSegment(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
 }
 
 void CLayerMark::JumpTo(std::int32_t x, std::int32_t y, std::int32_t step, std::int64_t wait) {
-  if (MarkType == 3)
+  if (MarkTypeInUse().continuous)
     MoveContinuous(BeamX, BeamY, x, y, 0, 0, 0);
   else
     StepSegment(BeamX, BeamY, x, y, step, wait);
@@ -188,7 +189,7 @@ void CLayerMark::JumpTo(std::int32_t x, std::int32_t y, std::int32_t step, std::
 
 void CLayerMark::MarkTo(std::int32_t x, std::int32_t y, std::int32_t start, std::int32_t end,
                         const engine::PenTiming& t) {
-  if (MarkType == 3)
+  if (MarkTypeInUse().continuous)
     MoveContinuous(BeamX, BeamY, x, y, 1, start, end);
   else
     StepSegment(BeamX, BeamY, x, y, t.markStep, t.markWait);
@@ -197,19 +198,12 @@ void CLayerMark::MarkTo(std::int32_t x, std::int32_t y, std::int32_t start, std:
 
 void CLayerMark::MarkPolyline(std::int32_t count, const double* points, std::int32_t raw) {
   const engine::PenTiming t = engine::ReadPenTiming(*Pens);
-  auto pointAt = [&](std::int32_t i, double& x, double& y) {
-    x = points[2 * i], y = points[2 * i + 1];
-    if (raw)
-      x = engine::ClampEngine(x), y = engine::ClampEngine(y);
-    else
-      x = engine::EngineX(x), y = engine::EngineY(y);
-  };
   double px = BeamX, py = BeamY;
-  if (count >= 1) pointAt(0, px, py);
+  if (count >= 1) engine::PointAt(points, raw, 0, px, py);
   StampDeadline();
   if (count == 2) {
     double qx, qy;
-    pointAt(1, qx, qy);
+    engine::PointAt(points, raw, 1, qx, qy);
     JumpTo(engine::EngineCode(px), engine::EngineCode(py), t.jumpStep, t.jumpWait);
     StampDeadline();
     engine::WaitTicks(t.onWait);
@@ -225,7 +219,7 @@ void CLayerMark::MarkPolyline(std::int32_t count, const double* points, std::int
   double previous = 0;
   for (std::int32_t i = 1; i < count; ++i) {
     double qx, qy;
-    pointAt(i, qx, qy);
+    engine::PointAt(points, raw, i, qx, qy);
     const double direction = DirectionDegrees(qx - px, qy - py);
     std::int32_t turn = 0;
     if (i == 1) {

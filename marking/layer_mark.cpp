@@ -19,6 +19,7 @@
 #include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/mark_type.h"
 #include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 
@@ -180,10 +181,10 @@ bool CurvesLeaveCodes(const CObjectData& o, bool continuous) {
 
 namespace {
 
-// The direct path walks in the continuous motion with MarkType 3.
+// The direct path walks in the continuous motion with the continuous type.
 bool LeavesFieldOrCodes(const CObjectData& o) {
   return LeavesTheField(o) ||
-         (engine::OffsetsUsed() && engine::CurvesLeaveCodes(o, MarkType == 3));
+         (engine::OffsetsUsed() && engine::CurvesLeaveCodes(o, MarkTypeInUse().continuous));
 }
 
 bool StepListsLeaveFieldOrCodes(const CObjectData& o) {
@@ -257,7 +258,7 @@ CLayerMark* EngineInUse() { return CurrentLayer < kPenCount ? LayerMarks[Current
 void RegisterEngineWithDocument() {
   EngineHooks hooks;
   hooks.CurrentPenSet = [] { return EngineInUse() ? EngineInUse()->Pens : nullptr; };
-  hooks.CurrentMarkType = [] { return static_cast<std::uint8_t>(MarkType); };
+  hooks.MarksFlat = [] { return !MarkTypeInUse().curved; };
   hooks.BuildObjectSegments = [](CObjectData* object) {
     if (EngineInUse()) EngineInUse()->BuildObjectSegments(object);
   };

@@ -230,21 +230,14 @@ std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
 std::int32_t CLayerMark::BuildPolylineSegments(CObjectData* object, std::int32_t count,
                                                const double* points, std::int32_t raw) {
   if (!object || count < 1) return 1;
-  auto pointAt = [&](std::int32_t i, double& x, double& y) {
-    x = points[2 * i], y = points[2 * i + 1];
-    if (raw)
-      x = engine::ClampEngine(x), y = engine::ClampEngine(y);
-    else
-      x = engine::EngineX(x), y = engine::EngineY(y);
-  };
   walk_.clear();
   pendingRuns_.clear();
   double px, py;
-  pointAt(0, px, py);
+  engine::PointAt(points, raw, 0, px, py);
   try {
     for (std::int32_t i = 1; i < count; ++i) {
       double qx, qy;
-      pointAt(i, qx, qy);
+      engine::PointAt(points, raw, i, qx, qy);
       if (i == 1) {
         StepWalk(walk_, BeamX, BeamY, px, py, buildJumpStep_, false);
         if (AppendRun(kRunJump) < 0) return kNoMemory;

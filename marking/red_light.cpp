@@ -10,6 +10,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/mark_type.h"
 #include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 
@@ -61,15 +62,8 @@ bool CLayerMark::FrameLeavesCodes(double x0, double y0, double x1, double y1,
                                   std::int32_t raw) {
   if (!engine::OffsetsUsed()) return false;
   double frame[10] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
-  for (int i = 0; i < 10; i += 2) {
-    double& x = frame[i];
-    double& y = frame[i + 1];
-    if (raw)
-      x = engine::ClampEngine(x), y = engine::ClampEngine(y);
-    else
-      x = engine::EngineX(x), y = engine::EngineY(y);
-  }
-  return engine::PathLeavesCodes(frame, 5, MarkType == 3);
+  for (int i = 0; i < 5; ++i) engine::PointAt(frame, raw, i, frame[2 * i], frame[2 * i + 1]);
+  return engine::PathLeavesCodes(frame, 5, MarkTypeInUse().continuous);
 }
 
 std::int32_t CLayerMark::MarkFrame(double x0, double y0, double x1, double y1,

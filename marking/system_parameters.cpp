@@ -13,6 +13,7 @@
 #include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
+#include "marking/mark_type.h"
 #include "marking/marking_ui.h"
 
 CParameterArray* SystemParameters = nullptr;
@@ -390,9 +391,18 @@ void HoldAxisAndRunLimits(CParameterArray& set, std::vector<std::string>& held) 
             std::ceil(kLargestDiameterMm * std::numbers::pi), held);
 }
 
+// A number the settings dialog's list of types does not hold would be taken as curved by some
+// windows and as flat by others.
+void HoldMarkType(CParameterArray& set, std::vector<std::string>& held) {
+  if (IsKnownMarkType(RawValue(set, "MarkType"))) return;
+  SetKeyDefault(set, *FindKey("MarkType"));
+  held.push_back("MarkType");
+}
+
 std::vector<std::string> HoldToDialogLimits(CParameterArray& set) {
   std::vector<std::string> held = HoldCalibrationLimits(set);
   HoldAxisAndRunLimits(set, held);
+  HoldMarkType(set, held);
   return held;
 }
 

@@ -57,13 +57,13 @@ inline void RegisterFakeGenerators() {
 }
 
 inline CParameterArray* PenSet = nullptr;
-inline std::uint8_t MarkTypeNow = 1;
+inline bool FlatPathNow = true;
 inline std::vector<CObjectData*> RebuiltObjects;
 
 inline void RegisterFakeEngine() {
   EngineHooks hooks;
   hooks.CurrentPenSet = [] { return PenSet; };
-  hooks.CurrentMarkType = [] { return MarkTypeNow; };
+  hooks.MarksFlat = [] { return FlatPathNow; };
   hooks.BuildObjectSegments = [](CObjectData* o) { RebuiltObjects.push_back(o); };
   RegisterEngineHooks(hooks);
 }
@@ -76,7 +76,7 @@ class FileTest : public testing::Test {
     GeneratedTexts.clear();
     RebuiltObjects.clear();
     PenSet = nullptr;  // a test that failed early may have left its own set here
-    MarkTypeNow = 1;
+    FlatPathNow = true;
   }
   AnsiString PathOf(const std::string& name) const { return ExePath + name; }
   std::string ReadBytes(const std::string& name) const {

@@ -11,7 +11,7 @@ class Refresh : public FileTest {
     FileTest::SetUp();
     filetest::RegisterFakeGenerators();
     filetest::RegisterFakeEngine();
-    filetest::MarkTypeNow = 1;
+    filetest::FlatPathNow = true;
   }
   CObjectData& Add(ObjectKind kind, const char* number, std::int32_t increment) {
     CObjectData& o = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
@@ -105,11 +105,11 @@ TEST_F(Refresh, WhatIsNotDue) {
 
 TEST_F(Refresh, StepListsOnlyOnTheFlatPath) {
   Add(okArcText, "1", 1);
-  for (std::uint8_t type : {0, 1, 2, 3, 4, 5}) {
-    filetest::MarkTypeNow = type;
+  for (const bool flat : {true, false}) {
+    filetest::FlatPathNow = flat;
     filetest::RebuiltObjects.clear();
     doc.RefreshVariableObjects();
-    EXPECT_EQ(filetest::RebuiltObjects.size(), type >= 2 && type <= 4 ? 0u : 1u) << int(type);
+    EXPECT_EQ(filetest::RebuiltObjects.size(), flat ? 1u : 0u) << flat;
   }
 }
 

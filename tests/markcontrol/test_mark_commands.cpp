@@ -5,13 +5,20 @@
 
 #include <chrono>
 #include <set>
+#include <string>
 
+#include "document/engine_hooks.h"
 #include "editing/clipboard_handlers.h"
 #include "editing/import_commands.h"
 #include "editing/object_commands.h"
+#include "editing/objects_form.h"
+#include "editing/property_form.h"
 #include "editing/selection_handlers.h"
+#include "editing/size_pos_form.h"
+#include "markcontrol/laser_type_flip.h"
 #include "markcontrol/settings_commands.h"
 #include "marking/hardware_registry.h"
+#include "marking/mark_type.h"
 #include "platform/win/winmessage.h"
 #include "tests/markcontrol/device_fixture.h"
 #include "tests/markcontrol/mark_fixture.h"
@@ -158,18 +165,23 @@ TEST_P(DirectMarkTest, CurvedRunWithAZeroPulseMaskIsRefusedBeforeAnyOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, DirectMarkTest, ::testing::Values(1, 2, 3, 4));
 
-// Regression: mark_loops = 0 in System.Ini made "标刻" count pieces of no pass, nothing
-// marked and no stop looked at. Start-up holds it to one pass, with the box, and each piece
-// marks.
-TEST_F(MarkTest, NoPassesPerPieceFromTheSettingsFileMarksOnePass) {
+// A System.Ini of the defaults but for the key's text, for the next start-up to load.
+void WriteSystemIniWith(const char* key, const char* text) {
   ExePath = win::ProgramFolder();
   ASSERT_TRUE(CreateDir(ExePath + "INI"));
   LoadSystemParameters();
-  SystemParameters->SetValues("mark_loops", "0");
+  SystemParameters->SetValues(key, text);
   ASSERT_TRUE(SystemParameters->SaveToIni("System.Ini", 0));
   delete SystemParameters;
   SystemParameters = nullptr;
   SystemParametersLoaded = false;
+}
+
+// Regression: mark_loops = 0 in System.Ini made "标刻" count pieces of no pass, nothing
+// marked and no stop looked at. Start-up holds it to one pass, with the box, and each piece
+// marks.
+TEST_F(MarkTest, NoPassesPerPieceFromTheSettingsFileMarksOnePass) {
+  WriteSystemIniWith("mark_loops", "0");
   testsupport::UiScript ui;
   ui.ExpectMessageBox("警告", "System.Ini 中以下参数超出允许范围，已改为默认值：mark_loops", IDOK);
   StartOn(3);
@@ -187,6 +199,71 @@ TEST_F(MarkTest, NoPassesPerPieceFromTheSettingsFileMarksOnePass) {
   EXPECT_EQ(LaserOnCount(), 3 * 2);
   ExpectLaserOffAndParked();
 }
+
+class HeldMarkTypeTest : public MarkTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // Whether each window and the mark command take the job as curved: the object, property
+  // and size dialogs show their curved-surface fields, the settings dialog its curved page,
+  // a piece's refresh builds no step lists, and the mark command marks at once instead of
+  // opening the run dialog. Needs one selected object.
+  static void ExpectEveryWindowTakesTheJobAs(bool curved) {
+    SCOPED_TRACE(curved ? "curved" : "flat");
+    EXPECT_EQ(TfrmObjects(MainForm).CvAngle->Visible(), curved);
+    EXPECT_EQ(FlatMarkingPath(), !curved);
+    testsupport::UiScript ui;
+    ui.ExpectModal("对象属性", [curved](vcl::UiRequest& r) {
+      EXPECT_EQ(dynamic_cast<TfrmProperty*>(r.component)->CvMarkType->Visible(), curved);
+      return int(mrCancel);
+    });
+    MainForm->Button("spbnProperty")->Click();
+    ui.ExpectModal("尺寸与位置", [curved](vcl::UiRequest& r) {
+      EXPECT_EQ(dynamic_cast<TfrmGphSizePos*>(r.component)->leCvPosiScale->Visible(), curved);
+      return int(mrCancel);
+    });
+    MainForm->Button("spbnSizePos")->Click();
+    ui.ExpectModal("常规设置", [curved](vcl::UiRequest& r) {
+      EXPECT_EQ(dynamic_cast<TfrmLaserTypeFlip*>(r.component)->tsCurved->TabVisible(), curved);
+      return int(mrCancel);
+    });
+    MainForm->MenuItem("mnuLaserType")->Click();
+    if (!curved) ui.ExpectModal("标刻", [](vcl::UiRequest&) { return int(mrCancel); });
+    testsupport::ClearHardwareRecord();
+    MainForm->Button("spbnMarkTest")->Click();
+    EXPECT_EQ(LaserOnCount() > 0, curved);
+  }
+};
+
+// Regression: a MarkType of 5 or more in System.Ini made the object and property dialogs take
+// the job as curved, while the size dialog and the mark command took it as flat. Start-up
+// holds a number the settings list does not hold to flat work, with the box; a number that
+// reaches the mark type otherwise is flat work to every window too.
+TEST_P(HeldMarkTypeTest, UnknownTypeIsFlatToEveryWindow) {
+  WriteSystemIniWith("MarkType", GetParam());
+  {
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("警告", "System.Ini 中以下参数超出允许范围，已改为默认值：MarkType", IDOK);
+    SetRegistry("DeviceType", "3");
+    SetStepperMask(3);
+    Start();
+  }
+  EXPECT_EQ(MarkType, kMarkFlat);
+  AttachMarkCommands(*MainForm);
+  AttachPropertyCommands(*MainForm);
+  AttachSizePosCommands(*MainForm);
+  AttachSettingsCommands(*MainForm);
+  AddSquares(1);
+  Doc().ToggleSelect(0);
+  Doc().SelectionBounds();
+  ExpectEveryWindowTakesTheJobAs(false);
+
+  MarkType = static_cast<BYTE>(std::stoi(GetParam()));
+  ExpectEveryWindowTakesTheJobAs(false);
+  MarkType = kMarkContinuous;
+  ExpectEveryWindowTakesTheJobAs(true);
+  ExpectLaserOffAndParked();
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, HeldMarkTypeTest, ::testing::Values("5", "255", "-1"));
 
 // The indexed and smart types go to their own engine operations on the direct path: the
 // square is marked at the lens centre and the run ends with the laser off, parked.

@@ -12,6 +12,7 @@
 #include "document/segment.h"
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
+#include "marking/mark_type.h"
 #include "marking/system_parameters.h"
 #include "tests/marking/hardware_fixture.h"
 
@@ -363,6 +364,24 @@ TEST_F(SystemParameterSet, AxisWaitsAndCountsAtTheirLimitsAreKept) {
   EXPECT_EQ(PlsWidth, 1);
   EXPECT_EQ(PlsNum, 1000000);
   EXPECT_EQ(WorkSize, 3.0);
+}
+
+// A number the settings list of mark types does not hold takes the flat default, named in
+// the one box (256 would have wrapped to "no type chosen"); every type of the list loads as
+// it is, without a box.
+TEST_F(SystemParameterSet, MarkTypeOutsideTheListIsHeldToFlat) {
+  for (const char* text : {"5", "255", "-1", "256", "2.5", "text"}) {
+    SCOPED_TRACE(text);
+    LoadExpectingHeld("MarkType", text);
+    EXPECT_EQ(MarkType, kMarkFlat);
+    EXPECT_EQ(SystemParameters->GetInt("MarkType"), kMarkFlat);
+  }
+  std::filesystem::remove(testsupport::ProgramFolder() + "INI/System.Ini");
+  auto ui = MakeUiScript();  // any box fails
+  for (int type = kMarkTypeNone; type < kMarkTypeEnd; ++type) {
+    LoadWith([type](CParameterArray& set) { set.SetInt("MarkType", type); });
+    EXPECT_EQ(MarkType, type);
+  }
 }
 
 // A park position that is a code but leaves the codes with its offset would rest the mirrors
