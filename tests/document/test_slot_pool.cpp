@@ -76,13 +76,14 @@ TEST(SlotPool, GrowsOntoFreshPagesAndReusesEverySlotFreed) {
   EXPECT_EQ(again, std::set<void*>(slots.begin(), slots.end()));
 }
 
-// Pieces of another size (a class derived from an object) live on the heap and go back to
-// it, never into the free slots; the sanitizer sees one given to the wrong place.
+// Pieces of another size live on the heap and go back to it, never into the free slots;
+// the sanitizer sees one given to the wrong place.
 TEST(SlotPool, OtherSizesGoToTheHeapAndNullIsIgnored) {
   SlotPool pool(kObjectBytes);
   void* slot = pool.Allocate(kObjectBytes);
   pool.Free(slot, kObjectBytes);  // the one free slot
-  for (const std::size_t bytes : {std::size_t{1}, kObjectBytes - 8, kObjectBytes + 8, 4 * kObjectBytes}) {
+  const std::size_t others[] = {1, kObjectBytes - 8, kObjectBytes + 8, 4 * kObjectBytes};
+  for (const std::size_t bytes : others) {
     void* piece = pool.Allocate(bytes);
     ASSERT_NE(piece, nullptr);
     std::memset(piece, 0x5a, bytes);
@@ -95,8 +96,7 @@ TEST(SlotPool, OtherSizesGoToTheHeapAndNullIsIgnored) {
   EXPECT_EQ(pool.Allocate(kObjectBytes), slot);
 }
 
-// Objects are made and freed on the thread of a run and on the window's: a slot is never
-// handed out twice at once.
+// Several threads taking and freeing slots at once: none is handed out twice.
 TEST(SlotPool, ThreadsNeverShareASlot) {
   SlotPool pool(kObjectBytes);
   std::atomic<int> clashes{0};
