@@ -6,16 +6,10 @@
 
 #include "document/curve_arena.h"
 
-namespace {
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-constexpr std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-}  // namespace
-
 SlotPool::SlotPool(std::size_t bytes)
     : bytes_(bytes),
       slotBytes_(RoundUp(bytes < sizeof(void*) ? sizeof(void*) : bytes, kSlotAlign)),
-      pageBytes_(RoundUp(slotBytes_, kHugePage)) {}
+      pageBytes_(RoundUp(slotBytes_, kHugePageBytes)) {}
 
 SlotPool::~SlotPool() {
   for (void* page : pages_) munmap(page, pageBytes_);

@@ -28,6 +28,10 @@ class SlotPool {
   std::size_t PageBytes() const { return pageBytes_; }
 
  private:
+  static constexpr std::size_t RoundUp(std::size_t n, std::size_t to) {
+    return (n + to - 1) / to * to;
+  }
+
   const std::size_t bytes_;
   const std::size_t slotBytes_;
   const std::size_t pageBytes_;
