@@ -236,6 +236,7 @@ void BM_SecondF5OnBulgedDxf(benchmark::State& state) {
 }
 BENCHMARK(BM_SecondF5OnBulgedDxf)
     ->Arg(100000)
+    ->Arg(200000)
     ->Arg(800000)
     ->Iterations(1)
     ->UseManualTime()

@@ -24,7 +24,7 @@ constexpr std::size_t kMaxBlock = 32u << 20;
 // a large drawing's hundreds of megabytes of points took a fault for every 4 KB, which cost
 // more than making the points. Below it a block is an ordinary allocation, so that an
 // object with few curves holds no huge page.
-constexpr std::size_t kHugePage = 2u << 20;
+constexpr std::size_t kHugePage = kHugePageBytes;
 static_assert(CurveArena::kLargest <= kMaxBlock);
 
 constexpr std::size_t Aligned(std::size_t n) {

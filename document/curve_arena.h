@@ -66,6 +66,8 @@ class CurveArena {
   char* limit_ = nullptr;
 };
 
-// bytes (a multiple of 2 MB) of fresh memory aligned to a huge page and advised to be backed
-// by them; bad_alloc when there is none.
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+// bytes (a multiple of kHugePageBytes) of fresh memory aligned to a huge page and advised to
+// be backed by them; bad_alloc when there is none.
 void* MapHugeBlock(std::size_t bytes);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <new>
 
 #if defined(__SSE2__)
@@ -11,6 +10,7 @@
 
 #include "document/alloc_failure.h"
 #include "document/engine_hooks.h"
+#include "document/slot_pool.h"
 
 namespace {
 std::atomic<std::uint64_t> boxWrites{0};
@@ -36,21 +36,12 @@ CObjectData::CObjectData(const CObjectData& source) : ObjectAttributes(source) {
 
 namespace {
 
-// Freed slots are linked through their first bytes; fresh ones come from the current page.
-struct ObjectSlots {
-  std::mutex mutex;
-  void* freed = nullptr;
-  char* cursor = nullptr;
-  char* limit = nullptr;
-};
-
-ObjectSlots& Slots() {
-  static auto* slots = new ObjectSlots;  // outlives every object
+SlotPool& Slots() {
+  static auto* slots = new SlotPool(sizeof(CObjectData));  // outlives every object
   return *slots;
 }
+static_assert(alignof(CObjectData) <= SlotPool::kSlotAlign);
 
-constexpr std::size_t kSlotBytes = (sizeof(CObjectData) + 63) & ~std::size_t{63};
-constexpr std::size_t kSlotPage = std::size_t{2} << 20;
 // The sanitizer sees reuse of freed objects only in memory of its own.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSlots = false;
@@ -61,20 +52,7 @@ constexpr bool kSlots = true;
 }  // namespace
 
 void* CObjectData::operator new(std::size_t bytes) {
-  if (!kSlots || bytes != sizeof(CObjectData)) return ::operator new(bytes);
-  ObjectSlots& slots = Slots();
-  std::lock_guard<std::mutex> lock(slots.mutex);
-  if (void* slot = slots.freed) {
-    slots.freed = *static_cast<void**>(slot);
-    return slot;
-  }
-  if (static_cast<std::size_t>(slots.limit - slots.cursor) < kSlotBytes) {
-    slots.cursor = static_cast<char*>(MapHugeBlock(kSlotPage));
-    slots.limit = slots.cursor + kSlotPage;
-  }
-  void* slot = slots.cursor;
-  slots.cursor += kSlotBytes;
-  return slot;
+  return kSlots ? Slots().Allocate(bytes) : ::operator new(bytes);
 }
 
 void* CObjectData::operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
@@ -86,15 +64,10 @@ void* CObjectData::operator new(std::size_t bytes, const std::nothrow_t&) noexce
 }
 
 void CObjectData::operator delete(void* place, std::size_t bytes) noexcept {
-  if (!place) return;
-  if (!kSlots || bytes != sizeof(CObjectData)) {
+  if (kSlots)
+    Slots().Free(place, bytes);
+  else
     ::operator delete(place);
-    return;
-  }
-  ObjectSlots& slots = Slots();
-  std::lock_guard<std::mutex> lock(slots.mutex);
-  *static_cast<void**>(place) = slots.freed;
-  slots.freed = place;
 }
 
 void CObjectData::operator delete(void* place, const std::nothrow_t&) noexcept {

@@ -45,7 +45,6 @@ CLayerMark::~CLayerMark() {
 
 void CLayerMark::ClearSegments() {
   const bool wasEmpty = SegHead == nullptr;
-  FreeRunList(SegHead);
   SegHead = SegTail = nullptr;
   VertexCount = 0;
   if (wasEmpty) BeamX = BeamY = kEngineCentre;

@@ -123,7 +123,7 @@ class CLayerMark {
   std::int32_t BuildCurveRuns(CObjectData& object, const SSegmentVector& curve);
   std::int32_t AppendRun(std::int32_t kind);
   std::int32_t CommitRuns(CObjectData& object);
-  void* RunRoom(CObjectData& object, std::size_t bytes, bool& ownsBlock);
+  void* RunRoom(CObjectData& object, std::size_t bytes);
 
   // Step lengths a build uses for the object being built.
   std::int32_t buildMarkStep_ = 1;
@@ -137,8 +137,6 @@ class CLayerMark {
   std::vector<double> walk_;
   std::vector<PendingRun> pendingRuns_;
   std::vector<double> ellipsePoints_;
-  // Set while an object's runs are built (they go into its step-list arena).
-  bool building_ = false;
 };
 
 // Tells the document how to reach the engine in use (its pen set, the marking type, the

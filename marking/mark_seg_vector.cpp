@@ -144,22 +144,8 @@ void CLayerMark::LineStepPoints(std::vector<D2POINT_T>& out, double xs, double y
   WalkOnto(out, xs, ys, xe, ye, step, true);
 }
 
-void FreeRunList(CMarkSegVector* run) {
-  void* block = nullptr;
-  while (run) {
-    CMarkSegVector* next = run->Next;
-    if (run->OwnsBlock) {
-      ::operator delete(block);
-      block = run;
-    }
-    run = next;
-  }
-  ::operator delete(block);
-}
-
 void CLayerMark::FreeObjectSegments(CObjectData* object) {
   if (!object) return;
-  FreeRunList(object->FirstRun);
   object->FirstRun = object->LastRun = nullptr;
   object->RunCount = 0;
   object->StepListArena().Release();
@@ -183,14 +169,13 @@ std::int32_t CLayerMark::AppendRun(std::int32_t kind) {
   return 1;
 }
 
-// Within an object's build its curves' runs come from the object's step-list arena: a
-// large object costs an allocation per block rather than per curve, its large blocks are
-// whole huge pages (fresh memory costs a fault per small page, more than the stepping), and
-// a rebuild finds the blocks of the last build. Outside a build each curve gets a block of
-// its own, which its first run owns.
-void* CLayerMark::RunRoom(CObjectData& object, std::size_t bytes, bool& ownsBlock) {
-  ownsBlock = !building_;
-  return building_ ? object.StepListArena().Allocate(bytes) : ::operator new(bytes);
+// Every run of an object comes from the object's step-list arena, in a build or outside
+// one: a large object costs an allocation per block rather than per curve, its large blocks
+// are whole huge pages (fresh memory costs a fault per small page, more than the stepping),
+// a rebuild finds the blocks of the last build, and the old runs go with a rewind of the
+// arena instead of a walk over them.
+void* CLayerMark::RunRoom(CObjectData& object, std::size_t bytes) {
+  return object.StepListArena().Allocate(bytes);
 }
 
 // The pending runs go onto the object in one block: the nodes, then every X, then every Y,
@@ -200,9 +185,8 @@ std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
   const std::size_t runs = pendingRuns_.size(), points = pendingRuns_.back().end;
   const std::size_t bytes = runs * sizeof(CMarkSegVector) + 2 * points * sizeof(std::int32_t);
   void* block = nullptr;
-  bool ownsBlock = true;
   try {
-    block = RunRoom(object, bytes, ownsBlock);
+    block = RunRoom(object, bytes);
   } catch (const std::bad_alloc&) {
     return kNoMemory;
   }
@@ -215,7 +199,6 @@ std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
   std::size_t begin = 0;
   for (std::size_t r = 0; r < runs; ++r) {
     CMarkSegVector* run = new (nodes + r) CMarkSegVector;
-    run->OwnsBlock = r == 0 && ownsBlock;
     run->RunKind = pendingRuns_[r].kind;
     run->Count = static_cast<std::uint32_t>(pendingRuns_[r].end - begin);
     run->X = xs + begin, run->Y = ys + begin;
@@ -285,15 +268,9 @@ std::int32_t CLayerMark::BuildObjectRuns(CObjectData& object, std::int32_t markS
   // The old runs go first, every block of their arena kept for the new ones: a rebuild of
   // the same curves needs the same room, and memory already touched takes no page faults.
   // What the new runs leave unused is given back at the end.
-  FreeRunList(object.FirstRun);
   object.FirstRun = object.LastRun = nullptr;
   object.RunCount = 0;
   object.StepListArena().Rewind();
-  struct Building {
-    CLayerMark& engine;
-    explicit Building(CLayerMark& e) : engine(e) { engine.building_ = true; }
-    ~Building() { engine.building_ = false; }
-  } building{*this};
   buildMarkStep_ = markStep, buildJumpStep_ = jumpStep;
   std::int32_t n = 0;
   for (const SSegmentVector* c = object.FirstSegment; c && n < object.SegmentCount;

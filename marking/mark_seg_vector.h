@@ -10,7 +10,8 @@ inline constexpr std::int32_t kRunJump = 0;
 inline constexpr std::int32_t kRunMark = 1;
 inline constexpr std::int32_t kRunMarkLast = 3;  // last segment of a polyline, or a line
 
-// A curve's runs and their codes share one block, so building a curve allocates once.
+// A curve's runs and their codes share one piece of their object's step-list arena, so
+// building a curve allocates once and the runs are never freed one by one.
 class CMarkSegVector {
  public:
   CMarkSegVector() = default;
@@ -24,12 +25,7 @@ class CMarkSegVector {
   const std::int32_t* X = nullptr;
   const std::int32_t* Y = nullptr;
   CMarkSegVector* Next = nullptr;
-  // The first run of a block: the block starts with it and goes when the list is freed.
-  bool OwnsBlock = false;
 };
-
-// Frees a list of runs and the blocks they live in.
-void FreeRunList(CMarkSegVector* first);
 
 // Test seam: the next n runs are stored, the one after fails once as if memory ran out
 // (negative: none fails).
