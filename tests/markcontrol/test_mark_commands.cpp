@@ -466,8 +466,11 @@ TEST_F(MarkTest, LoopFieldsAreReadOnlyWhileARunOrLoopIsInProgress) {
   TCSpinEdit* interval = MainForm->spnedtDelayTime;
   count->SetValue(3);
   interval->SetValue(20);
-  int edits = 0;
+  // Keys at every 16th pump still land in every phase of the run; at every pump the
+  // sanitizer build spends seconds on them alone.
+  int edits = 0, pumps = 0;
   vcl::SetProcessMessagesCallback([&] {
+    if (pumps++ % 16 != 0) return;
     ++edits;
     EditByKeys(count);
     EditByKeys(interval);
@@ -490,6 +493,7 @@ TEST_F(MarkTest, LoopFieldsAreReadOnlyWhileARunOrLoopIsInProgress) {
   });
   count->SetValue(2);
   edits = 0;
+  pumps = 0;
   mnuMarkTestClick(*MainForm, MainForm);
   vcl::SetProcessMessagesCallback(nullptr);
   EXPECT_GT(edits, 0);
