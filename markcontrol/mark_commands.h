@@ -35,8 +35,8 @@ void AttachMarkCommands(TMainForm& form);
 void mnuMarkTestClick(TMainForm& form, TObject* Sender);
 void Button2Click(TMainForm& form, TObject* Sender);
 // The two above with how their run ended, for the loop: the mark command marks at once
-// with MarkType 2, 3 or 4 (MarkDirectly) and opens the marking-run dialog otherwise, which
-// gives the outcome of the last pass it ran.
+// when the mark type's road is direct (MarkDirectly) and opens the marking-run dialog
+// otherwise, which gives the outcome of the last pass it ran.
 RunOutcome MarkCommand(TMainForm& form, TObject* Sender);
 RunOutcome MarkDirectly(TMainForm& form, TObject* Sender);
 // The hidden button 1: the marking-run dialog for the loop count's pieces.
