@@ -5,14 +5,15 @@
 
 #include <signal.h>
 
-#include <memory>
-
 #include "mainwindow/main_form.h"
 #include "platform/win/winsignal.h"
 
 namespace {
 
-std::unique_ptr<win::SignalRoute> route;
+// Not destroyed by an exit from inside the program (the toolkit exits that way when the
+// display's connection is lost): its stop dispatches on message queues that are gone by
+// then. The program's own end stops it.
+win::SignalRoute* route = nullptr;
 
 // The window's own close request: it stops a run, closes the modal forms and closes once
 // they have gone.
@@ -24,10 +25,13 @@ void Shutdown() {
 
 bool StartShutdownSignals() {
   StopShutdownSignals();
-  route = std::make_unique<win::SignalRoute>();
+  route = new win::SignalRoute;
   if (route->Start({SIGTERM, SIGINT, SIGHUP}, [](int) { Shutdown(); })) return true;
   StopShutdownSignals();
   return false;
 }
 
-void StopShutdownSignals() { route.reset(); }
+void StopShutdownSignals() {
+  delete route;
+  route = nullptr;
+}

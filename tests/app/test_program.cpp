@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "app/program.h"
+#include "app/shutdown_signals.h"
 #include "document/segment.h"
 #include "editing/obj_sel_form.h"
 #include "markcontrol/mark_commands.h"
@@ -370,6 +371,19 @@ TEST_F(ProgramTest, WithoutItsSettingsFolderEndsWithOneBeforeTheLoop) {
   EXPECT_EQ(RunProgram(1, kArgv), 1);
   EXPECT_EQ(MainForm, nullptr);
   EXPECT_EQ(frmObjSel, nullptr);
+}
+
+// Regression: an exit from inside the program (as the toolkit does when the display's
+// connection is lost) stopped the signal route after the message queues it dispatches on
+// had gone, a use after free.
+TEST(ShutdownSignalsTest, ExitWhileTheRouteRunsEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!StartShutdownSignals()) std::_Exit(9);
+        std::exit(3);
+      },
+      testing::ExitedWithCode(3), "");
 }
 
 }  // namespace
