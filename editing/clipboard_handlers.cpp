@@ -27,7 +27,7 @@ DPOINT PasteTarget(const TMainForm& form) {
 }
 
 // The frame of the new selection, drawn at once and kept by the repaint.
-void ShowNewSelection(TMainForm& form) {
+void ShowPastedSelection(TMainForm& form) {
   ActiveDocument->SelectionBounds();
   form.RefreshSelBoxPx();
   form.DrawSelectionFrame(form.pboxLayer->Canvas);
@@ -63,7 +63,7 @@ void TMainForm::mnuEditPasteClick(TObject* Sender) {
   ShowSelectionRange();  // where the copies came from, before they move
   const DPOINT offset = PasteOffset(*ActiveDocument, PasteTarget(*this));
   MoveSelectedObjects(*ActiveDocument, offset.x, offset.y);
-  ShowNewSelection(*this);
+  ShowPastedSelection(*this);
 }
 
 void TMainForm::popRotateClick(TObject* Sender) {
@@ -75,7 +75,7 @@ void TMainForm::popRotateClick(TObject* Sender) {
   }
   if (!RotateSelection(*ActiveDocument, degrees)) return;
   DrawSelectionFrame(pboxLayer->Canvas);
-  ShowNewSelection(*this);
+  ShowPastedSelection(*this);
 }
 
 void AttachClipboardCommands(TMainForm& form) {
