@@ -12,7 +12,7 @@ RingObserver observer = nullptr;
 CEditStep* openStep = nullptr;
 
 // The window learns of the change; a failure of its own must not end the command.
-void Tell(CLayData& doc, RingChange change) {
+void TellObserver(CLayData& doc, RingChange change) {
   if (!observer) return;
   try {
     observer(doc, change);
@@ -26,18 +26,18 @@ void SetRingObserver(RingObserver o) { observer = o; }
 
 void ResetHistory(CLayData& doc) {
   doc.SaveHistory(0);
-  Tell(doc, RingChange::Restarted);
+  TellObserver(doc, RingChange::Restarted);
 }
 
 void UndoStep(CLayData& doc) {
   doc.SaveBeforeUndo();
   doc.Undo();
-  Tell(doc, RingChange::Moved);
+  TellObserver(doc, RingChange::Moved);
 }
 
 void RedoStep(CLayData& doc) {
   doc.Redo();
-  Tell(doc, RingChange::Moved);
+  TellObserver(doc, RingChange::Moved);
 }
 
 CEditStep::CEditStep(CLayData& doc)
@@ -51,7 +51,7 @@ CEditStep::~CEditStep() {
   openStep = enclosing_;
   if (outer_ || !taken_) return;
   const bool failed = std::uncaught_exceptions() > exceptions_;
-  Tell(doc_, failed && written_ && RollBack() ? RingChange::StepRolledBack : RingChange::StepTaken);
+  TellObserver(doc_, failed && written_ && RollBack() ? RingChange::StepRolledBack : RingChange::StepTaken);
 }
 
 bool CEditStep::Taken() const { return (outer_ ? *outer_ : *this).taken_; }

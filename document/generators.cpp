@@ -4,7 +4,7 @@
 
 namespace {
 
-TextGenerators& Table() {
+TextGenerators& GeneratorTable() {
   static TextGenerators table;
   return table;
 }
@@ -18,12 +18,12 @@ bool Call(Fn fn, Args&&... args) {
 
 }  // namespace
 
-void RegisterTextGenerators(const TextGenerators& generators) { Table() = generators; }
+void RegisterTextGenerators(const TextGenerators& generators) { GeneratorTable() = generators; }
 
-const TextGenerators& RegisteredTextGenerators() { return Table(); }
+const TextGenerators& RegisteredTextGenerators() { return GeneratorTable(); }
 
 bool GenerateObjectCurves(CObjectData& object, const AnsiString& text) {
-  const TextGenerators& g = Table();
+  const TextGenerators& g = GeneratorTable();
   switch (object.Kind) {
     case okText:
     case okSerialText:

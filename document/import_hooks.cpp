@@ -4,19 +4,19 @@
 
 namespace {
 
-ImportHooks& Table() {
+ImportHooks& ImportHookTable() {
   static ImportHooks hooks;
   return hooks;
 }
 
 }  // namespace
 
-void RegisterImportHooks(const ImportHooks& hooks) { Table() = hooks; }
-const ImportHooks& RegisteredImportHooks() { return Table(); }
+void RegisterImportHooks(const ImportHooks& hooks) { ImportHookTable() = hooks; }
+const ImportHooks& RegisteredImportHooks() { return ImportHookTable(); }
 
 void ImportFieldLimitsMm(double& maxX, double& maxY) {
-  if (Table().FieldLimitsMm) {
-    Table().FieldLimitsMm(maxX, maxY);
+  if (ImportHookTable().FieldLimitsMm) {
+    ImportHookTable().FieldLimitsMm(maxX, maxY);
     return;
   }
   maxX = FieldWidthUm / 1000.0;
@@ -24,14 +24,14 @@ void ImportFieldLimitsMm(double& maxX, double& maxY) {
 }
 
 double ImportDxfUnitsPerMm() {
-  const double u = Table().DxfUnitsPerMm ? Table().DxfUnitsPerMm() : 1.0;
+  const double u = ImportHookTable().DxfUnitsPerMm ? ImportHookTable().DxfUnitsPerMm() : 1.0;
   return u > 0.0 ? u : 1.0;
 }
 
 std::int32_t ImportPenColor(std::int32_t pen) {
-  return Table().PenColor ? Table().PenColor(pen) : 255;
+  return ImportHookTable().PenColor ? ImportHookTable().PenColor(pen) : 255;
 }
 
 bool AskDxfScale(double width, double height, double& unitsPerMm) {
-  return Table().AskDxfScale && Table().AskDxfScale(width, height, unitsPerMm);
+  return ImportHookTable().AskDxfScale && ImportHookTable().AskDxfScale(width, height, unitsPerMm);
 }

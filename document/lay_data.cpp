@@ -57,7 +57,7 @@ namespace {
 
 constexpr double kFullPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegree = 0.017453292519943295;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 std::vector<double> EllipsePoints(const double* p) {
   const double a = (p[2] - p[0]) / 2, b = (p[3] - p[1]) / 2;
@@ -87,7 +87,7 @@ std::vector<double> ArcPoints(const double* p) {
   std::vector<double> points;
   points.reserve(2 * 362);
   for (int i = 0;; ++i) {
-    const double t = ts + i * kDegree;
+    const double t = ts + i * kRadiansPerDegree;
     if (!(t < te)) break;
     points.push_back(cx + a * std::cos(t));
     points.push_back(cy + b * std::sin(t));

@@ -3,15 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double SquaredDistance(const DPOINT& a, const DPOINT& b) {
-  const double dx = a.x - b.x, dy = a.y - b.y;
-  return dx * dx + dy * dy;
-}
-
-}  // namespace
-
 NearestGrid::NearestGrid(std::vector<DPOINT> points, std::vector<std::size_t> ids,
                          std::size_t stops)
     : points_(std::move(points)), ids_(std::move(ids)), stops_(stops), pointsOf_(stops) {

@@ -9,6 +9,12 @@
 
 #include "document/geometry.h"
 
+// The grid's measure of nearness; ordering by it needs no square root.
+inline double SquaredDistance(const DPOINT& a, const DPOINT& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
 class NearestGrid {
  public:
   // ids[k] is the stop of points[k].

@@ -10,10 +10,6 @@
 
 namespace {
 
-bool IsPointRun(std::int16_t code) {
-  return code == META_POLYGON || code == META_POLYLINE || code == SEG_LINE;
-}
-
 // The points of a run through the matrix, and its box of them in the same walk: the sums of
 // TransformPoint and the comparisons of BoxFromPoints, in their order. A large drawing's
 // points are read once instead of twice.
@@ -38,11 +34,6 @@ void TransformRun(const double (&m)[3][3], SSegmentVector& curve) {
     y1 = std::max(y1, y);
   }
   curve.Box = DBOX(x0, y0, x1, y1);
-}
-
-double SquaredDistance(const DPOINT& a, const DPOINT& b) {
-  const double dx = a.x - b.x, dy = a.y - b.y;
-  return dx * dx + dy * dy;
 }
 
 }  // namespace

@@ -86,10 +86,6 @@ void SSegmentVector::Close() {
 
 namespace {
 
-bool IsPointRun(std::int16_t code) {
-  return code == META_POLYGON || code == META_POLYLINE || code == SEG_LINE;
-}
-
 bool SamePoint(const DPOINT& a, const DPOINT& b) { return a.x == b.x && a.y == b.y; }
 
 void AppendPoint(std::vector<double>& out, const DPOINT& p) {

@@ -19,6 +19,11 @@ enum SegmentType : std::int16_t {
   SEG_LINE = 4098,
 };
 
+// Curves whose doubles are a plain run of points.
+inline bool IsPointRun(std::int16_t code) {
+  return code == META_POLYGON || code == META_POLYLINE || code == SEG_LINE;
+}
+
 // Doubles a META_ARC curve carries: box corners, start, end, direction value, two unused.
 inline constexpr int kArcDoubles = 11;
 

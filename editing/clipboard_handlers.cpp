@@ -28,7 +28,7 @@ DPOINT PasteTarget(const TMainForm& form) {
 }
 
 // The frame of the new selection, drawn at once and kept by the repaint.
-void ShowNewSelection(TMainForm& form) {
+void ShowPastedSelection(TMainForm& form) {
   ActiveDocument->SelectionBounds();
   form.RefreshSelBoxPx();
   form.DrawSelectionFrame(form.pboxLayer->Canvas);
@@ -64,7 +64,7 @@ void mnuEditPasteClick(TMainForm& form, TObject* Sender) {
   form.ShowSelectionRange();  // where the copies came from, before they move
   const DPOINT offset = PasteOffset(*ActiveDocument, PasteTarget(form));
   MoveSelectedObjects(*ActiveDocument, offset.x, offset.y);
-  ShowNewSelection(form);
+  ShowPastedSelection(form);
 }
 
 void popRotateClick(TMainForm& form, TObject* Sender) {
@@ -76,7 +76,7 @@ void popRotateClick(TMainForm& form, TObject* Sender) {
   }
   if (!RotateSelection(*ActiveDocument, degrees)) return;
   form.DrawSelectionFrame(form.pboxLayer->Canvas);
-  ShowNewSelection(form);
+  ShowPastedSelection(form);
 }
 
 void AttachClipboardCommands(TMainForm& form) {

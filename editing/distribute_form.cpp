@@ -15,7 +15,7 @@ using forms::MakeCaptioned;
 
 namespace {
 
-constexpr const char* kBadNumber = "Input a invalidate nember! Correct it please.";
+constexpr const char* kBadSpacing = "Input a invalidate nember! Correct it please.";
 
 TRadioButton* MakeRadio(TComponent* owner, TWinControl* parent, const char* name,
                         const char* caption, int left, int top, int width = 200) {
@@ -165,7 +165,7 @@ void TdlgDistribute::edtGapDisKeyPress(TObject*, char& key) {
 void TdlgDistribute::OKBtnClick(TObject*) {
   double gap = 0;
   if (!TryStrToFloat(edtGapDis->Text(), gap)) {
-    Application->MessageBox(kBadNumber, "Error warning", MB_OK);
+    Application->MessageBox(kBadSpacing, "Error warning", MB_OK);
     SetActiveControl(edtGapDis);
     edtGapDis->SelectAll();
     SetModalResult(mrNone);

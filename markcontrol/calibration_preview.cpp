@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "document/geometry.h"
+#include "markcontrol/scale_form.h"
 
 namespace {
 
 constexpr int kGridRings = 5;
 constexpr int kEdgeSteps = 40;
 constexpr int kHatchPitch = 8;
-constexpr double kCodesPerVolt = 65535 * 0.05;
 
 // Diagonal cross hatching inside the frame's pen band. Only the pixels the paint box has
 // are visited: a wide range makes a frame of a million pixels a side.

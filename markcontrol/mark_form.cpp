@@ -25,7 +25,7 @@ const char* const kStatusTexts[] = {"正在打标...",           "打标结束�
                                     "等待准备打标..."};
 
 // A read-only field of the status or the counts; the counts in a 32-pixel font.
-TEdit* MakeField(Tmark_Form1* form, TWinControl* parent, const char* name, TRect bounds,
+TEdit* MakeRunField(Tmark_Form1* form, TWinControl* parent, const char* name, TRect bounds,
                  TColor colour) {
   TEdit* edit = forms::Make<TEdit>(form, parent, name, bounds.Left, bounds.Top, bounds.Width(),
                                    bounds.Height());
@@ -35,7 +35,7 @@ TEdit* MakeField(Tmark_Form1* form, TWinControl* parent, const char* name, TRect
   return edit;
 }
 
-TBitBtn* MakeButton(Tmark_Form1* form, const char* name, const char* caption, int left) {
+TBitBtn* MakeRunButton(Tmark_Form1* form, const char* name, const char* caption, int left) {
   return forms::MakeCaptioned<TBitBtn>(form, form, name, caption, left, 178, 100, 34);
 }
 
@@ -52,16 +52,16 @@ Tmark_Form1::Tmark_Form1(TComponent* AOwner) : TForm(AOwner) {
   forms::CentreOnScreen(*this);
   SetColor(clActiveBorder);
   forms::MakeLabel(this, this, "Label1", "状态", 12, 14, 40);
-  work_staut = MakeField(this, this, "work_staut", Rect(56, 10, 338, 34), clLime);
+  work_staut = MakeRunField(this, this, "work_staut", Rect(56, 10, 338, 34), clLime);
   auto* counts = forms::MakeCaptioned<TGroupBox>(this, this, "GroupBox1", "打标计数", 8, 42, 332, 128);
   forms::MakeLabel(this, counts, "Label2", "工件计数", 10, 34, 64);
-  mark_count = MakeField(this, counts, "mark_count", Rect(80, 18, 322, 66), clGreen);
+  mark_count = MakeRunField(this, counts, "mark_count", Rect(80, 18, 322, 66), clGreen);
   forms::MakeLabel(this, counts, "Label3", "单个记时", 10, 90, 64);
-  time_count = MakeField(this, counts, "time_count", Rect(80, 74, 322, 122), clGreen);
-  Button1 = MakeButton(this, "Button1", "标刻范围", 10);
+  time_count = MakeRunField(this, counts, "time_count", Rect(80, 74, 322, 122), clGreen);
+  Button1 = MakeRunButton(this, "Button1", "标刻范围", 10);
   // The layer draws no picture on a bitmap button yet: the stop button says what it does.
-  BStop = MakeButton(this, "BStop", "停止", 124);
-  bStart = MakeButton(this, "bStart", "标刻", 238);
+  BStop = MakeRunButton(this, "BStop", "停止", 124);
+  bStart = MakeRunButton(this, "bStart", "标刻", 238);
   out_control = forms::Make<TSpeedButton>(this, this, "out_control", 10, 222, 328, 40);
   Timer_out = new TTimer(this);
   Timer_out->SetName("Timer_out");

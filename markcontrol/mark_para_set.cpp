@@ -64,7 +64,7 @@ void Replace(AnsiString& text, double by, bool& replaced) {
 }
 
 // The field held to the nearest limit of its range; returns the value it now holds.
-double HoldField(AnsiString& text, const PenRange& range, bool& replaced) {
+double HoldPenField(AnsiString& text, const PenRange& range, bool& replaced) {
   const double v = NumberOr(text, range, replaced);
   if (v < range.min) return Replace(text, range.min, replaced), range.min;
   if (v > range.max) return Replace(text, range.max, replaced), range.max;
@@ -89,8 +89,8 @@ void CheckPulseInPeriod(LaserFieldTexts& f, const PenRange& pulse, double freque
 
 void CheckLaserFields(BYTE deviceType, LaserFieldTexts& f, bool& replaced) {
   const PenKindLimits& kind = PenLimitsFor(deviceType);
-  if (kind.power.key) HoldField(f.power, kind.power, replaced);
-  const double frequency = kind.frequency.key ? HoldField(f.frequency, kind.frequency, replaced) : 0;
+  if (kind.power.key) HoldPenField(f.power, kind.power, replaced);
+  const double frequency = kind.frequency.key ? HoldPenField(f.frequency, kind.frequency, replaced) : 0;
   if (kind.pulseWithinPeriod) {
     CheckPulseInPeriod(f, kind.pulse, frequency, replaced);
   } else if (kind.fixedPulse != 0) {

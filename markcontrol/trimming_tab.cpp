@@ -13,7 +13,7 @@
 
 namespace {
 
-std::unique_ptr<TrimmingTab>& TabSlot() {
+std::unique_ptr<TrimmingTab>& TrimmingTabSlot() {
   static auto* tab = new std::unique_ptr<TrimmingTab>();
   return *tab;
 }
@@ -126,6 +126,6 @@ void TrimmingTab::ApplyClick() {
   form_.pboxLayer->Repaint();
 }
 
-void AttachTrimmingTab(TMainForm& form) { TabSlot() = std::make_unique<TrimmingTab>(form); }
+void AttachTrimmingTab(TMainForm& form) { TrimmingTabSlot() = std::make_unique<TrimmingTab>(form); }
 
-TrimmingTab* Trimming() { return TabSlot().get(); }
+TrimmingTab* Trimming() { return TrimmingTabSlot().get(); }

@@ -302,8 +302,7 @@ void FinishPoints(const FieldTerms& f, double* xy, std::size_t begin, std::size_
 // sides are computed and one is kept, which gives the chosen side's bits (-a * k is -(a * k)).
 // Plain vector arithmetic, so the same code runs as pairs where nothing wider is at hand.
 // The lanes never cross a boundary of this file, so how they would be passed does not matter
-// (the note is given at the end of the file, so it is not asked for anywhere in it).
-#pragma GCC diagnostic ignored "-Wpsabi"
+// (the library is built without that note: see its CMakeLists.txt).
 using Lanes = double __attribute__((vector_size(32)));
 using LaneMask = std::int64_t __attribute__((vector_size(32)));
 constexpr std::size_t kLanes = 4;

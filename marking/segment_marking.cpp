@@ -48,7 +48,7 @@ Ramp RampOf(std::int64_t c, const engine::PenTiming& t) {
 constexpr std::int64_t kJumpRampStep = 50;
 
 // The laser flag and the wait of the last point, kept across the runs of one call.
-struct RunState {
+struct LaserRunState {
   bool laser = false;
   std::int64_t wait = 0;
 };
@@ -61,7 +61,7 @@ void SwitchOn(const RunTiming& t, std::int64_t onWait) {
   engine::WaitTicks(t.firstPulse);
 }
 
-void MarkRun(const CMarkSegVector& run, const RunTiming& t, RunState& s, RunObserver& observer) {
+void MarkRun(const CMarkSegVector& run, const RunTiming& t, LaserRunState& s, RunObserver& observer) {
   const Ramp ramp = RampOf(run.Count, t.pen);
   const std::int32_t* xs = run.X;
   const std::int32_t* ys = run.Y;
@@ -99,7 +99,7 @@ void MarkRun(const CMarkSegVector& run, const RunTiming& t, RunState& s, RunObse
 
 // The last stroke gets its end wait before the laser goes off, and the flag follows the
 // laser, so a pass that starts without a jump switches it on again.
-void EndPass(const RunTiming& t, RunState& s) {
+void EndPass(const RunTiming& t, LaserRunState& s) {
   if (s.laser) engine::WaitTicks(t.pen.endWait);
   LaserOff();
   s.laser = false;
@@ -115,7 +115,7 @@ RunResult CLayerMark::MarkFromSegments(CLayData* document) {
   MarkStartStamp = engine::CounterNow();
   if (document) StartProgress(*document);
   VertexCount = 0;
-  RunState state;
+  LaserRunState state;
   RunObserver& run = Run();
   std::int32_t i = 0;
   for (CObjectData* o = document ? document->Head : nullptr; o && i < document->ObjectCount;

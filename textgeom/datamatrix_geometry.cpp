@@ -206,7 +206,7 @@ void AddDataMatrixColumn(const CObjectData* object, const SymbolRuns& runs, Fill
 }
 
 // The lines of the whole symbol, counted from its runs before any is drawn.
-bool FillWithinBound(const CObjectData* object, const SymbolRuns& runs, int columns) {
+bool MatrixFillWithinBound(const CObjectData* object, const SymbolRuns& runs, int columns) {
   const double w = object->ModuleWidth, g = object->FillInset, step = ColumnStep(object);
   const double perColumn = std::max(0.0, (w - 2 * g) / step) + 2;  // and the closing line
   const double perSeam = g > 0 ? g / step + 1 : 0;
@@ -327,7 +327,7 @@ void AddDataMatrixAnswer(CObjectData* object, const char* answer) {
   const double step = ColumnStep(object);
   if (!(object->BarFillSpacing > 0) || !(step > 0)) return;
   matrix.runs.Find(matrix.columns.data(), columns, rows);
-  if (!FillWithinBound(object, matrix.runs, columns))
+  if (!MatrixFillWithinBound(object, matrix.runs, columns))
     return AddModuleOutlines(object, matrix.runs, columns);
   matrix.runs.FindEnds(object->ModuleWidth, object->FillInsetY);
   FillLines lines(object);

@@ -52,7 +52,7 @@ void MakePdf417Row(CObjectData* object, int r, bool& flag, const TPdf417& encode
 }
 
 // Every row has the same bars; the lines of all rows lie on one grid of the spacing.
-bool FillWithinBound(const CObjectData* object, const TPdf417& encoder) {
+bool StackFillWithinBound(const CObjectData* object, const TPdf417& encoder) {
   if (encoder.Row() < 1) return true;
   const double grid = encoder.Row() * object->BarHeight / object->BarFillSpacing + 1;
   return WithinFillBound(grid * static_cast<double>(RowRuns(encoder, 0).size()));
@@ -73,7 +73,7 @@ void MakePdf417(CObjectData* object, const AnsiString& text) {
   TPdf417 encoder;
   encoder.SetText(text);
   encoder.SetCol(object->BarcodeColumns);
-  if (!FillWithinBound(object, encoder)) return AddBarOutlines(object, encoder);
+  if (!StackFillWithinBound(object, encoder)) return AddBarOutlines(object, encoder);
   bool flag = true;
   for (int r = 0; r < encoder.Row(); ++r) MakePdf417Row(object, r, flag, encoder);
 }

@@ -10,7 +10,14 @@
 namespace vcl {
 namespace {
 
-using namespace std::chrono;
+using std::chrono::December;
+using std::chrono::days;
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+using std::chrono::sys_days;
+using std::chrono::system_clock;
+using std::chrono::weekday;
+using std::chrono::year;
 
 constexpr double kMsPerDay = 86400000.0;
 const sys_days kEpoch = sys_days(year(1899) / December / 30);

@@ -1,5 +1,6 @@
 // The real Qt dialogs shown for an interaction when no UI hook is installed.
 #include <QColorDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>

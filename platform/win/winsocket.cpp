@@ -96,7 +96,7 @@ bool ReadAll(int fd, void* buffer, std::size_t size, std::int64_t deadlineMs) {
   return true;
 }
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
+bool SendAll(int fd, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const char*>(data);
   std::size_t put = 0;
   while (put < size) {
@@ -298,7 +298,7 @@ bool SendRequest(const std::string& path, UINT msg, WPARAM wParam, LPARAM lParam
   std::memcpy(request + 12, &l, 8);
   char reply[kReplySize];
   // The listener answers as soon as it has the frame.
-  const bool answered = WriteAll(fd, request, sizeof request) &&
+  const bool answered = SendAll(fd, request, sizeof request) &&
                         ReadAll(fd, reply, sizeof reply, NowMs() + kReplyTimeoutMs);
   close(fd);
   if (!answered) return fail("the connection broke");

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::int32_t Add(CObjectData& o, std::int32_t code, std::vector<double> points,
+std::int32_t AddRun(CObjectData& o, std::int32_t code, std::vector<double> points,
                  std::int32_t count = -1) {
   if (count < 0) count = static_cast<std::int32_t>(points.size() / 2);
   return o.AddSegment(code, count, points.data(), 1);
@@ -63,7 +63,7 @@ TEST(CObjectData, PolylineDropsRepeatedNeighbours) {
   };
   for (const Case& c : cases) {
     CObjectData o;
-    EXPECT_EQ(Add(o, META_POLYLINE, c.points), c.result);
+    EXPECT_EQ(AddRun(o, META_POLYLINE, c.points), c.result);
     EXPECT_EQ(o.SegmentCount, c.segments);
     if (c.segments) {
       EXPECT_EQ(o.FirstSegment->PointCount, c.kept);
@@ -74,20 +74,20 @@ TEST(CObjectData, PolylineDropsRepeatedNeighbours) {
     }
   }
   CObjectData o;
-  Add(o, META_POLYLINE, {0, 0, 0, 0, 5, 5, 5, 5, 5, 0});
+  AddRun(o, META_POLYLINE, {0, 0, 0, 0, 5, 5, 5, 5, 5, 0});
   ExpectBox(o.Box, 0, 0, 5, 5);
 }
 
 TEST(CObjectData, ShapesAndRefusedCodes) {
   CObjectData o;
-  EXPECT_EQ(Add(o, SEG_LINE, {1, 1, 1, 1}), 0);
+  EXPECT_EQ(AddRun(o, SEG_LINE, {1, 1, 1, 1}), 0);
   EXPECT_EQ(o.SegmentCount, 0);
-  EXPECT_EQ(Add(o, SEG_LINE, {1, 1, 1, 2}), 0);
+  EXPECT_EQ(AddRun(o, SEG_LINE, {1, 1, 1, 2}), 0);
   ExpectBox(o.FirstSegment->Box, 1, 1, 1, 2);  // zero width is no wrong box
-  EXPECT_EQ(Add(o, META_ELLIPSE, {5, 0, 5, 9}), kSegmentRefused);
-  EXPECT_EQ(Add(o, 531, {0, 0, 1, 1}), kSegmentRefused);
+  EXPECT_EQ(AddRun(o, META_ELLIPSE, {5, 0, 5, 9}), kSegmentRefused);
+  EXPECT_EQ(AddRun(o, 531, {0, 0, 1, 1}), kSegmentRefused);
   EXPECT_EQ(o.AddSegment(META_POLYLINE, 3, nullptr, 1), kSegmentRefused);
-  EXPECT_EQ(Add(o, META_ELLIPSE, {0, 0, 4, 2}), 1);
+  EXPECT_EQ(AddRun(o, META_ELLIPSE, {0, 0, 4, 2}), 1);
   EXPECT_EQ(o.LastSegment->Points, (std::vector<double>{0, 0, 4, 2, 4, 1, 4, 1}));
   std::vector<double> arc = {0, 0, 10, 10, 10, 5, 5, 0, 1};
   EXPECT_EQ(o.AddSegment(META_ARC, 5, arc.data(), 1), 2);
@@ -113,17 +113,17 @@ TEST(CObjectData, PolyPolygonBecomesClosedRings) {
 
 TEST(CObjectData, DeleteClearAndUpdateBounds) {
   CObjectData o;
-  Add(o, META_POLYLINE, {0, 0, 1, 1});
+  AddRun(o, META_POLYLINE, {0, 0, 1, 1});
   EXPECT_EQ(o.DeleteSegment(1), -1);
   EXPECT_EQ(o.DeleteSegment(-1), -1);
   EXPECT_EQ(o.DeleteSegment(0), 0);
   EXPECT_EQ(o.SegmentCount, 0);
   EXPECT_EQ(o.FirstSegment, nullptr);
   EXPECT_EQ(o.LastSegment, nullptr);
-  Add(o, META_POLYLINE, {5, 5, 6, 7});
+  AddRun(o, META_POLYLINE, {5, 5, 6, 7});
   ExpectBox(o.Box, 5, 5, 6, 7);  // the new curve alone
-  Add(o, META_POLYLINE, {-1, -1, 0, 0});
-  Add(o, META_POLYLINE, {9, 9, 10, 10});
+  AddRun(o, META_POLYLINE, {-1, -1, 0, 0});
+  AddRun(o, META_POLYLINE, {9, 9, 10, 10});
   EXPECT_EQ(o.DeleteSegment(2), 2);
   EXPECT_EQ(o.LastSegment->Points[0], -1);
   EXPECT_EQ(o.SegmentAt(1), o.LastSegment);
@@ -151,8 +151,8 @@ TEST(CObjectData, CopyTakesSettingsAndCurvesButNotColours) {
   o.PenIndex = 3;
   o.ArraySpacingY = 2.5;
   o.Angle = 30;
-  Add(o, META_POLYLINE, {0, 0, 1, 1});
-  Add(o, SEG_LINE, {2, 2, 3, 3});
+  AddRun(o, META_POLYLINE, {0, 0, 1, 1});
+  AddRun(o, SEG_LINE, {2, 2, 3, 3});
   CObjectData copy(o);
   EXPECT_EQ(copy.PenColor, 255);
   EXPECT_EQ(copy.BrushStyle, 1);

@@ -3,6 +3,10 @@
 // switching.
 #pragma once
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +26,13 @@ namespace markcontrol_test {
 
 using testsupport::HwEvent;
 using testsupport::HwKind;
+
+// A key as the window system delivers it: to the focused widget of the form's window.
+inline void PressKey(TForm& form, int key) {
+  QWidget* target = form.Widget()->focusWidget();
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target ? target : form.Widget(), &press);
+}
 
 class MarkTest : public mainwindow_test::MainWindowTest {
  protected:

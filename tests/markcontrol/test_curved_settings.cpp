@@ -13,12 +13,12 @@
 #include "marking/laser_source.h"
 #include "marking/system_parameters.h"
 #include "tests/mainwindow/main_window_fixture.h"
+#include "tests/markcontrol/markcontrol_fixture.h"
 
 namespace markcontrol_test {
 namespace {
 
 using testsupport::HwKind;
-constexpr const char* kAny = vcl::UiScript::kAny;
 constexpr double kPi = 3.1415926535828;
 
 class CurvedSettingsTest : public mainwindow_test::MainWindowTest {

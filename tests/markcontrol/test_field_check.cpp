@@ -60,7 +60,7 @@ class FieldCheckTest : public DeviceTest {
   }
 };
 
-struct Road {
+struct FieldRoad {
   const char* name;
   int markType;
   std::function<void()> prepare;  // the job, before the offsets are set
@@ -81,7 +81,7 @@ TEST_F(FieldCheckTest, ARoadWhosePointsTheOffsetsPushOffTheCodesPutsNothingOutTh
     markrun::Engine()->BuildSegments(&Doc());
     markrun::MarkPass(markrun::Route::Segments);
   };
-  const Road roads[] = {
+  const FieldRoad roads[] = {
       {"flat, direct", 1, AddLowLine, pass(markrun::Route::Document), "标刻", kFieldBox, 0,
        20000, 0, 10000},
       {"flat, step lists", 1, AddLowLine, segments, "标刻", kFieldBox, 0, 20000, 0, 10000},
@@ -104,7 +104,7 @@ TEST_F(FieldCheckTest, ARoadWhosePointsTheOffsetsPushOffTheCodesPutsNothingOutTh
       {"range preview", 1, AddLowLine, TraceRange, nullptr, nullptr, 0, 20000, 0, 10000},
   };
   for (const int device : {kDevicePci6208, kDeviceYag, kDeviceFiber}) {
-    for (const Road& road : roads) {
+    for (const FieldRoad& road : roads) {
       SCOPED_TRACE(testing::Message() << road.name << ", device " << device);
       StartDevice(device);
       road.prepare();

@@ -212,13 +212,6 @@ TEST_F(MarkFormTest, EscWhenIdleDisarmsAndRangeScanWithNothingReturnsToIdle) {
   EXPECT_EQ(GalvoCount(), 0);
 }
 
-// A key as the window system delivers it: to the focused widget of the dialog's window.
-void PressKey(TForm& form, int key) {
-  QWidget* target = form.Widget()->focusWidget();
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(target ? target : form.Widget(), &press);
-}
-
 // Puts the keyboard focus on control, or on the form itself for none, whatever its focus
 // rule: a field that took the focus it should not have must still let the keys through.
 void FocusOn(TForm& form, TWinControl* control) {

@@ -23,13 +23,6 @@ namespace {
 
 constexpr std::int64_t kTicksPerMs = win::kPerfFrequency / 1000;
 
-// A key as the window system delivers it: to the focused widget of the form's window.
-void PressKey(TForm& form, int key) {
-  QWidget* target = form.Widget()->focusWidget();
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(target ? target : form.Widget(), &press);
-}
-
 void ClickOn(TControl* control) {
   QWidget* w = control->Widget();
   const QPoint at(5, 5);

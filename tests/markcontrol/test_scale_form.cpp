@@ -14,11 +14,11 @@
 #include "marking/hardware_registry.h"
 #include "marking/system_parameters.h"
 #include "tests/markcontrol/mark_fixture.h"
+#include "tests/markcontrol/markcontrol_fixture.h"
 
 namespace markcontrol_test {
 namespace {
 
-constexpr const char* kAny = vcl::UiScript::kAny;
 constexpr const char* kInputError =
     "The data you have just inputed is incorrect,please input again";
 constexpr const char* kTestQuestion = "\n该操作将启动激光进行测试标刻！\n\n确定要继续吗？";

@@ -13,11 +13,11 @@
 #include "marking/system_parameters.h"
 #include "platform/win/winregistry.h"
 #include "tests/mainwindow/main_window_fixture.h"
+#include "tests/markcontrol/markcontrol_fixture.h"
 
 namespace markcontrol_test {
 namespace {
 
-constexpr const char* kAny = vcl::UiScript::kAny;
 
 class SettingsCommandTest : public mainwindow_test::MainWindowTest {
  protected:

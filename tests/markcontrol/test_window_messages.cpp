@@ -282,10 +282,10 @@ TEST_F(WindowMessageTest, ListenerNeedsAPrivateFolder) {
 // Regression: the step-list run handled every pending message after each mark run with the
 // laser still on, so a flood of requests from other programs or the serial port held the
 // beam on one point. They wait until the laser is off, and none is lost or reordered.
-enum class Road { RunDialog, Direct };
+enum class RequestRoad { RunDialog, Direct };
 
 class RequestsDuringARunTest : public DeviceTest,
-                               public testing::WithParamInterface<std::tuple<int, Road>> {
+                               public testing::WithParamInterface<std::tuple<int, RequestRoad>> {
  protected:
   static int Device() { return std::get<0>(GetParam()); }
   struct Handled {
@@ -374,7 +374,7 @@ TEST_P(RequestsDuringARunTest, WaitUntilTheLaserIsOffAndAreAllHandledInOrder) {
     }
     if (laserOnPumps < 40) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
-  if (std::get<1>(GetParam()) == Road::RunDialog) {
+  if (std::get<1>(GetParam()) == RequestRoad::RunDialog) {
     Tmark_Form1 form(MainForm);
     form.CountLimit = 1;
     form.bStartClick(&form);
@@ -408,16 +408,16 @@ TEST_P(RequestsDuringARunTest, WaitUntilTheLaserIsOffAndAreAllHandledInOrder) {
   ExpectLaserOffAndParked();
 }
 
-std::string DeviceAndRoadName(const testing::TestParamInfo<std::tuple<int, Road>>& info) {
+std::string DeviceAndRoadName(const testing::TestParamInfo<std::tuple<int, RequestRoad>>& info) {
   static const char* const kDevices[] = {"", "Card", "Yag", "Fiber", "Co2"};
   return std::string(kDevices[std::get<0>(info.param)]) +
-         (std::get<1>(info.param) == Road::RunDialog ? "RunDialog" : "Direct");
+         (std::get<1>(info.param) == RequestRoad::RunDialog ? "RunDialog" : "Direct");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDeviceAndRoad, RequestsDuringARunTest,
                          testing::Combine(testing::Values(kDevicePci6208, kDeviceYag,
                                                           kDeviceFiber, kDeviceCo2),
-                                          testing::Values(Road::RunDialog, Road::Direct)),
+                                          testing::Values(RequestRoad::RunDialog, RequestRoad::Direct)),
                          DeviceAndRoadName);
 
 }  // namespace

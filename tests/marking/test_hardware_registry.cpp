@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "marking/hardware_registry.h"
+#include "marking/laser_source.h"
 #include "marking/rotary_axis.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winregistry.h"

@@ -11,11 +11,11 @@
 
 namespace {
 
-struct Box {
+struct GlyphBox {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
-Box BoundsOf(const PolylineArray& a) {
-  Box b;
+GlyphBox BoundsOf(const PolylineArray& a) {
+  GlyphBox b;
   PolylineBounds(a, b.x0, b.y0, b.x1, b.y1);
   return b;
 }
@@ -63,7 +63,7 @@ TEST_F(GlyphCharTest, OutlinesAreClosedAndAtEmHeightThousand) {
   });
   EXPECT_EQ(contours, 2);
   // DejaVu's cap height is 1493 of 2048 units; lfHeight 1000 is the cell (2384 units).
-  const Box box = BoundsOf(a);
+  const GlyphBox box = BoundsOf(a);
   EXPECT_NEAR(box.y0, -std::floor(1493.0 * 1000 / 2384) * 100, 1e-9);
   EXPECT_EQ(box.y1, 0);
   PolylineArray space;
@@ -89,7 +89,7 @@ TEST_F(GlyphCharTest, CharacterIsPlacedAtThePenAndAdvancesByItsWidths) {
     PolylineArray outline;
     CharOutline("DejaVu Sans", code, 1, 100, 0, 0, 0, 20000, penX, outline);
     EXPECT_DOUBLE_EQ(penX, 5000 + 2 * gap + b);
-    const Box box = BoundsOf(outline);
+    const GlyphBox box = BoundsOf(outline);
     EXPECT_DOUBLE_EQ(box.x0, 5000 + gap);
     // The baseline lies on the line; only the j descends below it.
     if (code == 'j') {
@@ -114,7 +114,7 @@ TEST_F(GlyphCharTest, RotatedOutlineTurnsAboutTheGlyphOrigin) {
   CharOutline("DejaVu Sans", 'A', 1, 1000, 0, 0, 0, 0, p1, plain);
   CharOutlineRotated(90, "DejaVu Sans", 'A', 1, 1000, 0, 0, 0, 0, p2, turned);
   EXPECT_EQ(p1, p2);
-  const Box a = BoundsOf(plain), b = BoundsOf(turned);
+  const GlyphBox a = BoundsOf(plain), b = BoundsOf(turned);
   // (x, y) becomes (y, -x): the letter now lies on its side, its foot at the left edge.
   EXPECT_NEAR(b.x1 - b.x0, a.y1 - a.y0, 1);
   EXPECT_NEAR(b.y1 - b.y0, a.x1 - a.x0, 1);

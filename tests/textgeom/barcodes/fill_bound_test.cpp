@@ -29,7 +29,7 @@ const Kind kKinds[] = {
     {"text hatch", okText, 0},
 };
 
-void Apply(CObjectData& o, const Kind& k, double spacing) {
+void ApplyKind(CObjectData& o, const Kind& k, double spacing) {
   o.Kind = k.kind;
   o.BarcodeType = k.kind == okLinearBarcode ? bcCode128B : 0;
   o.BarcodeTextMode = k.mode;
@@ -72,14 +72,14 @@ TEST_F(FillBoundTest, TinySpacingGivesOutlinesOnlyOnEverySymbology) {
     for (const double spacing : {1e-310, k.kind == okText ? 1e-7 : 2e-6}) {
       SCOPED_TRACE(std::string(k.name) + " " + std::to_string(spacing));
       CObjectData o;
-      Apply(o, k, spacing);
+      ApplyKind(o, k, spacing);
       ASSERT_TRUE(GenerateObjectCurves(o, ContentOf(o)));
       EXPECT_GT(o.SegmentCount, 0);
       EXPECT_LT(o.SegmentCount, 2000);
       EXPECT_EQ(FillLines(o), 0);
       // At a working spacing the same object is filled.
       CObjectData filled;
-      Apply(filled, k, 0.05);
+      ApplyKind(filled, k, 0.05);
       GenerateObjectCurves(filled, ContentOf(filled));
       EXPECT_GT(FillLines(filled), 100);
     }
@@ -90,7 +90,7 @@ TEST_F(FillBoundTest, DenormalSpacingObjectsSurviveDrawingAndSnapshot) {
   CLayData doc;
   for (const Kind& k : kKinds) {
     CObjectData& o = *doc.ObjectAt(doc.AddObject(0, 0, 0, nullptr));
-    Apply(o, k, 0.05);
+    ApplyKind(o, k, 0.05);
     GenerateObjectCurves(o, ContentOf(o));
     o.BarFillSpacing = 1e-310;
     if (k.kind == okText) o.Fill1Spacing = 1e-310;

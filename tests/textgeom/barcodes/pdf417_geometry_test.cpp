@@ -14,7 +14,7 @@ namespace {
 
 using barcodetest::FillLinesOf;
 
-CObjectData Object(int columns, double module, double height, double spacing, double inset) {
+CObjectData Pdf417Object(int columns, double module, double height, double spacing, double inset) {
   CObjectData o;
   o.Kind = okPdf417;
   o.BarcodeColumns = columns;
@@ -37,7 +37,7 @@ TEST(Pdf417Curves, ZxingReadsTheSymbolAtDefaultAndSuitedSettings) {
   for (const auto& s : settings) {
     for (const char* text : {"abc", "Brevix serial 000123", "ABCDEF"}) {
       SCOPED_TRACE(std::string(s.name) + " " + text);
-      CObjectData o = Object(s.columns, s.module, s.height, s.spacing, s.inset);
+      CObjectData o = Pdf417Object(s.columns, s.module, s.height, s.spacing, s.inset);
       MakePdf417(&o, text);
       const auto d = barcodetest::Decode(barcodetest::RasterObject(o),
                                          ZXing::BarcodeFormat::PDF417);
@@ -49,7 +49,7 @@ TEST(Pdf417Curves, ZxingReadsTheSymbolAtDefaultAndSuitedSettings) {
 
 TEST(Pdf417Curves, RowLinesShareOneGridAndAlternate) {
   // "abc" in one column: 9 rows of 21 bars; rows 0.25 high, lines 0.1 apart.
-  CObjectData o = Object(1, 0.5, 0.25, 0.1, 0.0);
+  CObjectData o = Pdf417Object(1, 0.5, 0.25, 0.1, 0.0);
   MakePdf417(&o, "abc");
   const auto lines = FillLinesOf(o);
   std::set<double> heights;
@@ -72,17 +72,17 @@ TEST(Pdf417Curves, RowLinesShareOneGridAndAlternate) {
 }
 
 TEST(Pdf417Curves, RowsBelowTheSpacingAndUnusableInput) {
-  CObjectData o = Object(1, 0.5, 0.04, 0.1, 0.0);  // rows thinner than the spacing
+  CObjectData o = Pdf417Object(1, 0.5, 0.04, 0.1, 0.0);  // rows thinner than the spacing
   MakePdf417(&o, "abc");
   std::set<long> heights;
   for (const auto& l : FillLinesOf(o)) heights.insert(std::lround(l.y0));
   EXPECT_EQ(heights, (std::set<long>{0, 100, 200, 300}));  // of 9 rows 0.36 high
   for (double spacing : {0.0, -1.0, std::nan("")}) {
-    CObjectData bad = Object(1, 0.5, 0.5, spacing, 0.0);
+    CObjectData bad = Pdf417Object(1, 0.5, 0.5, spacing, 0.0);
     MakePdf417(&bad, "abc");
     EXPECT_EQ(bad.SegmentCount, 0);
   }
-  CObjectData empty = Object(1, 0.5, 0.5, 0.1, 0.0);
+  CObjectData empty = Pdf417Object(1, 0.5, 0.5, 0.1, 0.0);
   MakePdf417(&empty, "");
   MakePdf417(&empty, std::string(101, 'x'));  // more than 90 rows of one column hold
   EXPECT_EQ(empty.SegmentCount, 0);
