@@ -301,25 +301,25 @@ void FinishPoints(const FieldTerms& f, double* xy, std::size_t begin, std::size_
 // FinishPoints four points at a time; returns how many it did. Choices become masks: both
 // sides are computed and one is kept, which gives the chosen side's bits (-a * k is -(a * k)).
 // Plain vector arithmetic, so the same code runs as pairs where nothing wider is at hand.
-// The lanes never cross a boundary of this file, so how they would be passed does not matter
-// (the library is built without that note: see its CMakeLists.txt).
+// Every helper taking or giving lanes is always inlined: a call between the AVX2 copy and a
+// helper built without it would pass the lanes one way and take them back another.
 using Lanes = double __attribute__((vector_size(32)));
 using LaneMask = std::int64_t __attribute__((vector_size(32)));
 constexpr std::size_t kLanes = 4;
 
-inline Lanes LoadLanes(const double* p) {
+[[gnu::always_inline]] inline Lanes LoadLanes(const double* p) {
   Lanes v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-inline Lanes Pick(const LaneMask& mask, const Lanes& yes, const Lanes& no) {
+[[gnu::always_inline]] inline Lanes Pick(const LaneMask& mask, const Lanes& yes, const Lanes& no) {
   return reinterpret_cast<Lanes>((mask & reinterpret_cast<LaneMask>(yes)) |
                                  (~mask & reinterpret_cast<LaneMask>(no)));
 }
 
 // fabs of each lane: the sign bit cleared.
-inline Lanes Magnitude(const Lanes& v) {
+[[gnu::always_inline]] inline Lanes Magnitude(const Lanes& v) {
   return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) &
                                  std::numeric_limits<std::int64_t>::max());
 }
@@ -347,7 +347,8 @@ template <bool distortion>
     const Lanes gay = Pick(up, Lanes{} + f.gradientY, Lanes{} + f.gradientY1);
     const Lanes gx = Pick(gax != 0, LoadLanes(b.sineX + i) * dy * gax * 0.001, Lanes{});
     const Lanes gy = Pick(gay != 0, LoadLanes(b.sineY + i) * dx * gay * 0.001, Lanes{});
-    const auto finish = [&](const Lanes& base, const Lanes& corrected) {
+    const auto finish = [&](const Lanes& base, const Lanes& corrected)
+                              __attribute__((always_inline)) {
       Lanes v = Pick(Magnitude(corrected) <= std::numeric_limits<double>::max(), corrected, base);
       v = Pick(v < 0, Lanes{}, v);
       v = Pick(v > 65535, Lanes{} + 65535, v);
