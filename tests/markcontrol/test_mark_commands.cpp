@@ -23,6 +23,7 @@
 #include "tests/markcontrol/device_fixture.h"
 #include "tests/markcontrol/mark_fixture.h"
 #include "tests/markcontrol/watchdog.h"
+#include "tests/support/device_kinds.h"
 
 namespace markcontrol_test {
 namespace {
@@ -163,7 +164,7 @@ TEST_P(DirectMarkTest, CurvedRunWithAZeroPulseMaskIsRefusedBeforeAnyOutput) {
   ExpectLaserOffAndParked();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, DirectMarkTest, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Devices, DirectMarkTest, ::testing::ValuesIn(testsupport::EveryDeviceType()));
 
 // A System.Ini of the defaults but for the key's text, for the next start-up to load.
 void WriteSystemIniWith(const char* key, const char* text) {

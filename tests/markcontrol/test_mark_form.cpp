@@ -16,6 +16,7 @@
 #include "platform/vcl/vcl_inspect.h"
 #include "tests/markcontrol/mark_fixture.h"
 #include "tests/markcontrol/watchdog.h"
+#include "tests/support/device_kinds.h"
 
 namespace markcontrol_test {
 namespace {
@@ -526,7 +527,7 @@ TEST_P(MarkFormStopTest, StopMidRunCountsThePieceAndLeavesTheLaserOff) {
   EXPECT_TRUE(form->bStart->Enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, MarkFormStopTest, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Devices, MarkFormStopTest, ::testing::ValuesIn(testsupport::EveryDeviceType()));
 
 TEST_F(MarkTest, PreviewSuppressesTheLaserFromShowToClose) {
   StartOn(3);

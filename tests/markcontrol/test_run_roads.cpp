@@ -1,7 +1,8 @@
 // Every road a run takes from the window held to the same rules, on every device type and
 // read from the hardware record: a stop at any moment leaves the laser off within 50 ms and
-// never switches it on again, a stop during a wake-up starts nothing, and a second start from
-// a message handled inside a start or a run starts nothing.
+// never switches it on again, a stop during a wake-up starts nothing, a second start from a
+// message handled inside a start or a run starts nothing, and a mark type the list does not
+// hold marks as flat work.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +16,8 @@
 #include "markcontrol/scale_form.h"
 #include "marking/hardware_registry.h"
 #include "marking/laser_source.h"
+#include "marking/mark_type.h"
+#include "tests/support/device_kinds.h"
 #include "tests/markcontrol/device_fixture.h"
 #include "tests/markcontrol/watchdog.h"
 
@@ -326,7 +329,42 @@ TEST_P(RoadTest, EachRoadWaitsTheWakeUpInItsKindsReading) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, RoadTest, ::testing::Values(1, 2, 3, 4));
+// A type the list does not hold marks as flat work on every road, the mark command and the
+// loop included (they open the run dialog instead of marking at once): the outputs of type 1.
+TEST_P(RoadTest, UnknownMarkTypeMarksEveryRoadAsFlatWork) {
+  Watchdog bound("the unknown-type table", std::chrono::seconds(30));
+  Begin("SleepUpDelay=0\n");
+  const auto outputs = [&](const Road& road, int type) {
+    testsupport::ClearHardwareRecord();
+    Road as = road;
+    as.markType = type;
+    testsupport::UiScript ui;
+    // The pieces the command's run dialog marks, counted from none.
+    MainForm->spnedtLoopNum->SetValue(2);
+    MainForm->PieceCount = 0;
+    if (road.how == Road::Command || road.how == Road::Loop)
+      ui.ExpectModal("标刻", [](vcl::UiRequest& r) {
+        auto* dialog = dynamic_cast<Tmark_Form1*>(r.component);
+        dialog->bStartClick(dialog->bStart);
+        return mrCancel;
+      });
+    Run(as);
+    return std::make_pair(BeamOnCount(),
+                          testsupport::GalvoPoints(testsupport::DecodeHardwareRecord()));
+  };
+  for (const Road& road : kRoads) {
+    SCOPED_TRACE(road.name);
+    const auto flat = outputs(road, kMarkFlat);
+    EXPECT_GT(flat.first, 0) << "marked nothing";
+    for (const int type : {int{kMarkTypeEnd}, 7, 255}) {
+      SCOPED_TRACE(type);
+      EXPECT_EQ(outputs(road, type), flat);
+      ExpectBeamOffWithin50msOf(std::numeric_limits<std::int64_t>::max());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, RoadTest, ::testing::ValuesIn(testsupport::EveryDeviceType()));
 
 }  // namespace
 }  // namespace markcontrol_test

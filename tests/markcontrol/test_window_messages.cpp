@@ -23,6 +23,7 @@
 #include "platform/win/winsocket.h"
 #include "tests/markcontrol/device_fixture.h"
 #include "tests/markcontrol/watchdog.h"
+#include "tests/support/device_kinds.h"
 
 namespace markcontrol_test {
 namespace {
@@ -409,14 +410,12 @@ TEST_P(RequestsDuringARunTest, WaitUntilTheLaserIsOffAndAreAllHandledInOrder) {
 }
 
 std::string DeviceAndRoadName(const testing::TestParamInfo<std::tuple<int, RequestRoad>>& info) {
-  static const char* const kDevices[] = {"", "Card", "Yag", "Fiber", "Co2"};
-  return std::string(kDevices[std::get<0>(info.param)]) +
+  return std::string(LaserSourceOf(static_cast<BYTE>(std::get<0>(info.param))).ShortName()) +
          (std::get<1>(info.param) == RequestRoad::RunDialog ? "RunDialog" : "Direct");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDeviceAndRoad, RequestsDuringARunTest,
-                         testing::Combine(testing::Values(kDevicePci6208, kDeviceYag,
-                                                          kDeviceFiber, kDeviceCo2),
+                         testing::Combine(testing::ValuesIn(testsupport::EveryDeviceType()),
                                           testing::Values(RequestRoad::RunDialog, RequestRoad::Direct)),
                          DeviceAndRoadName);
 
