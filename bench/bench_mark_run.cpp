@@ -18,6 +18,7 @@
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/marking_run.h"
 #include "marking/system_parameters.h"
 #include "platform/vcl/vcl.h"
 #include "platform/vcl/vcl_ui_hook.h"
@@ -72,9 +73,9 @@ void BM_F5ToFirstStep(benchmark::State& state) {
   form.CountLimit = 1 << 30;
   Clock::time_point first;
   vcl::SetProcessMessagesCallback([&] {
-    if (StopRequested) return;
+    if (MarkingRun::StopAsked()) return;
     first = Clock::now();
-    StopRequested = 1;
+    MarkingRun::AskStop();
   });
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();

@@ -15,6 +15,7 @@
 #include "mainwindow/canvas_selection.h"
 #include "mainwindow/main_form.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 #include "marking/moni_port.h"
 #include "marking/serial_port.h"
 #include "marking/system_parameters.h"
@@ -283,7 +284,7 @@ void TMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
   // (the pen dialog after a limit reset) does not hold the program open.
   const bool modal = TForm::CloseModalFormsForTermination();
   if (MarkingRunInProgress() || modal) {
-    StopRequested = 1;
+    MarkingRun::AskStop();
     CloseAfterRun();
     return;
   }

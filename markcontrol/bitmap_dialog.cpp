@@ -6,6 +6,7 @@
 
 #include "document/globals.h"
 #include "document/parameter_array.h"
+#include "marking/marking_run.h"
 #include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/mark_para_set.h"
@@ -210,6 +211,7 @@ void TdlgTestB::FormCloseQuery(TObject*, bool& CanClose) {
   // The run walks the matrices: closing now would free them under it. Stop it first.
   if (MarkingRunInProgress()) {
     BmpStopFlag = 1;
+    MarkingRun::AskStop();
     CanClose = false;
     return;
   }
@@ -380,8 +382,8 @@ bool TdlgTestB::ReadOffset(TEdit* edit, std::int32_t& offset) {
 }
 
 void TdlgTestB::btnMarkClick(TObject*) {
-  const RunEntry entry;
-  if (!entry) return;
+  const MarkingRun run(RunStart::Window);
+  if (!run) return;
   BmpStopFlag = 0;
   struct Capture {
     TControl* stop;
@@ -405,7 +407,9 @@ void TdlgTestB::btnMarkClick(TObject*) {
 }
 
 void TdlgTestB::bitbtnStopClick(TObject* Sender) {
-  if (Sender == bitbtnStop) BmpStopFlag = 1;
+  if (Sender != bitbtnStop) return;
+  BmpStopFlag = 1;
+  MarkingRun::AskStop();
 }
 
 // ---- TdlgBmpSee -----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "document/geometry.h"
 #include "document/globals.h"
 #include "document/parameter_array.h"
+#include "marking/marking_run.h"
 #include "platform/vcl/vcl_form_building.h"
 #include "platform/win/winpath.h"
 #include "markcontrol/laser_type_flip.h"
@@ -451,8 +452,8 @@ class StopButtonLive {
 
 // One turn less one pulse at the page's speed.
 void TfrmLaserTypeFlip::sbtnMoveClick(TObject*) {
-  const RunEntry entry;
-  if (!entry) return;
+  const MarkingRun run(RunStart::Window);
+  if (!run) return;
   int freq = 0;
   if (!TryStrToInt(editPulseFreq->Text(), freq) || freq <= 0) {
     freq = kTestPulseFreq;
@@ -467,15 +468,15 @@ void TfrmLaserTypeFlip::sbtnMoveClick(TObject*) {
   MoveRotaryAxis(PlsNum - 1, 0);
 }
 
-void TfrmLaserTypeFlip::spbnStopClick(TObject*) { StopRequested = 1; }
+void TfrmLaserTypeFlip::spbnStopClick(TObject*) { MarkingRun::AskStop(); }
 
 void TfrmLaserTypeFlip::spbnStopMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
-  StopRequested = 1;
+  MarkingRun::AskStop();
 }
 
 void TfrmLaserTypeFlip::sbHomeClick(TObject*) {
-  const RunEntry entry;
-  if (!entry) return;
+  const MarkingRun run(RunStart::Window);
+  if (!run) return;
   StopButtonLive live(spbnStop);
   MoveRotaryAxis(HomeMethod, 1);
 }

@@ -9,6 +9,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 #include "marking/moni_port.h"
 #include "marking/system_parameters.h"
 #include "markcontrol/mark_run.h"
@@ -39,15 +40,19 @@ void Toggle(TMainForm& form, const PlainSwitch& s) {
   ShowSwitchGlyph(form, button, button->Down());
 }
 
-// The wait after a sleep or work command: SleepUpDelay, at least 100 ms below 50.
-bool WaitAfterModeChange() { return SleepUntilStopped(SleepUpDelay < 50 ? 100 : SleepUpDelay); }
-
-bool WaitCurrent() {
-  return SleepUntilStopped(CurrWaitTime > 0 ? static_cast<std::int32_t>(CurrWaitTime) : 0);
+// The wait after a sleep or work command: SleepUpDelay in the kind's reading, at least 100 ms
+// below 50 ms.
+bool WaitAfterModeChange() {
+  const std::int64_t us = ActiveLaserSource().WakeUpMicros();
+  return MarkingRun::Sleep(us < 50000 ? 100000 : us);
 }
 
-// The current's wait, then the mode's; a stop in the first ends both (the second would
-// clear it), so a run waking the source sees it.
+bool WaitCurrent() {
+  return MarkingRun::SleepMs(CurrWaitTime > 0 ? static_cast<std::int32_t>(CurrWaitTime) : 0);
+}
+
+// The current's wait, then the mode's; a stop in the first ends both, so a run waking the
+// source sees it.
 void WaitModeChange() {
   if (WaitCurrent()) WaitAfterModeChange();
 }
@@ -114,6 +119,8 @@ void spbtnWorkModeClick(TMainForm& form, TObject*) {
   TSpeedButton* work = form.Button("spbtnWorkMode");
   const CLaserSource& source = ActiveLaserSource();
   if (!work || !source.HasWorkMode()) return;
+  // The waits are a run of their own, or part of the run that pressed the button.
+  const MarkingRun run(RunStart::Join);
   if (work->Down()) {
     if (source.WorkModeByPen()) {
       if (CLayerMark* engine = markrun::Engine()) engine->SelectPen(0);

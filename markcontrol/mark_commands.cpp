@@ -14,12 +14,12 @@
 #include "markcontrol/mark_run.h"
 #include "markcontrol/preview_form.h"
 #include "markcontrol/serial_control.h"
-#include "marking/curved_axis.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_type.h"
+#include "marking/marking_run.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
@@ -28,14 +28,6 @@ namespace {
 template <typename T>
 T* Find(TMainForm& form, const char* name) {
   return dynamic_cast<T*>(form.FindComponent(name));
-}
-
-// Puts a toggle button down and runs its click handler, as a click would. The hardware
-// tab's buttons may not be there yet: then there is nothing to press.
-void PressDown(TSpeedButton* button) {
-  if (!button) return;
-  button->SetDown(true);
-  if (button->OnClick) button->OnClick(button);
 }
 
 bool IsDown(TMainForm& form, const char* name) {
@@ -95,7 +87,7 @@ class BusyScope {
   TMainForm& form_;
 };
 
-bool Busy() { return MarkingBusy != 0 || MarkingRunInProgress(); }
+bool Busy() { return MarkingBusy != 0 || !MarkingRun::StartAllowed(); }
 
 // The curved types mark directly from the main window; flat work goes through the run dialog.
 bool MarksDirectly() { return MarkTypeInUse().road == MarkRoad::Direct; }
@@ -180,44 +172,38 @@ void Button2Click(TMainForm& form, TObject* Sender) { MarkDirectly(form, Sender)
 
 RunOutcome MarkDirectly(TMainForm& form, TObject* Sender) {
   if (!Sender || Busy()) return RunOutcome::NotRun;
-  if (curved::RefuseRunWithoutAxis()) return RunOutcome::Refused;
+  // The supply's start is the operator's first step, before any run: a command of its own.
   CLaserSource& source = ActiveLaserSource();
   if (source.SupplyStartedByOperator() && form.Button("spbtnStartLight") &&
       !IsDown(form, "spbtnStartLight")) {
-    PressDown(form.Button("spbtnStartLight"));
+    TSpeedButton* start = form.Button("spbtnStartLight");
+    start->SetDown(true);
+    spbtnStartLightClick(form, start);
     return RunOutcome::NotRun;
   }
   // Told, but not a refusal of the drawing: a loop asks again after its interval.
   if (RefuseRunWithoutHardware()) return RunOutcome::NotRun;
-  const RunEntry entry;
-  if (!entry) return RunOutcome::NotRun;
+  // A run that marked is timed to the end its totals were taken at.
+  std::optional<std::int64_t> end;
+  MarkingRun run(RunStart::Window, RunMotion::MarkType);
+  if (run.Refused()) return RunOutcome::Refused;
+  if (!run) return RunOutcome::NotRun;
   const LoopFieldsLocked locked(form);
-  markrun::LaserSafety safety;
   RunStamp = markrun::Now();
   StopTimers(form);
   SetGateOutput(0);
-  if (source.PointerWhileIdle()) PointerLaserOff();
+  run.PointerOffForRun();
   TSpeedButton* stop = form.Button("spbnStop");
   TCGauge* gauge = ProgressGauge(form);
-  // The run's closing steps, however it ends.
-  struct Closing {
-    TMainForm& form;
-    TSpeedButton* stop;
-    TCGauge* gauge;
-    // A run that marked is timed to the end its totals were taken at.
-    std::optional<std::int64_t> end;
-    ~Closing() {
-      MarkingBusy = 0;
-      if (gauge) gauge->SetVisible(false);
-      if (stop) stop->SetEnabled(false), stop->SetMouseCapture(false);
-      RestoreTimers(form);
-      if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOn();
-      RunStamp = end ? *end : markrun::Now();
-      SetMarkEnableOutput(0);
-    }
-  } closing{form, stop, gauge, std::nullopt};
+  run.OnClose([&form, stop, gauge, &end] {
+    MarkingBusy = 0;
+    if (gauge) gauge->SetVisible(false);
+    if (stop) stop->SetEnabled(false), stop->SetMouseCapture(false);
+    RestoreTimers(form);
+    RunStamp = end ? *end : markrun::Now();
+  });
   MarkingBusy = 1;
-  SetMarkEnableOutput(1);
+  run.EnableMarkOutput();
   // The stop works from here on: a stop during either wake-up (the work mode's, the
   // source's) starts nothing, and the command hands back Stopped.
   if (stop) stop->SetEnabled(true), stop->SetMouseCapture(true);
@@ -227,7 +213,7 @@ RunOutcome MarkDirectly(TMainForm& form, TObject* Sender) {
     work->SetDown(true);
     spbtnWorkModeClick(form, work);
   }
-  if (StopRequested || !source.WakeForRun()) return RunOutcome::Stopped;
+  if (MarkingRun::StopAsked() || !source.WakeForRun()) return RunOutcome::Stopped;
   LastMarkTime = 0;
   GaugeProgress progress(ProgressType == 5 ? nullptr : gauge);
   const ObservedRun observed(markrun::Engine(), &progress);
@@ -238,14 +224,14 @@ RunOutcome MarkDirectly(TMainForm& form, TObject* Sender) {
   if (ActiveDocument) ActiveDocument->RefreshVariableObjects();
   ++LaserOnTotTimes;
   form.Panel(StatusPanelMarkCount)->SetText(IntToStr(LaserOnTotTimes));
-  const std::int64_t end = markrun::Now();
-  const double elapsed = markrun::SecondsSince(RunStamp, end);
+  const std::int64_t now = markrun::Now();
+  const double elapsed = markrun::SecondsSince(RunStamp, now);
   form.Panel(StatusPanelMarkTime)->SetText(markrun::SecondsText(elapsed));
   LaserOnTotSeconds += elapsed;
   form.Panel(StatusPanelTotalTime)->SetText(markrun::TotalTimeText(LaserOnTotSeconds));
   StoreInt("LaserOnTotTimes", LaserOnTotTimes);
   if (SystemParameters) SystemParameters->SetFloat("LaserOnTotSeconds", LaserOnTotSeconds);
-  closing.end = end;
+  end = now;
   return outcome;
 }
 
@@ -267,10 +253,10 @@ void spbtnRedPreviewClick(TMainForm& form, TObject* Sender) {
   mnuMarkTestClick(form, Sender);
 }
 
-void spbnStopClick(TMainForm&, TObject*) { StopRequested = 1; }
+void spbnStopClick(TMainForm&, TObject*) { MarkingRun::AskStop(); }
 
 void spbnStopMouseDown(TMainForm&, TObject* Sender) {
-  if (Sender) StopRequested = 1;
+  if (Sender) MarkingRun::AskStop();
 }
 
 void spbnAutoMarkClick(TMainForm& form, TObject* Sender) {
@@ -285,7 +271,6 @@ void spbnAutoMarkClick(TMainForm& form, TObject* Sender) {
   if (form.spnedtLoopNum->Value() < 1) loop->SetDown(false);
   if (!ActiveDocument || !ActiveDocument->Head) return;
   const std::int32_t interval = form.spnedtDelayTime->Value();
-  StopRequested = 0;
   const LoopFieldsLocked locked(form);
   struct Release {
     TSpeedButton* loop;
@@ -295,17 +280,19 @@ void spbnAutoMarkClick(TMainForm& form, TObject* Sender) {
     }
   } release{loop};
   loopRunning = true;
-  while (StopRequested == 0 && loop->Down()) {
-    // Flat work runs in the run dialog, which marks its own pieces: closing it ends the loop.
-    const bool direct = MarksDirectly();
+  // Flat work runs in the run dialog, which marks its own pieces: closing it ends the loop.
+  if (!MarksDirectly()) {
+    if (loop->Down()) MarkCommand(form, Sender);
+    return;
+  }
+  // The loop is one run: its passes are its own starts, and between them the window stays
+  // responsive while its other commands stay refused; stop and the toggle end the loop.
+  MarkingRun run(RunStart::Window);
+  while (run && !MarkingRun::StopAsked() && loop->Down()) {
+    run.AllowNextStart();
     // The next pass would only be refused again.
-    if (MarkCommand(form, Sender) == RunOutcome::Refused || !direct) break;
-    // The window stays responsive while it waits: stop and the toggle end the loop. The
-    // wait belongs to the run, so the window's other commands stay refused meanwhile.
-    {
-      MarkingRunGuard between;
-      markrun::WaitWithMessages(interval, [loop] { return StopRequested == 0 && loop->Down(); });
-    }
+    if (MarkCommand(form, Sender) == RunOutcome::Refused) break;
+    MarkingRun::SleepMs(interval, [loop] { return loop->Down(); });
     if (form.spnedtLoopNum->Value() >= 1) {
       form.spnedtLoopNum->SetValue(form.spnedtLoopNum->Value() - 1);
       if (form.spnedtLoopNum->Value() == 0) break;
@@ -336,7 +323,6 @@ void mnuPedalEnabledClick(TMainForm& form, TObject* Sender) {
   if (item->Checked()) {
     PedalEnabled = 5;
     PedalLatch = 1;
-    StopRequested = 0;
   } else {
     PedalEnabled = 0;
   }

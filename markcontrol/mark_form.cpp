@@ -5,15 +5,14 @@
 #include "document/lay_data.h"
 #include "mainwindow/main_form.h"
 #include "markcontrol/mark_run.h"
-#include "marking/curved_axis.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 #include "platform/vcl/vcl_form_building.h"
-#include "platform/win/winprocess.h"
 
 Tmark_Form1* mark_Form1 = nullptr;
 
@@ -38,9 +37,6 @@ TEdit* MakeRunField(Tmark_Form1* form, TWinControl* parent, const char* name, TR
 TBitBtn* MakeRunButton(Tmark_Form1* form, const char* name, const char* caption, int left) {
   return forms::MakeCaptioned<TBitBtn>(form, form, name, caption, left, 178, 100, 34);
 }
-
-// High priority is a request: a system that refuses it marks at normal priority.
-void SetPriority(DWORD priorityClass) { SetPriorityClass(GetCurrentProcess(), priorityClass); }
 
 }  // namespace
 
@@ -114,16 +110,11 @@ void Tmark_Form1::ShowStatus(int index) {
 
 void Tmark_Form1::ShowCount() { mark_count->SetText(IntToStr(PieceCounter)); }
 
-bool Tmark_Form1::PrepareOutputs() {
+bool Tmark_Form1::PrepareOutputs(MarkingRun& run) {
   Timersleep_v->SetEnabled(false);
   SetGateOutput(0);
-  if (!WaitWakeUp()) {
-    ReturnToIdle();
-    ShowStatus(6);
-    Timersleep_v->SetEnabled(true);
-    return false;
-  }
-  SetMarkEnableOutput(1);
+  if (!run.WakeSource()) return false;
+  run.EnableMarkOutput();
   return true;
 }
 
@@ -144,31 +135,30 @@ void Tmark_Form1::ReturnToIdle() {
   Button1->SetEnabled(true);
   out_control->SetEnabled(true);
   BStop->SetEnabled(false);
-  StopRequested = 0;
 }
 
 void Tmark_Form1::bStartClick(TObject* Sender) {
   if (!Sender) return;
-  const RunEntry entry;
-  if (!entry || RefuseRunWithoutHardware() || curved::RefuseRunWithoutAxis()) return;
-  markrun::LaserSafety safety;
+  MarkingRun run(RunStart::Window, RunMotion::MarkType);
+  if (!run || RefuseRunWithoutHardware()) return;
   // Running from the click on: the wake-up wait handles messages, and the stop works in it.
   EnterRunning(0);
+  run.OnClose([this] {
+    ReturnToIdle();
+    ShowStatus(6);
+    Timersleep_v->SetEnabled(true);
+  });
   Timer_out->SetEnabled(false);
   out_control->SetCaption("不外控");
   ExternalArmed = 0;
-  if (!PrepareOutputs()) return;
+  if (!PrepareOutputs(run)) return;
   const markrun::Route route = markrun::RouteFor(MarkType, true);
-  struct Closing {
-    Tmark_Form1* form;
-    ~Closing() {
-      form->ReturnToIdle();
-      form->ShowStatus(6);
-      SetMarkEnableOutput(0);
-      RunStamp = markrun::Now();
-      form->Timersleep_v->SetEnabled(true);
-    }
-  } closing{this};
+  run.OnClose([this] {
+    ReturnToIdle();
+    ShowStatus(6);
+    RunStamp = markrun::Now();
+    Timersleep_v->SetEnabled(true);
+  });
   for (int j = PieceCounter; j < CountLimit; ++j) {
     const std::int64_t start = markrun::Now();
     RunStamp = start;
@@ -181,54 +171,58 @@ void Tmark_Form1::bStartClick(TObject* Sender) {
     if (ActiveDocument) ActiveDocument->RefreshVariableObjects();
     ++PieceCounter;
     ShowCount();
-    if (StopRequested == 1) break;
+    if (MarkingRun::StopAsked()) break;
     if (PauseMode == 0) ShowMessage("下一个");
-    else if (PauseMode == 1) Sleep(static_cast<DWORD>(PauseDelay > 0 ? PauseDelay : 0));
+    else if (PauseMode == 1) MarkingRun::SleepMs(PauseDelay > 0 ? PauseDelay : 0);
     else if (PauseMode == 4) break;
+    // A stop during the pause ends the run before the next piece: it marks nothing, so it is
+    // not counted.
+    if (MarkingRun::StopAsked()) break;
   }
 }
 
 int Tmark_Form1::RunOnePiece() {
-  const RunEntry entry;
-  if (!entry) return 0;  // asked from inside a run: that run's end puts the dialog back
-  if (RefuseRunWithoutHardware()) {
-    ReturnToIdle();  // the trigger disabled its button: a refused piece gives it back
-    return 0;
-  }
-  if (curved::RefuseRunWithoutAxis()) {
+  // The piece is counted when its run closes, unless it was refused.
+  bool counted = false;
+  MarkingRun run(RunStart::Window, RunMotion::MarkType);
+  if (run.Refused()) {
     Disarm();  // a held trigger would ask again at every poll
     ReturnToIdle();
     return 0;
   }
-  markrun::LaserSafety safety;
+  if (!run) return 0;  // asked from inside a run: that run's end puts the dialog back
+  if (RefuseRunWithoutHardware()) {
+    ReturnToIdle();  // the trigger disabled its button: a refused piece gives it back
+    return 0;
+  }
   EnterRunning(0);
-  if (!PrepareOutputs()) return 0;  // stopped while the source woke: no piece
+  run.OnClose([this] {
+    ReturnToIdle();
+    ShowStatus(6);
+    Timersleep_v->SetEnabled(true);
+  });
+  if (!PrepareOutputs(run)) return 0;  // stopped while the source woke: no piece
   const std::int64_t start = markrun::Now();
   const markrun::Route route = markrun::RouteFor(MarkType, true);
   const bool flat = route == markrun::Route::Segments;
-  struct Closing {
-    Tmark_Form1* form;
-    bool counted = true;
-    ~Closing() {
-      SetPriority(NORMAL_PRIORITY_CLASS);
-      form->ReturnToIdle();
-      if (counted) ++form->PieceCounter, form->ShowCount();
-      SetMarkEnableOutput(0);
-      RunStamp = markrun::Now();
-      form->Timersleep_v->SetEnabled(true);
-    }
-  } closing{this};
+  counted = true;
+  run.OnClose([this, &counted] {
+    ReturnToIdle();
+    if (counted) ++PieceCounter, ShowCount();
+    RunStamp = markrun::Now();
+    Timersleep_v->SetEnabled(true);
+  });
   for (int pass = 0; pass < PassCount; ++pass) {
-    if (flat) SetPriority(HIGH_PRIORITY_CLASS);
+    if (flat) run.RaisePriority();
     Outcome = markrun::MarkPass(route);
     if (Outcome == RunOutcome::Refused) {
       // Refused: no piece, and the trigger disarmed, or a held one would ask again and again.
-      closing.counted = false;
+      counted = false;
       Disarm();
       return 0;
     }
     if (flat) {
-      SetPriority(NORMAL_PRIORITY_CLASS);
+      run.LowerPriority();
       ShowStatus(4);
     }
     time_count->SetText(markrun::SecondsText(markrun::SecondsSince(start, markrun::Now())));
@@ -288,7 +282,7 @@ void Tmark_Form1::FormKeyDown(TObject*, WORD& Key) {
 
 void Tmark_Form1::BStopClick(TObject* Sender) {
   if (!Sender) return;
-  StopRequested = 1;
+  MarkingRun::AskStop();
   Button1->SetEnabled(true);
   bStart->SetEnabled(true);
   BStop->SetEnabled(false);
@@ -304,15 +298,13 @@ bool Tmark_Form1::TraceBox(DBOX& box) const { return markrun::RangeBox(box); }
 
 void Tmark_Form1::Button1Click(TObject* Sender) {
   if (!Sender) return;
-  const RunEntry entry;
-  if (!entry) return;
-  markrun::LaserSafety safety;
+  const MarkingRun run(RunStart::Window);
+  if (!run) return;
   ShowStatus(3);
   bStart->SetEnabled(false);
   Button1->SetEnabled(false);
   out_control->SetEnabled(false);
   BStop->SetEnabled(true);
-  StopRequested = 0;
   BStop->SetMouseCapture(true);
   DBOX box;
   CLayerMark* engine = markrun::Engine();

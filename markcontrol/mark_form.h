@@ -6,6 +6,8 @@
 #include "marking/run_outcome.h"
 #include "platform/vcl/vcl.h"
 
+class MarkingRun;
+
 class Tmark_Form1 : public TForm {
  public:
   explicit Tmark_Form1(TComponent* AOwner);
@@ -50,7 +52,7 @@ class Tmark_Form1 : public TForm {
  private:
   // The outputs before a piece: gate to work, the wake-up wait, mark enable on.
   // False when a stop came during the wake-up wait: the run does not start.
-  bool PrepareOutputs();
+  bool PrepareOutputs(MarkingRun& run);
   void EnterRunning(int status);
   void ReturnToIdle();
   void ShowCount();

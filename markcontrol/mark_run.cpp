@@ -84,23 +84,4 @@ AnsiString TotalTimeText(double seconds) {
          std::to_string(t % 60) + "s";
 }
 
-void WaitWithMessagesFor(std::int32_t ms, bool (*keepWaiting)(void*), void* context) {
-  if (ms <= 0) return;
-  const std::int64_t frequency = PerfFrequency > 0 ? PerfFrequency : win::kPerfFrequency;
-  const std::int64_t end = Now() + static_cast<std::int64_t>(ms) * frequency / 1000;
-  while (Now() < end && keepWaiting(context)) {
-    marking_ui::ProcessPendingMessages();
-    Sleep(1);
-  }
-}
-
-LaserSafety::LaserSafety() : exceptions_(std::uncaught_exceptions()) {}
-
-LaserSafety::~LaserSafety() {
-  if (std::uncaught_exceptions() <= exceptions_) return;
-  LaserOff();
-  if (CLayerMark* engine = Engine()) engine::ParkBeam(*engine);
-  else JumpToOrigin(GalvoWalkX(), GalvoWalkY(), 15, 10);
-}
-
 }  // namespace markrun

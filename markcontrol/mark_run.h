@@ -1,6 +1,5 @@
 // What every marking run of the window shares: which engine operation a MarkType takes, the
-// engine and document in use, the time texts, the counter, and the guard that leaves the
-// laser off and the mirrors parked when a run ends by an exception.
+// engine and document in use, the time texts and the counter.
 #pragma once
 
 #include <cstdint>
@@ -45,28 +44,5 @@ double SecondsSince(std::int64_t stamp, std::int64_t now);
 AnsiString SecondsText(double seconds);
 // Whole seconds as hours "h:" minutes "m:" seconds "s", not zero-filled.
 AnsiString TotalTimeText(double seconds);
-
-// Waits ms milliseconds handling window messages; ends early when keepWaiting turns false.
-template <typename F>
-void WaitWithMessages(std::int32_t ms, F keepWaiting);
-void WaitWithMessagesFor(std::int32_t ms, bool (*keepWaiting)(void*), void* context);
-
-// Ends a run that leaves by an exception with the laser off and the mirrors parked.
-class LaserSafety {
- public:
-  LaserSafety();
-  ~LaserSafety();
-  LaserSafety(const LaserSafety&) = delete;
-  LaserSafety& operator=(const LaserSafety&) = delete;
-
- private:
-  int exceptions_;
-};
-
-template <typename F>
-void WaitWithMessages(std::int32_t ms, F keepWaiting) {
-  WaitWithMessagesFor(
-      ms, [](void* c) { return (*static_cast<F*>(c))(); }, &keepWaiting);
-}
 
 }  // namespace markrun

@@ -9,6 +9,7 @@
 #include "markcontrol/mark_run.h"
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 #include "marking/system_parameters.h"
 
 namespace {
@@ -139,26 +140,21 @@ void TfrmPreview::FormClose(TObject* Sender, TCloseAction&) {
 
 void TfrmPreview::bitbtnStartClick(TObject* Sender) {
   if (!Sender || MarkingBusy) return;
-  const RunEntry entry;
-  if (!entry) return;
-  markrun::LaserSafety safety;
+  MarkingRun run(RunStart::Window, RunMotion::MarkType);
+  if (!run) return;
   bitbtnStart->SetEnabled(false);
   BitBtnStop->SetEnabled(true);
-  struct Closing {
-    TfrmPreview* form;
-    ~Closing() {
-      form->bitbtnStart->SetEnabled(true);
-      form->BitBtnStop->SetEnabled(false);
-      StopRequested = 0;
-    }
-  } closing{this};
+  run.OnClose([this] {
+    bitbtnStart->SetEnabled(true);
+    BitBtnStop->SetEnabled(false);
+  });
   Attach();
   if (!markrun::Engine()) return;
   markrun::MarkPass(markrun::RouteFor(MarkType, false));
 }
 
 void TfrmPreview::BitBtnStopClick(TObject* Sender) {
-  if (Sender) StopRequested = 1;
+  if (Sender) MarkingRun::AskStop();
 }
 
 void TfrmPreview::panelPrevboxResize(TObject* Sender) {

@@ -12,6 +12,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
@@ -39,13 +40,13 @@ void mnuPrevRangeClick(TMainForm& form, TObject*) {
     item->SetChecked(false);
     if (range) range->SetDown(false);
     if (stop) stop->SetEnabled(false);
-    StopRequested = 1;
+    MarkingRun::AskStop();
     ReleaseCapture(form);
     return;
   }
   // Another run holds the machine: the toggle ends only its own trace.
-  const RunEntry entry;
-  if (!entry) {
+  const MarkingRun run(RunStart::Window);
+  if (!run) {
     if (range) range->SetDown(false);
     return;
   }
@@ -64,13 +65,12 @@ void mnuPrevRangeClick(TMainForm& form, TObject*) {
 
 void TraceMarkRange(TMainForm& form) {
   const TMouseEvent formMouseDown = form.OnMouseDown;
-  form.OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { StopRequested = 1; };
+  form.OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { MarkingRun::AskStop(); };
   struct Restore {
     TMainForm& form;
     TMouseEvent handler;
     ~Restore() { form.OnMouseDown = handler; }
   } restore{form, formMouseDown};
-  markrun::LaserSafety safety;
   DBOX box;
   CLayerMark* engine = markrun::Engine();
   if (engine && markrun::RangeBox(box)) engine->RedBoxPreview(box.x0, box.y0, box.x1, box.y1, 0);
@@ -101,7 +101,7 @@ void timSystemTimer(TMainForm& form, TObject* Sender) {
       mnuMarkTestClick(form, form.timSystem);
       break;
     case markrun::PedalAction::EndPreview:
-      StopRequested = 1;
+      MarkingRun::AskStop();
       break;
     case markrun::PedalAction::None:
       break;

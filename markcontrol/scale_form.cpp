@@ -12,6 +12,7 @@
 #include "document/geometry.h"
 #include "document/globals.h"
 #include "document/parameter_array.h"
+#include "marking/marking_run.h"
 #include "platform/vcl/vcl_form_building.h"
 #include "platform/win/winpath.h"
 #include "mainwindow/main_form.h"
@@ -625,8 +626,9 @@ void TScaleForm::PaintPreview(TObject* Sender) {
 
 void TScaleForm::MarkTestSquares() {
   if (!ScaleLayerMark) return;
-  const RunEntry entry;
-  if (!entry) return;
+  // A lens test: flat squares whatever the mark type, parked at the origin however they end.
+  MarkingRun run(RunStart::Window, RunMotion::Flat);
+  if (!run) return;
   // However the squares end, the values are put back.
   struct Restore {
     double linearAX = LinearAdAX, abAX = AberrationAdAX, abAY = AberrationAdAY;
@@ -658,24 +660,16 @@ void TScaleForm::MarkTestSquares() {
       return;
     }
   }
-  // However the squares end, the beam is parked; an exception also switches the laser off
-  // first.
-  struct Finish {
-    int exceptions = std::uncaught_exceptions();
-    ~Finish() {
-      if (std::uncaught_exceptions() > exceptions) LaserOff();
-      StopRequested = 0;
-      JumpToOrigin(GalvoWalkX(), GalvoWalkY(), 15, 10);
-      if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOn();
-    }
-  } finish;
-  if (ActiveLaserSource().PointerWhileIdle()) PointerLaserOff();
+  run.ParkAtOrigin();
+  run.PointerOffForRun();
+  bitbtnStop->SetEnabled(true);
+  run.OnClose([this] { bitbtnStop->SetEnabled(false); });
   SetLaserPowerMode(0, -1);
   ScaleLayerMark->SelectPen(0);
   for (int i = 1; i <= TestCount; ++i) {
     const auto [x0, y0, x1, y1] = square(i);
     ScaleLayerMark->MarkFrame(x0, y0, x1, y1, 1);
-    if (StopRequested == 1) break;
+    if (MarkingRun::StopAsked()) break;
   }
 }
 
@@ -685,11 +679,6 @@ void TScaleForm::RunTest(int count) {
                               MB_YESNO | MB_ICONWARNING) != IDYES)
     return;
   TestCount = count;
-  bitbtnStop->SetEnabled(true);
-  struct Disable {
-    TBitBtn* stop;
-    ~Disable() { stop->SetEnabled(false); }
-  } disable{bitbtnStop};
   MarkTestSquares();
 }
 
@@ -702,7 +691,7 @@ void TScaleForm::bitbtnLinerTestClick(TObject* Sender) {
 }
 
 void TScaleForm::bitbtnStopClick(TObject* Sender) {
-  if (Sender) StopRequested = 1;
+  if (Sender) MarkingRun::AskStop();
 }
 
 void TScaleForm::spbnParameterAClick(TObject* Sender) {

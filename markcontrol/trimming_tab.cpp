@@ -7,6 +7,7 @@
 #include "document/lay_data.h"
 #include "document/object_data.h"
 #include "document/regeneration.h"
+#include "marking/marking_run.h"
 #include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 #include "marking/hardware_state.h"
@@ -85,7 +86,7 @@ TrimmingTab::TrimmingTab(TMainForm& form) : form_(form) {
         {"btLeft", "左", 3, 128, 170}, {"btUp", "上", 4, 170, 144}}) {
     auto* button = MakeCaptioned<TBitBtn>(&form, adjust, name, caption, left, top, 40, 24);
     button->SetTag(tag);
-    button->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) { StopRequested = 1; };
+    button->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) { MarkingRun::AskStop(); };
   }
   auto* save = MakeCaptioned<TBitBtn>(&form, adjust, "btUpdatePosi", "保存参数", 128, 64, 120, 24);
   save->OnClick = form.Command([this](TObject*) { SaveClick(); });

@@ -12,6 +12,7 @@
 #include "marking/galvo_output.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 #include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 
@@ -70,17 +71,25 @@ class DotWalk {
     LaserOff();
   }
 
-  // Rows (or columns) in pairs, the second of a pair walked back; false when stopped.
+  // Rows (or columns) in pairs, the second of a pair walked back; false when stopped. After
+  // every dot the step check of every walk: the messages, and the run's stop.
   template <bool kByRows>
   bool Walk(const std::function<bool()>& stopAsked) {
     const std::int32_t lines = kByRows ? dots_.DotRows : dots_.DotCols;
     const std::int32_t along = kByRows ? dots_.DotCols : dots_.DotRows;
+    RunObserver& run = PlainRunObserver();
+    const auto stopped = [&] { return engine::StepStopped(run) || GalvoOutputRefused; };
     for (std::int32_t l = 0; l < lines; l += 2) {
-      for (std::int32_t k = 0; k < along; ++k) kByRows ? Cell(l, k) : Cell(k, l);
+      for (std::int32_t k = 0; k < along; ++k) {
+        kByRows ? Cell(l, k) : Cell(k, l);
+        if (stopped()) return false;
+      }
       if (l >= lines - 1) return true;
-      for (std::int32_t k = along - 1; k >= 0; --k) kByRows ? Cell(l + 1, k) : Cell(k, l + 1);
-      marking_ui::ProcessPendingMessages();
-      if (GalvoOutputRefused || (stopAsked && stopAsked())) return false;
+      for (std::int32_t k = along - 1; k >= 0; --k) {
+        kByRows ? Cell(l + 1, k) : Cell(k, l + 1);
+        if (stopped()) return false;
+      }
+      if (stopAsked && stopAsked()) return false;
     }
     return true;
   }
@@ -167,7 +176,7 @@ void StartBitmapRun() {
 
 BitmapRunResult MarkBitmapDots(const BitmapConverter* dots, const BitmapRunSettings& s,
                                const std::function<bool()>& stopAsked) {
-  MarkingRunGuard running;
+  const MarkingRun running(RunStart::Within);
   FinishOnExit finish;
   if (!dots || !dots->HasDots()) return BitmapRunResult::NoDots;
   const BitmapGrid grid = BitmapGridFor(dots->DotRows, dots->DotCols, s);

@@ -38,8 +38,9 @@ void CorrectDotPosition(double& x, double& y);
 // The start of a run: the mirrors to the origin, the laser off, half a second for the head.
 void StartBitmapRun();
 // The dots of the matrix (nothing but the end of the run without one): the first position
-// with ten times the on delay, then dot after dot. After every pair of lines the pending
-// window messages are handled and stopAsked is asked. A grid that would leave the field, or
+// with ten times the on delay, then dot after dot. After every dot the run's stop is looked at
+// and the pending window messages handled (at most every 200 µs), after every pair of lines
+// stopAsked is asked. A grid that would leave the field, or
 // a dot the zero offsets push off the mirror codes, is refused with a message before any dot
 // (OutsideField, as when the output's guard ends the run). Ends with FinishBitmapRun, also when an exception
 // leaves it.

@@ -13,6 +13,7 @@
 #include "marking/interpolation.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 #include "marking/rotary_axis.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
@@ -185,7 +186,7 @@ void CLayerMark::MoveContinuous(std::int32_t x1, std::int32_t y1, std::int32_t x
     // A stop ends the axis move and the settling time; the mirror still takes its point
     // with the laser off (the park after a stop needs it).
     MoveRotaryAxisTo(static_cast<std::int32_t>(b.x));
-    SleepOrStop(100);
+    MarkingRun::SleepMs(100);
     OutputGalvoRaw(0, static_cast<std::int32_t>(b.y));
     return;
   }

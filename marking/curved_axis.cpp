@@ -9,6 +9,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/mark_type.h"
+#include "marking/marking_run.h"
 #include "marking/marking_ui.h"
 #include "marking/rotary_axis.h"
 #include "marking/system_parameters.h"
@@ -38,10 +39,8 @@ void TurnAxisBy(std::int64_t pulses) {
 void TurnAxisTo(std::int64_t position) { TurnAxisBy(position - Posi); }
 
 void HomeAxis() {
-  const BYTE stopped = StopRequested;
-  StopRequested = 0;
+  const MarkingRun::EarlierStopSetAside home;
   MoveRotaryAxis(HomeMethod, 1);
-  StopRequested = static_cast<BYTE>(StopRequested | stopped);
 }
 
 std::int64_t TickPulseTotal(const CObjectData& object, std::int64_t ticks) {

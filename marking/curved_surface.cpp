@@ -21,6 +21,7 @@
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_type.h"
+#include "marking/marking_run.h"
 #include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 #include "textgeom/font_files.h"
@@ -153,15 +154,16 @@ void ForEachPiece(const CObjectData& object, CObjectData& piece, const PiecePlac
     ForEachCharacter(SourceText(object), piece, place, kc, visit);
 }
 
-// Globals a run changes for itself come back on every way out, with the laser off.
+// What a run changes for itself comes back on every way out, with the laser off: the scale
+// and the engine's motion (a smart run's objects each take their own).
 struct RunState {
-  BYTE markType = MarkType;
+  explicit RunState(CLayerMark& e) : engine(e) {}
+  CLayerMark& engine;
   double zScale = ZScale;
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
-  RunState() = default;
   ~RunState() {
-    MarkType = markType;
+    engine.SetMotion(kMotionOfMarkType);
     ZScale = zScale;
     LaserOff();
   }
@@ -322,8 +324,7 @@ namespace {
 template <typename MarkOne>
 void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(double),
                     MarkOne markOne) {
-  MarkingRunGuard running;
-  RunState state;
+  RunState state(engine);
   CurvedRun run(engine, factor);
   run.Begin(document);
   std::int32_t i = 0;
@@ -340,8 +341,8 @@ void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(dou
 
 RunResult CLayerMark::MarkDocumentIndexed(CLayData* document) {
   if (!document) return {};
-  if (curved::RefuseRunWithoutAxis() || RefuseObjects(document, &IndexedCannotMark))
-    return {RunOutcome::Refused};
+  const MarkingRun running(RunStart::Within, RunMotion::MarkType);
+  if (!running || RefuseObjects(document, &IndexedCannotMark)) return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &IndexedFactor,
                  [](CurvedRun& run, const RunState&, CObjectData& o, std::int32_t i) {
                    const double k = IndexedFactor(o.CvAngle);
@@ -354,23 +355,24 @@ RunResult CLayerMark::MarkDocumentIndexed(CLayData* document) {
 
 RunResult CLayerMark::MarkDocumentSmart(CLayData* document) {
   if (!document) return {};
-  if (curved::RefuseRunWithoutAxis() || RefuseObjects(document, &SmartOffsetLeavesCodes))
-    return {RunOutcome::Refused};
+  const MarkingRun running(RunStart::Within, RunMotion::MarkType);
+  if (!running || RefuseObjects(document, &SmartOffsetLeavesCodes)) return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &SmartFactor,
                  [](CurvedRun& run, const RunState& state, CObjectData& o, std::int32_t i) {
-                   MarkType = state.markType;
                    ZScale = SmartFactor(o.CvScale);
                    const double k = SmartFactor(o.CvAngle);
+                   CLayerMark& engine = state.engine;
+                   engine.SetMotion(kMotionOfMarkType);
                    switch (SmartMode(o)) {
                      case 2:
-                       MarkType = kMarkIndexed;
+                       engine.SetMotion(kMarkIndexed);
                        run.MarkWhole(o, k);
                        break;
                      case 1:
-                       MarkType = kMarkFlat;
+                       engine.SetMotion(kMarkFlat);
                        return run.MarkPieces(o, i, false, k);
                      case 0:
-                       MarkType = kMarkContinuous;
+                       engine.SetMotion(kMarkContinuous);
                        run.MarkInPlace(o);
                        break;
                      default:

@@ -7,6 +7,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 
 void CLayerMark::MarkCurve(const SSegmentVector& curve) {
   switch (curve.Code) {
@@ -53,9 +54,9 @@ void CLayerMark::MarkObjectPasses(CObjectData& object, std::int32_t& progress) {
 }
 
 RunResult CLayerMark::MarkDocument(CLayData* document) {
-  if (curved::RefuseRunWithoutAxis() || RefuseObjectsOutsideField(document))
+  const MarkingRun running(RunStart::Within, RunMotion::MarkType);
+  if (!running || RefuseObjectsOutsideField(document))
     return {RunOutcome::Refused, LastMarkTime = 0};
-  MarkingRunGuard running;
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();
   if (document) StartProgress(*document);
@@ -76,7 +77,8 @@ RunResult CLayerMark::MarkDocument(CLayData* document) {
 }
 
 void CLayerMark::MarkObject(CObjectData* object, std::int32_t& progress) {
-  MarkingRunGuard running;
+  const MarkingRun running(RunStart::Within, RunMotion::MarkType);
+  if (!running) return;
   Run().ClearPreview();
   if (!object) return;
   std::int32_t n = 0;

@@ -64,7 +64,7 @@ std::int32_t ProgressTotal(const CLayData& document) {
 }
 
 void ParkBeam(CLayerMark& engine) {
-  if (MarkTypeInUse().continuous)
+  if (engine.Motion().continuous)
     engine.MoveContinuous(engine.BeamX, engine.BeamY, kEngineCentre, kEngineCentre, 0, 0, 0);
   else if (position_zero == 1)
     JumpStepped(GalvoWalkX(), GalvoWalkY(), home_position_X, home_position_Y, 50, 20);

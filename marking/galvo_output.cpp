@@ -10,6 +10,7 @@
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
+#include "marking/marking_run.h"
 #include "marking/marking_ui.h"
 #include "marking/pen_set.h"
 #include "marking/system_parameters.h"
@@ -23,15 +24,15 @@ bool GalvoHeldBeyond = false;
 namespace {
 
 // The stop flag as it stood when the guard asked its own stop.
-BYTE stopBeforeRefusal = 0;
+bool stopBeforeRefusal = false;
 
 bool LaserFiring() { return LaserIsOn != 0 && !(MarkingFlags & kMarkingLaserSuppressed); }
 
 void RefuseRun() {
   LaserOff();
-  if (!GalvoOutputRefused) stopBeforeRefusal = StopRequested;
+  if (!GalvoOutputRefused) stopBeforeRefusal = MarkingRun::StopAsked();
   GalvoOutputRefused = true;
-  StopRequested = 1;
+  MarkingRun::AskStop();
 }
 
 // A code past the edge would wrap to the opposite edge of the field in 16 bits.
@@ -128,7 +129,7 @@ bool GalvoAllowsLaserOn() {
 void EndGalvoRefusal() {
   if (!GalvoOutputRefused) return;
   GalvoOutputRefused = false;
-  StopRequested = stopBeforeRefusal;
+  MarkingRun::PutStop(stopBeforeRefusal);
   marking_ui::ShowMessageBox("标刻点超出振镜范围：激光已关闭，标刻已停止。", "标刻");
 }
 
@@ -182,6 +183,6 @@ std::uint64_t MicrosecondsToTicks(std::int64_t us) {
 bool DelayMicroseconds(std::int32_t us) {
   if (us <= 0) return false;
   const std::int64_t start = win::PerfCounter();
-  WaitUntilTickOrStop(start + static_cast<std::int64_t>(MicrosecondsToTicks(us)));
+  MarkingRun::WaitUntil(start + static_cast<std::int64_t>(MicrosecondsToTicks(us)));
   return true;
 }

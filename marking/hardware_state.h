@@ -1,6 +1,6 @@
 // The hardware state shared by every output, marking loop and dialog: which device is in
-// use, the stop request and the laser flags (the port board's control word is the board's,
-// laser_source.h).
+// use, the mark type and the laser flags (the stop is the run's, marking_run.h; the port
+// board's control word is the board's, laser_source.h).
 // Everything here is touched on the window thread only.
 #pragma once
 
@@ -12,8 +12,6 @@
 extern BYTE ActiveDeviceType;
 // The mark type: its numbers and what each means are in mark_type.h.
 extern BYTE MarkType;
-// 1 asks every marking, tracing and axis loop to stop.
-extern BYTE StopRequested;
 // 0x08 laser output suppressed, 0x02 bitmap marking open, 0x04 lens calibration open.
 extern BYTE MarkingFlags;
 // 1 after LaserOn, 0 after LaserOff (also while the output is suppressed).

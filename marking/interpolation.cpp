@@ -180,7 +180,7 @@ void CLayerMark::StepSegment(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
 }
 
 void CLayerMark::JumpTo(std::int32_t x, std::int32_t y, std::int32_t step, std::int64_t wait) {
-  if (MarkTypeInUse().continuous)
+  if (Motion().continuous)
     MoveContinuous(BeamX, BeamY, x, y, 0, 0, 0);
   else
     StepSegment(BeamX, BeamY, x, y, step, wait);
@@ -189,7 +189,7 @@ void CLayerMark::JumpTo(std::int32_t x, std::int32_t y, std::int32_t step, std::
 
 void CLayerMark::MarkTo(std::int32_t x, std::int32_t y, std::int32_t start, std::int32_t end,
                         const engine::PenTiming& t) {
-  if (MarkTypeInUse().continuous)
+  if (Motion().continuous)
     MoveContinuous(BeamX, BeamY, x, y, 1, start, end);
   else
     StepSegment(BeamX, BeamY, x, y, t.markStep, t.markWait);

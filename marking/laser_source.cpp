@@ -12,6 +12,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source_kinds.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
@@ -199,14 +200,14 @@ std::int64_t CLaserSource::WakeUpMicros() const {
 
 bool WaitWakeUp() {
   CLaserSource& source = ActiveLaserSource();
-  if (!SleepUntilStoppedMicros(source.WakeUpMicros())) return false;
+  if (!MarkingRun::Sleep(source.WakeUpMicros())) return false;
   source.Woken();
   return true;
 }
 
 namespace {
 
-bool LaserMayGoOn() { return GalvoAllowsLaserOn() && !(StopRequested && MarkingRunInProgress()); }
+bool LaserMayGoOn() { return GalvoAllowsLaserOn() && !(MarkingRun::StopAsked() && MarkingRunInProgress()); }
 
 }  // namespace
 

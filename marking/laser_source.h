@@ -212,7 +212,7 @@ class CLaserSource {
 };
 
 // The wake-up wait of the active kind (SleepUpDelay by its row), the window's messages
-// handled; false, with StopRequested left set, when a stop ended it.
+// handled; false, the stop left asked, when a stop ended it.
 bool WaitWakeUp();
 
 // The source of ActiveDeviceType, and of any device type (one that drives nothing for a type

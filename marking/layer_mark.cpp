@@ -20,6 +20,7 @@
 #include "marking/hardware_state.h"
 #include "marking/mark_seg_vector.h"
 #include "marking/mark_type.h"
+#include "marking/marking_run.h"
 #include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 
@@ -28,10 +29,6 @@ std::int32_t LayerCount = 0;
 std::uint16_t CurrentLayer = 0;
 std::int64_t LastMarkTime = 0;
 std::int32_t MarkError = 0;
-
-namespace {
-int runDepth = 0;
-}  // namespace
 
 CLayerMark::CLayerMark() : Pens(new CParameterArray(kFirstPenSection)) { AddPenDefaults(*Pens); }
 
@@ -217,39 +214,8 @@ bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve) {
   return false;
 }
 
-bool MarkingRunInProgress() { return runDepth > 0; }
-
-namespace {
-std::function<void()>& RunEndedAction() {
-  static auto* action = new std::function<void()>();
-  return *action;
-}
-}  // namespace
-
-void AfterMarkingRun(std::function<void()> action) {
-  if (runDepth == 0) {
-    if (action) action();
-    return;
-  }
-  RunEndedAction() = std::move(action);
-}
-
-MarkingRunGuard::MarkingRunGuard() {
-  if (runDepth++ == 0) GalvoOutputRefused = false;
-}
-MarkingRunGuard::~MarkingRunGuard() {
-  if (--runDepth > 0) return;
-  if (std::uncaught_exceptions() == 0) EndGalvoRefusal();
-  if (!RunEndedAction()) return;
-  const std::function<void()> action = std::move(RunEndedAction());
-  RunEndedAction() = nullptr;
-  action();
-}
-
-RunEntry::RunEntry() : entered_(!MarkingRunInProgress()) {
-  if (!entered_) return;
-  running_.emplace();
-  StopRequested = 0;
+const MarkTypeRow& CLayerMark::Motion() const {
+  return motion_ == kMotionOfMarkType ? MarkTypeInUse() : MarkTypeRowOf(motion_);
 }
 
 CLayerMark* EngineInUse() { return CurrentLayer < kPenCount ? LayerMarks[CurrentLayer] : nullptr; }

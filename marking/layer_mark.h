@@ -20,6 +20,7 @@ class CObjectData;
 class CParameterArray;
 class SSegmentVector;
 struct DBOX;
+struct MarkTypeRow;
 
 // A point in galvo codes.
 struct D2POINT_T {
@@ -30,6 +31,8 @@ struct D2POINT_T {
 };
 
 inline constexpr std::int32_t kEngineCentre = 0x7FFF;
+// The engine's motion follows the mark type in use.
+inline constexpr BYTE kMotionOfMarkType = 0xFF;
 
 class CLayerMark {
  public:
@@ -43,6 +46,11 @@ class CLayerMark {
   bool ResetParameters(std::int32_t source);
   bool SelectPen(std::int32_t pen);
   double ArcStepAngle(const DBOX& box) const;
+
+  // The motion the walks take (jumps, strokes, the park): the mark type in use, unless the run
+  // marks otherwise (the calibration frame flat, each object of a smart run by its own mode).
+  const MarkTypeRow& Motion() const;
+  void SetMotion(BYTE markType) { motion_ = markType; }
 
   // Output codes (as the mirrors hold them) back to engine codes.
   void ToGalvoSpace(double& x, double& y) const;
@@ -125,6 +133,7 @@ class CLayerMark {
   std::int32_t CommitRuns(CObjectData& object);
   void* RunRoom(CObjectData& object, std::size_t bytes);
 
+  BYTE motion_ = kMotionOfMarkType;
   // Step lengths a build uses for the object being built.
   std::int32_t buildMarkStep_ = 1;
   std::int32_t buildJumpStep_ = 1;
@@ -169,33 +178,3 @@ bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve);
 bool RefuseObjectsOutsideField(const CLayData* document, bool stepLists = false);
 // The same test with the run's own rule of what the lens cannot reach.
 bool RefuseObjects(const CLayData* document, bool (*unreachable)(const CObjectData&));
-
-// While a marking, tracing or frame run is in progress the document and the engine must
-// stay as they are: commands that would free or replace them test this and refuse.
-bool MarkingRunInProgress();
-// Runs action once no run is in progress any more: at once when none is, else when the last
-// guard ends (after the run's closing steps). One action is kept; a later call replaces it.
-void AfterMarkingRun(std::function<void()> action);
-class MarkingRunGuard {
- public:
-  MarkingRunGuard();
-  ~MarkingRunGuard();
-  MarkingRunGuard(const MarkingRunGuard&) = delete;
-  MarkingRunGuard& operator=(const MarkingRunGuard&) = delete;
-};
-
-// The start of every run the window offers: one at a time. Entered only while no run, start
-// or run's wait is in progress, so no message handled inside one (a second click, F5, a
-// timer) can begin another; then it counts as a run until its scope ends and clears a stop
-// left over from before. Test it before anything is put out.
-class RunEntry {
- public:
-  RunEntry();
-  explicit operator bool() const { return entered_; }
-  RunEntry(const RunEntry&) = delete;
-  RunEntry& operator=(const RunEntry&) = delete;
-
- private:
-  bool entered_;
-  std::optional<MarkingRunGuard> running_;
-};

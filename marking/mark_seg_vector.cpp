@@ -17,6 +17,7 @@
 #include "marking/engine_internal.h"
 #include "marking/field_correction.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 #include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 
@@ -288,7 +289,7 @@ std::int32_t CLayerMark::BuildObjectRuns(CObjectData& object, std::int32_t markS
 }
 
 std::int32_t CLayerMark::BuildSegments(CLayData* document) {
-  MarkingRunGuard running;
+  const MarkingRun building(RunStart::Within);
   MarkError = 0;
   BeamFromGalvo();
   if (!document || document->ObjectCount == 0) return 0;

@@ -11,6 +11,7 @@
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_type.h"
+#include "marking/marking_run.h"
 #include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 
@@ -35,9 +36,9 @@ std::int32_t CLayerMark::RedBoxPreview(double x0, double y0, double x1, double y
                                        std::int32_t raw) {
   const engine::RedLightJump jump = engine::ReadRedLightJump(*Pens);
   if (x1 < x0 || y1 < y0) return 0;
-  MarkingRunGuard running;
+  // The trace ends at its stop: the stop is its own, and taken back when it closes.
+  const MarkingRun running(RunStart::Join);
   LaserOff();
-  StopRequested = 0;
   const double wx = SystemFloat("RedBoxErrorOffXPerUnit");
   const double wy = SystemFloat("RedBoxErrorOffYPerUnit");
   const D2POINT_T a = BoxCorner(x0, y0, raw, wx, wy), b = BoxCorner(x1, y1, raw, wx, wy);
@@ -52,7 +53,6 @@ std::int32_t CLayerMark::RedBoxPreview(double x0, double y0, double x1, double y
       if (run.StopRequested()) break;
     }
   }
-  StopRequested = 0;
   LaserOff();
   JumpToOrigin(bx, by, 15, 10);
   return 1;
@@ -63,12 +63,18 @@ bool CLayerMark::FrameLeavesCodes(double x0, double y0, double x1, double y1,
   if (!engine::OffsetsUsed()) return false;
   double frame[10] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
   for (int i = 0; i < 5; ++i) engine::PointAt(frame, raw, i, frame[2 * i], frame[2 * i + 1]);
-  return engine::PathLeavesCodes(frame, 5, MarkTypeInUse().continuous);
+  return engine::PathLeavesCodes(frame, 5, false);
 }
 
 std::int32_t CLayerMark::MarkFrame(double x0, double y0, double x1, double y1,
                                    std::int32_t raw) {
-  MarkingRunGuard running;
+  // A lens test: flat strokes whatever the mark type, never the axis.
+  const MarkingRun running(RunStart::Within, RunMotion::Flat);
+  struct Flat {
+    CLayerMark& engine;
+    explicit Flat(CLayerMark& e) : engine(e) { engine.SetMotion(kMarkFlat); }
+    ~Flat() { engine.SetMotion(kMotionOfMarkType); }
+  } flat(*this);
   ClearSegments();
   BeamFromGalvo();
   const double frame[10] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};

@@ -10,6 +10,7 @@
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
+#include "marking/marking_run.h"
 #include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
@@ -40,8 +41,8 @@ std::int64_t PulsesOfMove(std::int32_t amount, std::int32_t home) {
 // After each pulse of a move: the window's messages, Esc taken from them as a stop; true
 // once a stop is asked.
 bool MoveEnds() {
-  if (marking_ui::TakePendingMessageIsEscape()) StopRequested = 1;
-  return StopRequested != 0;
+  if (marking_ui::TakePendingMessageIsEscape()) MarkingRun::AskStop();
+  return MarkingRun::StopAsked();
 }
 
 void WaitDeadlineUs(std::int64_t us) {

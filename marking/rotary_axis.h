@@ -12,7 +12,7 @@ void MoveRotaryAxisTo(std::int32_t position);
 // A stop request or Esc (taken from the messages, not handled) ends the move after a pulse.
 void MoveRotaryAxis(std::int32_t amount, std::int32_t home);
 // The ramped pulse train on port 0x2A9 (periods in µs, falling from startPeriod to
-// endPeriod over rampMs and rising again at the end); Esc or StopRequested end it.
+// endPeriod over rampMs and rising again at the end); Esc or the run's stop end it.
 // Returns the pulses done, also stored back into pulses.
 std::int32_t RampMove(std::int32_t& pulses, std::int32_t rampMs, double startPeriod,
                       double endPeriod);

@@ -10,6 +10,7 @@
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/marking_run.h"
 #include "marking/system_parameters.h"
 #include "marking/pen_set.h"
 #include "document/parameter_array.h"
@@ -108,9 +109,9 @@ void EndPass(const RunTiming& t, LaserRunState& s) {
 }  // namespace
 
 RunResult CLayerMark::MarkFromSegments(CLayData* document) {
-  if (curved::RefuseRunWithoutAxis() || RefuseObjectsOutsideField(document, true))
+  const MarkingRun running(RunStart::Within, RunMotion::MarkType);
+  if (!running || RefuseObjectsOutsideField(document, true))
     return {RunOutcome::Refused, LastMarkTime = 0};
-  MarkingRunGuard running;
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();
   if (document) StartProgress(*document);

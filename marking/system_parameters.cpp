@@ -21,7 +21,6 @@ CParameterArray* SystemParameters = nullptr;
 // The shared hardware state (hardware_state.h).
 BYTE ActiveDeviceType = kDeviceYag;
 BYTE MarkType = 1;
-BYTE StopRequested = 0;
 BYTE MarkingFlags = 0;
 BYTE LaserIsOn = 0;
 std::int64_t MarkStartStamp = 0;

@@ -21,6 +21,22 @@ std::atomic<bool> virtualMode{false};
 std::atomic<std::int64_t> virtualTicks{0};
 std::atomic<std::int64_t> virtualStep{1};  // 0: the exact clock
 
+// The test's alarm: pending while alarmTick is below the maximum.
+constexpr std::int64_t kNoAlarm = std::numeric_limits<std::int64_t>::max();
+std::atomic<std::int64_t> alarmTick{kNoAlarm};
+void (*alarmAction)(void*) = nullptr;
+void* alarmContext = nullptr;
+std::thread::id alarmThread;
+
+// Rings the alarm once the clock has reached it, on the thread that set it.
+void RingAlarm(std::int64_t now) {
+  if (now < alarmTick.load(std::memory_order_relaxed) ||
+      std::this_thread::get_id() != alarmThread)
+    return;
+  alarmTick.store(kNoAlarm, std::memory_order_relaxed);
+  if (alarmAction) alarmAction(alarmContext);
+}
+
 std::int64_t SteadyTicks() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
@@ -83,13 +99,18 @@ std::int64_t RealTicks() { return SteadyTicks(); }
 std::int64_t PerfCounter() {
   if (!virtualMode.load(std::memory_order_relaxed)) return RealTicks();
   const std::int64_t step = virtualStep.load(std::memory_order_relaxed);
-  if (step == 0) return virtualTicks.load(std::memory_order_relaxed);
-  return virtualTicks.fetch_add(step, std::memory_order_relaxed) + step;
+  const std::int64_t now = step == 0 ? virtualTicks.load(std::memory_order_relaxed)
+                                     : virtualTicks.fetch_add(step, std::memory_order_relaxed) + step;
+  RingAlarm(now);
+  return now;
 }
 
 std::int64_t WaitUntilTick(std::int64_t tick) {
   if (virtualMode.load(std::memory_order_relaxed) &&
       virtualStep.load(std::memory_order_relaxed) == 0) {
+    // A wait that passes the alarm stops there for it first.
+    if (const std::int64_t alarm = alarmTick.load(std::memory_order_relaxed); alarm < tick)
+      WaitUntilTick(alarm), RingAlarm(alarm);
     std::int64_t now = virtualTicks.load(std::memory_order_relaxed);
     while (now < tick &&
            !virtualTicks.compare_exchange_weak(now, tick, std::memory_order_relaxed)) {
@@ -129,7 +150,23 @@ void UseRealClock() { virtualMode.store(false); }
 bool IsVirtualClock() { return virtualMode.load(std::memory_order_relaxed); }
 
 void AdvanceVirtualClock(std::int64_t ticks) {
-  if (ticks > 0 && IsVirtualClock()) virtualTicks.fetch_add(ticks, std::memory_order_relaxed);
+  if (ticks <= 0 || !IsVirtualClock()) return;
+  if (const std::int64_t alarm = alarmTick.load(std::memory_order_relaxed);
+      alarm < virtualTicks.load(std::memory_order_relaxed) + ticks) {
+    const std::int64_t before = std::max<std::int64_t>(alarm - virtualTicks.load(), 0);
+    virtualTicks.fetch_add(before, std::memory_order_relaxed);
+    RingAlarm(alarm);
+    ticks -= before;
+  }
+  virtualTicks.fetch_add(ticks, std::memory_order_relaxed);
+}
+
+void SetVirtualClockAlarm(std::int64_t tick, void (*action)(void*), void* context) {
+  alarmTick.store(kNoAlarm);
+  alarmAction = action;
+  alarmContext = context;
+  alarmThread = std::this_thread::get_id();
+  if (action) alarmTick.store(tick);
 }
 
 }  // namespace win

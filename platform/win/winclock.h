@@ -35,5 +35,11 @@ void UseRealClock();
 bool IsVirtualClock();
 // Moves the virtual clock on by ticks (no effect on the real clock).
 void AdvanceVirtualClock(std::int64_t ticks);
+// On a virtual clock, calls action once on the calling thread when the clock first reaches
+// tick: at a counter read, or inside a wait or Sleep that passes it (the wait then goes on to
+// its end). Tests press a stop at a counter time with it; the action runs inside whatever read
+// the clock (an output, a wait), so it only sets a flag. A later call replaces the alarm;
+// null clears it.
+void SetVirtualClockAlarm(std::int64_t tick, void (*action)(void*), void* context);
 
 }  // namespace win

@@ -9,6 +9,7 @@
 #include "markcontrol/hardware_tab.h"
 #include "marking/hardware_registry.h"
 #include "marking/laser_source.h"
+#include "marking/marking_run.h"
 #include "tests/markcontrol/mark_fixture.h"
 
 namespace markcontrol_test {

@@ -19,6 +19,7 @@
 #include "marking/galvo_output.h"
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 #include "marking/system_parameters.h"
 #include "tests/mainwindow/main_window_fixture.h"
 
@@ -40,7 +41,7 @@ class MarkTest : public mainwindow_test::MainWindowTest {
     MainWindowTest::SetUp();
     MarkingBusy = 0;
     PedalLatch = 0;
-    StopRequested = 0;
+    MarkingRun::PutStop(false);
     MarkingFlags = 0;
     OnlyMarkSelectedFlag = 0;
   }

@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "markcontrol/bitmap_dialog.h"
+#include "marking/marking_run.h"
 #include "tests/marking/bmp_files.h"
+#include "tests/support/engine_globals.h"
 #include "tests/markcontrol/mark_fixture.h"
 
 namespace markcontrol_test {
@@ -213,13 +215,32 @@ TEST_F(BitmapDialogTest, MarkBurnsEveryDotAndStopEndsTheRun) {
   ExpectLaserOffAndParked();
   EXPECT_FALSE(d.bitbtnStop->MouseCapture());
 
+  // The stop button in the head's settle before the first dot: nothing is burnt.
   testsupport::ClearHardwareRecord();
   AtMessageProcessing(1, [&] { d.bitbtnStop->Click(); });
   d.btnMark->Click();
   EXPECT_EQ(d.BmpStopFlag, 1);
-  EXPECT_EQ(DotCount(), 6);  // rows 0 and 1
+  EXPECT_EQ(DotCount(), 0);
   ExpectLaserOffAndParked();
   vcl::SetProcessMessagesCallback(nullptr);
+
+  // Regression: the walk saw a stop only after each pair of rows, so a stop at the fourth
+  // dot burnt the sixth too. A stop from the clock while the fourth dot burns ends the walk
+  // at that dot.
+  testsupport::ClearHardwareRecord();
+  std::int64_t start = win::PerfCounter();
+  d.btnMark->Click();
+  std::vector<std::int64_t> ons;
+  for (const HwEvent& e : Events())
+    if (e.kind == HwKind::LaserOn) ons.push_back(e.tick - start);
+  ASSERT_EQ(ons.size(), 12u);
+  testsupport::ClearHardwareRecord();
+  start = win::PerfCounter();
+  testsupport::StopAtTick(start + ons[3] + 1);
+  d.btnMark->Click();
+  EXPECT_NE(testsupport::StopPressedAt(), testsupport::kNotPressed);
+  EXPECT_EQ(DotCount(), 4) << testsupport::Describe(Events());
+  ExpectLaserOffAndParked();
 
   // An offset that is no number stops the run before any dot.
   testsupport::ClearHardwareRecord();

@@ -11,6 +11,7 @@
 #include "markcontrol/settings_commands.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
+#include "marking/marking_run.h"
 #include "marking/system_parameters.h"
 #include "tests/mainwindow/main_window_fixture.h"
 #include "tests/markcontrol/markcontrol_fixture.h"
@@ -26,7 +27,7 @@ class CurvedSettingsTest : public mainwindow_test::MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     YagSubType = 0;
-    StopRequested = 0;
+    MarkingRun::PutStop(false);
   }
   void TearDown() override {
     vcl::SetProcessMessagesCallback(nullptr);

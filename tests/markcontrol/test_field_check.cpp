@@ -9,6 +9,7 @@
 #include "markcontrol/scale_form.h"
 #include "marking/bitmap_convert.h"
 #include "marking/bitmap_mark.h"
+#include "marking/marking_run.h"
 #include "tests/markcontrol/device_fixture.h"
 
 namespace markcontrol_test {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "document/object_data.h"
+#include "marking/marking_run.h"
 #include "marking/moni_port.h"
 #include "marking/window_messages.h"
 #include "platform/win/winmessage.h"

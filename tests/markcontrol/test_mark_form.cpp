@@ -13,6 +13,7 @@
 #include "markcontrol/preview_form.h"
 #include "marking/hardware_libraries.h"
 #include "marking/laser_source.h"
+#include "marking/marking_run.h"
 #include "platform/vcl/vcl_inspect.h"
 #include "tests/markcontrol/mark_fixture.h"
 #include "tests/markcontrol/watchdog.h"
@@ -201,7 +202,7 @@ TEST_F(MarkFormTest, EscWhenIdleDisarmsAndRangeScanWithNothingReturnsToIdle) {
   WORD esc = VK_ESCAPE;
   form->FormKeyDown(form.get(), esc);
   EXPECT_EQ(form->ExternalArmed, 0);
-  EXPECT_EQ(StopRequested, 1);
+  EXPECT_TRUE(MarkingRun::StopAsked());
   EXPECT_FALSE(form->Timer_out->Enabled());
   EXPECT_EQ(form->out_control->Caption(), "不外控");
 
@@ -253,7 +254,7 @@ TEST_F(MarkFormTest, EscAndF5WorkWhicheverControlHasTheFocus) {
     vcl::SetProcessMessagesCallback(nullptr);
     EXPECT_EQ(form->PieceCounter, before + 2);
     EXPECT_FALSE(form->BStop->Enabled());
-    EXPECT_EQ(StopRequested, 0);
+    EXPECT_FALSE(MarkingRun::StopAsked());
     ExpectLaserOffAndParked();
   }
 }
@@ -377,7 +378,7 @@ TEST_F(MarkFormTest, StopDuringTheWakeUpStartsNoRun) {
     vcl::SetProcessMessagesCallback(nullptr);
     EXPECT_EQ(form->PieceCounter, 0);
     EXPECT_EQ(LaserOnCount(), 0);
-    EXPECT_EQ(StopRequested, 0);
+    EXPECT_FALSE(MarkingRun::StopAsked());
     EXPECT_TRUE(form->bStart->Enabled());
     EXPECT_FALSE(form->BStop->Enabled());
   }
@@ -515,7 +516,7 @@ TEST_P(MarkFormStopTest, StopMidRunCountsThePieceAndLeavesTheLaserOff) {
   form->bStartClick(form.get());
   vcl::SetProcessMessagesCallback(nullptr);
   EXPECT_EQ(form->PieceCounter, 1);
-  EXPECT_EQ(StopRequested, 0);
+  EXPECT_FALSE(MarkingRun::StopAsked());
   ExpectLaserOffAndParked();
 
   testsupport::ClearHardwareRecord();

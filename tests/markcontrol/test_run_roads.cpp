@@ -17,6 +17,7 @@
 #include "marking/hardware_registry.h"
 #include "marking/laser_source.h"
 #include "marking/mark_type.h"
+#include "marking/marking_run.h"
 #include "tests/support/device_kinds.h"
 #include "tests/markcontrol/device_fixture.h"
 #include "tests/markcontrol/watchdog.h"

@@ -320,7 +320,7 @@ TEST_F(ScaleFormTest, StopOrAnExceptionEndsTheLinearTestParkedWithTheValuesBack)
       EXPECT_THROW(f->bitbtnLinerTest->Click(), Exception);
     vcl::SetProcessMessagesCallback(nullptr);
     EXPECT_EQ(LaserOnCount(), 1) << stop;
-    EXPECT_EQ(StopRequested, 0) << stop;
+    EXPECT_FALSE(MarkingRun::StopAsked()) << stop;
     EXPECT_EQ(AberrationAdAX, 0) << stop;
     EXPECT_EQ(LinearAdAX, 0) << stop;
     EXPECT_FALSE(f->bitbtnStop->Enabled()) << stop;

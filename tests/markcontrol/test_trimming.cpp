@@ -102,12 +102,12 @@ TEST_F(TrimmingTest, BlankValuesAndEmptyTextsAndTheDirectionButtons) {
   EXPECT_EQ(object.Markable, 1);
   for (const auto& row : object.Matrix)
     for (double v : row) EXPECT_TRUE(std::isfinite(v));
-  StopRequested = 0;
+  MarkingRun::PutStop(false);
   auto* up = dynamic_cast<TBitBtn*>(MainForm->FindComponent("btUp"));
   ASSERT_NE(up, nullptr);
   up->MouseUp(mbLeft, TShiftState(), 1, 1);
-  EXPECT_EQ(StopRequested, 1);
-  StopRequested = 0;
+  EXPECT_TRUE(MarkingRun::StopAsked());
+  MarkingRun::PutStop(false);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
+#include "marking/mark_type.h"
+#include "marking/marking_run.h"
 #include "tests/marking/engine_fixture.h"
 #include "textgeom/text_object.h"
 #include "textgeom/textgeom.h"
@@ -191,7 +193,8 @@ TEST_F(CurvedMarking, WholeObjectTurnsToItsPlaceScaledByItsFactor) {
 
 // The smart run marks a serial text character by character, a small object whole and one
 // wider than the field in the continuous motion (mirror X at the centre while the axis
-// turns under the laser); MarkType and ZScale are its own only while it runs.
+// turns under the laser). Each object's mode is the engine's motion, not the global
+// MarkType, which stays as it is; ZScale is the run's own only while it runs.
 TEST_F(CurvedMarking, SmartRunSplitsByModeAndSize) {
   MarkType = 4;
   ZScale = 1.0;
@@ -204,12 +207,17 @@ TEST_F(CurvedMarking, SmartRunSplitsByModeAndSize) {
   AddWideLineInContinuousMotion(document);
 
   std::vector<BYTE> types;
+  bool globalChanged = false;
   vcl::SetProcessMessagesCallback([&] {
-    if (types.empty() || types.back() != MarkType) types.push_back(MarkType);
+    const BYTE motion = engine->Motion().type;
+    if (types.empty() || types.back() != motion) types.push_back(motion);
+    globalChanged = globalChanged || MarkType != 4;
   });
   engine->MarkDocumentSmart(&document);
   vcl::SetProcessMessagesCallback(nullptr);
   EXPECT_THAT(types, testing::IsSupersetOf({BYTE{1}, BYTE{2}, BYTE{3}}));
+  EXPECT_FALSE(globalChanged);
+  EXPECT_EQ(engine->Motion().type, kMarkSmart);
   EXPECT_EQ(MarkType, 4);
   EXPECT_EQ(ZScale, 1.0);
 
@@ -290,7 +298,7 @@ TEST_F(CurvedMarking, StopMidScaleStillEndsAtRest) {
   scale.TextHeight = 1.0;
   ASSERT_TRUE(GenerateCurvesSafely(scale, ""));
   scale.MoveBy(1000, 1000, true);
-  AtMessageProcessing(200, [] { StopRequested = 1; });
+  AtMessageProcessing(200, [] { MarkingRun::AskStop(); });
   engine->MarkDocumentIndexed(&document);
   vcl::SetProcessMessagesCallback(nullptr);
   const Texts steps = Steps();
@@ -298,7 +306,7 @@ TEST_F(CurvedMarking, StopMidScaleStillEndsAtRest) {
   EXPECT_GT(marks, 0);
   EXPECT_LT(marks, 40);
   EXPECT_LT(Turns(steps).back(), 0);  // the way home
-  EXPECT_EQ(StopRequested, 1);
+  EXPECT_TRUE(MarkingRun::StopAsked());
   ExpectEndedAtRest();
 }
 
@@ -319,10 +327,10 @@ TEST_F(CurvedMarking, CurvedRunsHandBackHowTheyEnded) {
     EXPECT_EQ(marked.MarkTime, 0);
     ExpectEndedAtRest();
     Clear();
-    AtMessageProcessing(1, [] { StopRequested = 1; });
+    AtMessageProcessing(1, [] { MarkingRun::AskStop(); });
     EXPECT_EQ(run(&doc).Outcome, RunOutcome::Stopped);
     vcl::SetProcessMessagesCallback(nullptr);
-    StopRequested = 0;
+    MarkingRun::PutStop(false);
     ExpectEndedAtRest();
     Clear();
     EXPECT_EQ(run(nullptr).Outcome, RunOutcome::NotRun);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "marking/marking_run.h"
 #include "tests/marking/engine_fixture.h"
 #include "tests/support/run_recorder.h"
 
@@ -345,7 +346,7 @@ TEST_P(DirectMarking, StopFromMessageProcessingEndsTheRunAndStillParks) {
   bool runningSeen = false;
   AtMessageProcessing(1, [&] {  // at the first step of the first line
     runningSeen = MarkingRunInProgress();
-    StopRequested = 1;
+    MarkingRun::AskStop();
   });
   engine->MarkDocument(&document);
   const Texts trace = Trace();
@@ -380,7 +381,7 @@ TEST_P(DirectMarking, PointBeyondTheCodesDuringARunEndsItRefused) {
     zero_x = 0;
     EXPECT_EQ(result.Outcome, RunOutcome::Refused);
     EXPECT_EQ(LaserIsOn, 0);
-    EXPECT_EQ(StopRequested, 0);
+    EXPECT_FALSE(MarkingRun::StopAsked());
     int ons = 0;
     bool on = false;
     for (const std::string& t : Trace()) {

@@ -14,6 +14,7 @@
 #include "marking/galvo_output.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/marking_run.h"
 #include "marking/system_parameters.h"
 #include "tests/marking/hardware_fixture.h"
 

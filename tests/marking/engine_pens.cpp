@@ -5,6 +5,7 @@
 #include "document/parameter_array.h"
 #include "marking/delay_timer.h"
 #include "marking/laser_source.h"
+#include "marking/marking_run.h"
 #include "marking/pen_limits.h"
 #include "marking/pen_set.h"
 #include "tests/marking/engine_fixture.h"
@@ -231,14 +232,14 @@ TEST_F(EngineTest, PenLoadHoldsEveryKeyToTheLimitsOfTheDeviceKind) {
 // pen). Inside a run a long wait handles messages every 10 ms and ends at a stop request.
 TEST_F(EngineTest, StopRequestEndsALongWaitOfARun) {
   {
-    MarkingRunGuard running;
-    AtMessageProcessing(2, [] { StopRequested = 1; });
+    const MarkingRun running(RunStart::Within);
+    AtMessageProcessing(2, [] { MarkingRun::AskStop(); });
     std::int64_t start = Now();
     StampDeadline();
     WaitDeadline(Ms(600000));
     EXPECT_LE(Now() - start, Ms(50));
-    StopRequested = 0;
-    AtMessageProcessing(1, [] { StopRequested = 1; });
+    MarkingRun::PutStop(false);
+    AtMessageProcessing(1, [] { MarkingRun::AskStop(); });
     start = Now();
     DelayMicroseconds(100000000);
     EXPECT_LE(Now() - start, Ms(50));
@@ -247,7 +248,7 @@ TEST_F(EngineTest, StopRequestEndsALongWaitOfARun) {
   const std::int64_t start = Now();
   DelayMicroseconds(1000000);
   EXPECT_EQ(Now() - start, Ms(1000));
-  StopRequested = 0;
+  MarkingRun::PutStop(false);
 }
 
 }  // namespace

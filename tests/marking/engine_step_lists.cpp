@@ -2,6 +2,7 @@
 // simulated board, with the laser switched at run borders and the CO2 wait ramp.
 #include <algorithm>
 
+#include "marking/marking_run.h"
 #include "tests/marking/engine_fixture.h"
 #include "tests/support/device_kinds.h"
 
@@ -259,7 +260,7 @@ TEST_P(StepListMarking, StopAfterARunStillSwitchesOffAndParks) {
   AddPolyline({0, 500, 100, 500});
   engine->BuildSegments(&document);
   Clear();
-  AtMessageProcessing(2, [] { StopRequested = 1; });
+  AtMessageProcessing(2, [] { MarkingRun::AskStop(); });
   engine->MarkFromSegments(&document);
   const Texts trace = Trace();
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "on"), 1);
@@ -292,7 +293,7 @@ TEST_P(StepListMarking, StopDuringALongStrokeSwitchesOffWithinIt) {
   // The first round of messages comes after the jump run, the second with the beam on.
   AtMessageProcessing(2, [&] {
     laserWasOn = LaserIsOn != 0;
-    StopRequested = 1;
+    MarkingRun::AskStop();
   });
   engine->MarkFromSegments(&document);
   EXPECT_TRUE(laserWasOn);
@@ -321,10 +322,10 @@ TEST_P(StepListMarking, FlatRunsHandBackHowTheyEnded) {
     EXPECT_GT(marked.MarkTime, 0);
     EXPECT_EQ(marked.MarkTime, LastMarkTime);
     Clear();
-    AtMessageProcessing(1, [] { StopRequested = 1; });
+    AtMessageProcessing(1, [] { MarkingRun::AskStop(); });
     EXPECT_EQ(run(stepLists).Outcome, RunOutcome::Stopped);
     vcl::SetProcessMessagesCallback(nullptr);
-    StopRequested = 0;
+    MarkingRun::PutStop(false);
     EXPECT_EQ(LaserIsOn, 0);
     EXPECT_EQ(Trace().back(), "0,0");
   }

@@ -14,6 +14,7 @@
 
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
+#include "marking/marking_run.h"
 #include "platform/vcl/vcl_ui_hook.h"
 #include "platform/win/winclock.h"
 #include "tests/support/engine_globals.h"

@@ -75,7 +75,7 @@ TEST_P(GalvoOutput, PointBeyondTheCodesWithTheLaserOnSwitchesItOff) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << (write == &OutputGalvoRaw ? ", raw" : ""));
       GalvoOutputRefused = GalvoHeldBeyond = false;
-      StopRequested = 0;
+      MarkingRun::PutStop(false);
       MarkingFlags = c.flags;
       zero_x = c.zeroX, zero_y = c.zeroY;
       if (c.laserOn) LaserOn();
@@ -83,7 +83,7 @@ TEST_P(GalvoOutput, PointBeyondTheCodesWithTheLaserOnSwitchesItOff) {
       write(c.x, c.y);
       EXPECT_THAT(testsupport::GalvoPoints(Events()), ElementsAreArray(c.written));
       EXPECT_EQ(GalvoOutputRefused, c.refused);
-      EXPECT_EQ(StopRequested, c.refused ? 1 : 0);
+      EXPECT_EQ(MarkingRun::StopAsked(), c.refused);
       EXPECT_EQ(LaserIsOn, c.laserOn && !c.refused ? 1 : 0);
       LaserOff();
     }
@@ -100,7 +100,7 @@ TEST_P(GalvoOutput, LaserStaysOffAtAPointHeldAtTheEdgeUntilTheRunEnds) {
   auto ui = MakeUiScript();
   ui->ExpectMessageBox("标刻", "标刻点超出振镜范围：激光已关闭，标刻已停止。", IDOK);
   {
-    MarkingRunGuard running;
+    const MarkingRun running(RunStart::Within);
     OutputGalvoPoint(40000, 0);
     LaserOn();
     EXPECT_EQ(LaserIsOn, 0);
@@ -108,11 +108,11 @@ TEST_P(GalvoOutput, LaserStaysOffAtAPointHeldAtTheEdgeUntilTheRunEnds) {
     OutputGalvoPoint(10, 10);
     LaserOn();
     EXPECT_EQ(LaserIsOn, 0) << "not again in the same run";
-    EXPECT_EQ(StopRequested, 1);
+    EXPECT_TRUE(MarkingRun::StopAsked());
     for (const auto& e : Events()) EXPECT_NE(e.kind, testsupport::HwKind::LaserOn);
   }
   EXPECT_FALSE(GalvoOutputRefused);
-  EXPECT_EQ(StopRequested, 0);
+  EXPECT_FALSE(MarkingRun::StopAsked());
   LaserOn();
   EXPECT_EQ(LaserIsOn, 1);
   LaserOff();

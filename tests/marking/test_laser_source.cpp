@@ -6,6 +6,7 @@
 #include "marking/delay_timer.h"
 #include "marking/galvo_output.h"
 #include "marking/laser_source.h"
+#include "marking/marking_run.h"
 #include "marking/system_parameters.h"
 #include "marking/layer_mark.h"
 #include "tests/marking/hardware_fixture.h"
@@ -125,9 +126,9 @@ TEST_F(LaserSource, YagWakeUpWaitEndsAtAStop) {
     bool counted = true;
     vcl::SetProcessMessagesCallback([&] {
       counted = counted && MarkingRunInProgress();
-      if (stop && ++calls == 3) StopRequested = 1;
+      if (stop && ++calls == 3) MarkingRun::AskStop();
     });
-    StopRequested = 1;  // left over from before: no shorter wait
+    MarkingRun::AskStop();  // left over from before: no shorter wait
     Clear();
     ActiveLaserSource().WakeForRun();
     SetMarkEnableOutput(1);
@@ -135,11 +136,11 @@ TEST_F(LaserSource, YagWakeUpWaitEndsAtAStop) {
     const auto events = Events();
     ASSERT_EQ(events.size(), 2u) << testsupport::Describe(events);
     // A stop is seen within one slice of the wait.
-    EXPECT_EQ(Gap(events, 0, 1), stop ? Us(3 * kStopSliceMicros) : Ms(10000));
+    EXPECT_EQ(Gap(events, 0, 1), stop ? Us(3 * MarkingRun::kSliceMicros) : Ms(10000));
     EXPECT_TRUE(counted) << "the window's commands and its shutdown wait for it";
     EXPECT_FALSE(MarkingRunInProgress());
   }
-  StopRequested = 0;
+  MarkingRun::PutStop(false);
 }
 
 TEST_F(LaserSource, Co2WakesBeforeItFires) {
@@ -172,20 +173,20 @@ TEST_F(LaserSource, Co2StopDuringItsWakeUpFiresNothing) {
   SleepUpDelay = LongestSleepUpDelay();
   int calls = 0;
   vcl::SetProcessMessagesCallback([&] {
-    if (++calls == 3) StopRequested = 1;
+    if (++calls == 3) MarkingRun::AskStop();
   });
   Clear();
   const std::int64_t start = Now();
   {
-    MarkingRunGuard running;
+    const MarkingRun running(RunStart::Within);
     LaserOn();
   }
   vcl::SetProcessMessagesCallback(nullptr);
   EXPECT_THAT(Events(), IsEmpty()) << testsupport::Describe(Events());
   EXPECT_EQ(LaserIsOn, 0);
   EXPECT_GT(SleepCurrent, 0.0) << "the tube did not wake: the next run waits again";
-  EXPECT_LE(Now() - start, Us(4 * kStopSliceMicros));
-  StopRequested = 0;
+  EXPECT_LE(Now() - start, Us(4 * MarkingRun::kSliceMicros));
+  MarkingRun::PutStop(false);
 }
 
 TEST_F(LaserSource, SupplyCommands) {

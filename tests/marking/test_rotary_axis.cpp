@@ -26,7 +26,7 @@ class RotaryAxis : public HardwareTest {
     PlsWidth = 1;
     Posi = 0;
     CvCtrlByte = 0;
-    StopRequested = 0;
+    MarkingRun::PutStop(false);
     PortBoard().SetControlWord(0);
   }
 
@@ -187,13 +187,13 @@ TEST_F(RotaryAxis, StopOrEscEndsTheMove) {
     const bool motorPort = LaserSourceOf(static_cast<BYTE>(device)).Stepper() == StepperOutput::MotorPort;
     MotorPls = motorPort ? 0x80 : 0x8000;
     Posi = 0;
-    StopRequested = 1;
+    MarkingRun::AskStop();
     MoveRotaryAxis(100, 0);
     EXPECT_EQ(Posi, 1);
 
     for (const bool esc : {false, true}) {
       SCOPED_TRACE(esc ? "Esc" : "stop button");
-      StopRequested = 0;
+      MarkingRun::PutStop(false);
       Posi = 0;
       int calls = 0;
       vcl::SetProcessMessagesCallback([&calls, &window, esc] {
@@ -202,15 +202,15 @@ TEST_F(RotaryAxis, StopOrEscEndsTheMove) {
           QCoreApplication::postEvent(
               &window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         else
-          StopRequested = 1;
+          MarkingRun::AskStop();
       });
       MoveRotaryAxis(-100, 0);
       vcl::SetProcessMessagesCallback(nullptr);
       EXPECT_EQ(Posi, esc ? -4 : -3);  // a posted key is seen at the next round of messages
-      EXPECT_EQ(StopRequested, 1);
+      EXPECT_TRUE(MarkingRun::StopAsked());
     }
     EXPECT_EQ(window.keys, 0);
-    StopRequested = 0;
+    MarkingRun::PutStop(false);
   }
 }
 

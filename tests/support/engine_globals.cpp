@@ -10,6 +10,7 @@
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/marking_run.h"
 #include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
@@ -24,7 +25,7 @@ namespace {
 const StartValues kEngineStart = [] {
   StartValues v;
   // hardware_state.h
-  v.Keep(ActiveDeviceType).Keep(MarkType).Keep(StopRequested);
+  v.Keep(ActiveDeviceType).Keep(MarkType);
   v.Keep(MarkingFlags).Keep(LaserIsOn).Keep(MarkStartStamp);
   // system_parameters.h
   v.Keep(SystemParameters).Keep(FlipFlag).Keep(FillTypeFlag).Keep(MonoSpaceFlag);
@@ -73,9 +74,26 @@ void ReleaseHardwareLibraries() {
   if (TraluxModule) FreeLibrary(TraluxModule);
 }
 
+std::int64_t stopPressedAt = kNotPressed;
+
 }  // namespace
 
+void StopAtTick(std::int64_t tick) {
+  stopPressedAt = kNotPressed;
+  win::SetVirtualClockAlarm(
+      tick,
+      [](void*) {
+        stopPressedAt = win::PerfCounter();
+        MarkingRun::AskStop();
+      },
+      nullptr);
+}
+
+std::int64_t StopPressedAt() { return stopPressedAt; }
+
 void ResetEngineGlobals() {
+  win::SetVirtualClockAlarm(0, nullptr, nullptr);
+  stopPressedAt = kNotPressed;
   ResetDocumentGlobals();
   ReleaseHardwareLibraries();
   for (CLayerMark*& engine : LayerMarks) {
@@ -85,6 +103,7 @@ void ResetEngineGlobals() {
   delete SystemParameters;
   kEngineStart.Restore();
   ResetLaserSourcesForTests();
+  ResetMarkingRunForTests();
   FailRunAllocationAfter(-1);
   ForgetToldPenValues();
   InstallClassLibraryWindowSide();
