@@ -39,11 +39,11 @@ bool LoadPenSection(CParameterArray& pens, const char* section);
 // laser values are the bitmap mode's own). In a section the file holds, each key it lacks or
 // leaves empty takes its own default alone (a bitmap set's from the bitmap defaults first),
 // every other key keeps what the file gives, and the load is whole. A section the file lacks
-// loads as CParameterArray::LoadFromIni does, not whole: the "0" of each key is the loader's,
-// not the file's, and is left alone. One box tells which pen, key and value took a default or
-// was held; a value of 0 or at its new-set default (a percent power on a YAG source) is held
-// without a word, as programming the source always did, and each line is told once, not at
-// every load of a run.
+// (or one holding none of the set's keys) loads as CParameterArray::LoadFromIni does, not
+// whole: the "0" of each key is the loader's, not the file's, and is left alone. One box
+// tells which pen, key and value took a default or was held; a value of 0 or at its new-set
+// default (a percent power on a YAG source) is held without a word, as programming the source
+// always did, and each line is told once, not at every load of a run.
 bool LoadPenFileSection(CParameterArray& pens, const char* file, const char* section, bool bitmap);
 // Forgets which replaced values were told (a new program folder in the tests).
 void ForgetToldPenValues();
