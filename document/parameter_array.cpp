@@ -112,6 +112,25 @@ bool CParameterArray::LoadFromIni(const AnsiString& fileName) {
   return complete;
 }
 
+bool CParameterArray::LoadFromIni(const AnsiString& fileName, std::vector<std::string>& lacking) {
+  lacking.clear();
+  const TIniFile ini(IniPath(fileName));
+  bool any = false;
+  for (int i = 0; i < Count() && !any; ++i)
+    any = !Names(i).empty() && ini.ValueExists(SectionName, Names(i));
+  if (!any) return LoadFromIni(fileName);
+  for (int i = 0; i < Count(); ++i) {
+    const AnsiString name = Names(i);
+    if (name.empty()) continue;
+    const AnsiString text = ini.ReadString(SectionName, name, "None");
+    if (text == "None" || text.empty())
+      lacking.push_back(name);
+    else
+      SetStrings(i, name + "=" + text);
+  }
+  return true;
+}
+
 bool CParameterArray::ReadIniSections(TStringList* target, const AnsiString& fileName) const {
   if (!target) return false;
   target->Clear();

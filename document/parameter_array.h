@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/vcl/vcl_classes.h"
 
@@ -32,6 +34,11 @@ class CParameterArray : public TStringList {
   bool SaveToIni(const AnsiString& fileName, std::int32_t pathMode);
   // True when every key of the set was found in the file.
   bool LoadFromIni(const AnsiString& fileName);
+  // A section that holds any key of the set is read key by key: a key it lacks or leaves
+  // empty keeps what the set holds and is named in lacking, for its owner to put its default
+  // there; the result is true. One that holds none of them (no file: a fresh install) loads
+  // as LoadFromIni above.
+  bool LoadFromIni(const AnsiString& fileName, std::vector<std::string>& lacking);
   bool ReadIniSections(TStringList* target, const AnsiString& fileName) const;
   bool EraseIniSection(const AnsiString& section, const AnsiString& fileName) const;
   std::uint8_t SetModified(std::uint8_t flag) { return Modified = flag; }

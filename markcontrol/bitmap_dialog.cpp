@@ -25,18 +25,6 @@ using forms::Make;
 using forms::MakeCaptioned;
 using forms::MakeLabel;
 
-struct BitmapDefault {
-  const char* key;
-  std::int32_t value;
-};
-constexpr BitmapDefault kBitmapDefaults[] = {
-    {"LaserPower", 13762},   {"QFrequency", 5000},    {"PulseOcuS", 20},
-    {"GraphXMax", 100},      {"GraphYMax", 100},      {"GraphOriginX", 0},
-    {"GraphOriginY", 0},     {"POffStepLong", 3},     {"POffDelayBef", 10000},
-    {"POffDelayMid", 10000}, {"POffDelayEnd", 10000}, {"MultStepsFlag", 1},
-    {"POnStepLong", 3},      {"POnDelayBef", 800},    {"PLaserOnDelay", 0},
-    {"POnDelayMid", 600},    {"POnDelayEnd", 500},    {"BigAngleDelay", 500}};
-
 // Accepted pixel formats (1, 4, 8, 24 and 32 bits).
 bool AcceptedFormat(std::uint16_t format) {
   return format == 1 || format == 2 || format == 3 || format == 6 || format == 7;
@@ -69,15 +57,10 @@ std::unique_ptr<CParameterArray> OpenBitmapParameters(const CParameterArray* pen
     set = std::make_unique<CParameterArray>(kFirstPenSection);
     AddPenDefaults(*set);
   }
-  for (const char* name : {"BmpDefaultA", "BmpDefaultB"}) {
-    set->SetSectionName(name);
-    if (set->LoadFromIni(kBitmapParameterFile)) {
-      HoldLoadedBitmapPen(*set);
-      return set;
-    }
-  }
+  for (const char* name : {"BmpDefaultA", "BmpDefaultB"})
+    if (LoadPenFileSection(*set, kBitmapParameterFile, name, true)) return set;
   set->SetSectionName("NoName");
-  for (const BitmapDefault& d : kBitmapDefaults) set->SetInt(d.key, d.value);
+  PutBackBitmapDefaults(*set);
   set->SaveToIni(kBitmapParameterFile, 0);
   return set;
 }

@@ -114,6 +114,15 @@ void ResetCurvedKeys(CParameterArray& set) {
   for (const CurvedKey& key : kCurvedKeys) set.SetInt(key.name, key.value);
 }
 
+bool LoadCurvedSet(CParameterArray& set, std::vector<std::string>& defaulted) {
+  AddCurvedKeys(set);
+  const bool whole = set.LoadFromIni(kCurvedSettingsFile, defaulted);
+  for (const std::string& name : defaulted)
+    for (const CurvedKey& key : kCurvedKeys)
+      if (name == key.name) set.SetInt(key.name, key.value);
+  return whole;
+}
+
 std::vector<std::string> HoldCurvedKeys(CParameterArray& set) {
   std::vector<std::string> held;
   for (const CurvedLimit& limit : kCurvedLimits) {
@@ -256,10 +265,9 @@ void TfrmLaserTypeFlip::FormCreate(TObject*) {
   for (int i = 0; i < names.Count(); ++i)
     if (!IsReservedSettingsSection(names.Strings(i))) cbParaName->Items->Add(names.Strings(i));
   if (cbParaName->Items->Count() > 0) cbParaName->SetItemIndex(0);
-  AddCurvedKeys(*CurvedSet);
-  if (!CurvedSet->LoadFromIni(kCurvedSettingsFile)) ResetCurvedKeys(*CurvedSet);
-  AddCurvedKeys(*CurvedSet);
-  HoldLoadedSet();
+  std::vector<std::string> defaulted;
+  if (!LoadCurvedSet(*CurvedSet, defaulted)) ResetCurvedKeys(*CurvedSet);
+  HoldLoadedSet(defaulted);
   ShowCurvedSet();
 }
 
@@ -288,24 +296,24 @@ void TfrmLaserTypeFlip::cbParaNameChange(TObject*) {
   const AnsiString name = cbParaName->Text();
   if (cbParaName->Items->IndexOf(name) < 0) return;
   CurvedSet->SetSectionName(name);
-  const bool whole = CurvedSet->LoadFromIni(kCurvedSettingsFile);
-  AddCurvedKeys(*CurvedSet);  // a key loaded empty drops out; the set stays whole
-  if (!whole) return;
-  HoldLoadedSet();
+  std::vector<std::string> defaulted;
+  if (!LoadCurvedSet(*CurvedSet, defaulted)) return;
+  HoldLoadedSet(defaulted);
   ShowCurvedSet();
 }
 
 // Opening loads a set twice (the first of the file, then the one last used): its box is
 // shown once.
-void TfrmLaserTypeFlip::HoldLoadedSet() {
-  const std::vector<std::string> held = HoldCurvedKeys(*CurvedSet);
+void TfrmLaserTypeFlip::HoldLoadedSet(std::vector<std::string> held) {
+  for (std::string& key : HoldCurvedKeys(*CurvedSet))
+    if (std::find(held.begin(), held.end(), key) == held.end()) held.push_back(std::move(key));
   const AnsiString name = CurvedSet->GetSectionName();
   if (held.empty() || std::find(heldReported_.begin(), heldReported_.end(), name) !=
                           heldReported_.end())
     return;
   heldReported_.push_back(name);
   const std::string lead = std::string(kCurvedSettingsFile) + " 中参数组 " + name +
-                           " 的以下参数超出允许范围，已改为默认值：";
+                           " 的以下参数缺失、为空或超出允许范围，已改为默认值：";
   marking_ui::ShowHeldValues(lead.c_str(), held);
 }
 

@@ -24,6 +24,11 @@ bool IsReservedSettingsSection(const AnsiString& name);
 void AddCurvedKeys(CParameterArray& set);
 // All eleven keys back at their defaults.
 void ResetCurvedKeys(CParameterArray& set);
+// Loads the set's section of the settings file. In a section the file holds, each key it
+// lacks or leaves empty takes its own default alone and is named in defaulted, and the load
+// is whole; a section the file lacks (or one holding none of the set's keys) loads as
+// CParameterArray::LoadFromIni does, not whole.
+bool LoadCurvedSet(CParameterArray& set, std::vector<std::string>& defaulted);
 // A diameter, pulse speed or settling delay of a loaded set outside what its field takes goes
 // back to its default; returns the keys that did.
 std::vector<std::string> HoldCurvedKeys(CParameterArray& set);

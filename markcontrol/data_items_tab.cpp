@@ -369,12 +369,18 @@ void DataItemTab::CloseClick() {
 }
 
 void DataItemTab::SetUpPort() {
-  TIniFile ini(SettingsFile());
-  const AnsiString port = ini.ReadString("COM", "portnr", "1");
-  const AnsiString baud = ini.ReadString("COM", "baud", "19200");
-  const AnsiString parity = ini.ReadString("COM", "parity", "N");
-  const AnsiString dataBits = ini.ReadString("COM", "databits", "8");
-  const AnsiString stopBits = ini.ReadString("COM", "stopbits", "1");
+  const TIniFile ini(SettingsFile());
+  // A key left without text is one the section lacks: it takes its own default, and the
+  // others keep theirs.
+  const auto read = [&ini](const char* key, const char* fallback) {
+    const AnsiString text = ini.ReadString("COM", key, fallback);
+    return text.empty() ? AnsiString(fallback) : text;
+  };
+  const AnsiString port = read("portnr", "1");
+  const AnsiString baud = read("baud", "19200");
+  const AnsiString parity = read("parity", "N");
+  const AnsiString dataBits = read("databits", "8");
+  const AnsiString stopBits = read("stopbits", "1");
   SerialLineSettings s = SerialSettings;
   s.Port = StrToInt(port);
   s.Baud = StrToInt(baud);

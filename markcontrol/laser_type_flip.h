@@ -65,8 +65,9 @@ class TfrmLaserTypeFlip : public TForm {
   void sbHomeClick(TObject* Sender);
   void SpeedButton3Click(TObject* Sender);
   void ShowCurvedSet();
-  // Holds the set just loaded to its fields' limits, with one box per set.
-  void HoldLoadedSet();
+  // Holds the set just loaded to its fields' limits; one box per set names the keys held and
+  // those given (the keys that took their default in the load).
+  void HoldLoadedSet(std::vector<std::string> held);
   // The page into the set and the run-time values; false (nothing changed) when a field
   // does not convert, with the error box when report is set.
   bool ApplyCurvedSet(bool report);

@@ -365,13 +365,8 @@ void TfrmMarkParaSet::cbLayerPaNameChange(TObject*) {
     SaveSet();
     cbLayerPaName->SetItemIndex(chosen);
   }
-  ParamSet->SetSectionName(cbLayerPaName->Items->Strings(chosen));
-  const bool whole = ParamSet->LoadFromIni(SetFile());
-  if (BitmapMode)
-    HoldLoadedBitmapPen(*ParamSet);
-  else
-    HoldLoadedPen(*ParamSet, whole);
-  if (whole) {
+  const AnsiString section = cbLayerPaName->Items->Strings(chosen);
+  if (LoadPenFileSection(*ParamSet, SetFile(), section.c_str(), BitmapMode != 0)) {
     ShowSet();
     Modified = 0;
   } else {

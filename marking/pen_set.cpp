@@ -38,6 +38,19 @@ void PutBackPenDefaults(CParameterArray& pens) {
 
 std::int32_t PenOrFirst(std::int32_t pen) { return pen < 0 || pen >= kPenCount ? 0 : pen; }
 
+// The bitmap mode's defaults of a new set; keys a pen set does not hold are among them.
+constexpr PenKeyDefault kBitmapDefaults[] = {
+    {"LaserPower", 13762},   {"QFrequency", 5000},    {"PulseOcuS", 20},
+    {"GraphXMax", 100},      {"GraphYMax", 100},      {"GraphOriginX", 0},
+    {"GraphOriginY", 0},     {"POffStepLong", 3},     {"POffDelayBef", 10000},
+    {"POffDelayMid", 10000}, {"POffDelayEnd", 10000}, {"MultStepsFlag", 1},
+    {"POnStepLong", 3},      {"POnDelayBef", 800},    {"PLaserOnDelay", 0},
+    {"POnDelayMid", 600},    {"POnDelayEnd", 500},    {"BigAngleDelay", 500}};
+
+void PutBackBitmapDefaults(CParameterArray& pens) {
+  for (const PenKeyDefault& d : kBitmapDefaults) pens.SetInt(d.key, d.value);
+}
+
 namespace {
 
 std::set<std::string> toldPenValues;
@@ -50,10 +63,6 @@ bool AtNewSetDefault(const PenValueHeld& h) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 void TellHeld(const std::vector<PenValueHeld>& held) {
   AnsiString lines;
   for (const PenValueHeld& h : held) {
@@ -63,27 +72,50 @@ void TellHeld(const std::vector<PenValueHeld>& held) {
     lines += "\n" + line;
   }
   if (!lines.empty())
-    marking_ui::ShowMessageBox(("参数文件中的值超出允许范围，已自动复位：" + lines).c_str(), "参数");
+    marking_ui::ShowMessageBox(("参数文件中的值缺失、为空或超出允许范围，已自动复位：" + lines).c_str(),
+                               "参数");
+}
+
+// What a key takes alone when its section lacks it: a bitmap set's from the bitmap defaults
+// first. Null for a key neither table names.
+const PenKeyDefault* OwnDefault(const std::string& key, bool bitmap) {
+  if (bitmap)
+    for (const PenKeyDefault& d : kBitmapDefaults)
+      if (key == d.key) return &d;
+  for (const PenKeyDefault& d : kPenDefaults)
+    if (key == d.key) return &d;
+  return nullptr;
 }
 
 }  // namespace
 
-void HoldLoadedPen(CParameterArray& pens, bool whole) {
-  TellHeld(HoldPenToLimits(pens, ActiveDeviceType, !whole));
-}
-
-void HoldLoadedBitmapPen(CParameterArray& pens) {
-  // No device kind: the waits, steps and speeds only.
-  TellHeld(HoldPenToLimits(pens, 0));
-}
-
 void ForgetToldPenValues() { toldPenValues.clear(); }
 
-bool LoadPenSection(CParameterArray& pens, const char* section) {
+bool LoadPenFileSection(CParameterArray& pens, const char* file, const char* section, bool bitmap) {
   pens.SetSectionName(section);
-  const bool whole = pens.LoadFromIni(kPenFileName);
-  HoldLoadedPen(pens, whole);
+  std::vector<std::string> lacking;
+  const bool whole = pens.LoadFromIni(file, lacking);
+  std::vector<std::string> defaulted;
+  for (const std::string& key : lacking) {
+    const PenKeyDefault* d = OwnDefault(key, bitmap);
+    if (!d) continue;  // no default of its own: it keeps what it held
+    pens.SetInt(key, d->value);
+    defaulted.push_back(key);
+  }
+  // A bitmap set's laser values are the bitmap mode's own: no device kind holds them.
+  const std::vector<PenValueHeld> held =
+      HoldPenToLimits(pens, bitmap ? 0 : ActiveDeviceType, !whole && !bitmap);
+  // Each told with the value it ends at, a default the kind then held (a YAG power) included.
+  std::vector<PenValueHeld> told;
+  for (const std::string& key : defaulted)
+    told.push_back({pens.GetSectionName(), key, "", pens.GetFloat(key)});
+  told.insert(told.end(), held.begin(), held.end());
+  TellHeld(told);
   return whole;
+}
+
+bool LoadPenSection(CParameterArray& pens, const char* section) {
+  return LoadPenFileSection(pens, kPenFileName, section, false);
 }
 
 bool LoadPen(CParameterArray& pens, std::int32_t pen) {

@@ -23,24 +23,28 @@ void AddPenDefaults(CParameterArray& pens);
 // Writes the defaults into the keys the set holds; POnStepLong as the number 5.0.
 void PutBackPenDefaults(CParameterArray& pens);
 
+// The bitmap mode's defaults of a new set, set with SetInt: a key the set lacks stays absent.
+void PutBackBitmapDefaults(CParameterArray& pens);
+
 // A pen outside 0 to 6 is pen 0.
 std::int32_t PenOrFirst(std::int32_t pen);
-// The one loader of a pen: section "Pass<pen>" of the pen file and, when that does not load
-// whole, section "Pass0". False when neither loads whole; the set then holds what the last
-// load left (missing keys as "0"). Every call reads the file anew.
+// The one loader of a pen: section "Pass<pen>" of the pen file and, when the file lacks
+// that section, section "Pass0". False when the file lacks both; the set then holds "0" for
+// every key. Every call reads the file anew.
 bool LoadPen(CParameterArray& pens, std::int32_t pen);
-// One section of the pen file as it stands, without the fallback; its values held to the
-// limits of ActiveDeviceType (HoldLoadedPen).
+// One section of the pen file as it stands, without the fallback (LoadPenFileSection).
 bool LoadPenSection(CParameterArray& pens, const char* section);
-// Holds a set just read from a file to the pen limits of ActiveDeviceType and tells the user
-// in one box which pen, key and value it replaced. A value of 0 or at its new-set default (a
-// percent power on a YAG source) is replaced without a word, as programming the source
-// always did (a failed load leaves 0s that shutdown writes back); each replaced value is told once, not at every load of a run. After a load that
-// was not whole the "0" of a missing key is the loader's, not the file's: it is left alone.
-void HoldLoadedPen(CParameterArray& pens, bool whole);
-// A bitmap parameter set just read from its file: its laser values are the bitmap mode's own,
-// its waits, steps and speeds are held as a pen's.
-void HoldLoadedBitmapPen(CParameterArray& pens);
+// Loads one section of a pen file (bitmap: a set of the bitmap parameter file) and holds it
+// to the pen limits of ActiveDeviceType (a bitmap set: its waits, steps and speeds only, its
+// laser values are the bitmap mode's own). In a section the file holds, each key it lacks or
+// leaves empty takes its own default alone (a bitmap set's from the bitmap defaults first),
+// every other key keeps what the file gives, and the load is whole. A section the file lacks
+// (or one holding none of the set's keys) loads as CParameterArray::LoadFromIni does, not
+// whole: the "0" of each key is the loader's, not the file's, and is left alone. One box
+// tells which pen, key and value took a default or was held; a value of 0 or at its new-set
+// default (a percent power on a YAG source) is held without a word, as programming the source
+// always did, and each line is told once, not at every load of a run.
+bool LoadPenFileSection(CParameterArray& pens, const char* file, const char* section, bool bitmap);
 // Forgets which replaced values were told (a new program folder in the tests).
 void ForgetToldPenValues();
 

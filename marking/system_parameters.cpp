@@ -177,12 +177,6 @@ void RegisterKeys(CParameterArray& set) {
   }
 }
 
-bool HoldsEveryKey(const CParameterArray& set) {
-  for (const auto& key : kSystemKeys)
-    if (set.IndexOfName(key.name) < 0) return false;
-  return true;
-}
-
 void ApplyField() {
   FieldWidthUm = TruncToInt(1000 * Real("MarkMaxX"));
   FieldHeightUm = TruncToInt(1000 * Real("MarkMaxY"));
@@ -411,14 +405,18 @@ int LoadSystemParameters() {
   delete SystemParameters;
   SystemParameters = new CParameterArray("Pass0");
   RegisterKeys(*SystemParameters);
-  // A key the file gives no text drops out of the set: the file lacks it.
-  if (!SystemParameters->LoadFromIni("System.ini") || !HoldsEveryKey(*SystemParameters)) {
+  // Each key the file lacks or leaves empty keeps its default alone: a set of an older
+  // version, or one hand-edited key, must not take the scan head's calibration with it.
+  std::vector<std::string> named;
+  if (!SystemParameters->LoadFromIni("System.ini", named)) {
+    // No set on file: a fresh install starts from the defaults without a word.
     delete SystemParameters;
     SystemParameters = new CParameterArray("Pass0");
     RegisterKeys(*SystemParameters);
   }
-  marking_ui::ShowHeldValues("System.Ini 中以下参数超出允许范围，已改为默认值：",
-                             HoldToDialogLimits(*SystemParameters));
+  for (std::string& key : HoldToDialogLimits(*SystemParameters))
+    if (std::find(named.begin(), named.end(), key) == named.end()) named.push_back(std::move(key));
+  marking_ui::ShowHeldValues(kSystemIniHeldLead, named);
   return ApplySystemParameters();
 }
 

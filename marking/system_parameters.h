@@ -117,9 +117,12 @@ extern double ContPulsesPerCode;
 // along the drum axis, PlsNum and WorkSize.
 void ApplyContinuousMotion();
 
-// Builds SystemParameters with every key, loads [Pass0] of "System.ini" (the defaults
-// when the file does not supply every key) and applies it. Returns 0.
+// Builds SystemParameters with every key, loads [Pass0] of "System.ini" and applies it.
+// Without the set on file every key has its default; in a set on file each key that is
+// missing, empty or outside its dialog's limits takes its own default, named in one box
+// that starts with kSystemIniHeldLead. Returns 0.
 int LoadSystemParameters();
+inline constexpr char kSystemIniHeldLead[] = "System.Ini 中以下参数缺失、为空或超出允许范围，已改为默认值：";
 // Copies the set into the run-time globals and derives the scale factors. Returns 0.
 int ApplySystemParameters();
 // The value a key of the set starts with; 0 for a name the set does not have.

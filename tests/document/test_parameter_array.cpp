@@ -214,6 +214,34 @@ TEST_F(ParameterFiles, LoadMissingNoneAndEmptyValues) {
   EXPECT_TRUE(none.LoadFromIni("NoSuchFile.ini"));
 }
 
+// Key by key: a section the file holds keeps every key it gives, and each key it lacks,
+// leaves empty or marks "None" keeps the owner's value, named in the set's order. A section
+// with none of the keys (another section only, or no file) loads as the plain load does.
+TEST_F(ParameterFiles, LoadKeyByKeyNamesWhatTheSectionLacks) {
+  Write("Pen.ini", "[Pass1]\r\nK1=1\r\nK2=\r\nK3=3\r\nK4=None\r\n[Other]\r\nK1=9\r\n");
+  CParameterArray set = FiveKeys();
+  std::vector<std::string> lacking{"left over"};
+  EXPECT_TRUE(set.LoadFromIni("Pen.ini", lacking));
+  EXPECT_EQ(lacking, (std::vector<std::string>{"K2", "K4", "K5"}));
+  ASSERT_EQ(set.GetCount(), 5);
+  for (const char* line : {"K1=1", "K2=7", "K3=3", "K4=7", "K5=7"})
+    EXPECT_NE(set.IndexOf(line), -1) << line;
+  EXPECT_EQ(set.Names(1), "K2") << "the order stays";
+
+  for (const char* section : {"Pass2", "Pass1"}) {
+    SCOPED_TRACE(section);
+    CParameterArray absent = FiveKeys();
+    absent.SetSectionName(section);
+    Write("Empty.ini", "[Pass1]\r\nSaveTime=x\r\n");
+    EXPECT_FALSE(absent.LoadFromIni("Empty.ini", lacking));
+    EXPECT_TRUE(lacking.empty());
+    EXPECT_EQ(absent.Values("K3"), "0");
+  }
+  CParameterArray none = FiveKeys();
+  EXPECT_FALSE(none.LoadFromIni("NoSuchFile.ini", lacking));
+  EXPECT_EQ(none.Values("K1"), "0");
+}
+
 TEST_F(ParameterFiles, SectionsListAndErase) {
   Write("Bmp.ini", "[First]\r\nA=1\r\n[Second]\r\nB=2\r\n");
   CParameterArray set;

@@ -132,5 +132,37 @@ TEST_F(ShutdownTest, UnwritableSettingsFileIsReportedOnceAndTheProgramStillStops
   EXPECT_FALSE(HardwareLibraryBound());
 }
 
+// A System.Ini with the scan head's calibration, "SleepDnDelay=" and no mark_f (a file of an
+// older version): start-up gave no box and Exit wrote zero_x=0, MarkMaxXVol=100000 and the
+// other defaults over it. The two keys take their defaults, named at start-up; Exit writes
+// back the values read.
+TEST_F(ShutdownTest, ExitWritesBackTheCalibrationOfASetWithAMissingAndAnEmptyKey) {
+  ExePath = win::ProgramFolder();
+  ASSERT_TRUE(CreateDir(ExePath + "INI"));
+  const std::pair<const char*, const char*> good[] = {
+      {"zero_x", "123"}, {"zero_y", "-77"}, {"MarkMaxXVol", "150000"}, {"LinearAdAX", "5"},
+      {"mark_loops", "3"}};
+  LoadSystemParameters();
+  for (const auto& [key, value] : good) SystemParameters->SetValues(key, value);
+  SystemParameters->SetValues("SleepDnDelay", "");
+  SystemParameters->Delete(SystemParameters->IndexOfName("mark_f"));
+  ASSERT_TRUE(SystemParameters->SaveToIni("System.Ini", 0));
+  delete SystemParameters;
+  SystemParameters = nullptr;
+  SystemParametersLoaded = false;
+  TIniFile(ExePath + "INI\\System.Ini").WriteString("Pass0", "SleepDnDelay", "");
+  {
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("警告", std::string(kSystemIniHeldLead) + "SleepDnDelay、mark_f", IDOK);
+    Start();
+  }
+  EXPECT_EQ(zero_x, 123);
+  MainForm->MenuItem("FileExitItem")->Click();
+  ExpectClosed();
+  for (const auto& [key, value] : good) EXPECT_EQ(IniValue("System.Ini", "Pass0", key), value) << key;
+  EXPECT_EQ(IniValue("System.Ini", "Pass0", "SleepDnDelay"), "20000");
+  EXPECT_EQ(IniValue("System.Ini", "Pass0", "mark_f"), "3");
+}
+
 }  // namespace
 }  // namespace mainwindow_test

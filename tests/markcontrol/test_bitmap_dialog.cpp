@@ -5,6 +5,7 @@
 
 #include "markcontrol/bitmap_dialog.h"
 #include "marking/marking_run.h"
+#include "marking/pen_set.h"
 #include "tests/marking/bmp_files.h"
 #include "tests/support/engine_globals.h"
 #include "tests/markcontrol/mark_fixture.h"
@@ -88,12 +89,39 @@ TEST_F(BitmapDialogTest, BitmapSetWaitsBeyondTheLimitsAreHeld) {
   a.SetInt("LaserPower", 13762);
   ASSERT_TRUE(a.SaveToIni(kBitmapParameterFile, 0));
   testsupport::UiScript ui;
-  ui.ExpectMessageBox("参数", "参数文件中的值超出允许范围，已自动复位：\nBmpDefaultA POnDelayMid=" +
+  ui.ExpectMessageBox("参数", "参数文件中的值缺失、为空或超出允许范围，已自动复位：\nBmpDefaultA POnDelayMid=" +
                                   FloatToStr(1e308) + " -> 100000",
                       IDOK);
   auto loaded = OpenBitmapParameters(nullptr);
   EXPECT_EQ(loaded->GetInt("POnDelayMid"), 100000);
   EXPECT_EQ(loaded->GetInt("LaserPower"), 13762);
+}
+
+// BmpDefaultA with one key left empty, or one not written, was passed over for a "NoName"
+// set of the defaults: the key takes the bitmap mode's default alone, told, and the set
+// keeps every value it has.
+TEST_F(BitmapDialogTest, BitmapSetWithAMissingOrEmptyKeyKeepsItsValues) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "empty");
+    ForgetToldPenValues();
+    std::filesystem::remove(testsupport::ProgramFolder() + "INI/LayerPaBmpE.ini");
+    CParameterArray a("BmpDefaultA");
+    AddPenDefaults(a);
+    a.SetInt("LaserPower", 9000);
+    a.SetInt("POnStepLong", 7);
+    a.Delete(a.IndexOfName("POnDelayBef"));
+    ASSERT_TRUE(a.SaveToIni(kBitmapParameterFile, 0));
+    if (!deleted) TIniFile(ExePath + "INI\\LayerPaBmpE.ini").WriteString("BmpDefaultA", "POnDelayBef", "");
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("参数", "参数文件中的值缺失、为空或超出允许范围，已自动复位：\nBmpDefaultA POnDelayBef= -> 800",
+                        IDOK);
+    auto loaded = OpenBitmapParameters(nullptr);
+    EXPECT_EQ(loaded->GetSectionName(), "BmpDefaultA");
+    EXPECT_EQ(loaded->GetInt("LaserPower"), 9000);
+    EXPECT_EQ(loaded->GetInt("POnStepLong"), 7);
+    EXPECT_EQ(loaded->GetInt("POnDelayBef"), 800);
+    EXPECT_EQ(testsupport::ReadProgramFile("INI/LayerPaBmpE.ini").find("[NoName]"), std::string::npos);
+  }
 }
 
 TEST_F(BitmapDialogTest, ListsShowThePicturesOfAFolderAndNothingOfOneThatCannotBeRead) {

@@ -170,7 +170,7 @@ TEST_F(CurvedSettingsTest, LoadedSetOutsideTheFieldsLimitsIsHeldWithOneBox) {
   Begin();
   testsupport::UiScript ui;
   ui.ExpectMessageBox("警告",
-                      "SETTINGS.INI 中参数组 Default 的以下参数超出允许范围，已改为默认值："
+                      "SETTINGS.INI 中参数组 Default 的以下参数缺失、为空或超出允许范围，已改为默认值："
                       "MotorPulseFreq、MotorDelay",
                       IDOK);
   ui.ExpectModal("常规设置", [](vcl::UiRequest& r) {
@@ -183,6 +183,49 @@ TEST_F(CurvedSettingsTest, LoadedSetOutsideTheFieldsLimitsIsHeldWithOneBox) {
   MainForm->MenuItem("mnuLaserType")->Click();
   EXPECT_EQ(PlsWidth, 200);
   EXPECT_EQ(Delay, 100);
+}
+
+// A set on file with one key left empty, or one not written, was loaded as the defaults and
+// the close saved them over it: the key takes its default alone, named in the set's one box,
+// the fields show the rest, and the close writes them all back.
+TEST_F(CurvedSettingsTest, SetWithAMissingOrEmptyKeyKeepsItsValues) {
+  struct Case {
+    const char* key;
+    bool deleted;
+    const char* stored;
+  } cases[] = {{"MotorDelay", false, "100"}, {"cvPartScale", true, "1"}};
+  const std::pair<const char*, const char*> good[] = {{"cvDiam", "80"},         {"cvPartScale", "1.5"},
+                                                      {"cvHomeMethod", "2"},    {"MotorPulseFreq", "4000"},
+                                                      {"MotorDelay", "250"},    {"qm_lspeed", "30"}};
+  Begin();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::string text = "[Default]\ncvMarkMethod=0\nMotorMoundMethod=0\nqm_ldelay=2000\n"
+                       "home_position_X=0\nhome_position_Y=0\n";
+    for (const auto& [key, value] : good)
+      if (std::string(key) != c.key) text += std::string(key) + "=" + value + "\n";
+    if (!c.deleted) text += std::string(c.key) + "=\n";
+    testsupport::WriteProgramFile("INI/SETTINGS.INI", text);
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("警告",
+                        std::string("SETTINGS.INI 中参数组 Default 的以下参数缺失、为空或超出允许范围，已改为默认值：") +
+                            c.key,
+                        IDOK);
+    ui.ExpectModal("常规设置", [](vcl::UiRequest& r) {
+      auto& f = *dynamic_cast<TfrmLaserTypeFlip*>(r.component);
+      EXPECT_EQ(f.editDiam->Text(), "80");
+      EXPECT_EQ(f.editPulseFreq->Text(), "4000");
+      EXPECT_EQ(f.cbHomeMethod->ItemIndex(), 2);
+      return Close(f, f.BtnCancel);
+    });
+    MainForm->MenuItem("mnuLaserType")->Click();
+    ui.Finish();
+    for (const auto& [key, value] : good)
+      if (std::string(key) != c.key) {
+        EXPECT_EQ(Key("Default", key), value) << key;
+      }
+    EXPECT_EQ(Key("Default", c.key), c.stored);
+  }
 }
 
 // A field that does not convert keeps the dialog open on OK, with the error; Cancel still
@@ -232,7 +275,7 @@ TEST_F(CurvedSettingsTest, OkConvertsTheContinuousSpeedAndZScale) {
 }
 
 // The sets of the file are listed but for the serial port's and the trimming sections;
-// a whole set is shown when chosen, a partial one leaves the controls; Save writes a new
+// a set is shown when chosen, the keys it lacks at their defaults; Save writes a new
 // name; Delete asks and erases; the "COM" section is never written into.
 TEST_F(CurvedSettingsTest, SetsAreChosenSavedAndDeletedBesideTheOtherSections) {
   Begin();
@@ -243,7 +286,7 @@ TEST_F(CurvedSettingsTest, SetsAreChosenSavedAndDeletedBesideTheOtherSections) {
                            "home_position_Y=0"})
     bottle += std::string(line) + "\n";
   testsupport::WriteProgramFile("INI/SETTINGS.INI",
-                                "[COM]\nportnr=1\n" + bottle + "[Cup]\ncvDiam=30\n[断点线]\nx=1\n");
+                                "[COM]\nportnr=1\n" + bottle + "[Cup]\ncvDiam=30\ncvHomeMethod=1\n[断点线]\nx=1\n");
   Run([](TfrmLaserTypeFlip& f) {
     EXPECT_EQ(f.cbParaName->Items->Count(), 2);
     EXPECT_EQ(f.cbParaName->Items->IndexOf("COM"), -1);
@@ -252,7 +295,8 @@ TEST_F(CurvedSettingsTest, SetsAreChosenSavedAndDeletedBesideTheOtherSections) {
     EXPECT_EQ(f.editPulseFreq->Text(), "4000");
     EXPECT_EQ(f.cbHomeMethod->ItemIndex(), 2);
     f.cbParaName->Choose(f.cbParaName->Items->IndexOf("Cup"));
-    EXPECT_EQ(f.editDiam->Text(), "80");  // not whole: the controls stay
+    EXPECT_EQ(f.editDiam->Text(), "30");  // the rest of the set at its defaults
+    EXPECT_EQ(f.editPulseFreq->Text(), "5000");
     f.cbParaName->SetText("Mug");
     f.BitBtnSave->Click();
     EXPECT_NE(f.cbParaName->Items->IndexOf("Mug"), -1);
@@ -264,16 +308,21 @@ TEST_F(CurvedSettingsTest, SetsAreChosenSavedAndDeletedBesideTheOtherSections) {
     f.BitBtnSave->Click();
     return Close(f, f.BtnCancel);
   }, [](testsupport::UiScript& ui) {
+    ui.ExpectMessageBox("警告",
+                        "SETTINGS.INI 中参数组 Cup 的以下参数缺失、为空或超出允许范围，已改为默认值："
+                        "cvPartScale、cvMarkMethod、MotorMoundMethod、MotorPulseFreq、"
+                        "MotorDelay、qm_lspeed、qm_ldelay、home_position_X、home_position_Y",
+                        IDOK);
     ui.ExpectMessageBox("问题", "真的要删除它吗？", IDOK);
     ui.ExpectMessageBox("错误", "参数名称 com 不能使用，请另取名称", IDOK);
   });
-  EXPECT_EQ(Key("Mug", "cvDiam"), "80");
-  EXPECT_EQ(Key("Mug", "MotorDelay"), "250");
+  EXPECT_EQ(Key("Mug", "cvDiam"), "30");
+  EXPECT_EQ(Key("Mug", "MotorDelay"), "100");
   EXPECT_EQ(Key("Bottle", "cvDiam"), "<missing>");
   EXPECT_EQ(Key("COM", "portnr"), "1");
   EXPECT_EQ(Key("COM", "cvDiam"), "<missing>");
   EXPECT_EQ(Key("断点线", "x"), "1");
-  EXPECT_EQ(HomeMethod, 2);  // the close applied what the controls showed
+  EXPECT_EQ(HomeMethod, 1);  // the close applied what the controls showed: Cup's
 }
 
 // The motor buttons make CvCtrlFlag; the test turns one turn less one pulse at the page's

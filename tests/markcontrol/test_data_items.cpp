@@ -142,7 +142,8 @@ TEST_F(DataItemTest, RefusedRateShowsOneSerialBox) {
 }
 
 // The start-up's set-up reads [COM]: a port outside 1 to 4 is 1, a parity it does not know
-// leaves the value as it was, a number that is not one stops it with the conversion error.
+// leaves the value as it was, an empty key is its default, a number that is not one stops
+// it with the conversion error.
 TEST_F(DataItemTest, SetUpReadsComAndOpens) {
   TIniFile ini(ExePath + "INI\\SETTINGS.INI");
   ini.WriteString("COM", "portnr", "9");
@@ -156,6 +157,15 @@ TEST_F(DataItemTest, SetUpReadsComAndOpens) {
   EXPECT_EQ(tab_->editBaud->Text(), "4800");
   EXPECT_EQ(SerialSettings.Parity, 'N');
   EXPECT_NE(MainForm->CommPort, nullptr);
+  // A key left without text stopped the set-up with the conversion error: it takes its own
+  // default, like a key the section lacks, and the others keep theirs.
+  ini.WriteString("COM", "baud", "");
+  ini.WriteString("COM", "stopbits", "2");
+  script.ExpectMessageBox(Application->Title(), "打开串口1 时出错", IDOK);
+  tab_->SetUpPort();
+  EXPECT_EQ(tab_->editBaud->Text(), "19200");
+  EXPECT_EQ(tab_->editStopbit->Text(), "2");
+  EXPECT_EQ(tab_->editPort->Text(), "1");
   ini.WriteString("COM", "parity", "o");
   ini.WriteString("COM", "databits", "eight");
   EXPECT_THROW(tab_->SetUpPort(), EConvertError);

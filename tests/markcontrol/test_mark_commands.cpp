@@ -184,7 +184,7 @@ void WriteSystemIniWith(const char* key, const char* text) {
 TEST_F(MarkTest, NoPassesPerPieceFromTheSettingsFileMarksOnePass) {
   WriteSystemIniWith("mark_loops", "0");
   testsupport::UiScript ui;
-  ui.ExpectMessageBox("警告", "System.Ini 中以下参数超出允许范围，已改为默认值：mark_loops", IDOK);
+  ui.ExpectMessageBox("警告", "System.Ini 中以下参数缺失、为空或超出允许范围，已改为默认值：mark_loops", IDOK);
   StartOn(3);
   EXPECT_EQ(MarkRepeatCount, 1);
   AddSquares(2);
@@ -242,7 +242,7 @@ TEST_P(HeldMarkTypeTest, UnknownTypeIsFlatToEveryWindow) {
   WriteSystemIniWith("MarkType", GetParam());
   {
     testsupport::UiScript ui;
-    ui.ExpectMessageBox("警告", "System.Ini 中以下参数超出允许范围，已改为默认值：MarkType", IDOK);
+    ui.ExpectMessageBox("警告", "System.Ini 中以下参数缺失、为空或超出允许范围，已改为默认值：MarkType", IDOK);
     SetRegistry("DeviceType", "3");
     SetStepperMask(3);
     Start();

@@ -354,14 +354,26 @@ TEST_F(PenDialogTest, ChoosingASectionAsksToSaveUnsavedValuesFirst) {
   }
 }
 
-TEST_F(PenDialogTest, ASectionThatLacksKeysNamesTheSetPass0AndKeepsTheFields) {
-  testsupport::WriteProgramFile("INI/LayerPaE.INI", "[Pass4]\nLaserPower=14\n");
+// A section that lacks keys is still the pen's: it shows, each key it lacks at its default,
+// named in the box. One the file lacks names the set Pass0 and leaves the fields.
+TEST_F(PenDialogTest, ASectionThatLacksKeysShowsAndOneTheFileLacksIsPass0) {
+  testsupport::WriteProgramFile("INI/LayerPaE.INI", "[Pass4]\nLaserPower=14\nPOnDelayMid=\n");
   auto d = Dialog();
   ShowWith(*d, [&](TfrmMarkParaSet& f) {
     f.cbLayerPaName->Choose(4);
+    EXPECT_EQ(f.Caption(), "参数：Pass4");
+    EXPECT_EQ(f.EdtLaserPower->Text(), "14.0");
+    EXPECT_EQ(f.EdtPOnDelayMid->Text(), "30");
+    f.cbLayerPaName->Choose(5);
     EXPECT_EQ(f.Caption(), "参数：Pass0");
-    EXPECT_EQ(f.EdtLaserPower->Text(), "80.0");
+    EXPECT_EQ(f.EdtLaserPower->Text(), "14.0");
     return int(mrCancel);
+  }, [](testsupport::UiScript& ui) {
+    ui.Expect(vcl::UiKind::MessageBox, "参数", vcl::UiScript::kAny, [](vcl::UiRequest& r) {
+      EXPECT_NE(r.text.find("\nPass4 POnDelayMid= -> 30\n"), AnsiString::npos) << r.text;
+      EXPECT_EQ(r.text.find("LaserPower"), AnsiString::npos) << r.text;
+      return IDOK;
+    });
   });
   EXPECT_EQ(pens_->GetSectionName(), "Pass0");
 }

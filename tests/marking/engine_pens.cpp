@@ -1,6 +1,7 @@
 // Pen sets of the engine: defaults, loading a pen with its fallback and its limits, the
 // values each device type is programmed with, and a long wait ended by a stop.
 #include <algorithm>
+#include <cstring>
 
 #include "document/parameter_array.h"
 #include "marking/delay_timer.h"
@@ -39,7 +40,7 @@ TEST_F(EngineTest, ResetParametersLoadsPassZeroOrPutsBackTheDefaults) {
   EXPECT_TRUE(engine->ResetParameters(0));
   EXPECT_EQ(engine->Pens->GetInt("POnStepLong"), 5);
   EXPECT_EQ(engine->Pens->GetInt("BigAngleDelay"), 400);
-  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass0]\nLaserPower=12\n");
+  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass3]\nLaserPower=12\n");  // no Pass0
   EXPECT_FALSE(engine->ResetParameters(2));
 }
 
@@ -54,13 +55,14 @@ TEST_F(EngineTest, SelectPenLoadsItsSectionAndFallsBackToPassZero) {
     EXPECT_TRUE(engine->SelectPen(c.pen));
     EXPECT_EQ(engine->Pens->GetInt("POnStepLong"), c.step);
   }
-  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass2]\nLaserPower=12\n");
-  EXPECT_FALSE(engine->SelectPen(2));
+  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass9]\nLaserPower=12\n");
+  EXPECT_FALSE(engine->SelectPen(2)) << "neither Pass2 nor Pass0";
 }
 
-// The pen file typed out whole: a section short of one key counts as missing, like a
-// missing section or a pen number outside 0 to 6, and the pen set then comes from Pass0.
-TEST_F(EngineTest, PenLoaderFallsBackToPassZeroForAnyIncompleteSection) {
+// The pen file typed out whole: a missing section, or a pen number outside 0 to 6, takes
+// the pen set from Pass0; a section short of a key is still the pen's, that key at its
+// default, told once though the step lists load it too.
+TEST_F(EngineTest, PenLoaderFallsBackToPassZeroForAMissingSection) {
   const std::string whole =
       "LaserPower=80\nQFrequency=20000\nPulseOcuS=20\nPOffDelayMid=30\n"
       "PLongJumpDelay=100\nPOnDelayBef=400\nPOnDelayMid=30\nPOnDelayEnd=400\n"
@@ -74,28 +76,85 @@ TEST_F(EngineTest, PenLoaderFallsBackToPassZeroForAnyIncompleteSection) {
     int pen;
     const char* section;
     int markStep, jumpStep;
-  } cases[] = {{2, "Pass2", 9, 90}, {4, "Pass0", 7, 70}, {3, "Pass0", 7, 70},
+  } cases[] = {{2, "Pass2", 9, 90}, {4, "Pass4", 11, 100}, {3, "Pass0", 7, 70},
                {7, "Pass0", 7, 70}, {-1, "Pass0", 7, 70}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pen);
     CLayerMark fresh;
+    auto ui = MakeUiScript();
+    if (c.pen == 4)
+      ui->ExpectMessageBox("参数", "参数文件中的值缺失、为空或超出允许范围，已自动复位：\nPass4 POffStepLong= -> 100",
+                           IDOK);
     // The step lists take an object's steps through the same loader, on a copy of the set.
     const engine::PenSteps steps = engine::LoadPenSteps(*fresh.Pens, c.pen);
     EXPECT_TRUE(LoadPen(*fresh.Pens, c.pen));
+    ui->Finish();
     EXPECT_EQ(fresh.Pens->GetSectionName(), c.section);
     EXPECT_EQ(fresh.Pens->GetInt("POnStepLong"), c.markStep);
     EXPECT_EQ(fresh.Pens->GetInt("POffStepLong"), c.jumpStep);
     EXPECT_EQ(steps.mark, c.markStep);
     EXPECT_EQ(steps.jump, c.jumpStep);
   }
-  // Pass0 short of a key too: false, and the key reads 0 (a jump step of 0 counts as 1).
-  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass0]\n" + whole + "POnStepLong=7\n");
+  // No Pass0 either: false, and every key reads 0 (a jump step of 0 counts as 1).
+  testsupport::WriteProgramFile("INI/LayerPaE.ini", "[Pass5]\n" + whole + "POnStepLong=7\n");
   CLayerMark fresh;
   EXPECT_FALSE(LoadPen(*fresh.Pens, 4));
   EXPECT_EQ(fresh.Pens->GetSectionName(), "Pass0");
   EXPECT_EQ(fresh.Pens->Values("POffStepLong"), "0");
-  EXPECT_EQ(fresh.Pens->GetInt("POnStepLong"), 7);
+  EXPECT_EQ(fresh.Pens->Values("POnStepLong"), "0");
   EXPECT_EQ(engine::LoadPenSteps(*fresh.Pens, 4).jump, 1);
+}
+
+// A pen section with one key left empty, or one an older version did not write, gave the
+// pen Pass0's values (an empty key even dropped out of the engine's set for good), and the
+// shutdown wrote them back. The key takes its own default alone, told; the pen keeps every
+// value it has, and the shutdown's writer puts them back into its section.
+TEST_F(EngineTest, PenSectionWithAMissingOrEmptyKeyKeepsItsValues) {
+  const PenValues good = {{"LaserPower", "55"},    {"QFrequency", "30000"}, {"POnStepLong", "12"},
+                          {"POnDelayMid", "77"},   {"BigAngleDelay", "250"}, {"PLongJumpDelay", "90"}};
+  struct Case {
+    const char* key;
+    bool deleted;
+    const char* stored;
+  } cases[] = {{"BigAngleDelay", false, "400"}, {"PLongJumpDelay", true, "100"},
+               {"POnStepLong", false, "5"},     {"QFrequency", true, "20000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.deleted ? " deleted" : " empty"));
+    ForgetToldPenValues();
+    UseDevice(1);  // no laser limits: the told lines are the lacking key's alone
+    WritePenFile({{0, {{"POnStepLong", "50"}}}, {3, good}});
+    std::string text = testsupport::ReadProgramFile("INI/LayerPaE.ini");
+    const auto at = text.find(std::string("\n") + c.key + "=", text.find("[Pass3]")) + 1;
+    ASSERT_NE(at, 0u);
+    const auto end = text.find('\n', at);
+    const auto from = c.deleted ? at : at + std::strlen(c.key) + 1;
+    text.erase(from, end + (c.deleted ? 1 : 0) - from);
+    testsupport::WriteProgramFile("INI/LayerPaE.ini", text);
+
+    CLayerMark fresh;
+    auto ui = MakeUiScript();
+    ui->ExpectMessageBox("参数", std::string("参数文件中的值缺失、为空或超出允许范围，已自动复位：\nPass3 ") +
+                                     c.key + "= -> " + c.stored,
+                         IDOK);
+    EXPECT_TRUE(fresh.SelectPen(3));
+    ui->Finish();
+    EXPECT_EQ(fresh.Pens->GetSectionName(), "Pass3");
+    EXPECT_EQ(fresh.Pens->GetCount(), kPenKeyCount);
+    EXPECT_EQ(fresh.Pens->Values(c.key), c.stored);
+    for (const auto& [key, value] : good)
+      if (key != c.key) {
+        EXPECT_EQ(fresh.Pens->Values(key.c_str()), value) << key;
+      }
+
+    ASSERT_TRUE(fresh.Pens->SaveToIni("", 1));
+    const TIniFile ini(testsupport::ProgramFolder() + "INI/LayerPaE.INI");
+    for (const auto& [key, value] : good)
+      if (key != c.key) {
+        EXPECT_EQ(ini.ReadString("Pass3", key.c_str(), "<missing>"), value) << key;
+      }
+    EXPECT_EQ(ini.ReadString("Pass3", c.key, "<missing>"), c.stored);
+    EXPECT_EQ(ini.ReadString("Pass0", "POnStepLong", "<missing>"), "50") << "Pass0 is left alone";
+  }
 }
 
 struct ProgramCase {
@@ -170,7 +229,7 @@ TEST_F(EngineTest, PenFileDelaysBeyondTheLimitsAreHeldAndToldOnce) {
                      {"POnStepLong", "50"}}}});
   auto ui = MakeUiScript();
   ui->ExpectMessageBox("参数",
-                       "参数文件中的值超出允许范围，已自动复位：\nPass0 POnDelayMid=1e308 -> 100000"
+                       "参数文件中的值缺失、为空或超出允许范围，已自动复位：\nPass0 POnDelayMid=1e308 -> 100000"
                        "\nPass0 POnDelayEnd=5000000 -> 100000",
                        IDOK);
   ASSERT_TRUE(engine->SelectPen(0));

@@ -1,5 +1,6 @@
 // The system parameter set: defaults, loading from "INI\System.Ini" and the run-time
 // globals derived from it.
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -44,7 +45,7 @@ class SystemParameterSet : public ::testing::Test {
     std::filesystem::remove(testsupport::ProgramFolder() + "INI/System.Ini");
     WriteSystemIni([&](CParameterArray& set) { set.SetValues(key, text); });
     auto ui = MakeUiScript();
-    ui->ExpectMessageBox("警告", std::string("System.Ini 中以下参数超出允许范围，已改为默认值：") + key,
+    ui->ExpectMessageBox("警告", std::string(kSystemIniHeldLead) + key,
                          IDOK);
     LoadSystemParameters();
     ui->Finish();
@@ -139,32 +140,79 @@ TEST_F(SystemParameterSet, FileValuesReachTheGlobals) {
   EXPECT_EQ(PlsNum, 10000);
 }
 
-TEST_F(SystemParameterSet, FileLackingOneKeyGivesAllDefaults) {
-  WriteSystemIni([](CParameterArray& set) { set.SetFloat("MarkMaxX", 50); });
-  std::string text = testsupport::ReadProgramFile("INI/System.Ini");
-  const auto at = text.find("qm_ldelay=");
-  ASSERT_NE(at, std::string::npos);
-  text.erase(at, text.find('\n', at) + 1 - at);
-  testsupport::WriteProgramFile("INI/System.Ini", text);
-  LoadSystemParameters();
-  EXPECT_EQ(FieldWidthUm, 110000);
-  EXPECT_EQ(SystemParameters->Values("MarkMaxX"), "110");
-  EXPECT_EQ(qm_ldelay, 2000);
+// A System.Ini with a scan head's calibration and one key left empty, or one key an older
+// version did not write, lost the whole set at start-up without a word, and the shutdown
+// wrote the defaults over the file. Each such key takes its own default alone, named in the
+// one box; every key read keeps its value, and the set written back holds them all.
+TEST_F(SystemParameterSet, MissingOrEmptyKeyTakesItsOwnDefaultAndTheRestIsKept) {
+  struct Case {
+    const char* key;
+    bool deleted;  // else left without text
+    std::function<double()> global;
+  };
+  const Case cases[] = {
+      {"SleepDnDelay", false, [] { return double(SleepDnDelay); }},
+      {"mark_f", true, [] { return double(MarkPauseMode); }},
+      {"mark_f", false, [] { return double(MarkPauseMode); }},
+      {"SleepDnDelay", true, [] { return double(SleepDnDelay); }},
+      // The fuzz harness's "mark_loops=": a key held to limits, empty.
+      {"mark_loops", false, [] { return double(MarkRepeatCount); }},
+  };
+  const std::pair<const char*, const char*> good[] = {
+      {"zero_x", "123"},  {"zero_y", "-77"},   {"MarkMaxXVol", "150000"},
+      {"LinearAdAX", "5"}, {"mark_loops", "3"}, {"SleepDnDelay", "15000"}, {"mark_f", "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.deleted ? " deleted" : " empty"));
+    testsupport::ResetEngineGlobals();
+    std::filesystem::remove(testsupport::ProgramFolder() + "INI/System.Ini");
+    WriteSystemIni([&](CParameterArray& set) {
+      for (const auto& [key, text] : good) set.SetValues(key, text);
+    });
+    std::string text = testsupport::ReadProgramFile("INI/System.Ini");
+    const auto at = text.find(std::string("\n") + c.key + "=") + 1;
+    ASSERT_NE(at, 0u);
+    const auto end = text.find('\n', at);
+    if (c.deleted)
+      text.erase(at, end + 1 - at);
+    else
+      text.erase(at + std::strlen(c.key) + 1, end - (at + std::strlen(c.key) + 1));
+    testsupport::WriteProgramFile("INI/System.Ini", text);
+
+    auto ui = MakeUiScript();
+    ui->ExpectMessageBox("警告", std::string(kSystemIniHeldLead) + c.key, IDOK);
+    LoadSystemParameters();
+    ui->Finish();
+    EXPECT_EQ(zero_x, 123);
+    EXPECT_EQ(zero_y, -77);
+    EXPECT_EQ(GalvoSpanX, 49151) << "150000 x 65535 x 0.05 x 0.0001, truncated";
+    EXPECT_EQ(LinearAdAX, 5);
+    EXPECT_EQ(c.global(), SystemParameterDefault(c.key));
+    EXPECT_EQ(SystemParameters->Count(), 70) << "every key, in its place";
+    EXPECT_EQ(SystemParameters->Names(SystemParameters->Count() - 1), "LimitValue");
+
+    // The shutdown's writer: the file holds what was read, and the default of the key.
+    ASSERT_TRUE(SystemParameters->SaveToIni("System.Ini", 0));
+    const TIniFile ini(testsupport::ProgramFolder() + "INI/System.Ini");
+    for (const auto& [key, value] : good)
+      if (std::string(key) != c.key) {
+        EXPECT_EQ(ini.ReadString("Pass0", key, "<missing>"), value) << key;
+      }
+    EXPECT_EQ(ini.ReadString("Pass0", c.key, "<missing>"), FloatToStr(SystemParameterDefault(c.key)));
+  }
 }
 
-// Regression (found by the fuzz harness): "mark_loops=" dropped the key out of the set, so it
-// read 0 and no hold could put it back. A key with no text is one the file lacks.
-TEST_F(SystemParameterSet, KeyWithoutTextGivesAllDefaults) {
-  WriteSystemIni([](CParameterArray& set) { set.SetInt("PlsWidth", 77); });
-  std::string text = testsupport::ReadProgramFile("INI/System.Ini");
-  const auto at = text.find("mark_loops=") + std::string("mark_loops=").size();
-  text.erase(at, text.find('\n', at) - at);
-  testsupport::WriteProgramFile("INI/System.Ini", text);
+// Without a set on file (no file, or one holding only the data folder) start-up takes the
+// defaults without a box, as on a fresh install.
+TEST_F(SystemParameterSet, NoSetOnFileGivesTheDefaultsWithoutABox) {
+  auto ui = MakeUiScript();  // any box fails
+  std::filesystem::remove(testsupport::ProgramFolder() + "INI/System.Ini");
   LoadSystemParameters();
-  EXPECT_EQ(MarkRepeatCount, 1);
-  EXPECT_EQ(PlsWidth, 50);
-  EXPECT_EQ(SystemParameters->Values("mark_loops"), "1");
-  EXPECT_EQ(SystemParameters->Names(SystemParameters->Count() - 1), "LimitValue");
+  EXPECT_EQ(SystemParameters->Values("MarkMaxXVol"), "100000");
+  testsupport::WriteProgramFile("INI/System.Ini", "[Pass0]\nCurrentDataPath=C:\\Jobs\\\n");
+  LoadSystemParameters();
+  EXPECT_EQ(SystemParameters->Values("MarkMaxXVol"), "100000");
+  EXPECT_EQ(SystemParameters->Values("zero_x"), "0");
+  EXPECT_EQ(SystemParameters->Count(), 70);
 }
 
 TEST_F(SystemParameterSet, SleepCurrentRangeByDevice) {
@@ -394,7 +442,7 @@ TEST_F(SystemParameterSet, ParkPositionMovedOffTheCodesByItsOffsetIsHeld) {
     set.SetInt("home_position_Y", 32767);
   });
   auto ui = MakeUiScript();
-  ui->ExpectMessageBox("警告", "System.Ini 中以下参数超出允许范围，已改为默认值：home_position_X",
+  ui->ExpectMessageBox("警告", std::string(kSystemIniHeldLead) + "home_position_X",
                        IDOK);
   LoadSystemParameters();
   EXPECT_EQ(home_position_X, 0);
