@@ -143,7 +143,11 @@ std::int64_t MarkingRun::WaitUntil(std::int64_t tick) {
       return stopAsked ? now : WaitWatchingStop(tick);
     }
     if (stopAsked) return now;
-    win::WaitUntilTick(now + slice);
+    // With the laser on a stop ends the slice too.
+    if (LaserIsOn)
+      WaitWatchingStop(now + slice);
+    else
+      win::WaitUntilTick(now + slice);
     marking_ui::ProcessPendingMessages();
   }
 }
