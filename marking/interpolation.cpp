@@ -169,7 +169,9 @@ void CLayerMark::StepSegment(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
     OutputGalvoPoint(static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
     StampDeadline();
     PreviewPoint(ox, oy);
-    if (engine::StepStopped(Run())) break;
+    // A stop ends the stroke where it is: its end written now would be slewed to with the
+    // laser still on.
+    if (engine::StepStopped(Run())) return;
     countdown = countdownStep;
   }
   double ox = x2, oy = y2;

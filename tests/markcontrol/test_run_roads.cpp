@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "document/pen_keys.h"
+#include "markcontrol/bitmap_dialog.h"
 #include "markcontrol/mark_form.h"
 #include "markcontrol/scale_form.h"
 #include "marking/hardware_registry.h"
@@ -19,6 +20,7 @@
 #include "marking/mark_type.h"
 #include "marking/marking_run.h"
 #include "tests/support/device_kinds.h"
+#include "tests/support/engine_globals.h"
 #include "tests/markcontrol/device_fixture.h"
 #include "tests/markcontrol/watchdog.h"
 
@@ -87,7 +89,9 @@ void ExpectBeamOffWithin50msOf(std::int64_t stop) {
 struct Road {
   const char* name;
   int markType;
-  enum How { DialogStart, DialogF5, Command, Loop, Calibration } how;
+  enum How { DialogStart, DialogF5, Command, Loop, Calibration, Bitmap } how;
+  // The run dialog's pause between pieces (its pause mode 1), in ms; 0: none.
+  int pauseMs = 0;
 };
 constexpr Road kRoads[] = {
     {"run dialog, 标刻", 1, Road::DialogStart},
@@ -98,12 +102,23 @@ constexpr Road kRoads[] = {
     {"loop, continuous", 3, Road::Loop},
     {"calibration test squares", 1, Road::Calibration},
 };
+// The roads whose stops are pressed from the clock too: every road above, the pause between
+// the run dialog's pieces, the bitmap run and the calibration squares with each curved type.
+constexpr Road kClockRoads[] = {
+    kRoads[0], kRoads[1], kRoads[2], kRoads[3], kRoads[4], kRoads[5], kRoads[6],
+    {"run dialog, pause between pieces", 1, Road::DialogStart, 3000},
+    {"bitmap run", 1, Road::Bitmap},
+    {"calibration test squares, indexed", 2, Road::Calibration},
+    {"calibration test squares, continuous", 3, Road::Calibration},
+    {"calibration test squares, smart", 4, Road::Calibration},
+};
 
 class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
  protected:
   void TearDown() override {
     form_.reset();
     scale_.reset();
+    bitmap_.reset();
     DeviceTest::TearDown();
   }
   // Each kind as its settings dialog leaves it (the YAG without supply commands unless params
@@ -119,6 +134,13 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
     form_->Show();
     scale_ = std::make_unique<TScaleForm>(MainForm);
     scale_->Show();
+    bitmap_ = std::make_unique<TdlgTestB>(MainForm);
+    bitmap_->Show();
+    // Four rows of 40 dots, as a loaded picture leaves them, the mark button live.
+    bitmap_->Dots.DotRows = 4;
+    bitmap_->Dots.DotCols = 40;
+    bitmap_->Dots.DotMatrix.assign(160, 1);
+    bitmap_->btnMark->SetEnabled(true);
   }
   // The stop of the road's window: Esc in the run dialog, F11 in the main window, the stop
   // button of the calibration dialog.
@@ -127,6 +149,8 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
       PressKey(*form_, Qt::Key_Escape);
     else if (road.how == Road::Calibration)
       ClickOn(scale_->bitbtnStop);
+    else if (road.how == Road::Bitmap)
+      ClickOn(bitmap_->bitbtnStop);
     else
       PressKey(*MainForm, Qt::Key_F11);
   }
@@ -137,7 +161,9 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
       case Road::DialogStart:
         form_->PieceCounter = 0;
         form_->CountLimit = 3;
-        form_->bStartClick(form_->bStart);
+        form_->PauseMode = road.pauseMs ? 1 : 3;
+        form_->PauseDelay = road.pauseMs;
+        ClickOn(form_->bStart);
         break;
       case Road::DialogF5:
         form_->PieceCounter = 0;
@@ -159,6 +185,9 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
         scale_->bitbtnLinerTest->Click();  // five squares
         break;
       }
+      case Road::Bitmap:
+        ClickOn(bitmap_->btnMark);
+        break;
     }
     return RunOutcome::NotRun;
   }
@@ -174,7 +203,79 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
   }
   std::unique_ptr<Tmark_Form1> form_;
   std::unique_ptr<TScaleForm> scale_;
+  std::unique_ptr<TdlgTestB> bitmap_;
 };
+
+// Moments of an undisturbed run, as ticks from its start, where a stop is pressed from the
+// clock: inside the first, the longest and the last laser-on period (a stroke, a dot, a walk
+// of the continuous motion), inside the two longest waits with the laser off (a wake-up, a
+// settle, a pause) and just after the last laser-off (the park).
+std::vector<std::int64_t> StopMoments(const std::vector<BeamSwitch>& switches,
+                                      const std::vector<HwEvent>& events, std::int64_t start) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> on, off;  // (from, to)
+  std::int64_t last = start;
+  bool lit = false;
+  for (const BeamSwitch& s : switches) {
+    if (s.on == lit) continue;
+    (lit ? on : off).push_back({last, s.tick});
+    last = s.tick;
+    lit = s.on;
+  }
+  std::vector<std::int64_t> at;
+  const auto middle = [&](std::pair<std::int64_t, std::int64_t> p) {
+    at.push_back((p.first + p.second) / 2 - start);
+  };
+  const auto longest = [](auto v) {
+    std::sort(v.begin(), v.end(), [](auto a, auto b) { return a.second - a.first > b.second - b.first; });
+    return v;
+  };
+  if (!on.empty()) {
+    middle(on.front());
+    middle(longest(on).front());
+    middle(on.back());
+  }
+  // The gaps between the laser's periods, and the one before the first.
+  std::vector<std::pair<std::int64_t, std::int64_t>> gaps = longest(off);
+  for (std::size_t i = 0; i < gaps.size() && i < 2; ++i) middle(gaps[i]);
+  if (!events.empty() && !on.empty()) at.push_back(on.back().second + 1 - start);
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  return at;
+}
+
+// A stop ends the walk under way at its next step: at most the step in hand goes out with the
+// beam on after it (a walk that went on would put out the rest of its stroke, its waits then
+// ended at once by the stop).
+void ExpectNothingPutOutUnderTheBeamAfter(std::int64_t stop) {
+  const bool co2 = ActiveDeviceType == kDeviceCo2;
+  bool on = false;
+  int underTheBeam = 0;
+  for (const HwEvent& e : testsupport::DecodeHardwareRecord()) {
+    if (co2 && e.kind == HwKind::TimerCounter && e.id == 1) on = e.value != 2 && e.value != 398;
+    if (!co2 && (e.kind == HwKind::LaserOn || e.kind == HwKind::LaserOff))
+      on = e.kind == HwKind::LaserOn;
+    if (on && e.tick >= stop && (e.kind == HwKind::GalvoPoint || e.kind == HwKind::CardLine ||
+                                 e.kind == HwKind::ControlHigh || e.kind == HwKind::ControlLow))
+      ++underTheBeam;
+  }
+  EXPECT_LE(underTheBeam, 4) << "outputs with the beam on after the stop";
+}
+
+// The walk after the stop keeps its steps: no three mirror writes of it at one counter time
+// (a jump may write its end point at the tick of its last step).
+void ExpectParkStepsKept(const std::vector<HwEvent>& events, std::int64_t stop) {
+  std::int64_t previous = -1;
+  int atOneTick = 0;
+  for (const HwEvent& e : events) {
+    if (e.kind != HwKind::GalvoPoint || e.tick < stop) continue;
+    atOneTick = e.tick == previous ? atOneTick + 1 : 1;
+    previous = e.tick;
+    if (atOneTick == 3) {
+      ADD_FAILURE() << "a walk after the stop slewed at one tick\n" << testsupport::Describe(events);
+      return;
+    }
+  }
+}
 
 // Regression: on the continuous curved run the stop was seen only at the next vertex: the
 // jump's settling sleep and the stepper- and galvo-led walks handled no messages, and the
@@ -197,8 +298,92 @@ TEST_P(RoadTest, StopAtAnyMomentLeavesTheLaserOffAndNeverOnAgain) {
       Run(road);
       vcl::SetProcessMessagesCallback(nullptr);
       ExpectBeamOffWithin50msOf(stop);
+      ExpectNothingPutOutUnderTheBeamAfter(stop);
       EXPECT_EQ(MarkingBusy, 0);
       EXPECT_FALSE(MarkingRunInProgress());
+    }
+  }
+}
+
+// Regression: the table above presses its stops only from inside the message pump on 2 mm
+// strokes, so it never landed inside a walk or a wait that does not handle messages: the
+// continuous motion's stepper- and galvo-led walks, the jump's settle, a pair of the bitmap's
+// dot rows, the pause between pieces, the park. A stop pressed from the clock at any of those
+// moments of any road leaves the laser off within 50 ms, never on again, the run over within
+// 50 ms, and the park walked in its steps.
+TEST_P(RoadTest, StopFromTheClockInsideAnyWalkOrWaitEndsTheRunWithin50ms) {
+  Watchdog bound("the clock-stop table", std::chrono::seconds(120));
+  Begin("SleepUpDelay=20\n");
+  // A long stroke each way: the continuous motion walks one led by the axis, one by the mirror.
+  for (const double p : {0.0, 1.0}) {
+    const double line[] = {15000 + 20000 * p, 15000 + 20000 * (1 - p), 35000, 35000};
+    CObjectData* o = Doc().ObjectAt(Doc().AddObject(0, 0, 1, nullptr));
+    o->AddSegment(META_POLYLINE, 2, line, 1);
+  }
+  Doc().UpdateBounds();
+  markrun::Engine()->BuildSegments(ActiveDocument);
+  for (const Road& road : kClockRoads) {
+    Run(road);  // once first: the fibre latches its power at the first run only
+    testsupport::ClearHardwareRecord();
+    std::int64_t start = win::PerfCounter();
+    Run(road);
+    const std::vector<std::int64_t> moments =
+        StopMoments(BeamSwitches(), testsupport::DecodeHardwareRecord(), start);
+    const int periodsPerPiece = BeamOnCount() / 3;  // the run dialog's three pieces
+    EXPECT_GE(moments.size(), 3u) << road.name << " marked nothing";
+    for (const std::int64_t at : moments) {
+      SCOPED_TRACE(std::string(road.name) + ", stop at " + std::to_string(double(at) / kTicksPerMs) + " ms");
+      testsupport::ClearHardwareRecord();
+      start = win::PerfCounter();
+      testsupport::StopAtTick(start + at);
+      Run(road);
+      const std::int64_t stop = testsupport::StopPressedAt();
+      ASSERT_NE(stop, testsupport::kNotPressed) << "the run ended before the moment";
+      // The road hands back soon after: its closing steps' own waits (a mode change's 100 ms)
+      // are all that may follow the stop.
+      EXPECT_LE(win::PerfCounter() - stop, 200 * kTicksPerMs) << "the run held on after the stop";
+      ExpectBeamOffWithin50msOf(stop);
+      ExpectNothingPutOutUnderTheBeamAfter(stop);
+      // The marking is over within 50 ms: no mirror write after it but the park's walk.
+      const std::vector<HwEvent> events = testsupport::DecodeHardwareRecord();
+      std::int64_t lastPoint = stop;
+      for (const HwEvent& e : events)
+        if (e.kind == HwKind::GalvoPoint) lastPoint = std::max(lastPoint, e.tick);
+      EXPECT_LE(lastPoint - stop, 50 * kTicksPerMs) << "the run went on after the stop";
+      if (!MarkTypeRowOf(road.markType).continuous || road.how == Road::Calibration)
+        ExpectParkStepsKept(events, stop);
+      // A piece counts when it began to mark: one that a stop in the pause kept from marking
+      // is not counted.
+      if (road.pauseMs) {
+        const int begun = (BeamOnCount() + periodsPerPiece - 1) / periodsPerPiece;
+        EXPECT_EQ(form_->PieceCounter, begun);
+      }
+      EXPECT_FALSE(MarkingRunInProgress());
+      EXPECT_EQ(MarkingBusy, 0);
+    }
+  }
+}
+
+// Regression: with MarkType 3 (and the fresh registry's MotorPls 0) the calibration squares went
+// through the continuous motion: the laser on for seconds with neither mirror nor drum moving,
+// or, with the mask set, the drum turning during a lens test. The squares are a lens test: for
+// every mark type they are the flat squares of type 1, output for output, and no box.
+TEST_P(RoadTest, CalibrationSquaresAreFlatWhateverTheMarkType) {
+  Begin("SleepUpDelay=0\n");
+  Run({"calibration test squares", 1, Road::Calibration});  // the fibre latches its power once
+  for (const int motorPls : {0, 1}) {
+    MotorPls = motorPls;
+    std::vector<std::string> flat;
+    for (const int type : {1, 2, 3, 4}) {
+      SCOPED_TRACE("MarkType " + std::to_string(type) + ", MotorPls " + std::to_string(motorPls));
+      testsupport::ClearHardwareRecord();
+      Run({"calibration test squares", type, Road::Calibration});
+      const auto outputs = testsupport::EventTexts(testsupport::DecodeHardwareRecord(),
+                                                 testsupport::HwTicks::Relative);
+      if (type == 1) flat = outputs;
+      EXPECT_GT(BeamOnCount(), 0);
+      EXPECT_EQ(outputs, flat);
+      ExpectBeamOffWithin50msOf(std::numeric_limits<std::int64_t>::max());
     }
   }
 }
