@@ -79,7 +79,10 @@ std::int16_t Finish(const Call& call, std::int16_t result, bool output) {
   }
   if (log) {
     const std::uint16_t channel = call.kind == kDoWriteLine ? call.line : call.channel;
-    card.log.Put({tick, call.value, call.card, channel, call.kind, result});
+    // A mirror position is channel 0 then channel 1: the log makes a caller wait only before
+    // the first, never between them.
+    const bool continued = call.kind == kAoWrite && call.channel == 1;
+    card.log.Put({tick, call.value, call.card, channel, call.kind, result}, continued);
   }
   return result;
 }

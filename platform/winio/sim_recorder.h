@@ -168,17 +168,21 @@ struct LogEntry {
   std::int64_t value;
   std::uint16_t port;     // or card number
   std::uint16_t channel;  // or line
-  std::uint8_t kind;      // the owner's call kind; kLogWait is the log's own
+  std::uint8_t kind;      // the owner's call kind; kLogWait and kLogDropped are the log's own
   std::int16_t result;
 };
-inline constexpr std::uint8_t kLogWait = 0xFF;
+inline constexpr std::uint8_t kLogWait = 0xFF;     // tick: the wait's start, value: its ticks
+inline constexpr std::uint8_t kLogDropped = 0xFE;  // tick: the drops' start, value: lines
 
 // Appends one line of text per output to the file named by BREVIX_HARDWARE_LOG (read once,
 // when the library is loaded). The caller only stores the entry into a large ring; a thread
 // of the log turns the entries into lines and writes them, so the marking thread never
-// waits on the disk or on the formatting: only when the writer falls a whole ring behind
-// does the caller wait, and the log then gets a line saying how long. Put, Flush and Open
-// are called with the owner's lock held.
+// waits on the disk or on the formatting. The log is a test aid and never holds a run: only
+// when the writer is a whole ring behind does a caller wait for it, at the start of an
+// output only (never between the bytes of one mirror point) and at most as long as a stop
+// may take. The log then gets a line saying how long; past that bound it drops whole
+// outputs, counted, until the writer has emptied half the ring, and then gets a line
+// saying how many. Put, Flush and Open are called with the owner's lock held.
 class HardwareLog {
  public:
   using Clock = std::int64_t (*)();
@@ -189,13 +193,18 @@ class HardwareLog {
   static constexpr std::size_t kMaxLine = 128;
   // How long entries wait at most for the writer, so the file follows a run.
   static constexpr auto kWritePeriod = std::chrono::milliseconds(20);
+  // The longest a caller waits for room: what a stop may take to be seen.
+  static constexpr std::chrono::milliseconds kRoomWait{50};
 
+  // roomWait: tests that need a wait to end in room rather than in drops make it long.
   HardwareLog(const char* library, Clock clock, Formatter format,
-              std::size_t bufferBytes = kBufferBytes)
+              std::size_t bufferBytes = kBufferBytes,
+              std::chrono::milliseconds roomWait = kRoomWait)
       : library_(library),
         clock_(clock),
         format_(format),
-        capacity_(std::max<std::size_t>(bufferBytes / sizeof(LogEntry), 2)) {
+        capacity_(std::max(bufferBytes / sizeof(LogEntry), 2 * kOutputRoom)),
+        roomWait_(roomWait) {
     Open(std::getenv("BREVIX_HARDWARE_LOG"));
   }
   ~HardwareLog() { Open(nullptr); }
@@ -205,6 +214,8 @@ class HardwareLog {
   bool Enabled() const noexcept { return fd_ >= 0; }
   // Times a caller waited (or waits now) for room since the log was opened.
   std::size_t Waits() const noexcept { return waits_.load(std::memory_order_relaxed); }
+  // Entries dropped since the log was opened.
+  std::size_t Dropped() const noexcept { return dropped_.load(std::memory_order_relaxed); }
 
   // Writes out and closes the present log, then appends to path from now on (none: no log).
   void Open(const char* path) noexcept {
@@ -226,33 +237,46 @@ class HardwareLog {
     }
   }
 
-  void Put(const LogEntry& entry) noexcept {
+  // continued: the entry is a later part of the output the entry before began (the further
+  // bytes of a mirror point). It never waits: the output's start waited for room for all of
+  // it, or was dropped, and then the rest goes with it.
+  void Put(const LogEntry& entry, bool continued) noexcept {
     if (fd_ < 0) return;
-    // Room for the entry and for the one that marks a wait.
-    if (capacity_ - Held() < 2) WaitForRoom();
-    Store(entry);
+    if (continued ? unmarked_ == 0 && Free() > 0 : Admit())
+      Store(entry);
+    else
+      Drop(entry.tick);
   }
 
-  // Returns once every entry so far is in the file.
+  // Returns once every entry so far is in the file, the line of drops not yet marked too.
   void Flush() noexcept {
     if (fd_ < 0) return;
     std::unique_lock guard(mutex_);
-    const std::size_t head = head_.load(std::memory_order_relaxed);
     ++waiting_;
     wake_.notify_one();
+    MarkDrops(guard);
+    const std::size_t head = head_.load(std::memory_order_relaxed);
     room_.wait(guard, [&] { return tail_.load(std::memory_order_acquire) == head; });
     --waiting_;
   }
 
  private:
-  std::size_t Held() const noexcept {
-    return head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire);
+  // A start waits for room for the longest output (a mirror point's eight bytes) and the
+  // two lines of a wait and of drops that may go before it.
+  static constexpr std::size_t kOutputRoom = 10;
+
+  std::size_t Free() const noexcept {
+    return capacity_ - (head_.load(std::memory_order_relaxed) -
+                        tail_.load(std::memory_order_acquire));
   }
 
   void Close() noexcept {
     if (writer_.joinable()) {
       {
-        std::lock_guard guard(mutex_);
+        std::unique_lock guard(mutex_);
+        ++waiting_;
+        MarkDrops(guard);
+        --waiting_;
         stop_ = true;
       }
       wake_.notify_one();
@@ -261,6 +285,9 @@ class HardwareLog {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     waits_ = 0;
+    dropped_ = 0;
+    unmarked_ = 0;
+    waitUnmarked_ = false;
   }
 
   void Store(const LogEntry& entry) noexcept {
@@ -269,17 +296,60 @@ class HardwareLog {
     head_.store(head + 1, std::memory_order_release);
   }
 
-  void WaitForRoom() noexcept {
+  // Drops that follow a wait start where the wait ended.
+  void Drop(std::int64_t tick) noexcept {
+    if (unmarked_++ == 0) dropFrom_ = waitUnmarked_ ? waitMark_.tick + waitMark_.value : tick;
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  // Whether an output that starts now goes into the ring. After drops, not before the writer
+  // has emptied half the ring: a reader that is slow but moving then costs a run one wait
+  // per half ring, not one per output.
+  bool Admit() noexcept {
+    if (unmarked_ > 0) {
+      if (Free() < capacity_ / 2) return false;
+      StoreMarks();
+      return true;
+    }
+    return Free() >= kOutputRoom || WaitForRoom();
+  }
+
+  // True once there is room for an output, its wait's line stored; false after roomWait_,
+  // the line kept for the drops' line.
+  bool WaitForRoom() noexcept {
     const std::int64_t from = clock_();
     waits_.fetch_add(1, std::memory_order_relaxed);
+    bool room = false;
     {
       std::unique_lock guard(mutex_);
       ++waiting_;
       wake_.notify_one();
-      room_.wait(guard, [&] { return capacity_ - Held() >= 2; });
+      room = room_.wait_for(guard, roomWait_, [&] { return Free() >= kOutputRoom; });
       --waiting_;
     }
-    Store({from, clock_() - from, 0, 0, kLogWait, 0});
+    waitMark_ = {from, clock_() - from, 0, 0, kLogWait, 0};
+    if (room)
+      Store(waitMark_);
+    else
+      waitUnmarked_ = true;
+    return room;
+  }
+
+  // The lines of a wait that ended in drops and of the drops; room for two entries needed.
+  void StoreMarks() noexcept {
+    if (waitUnmarked_) Store(waitMark_);
+    Store({dropFrom_, static_cast<std::int64_t>(unmarked_), 0, 0, kLogDropped, 0});
+    waitUnmarked_ = false;
+    unmarked_ = 0;
+  }
+
+  // Drops not yet marked are marked as soon as there is room: the log is being written out
+  // (with waiting_ counted, so the writer does not sleep its period).
+  void MarkDrops(std::unique_lock<std::mutex>& guard) noexcept {
+    if (unmarked_ == 0) return;
+    wake_.notify_one();
+    room_.wait(guard, [&] { return Free() >= 2; });
+    StoreMarks();
   }
 
   // The writer thread: every period, or at once when a caller waits, every entry in the
@@ -307,20 +377,27 @@ class HardwareLog {
       }
       guard.lock();
       if (waiting_ > 0) room_.notify_all();
-      if (last && Held() == 0) return;
+      if (last && head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_relaxed))
+        return;
     }
   }
 
   void AppendLine(std::vector<char>& text, const LogEntry& entry) const noexcept {
     const std::size_t at = text.size();
     text.resize(at + kMaxLine);
+    char* out = text.data() + at;
+    const auto tick = static_cast<long long>(entry.tick);
+    const auto value = static_cast<long long>(entry.value);
     const int n =
         entry.kind == kLogWait
-            ? std::snprintf(text.data() + at, kMaxLine,
+            ? std::snprintf(out, kMaxLine,
                             "t=%lld log waited %lld ticks: its writer was a buffer behind\n",
-                            static_cast<long long>(entry.tick),
-                            static_cast<long long>(entry.value))
-            : format_(text.data() + at, kMaxLine, entry);
+                            tick, value)
+        : entry.kind == kLogDropped
+            ? std::snprintf(out, kMaxLine,
+                            "t=%lld log dropped %lld lines: its reader did not keep up\n", tick,
+                            value)
+            : format_(out, kMaxLine, entry);
     text.resize(at + std::clamp<std::size_t>(n > 0 ? static_cast<std::size_t>(n) : 0, 0,
                                              kMaxLine - 1));
   }
@@ -340,8 +417,16 @@ class HardwareLog {
   Clock clock_;
   Formatter format_;
   const std::size_t capacity_;  // entries
+  const std::chrono::milliseconds roomWait_;
   int fd_ = -1;
   std::atomic<std::size_t> waits_{0};
+  std::atomic<std::size_t> dropped_{0};
+  // The callers' own (under the owner's lock): entries dropped since the last drops' line,
+  // the tick of the first of them, and the wait that ended in them.
+  std::size_t unmarked_ = 0;
+  std::int64_t dropFrom_ = 0;
+  LogEntry waitMark_{};
+  bool waitUnmarked_ = false;
   std::unique_ptr<LogEntry[]> ring_;
   // Entries ever put into the ring and ever written from it; the ring holds head - tail.
   std::atomic<std::size_t> head_{0};

@@ -46,6 +46,12 @@ Board board;
 
 std::uint16_t BusPort(std::int32_t port) { return static_cast<std::uint16_t>(port & 0xFFFF); }
 
+// A mirror position goes to the board as eight bytes, 0x2A0 to 0x2A7 in that order; the
+// log makes a caller wait only before the first of them, never between them.
+bool ContinuesOutput(std::uint8_t kind, std::uint16_t port) {
+  return (kind == winio::kOut || kind == winio::kOut98) && port > 0x2A0 && port <= 0x2A7;
+}
+
 // Caller holds the lock. The counter is read only when the call leaves a trace. The log
 // holds the outputs and the library calls, not the reads.
 void Trace(std::uint8_t kind, std::uint16_t port, std::uint8_t value) {
@@ -53,7 +59,7 @@ void Trace(std::uint8_t kind, std::uint16_t port, std::uint8_t value) {
   if (!board.recording && !log) return;
   const std::int64_t tick = win::PerfCounter();
   if (board.recording) board.record.Append({tick, value, port, kind, 0});
-  if (log) board.log.Put({tick, value, port, 0, kind, 0});
+  if (log) board.log.Put({tick, value, port, 0, kind, 0}, ContinuesOutput(kind, port));
 }
 
 std::int32_t Write(std::uint8_t kind, std::int32_t port, std::int32_t value) {

@@ -8,12 +8,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/win/winclock.h"
@@ -189,9 +194,101 @@ int TestLine(char* out, std::size_t size, const simhw::LogEntry& e) {
                        static_cast<unsigned>(e.value));
 }
 
-// A log file nobody reads stands for a disk that takes nothing: a pipe whose reader starts
-// only after a while. The caller goes on while the ring has room; once the writer is a
-// whole ring behind the caller waits for it, and the log says so. No line is lost.
+// Far beyond what any load makes of a bounded wait (50 ms).
+constexpr auto kWatchdog = std::chrono::minutes(2);
+// A wait for room that ends in room, not in drops, for tests of what the writer gives back.
+constexpr std::chrono::milliseconds kPatient = std::chrono::minutes(10);
+
+// A named pipe whose reader reads nothing until Release. It is full before a log opens it,
+// so the log's writer stands still in its first write: a disk that takes nothing.
+class StuckPipe {
+ public:
+  explicit StuckPipe(std::string path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("no pipe " + path_);
+    reader_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int filler = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (reader_ < 0 || filler < 0) throw std::runtime_error("cannot open " + path_);
+    const std::string line = std::string(63, '#') + '\n';  // below PIPE_BUF: whole or not at all
+    while (::write(filler, line.data(), line.size()) > 0) {
+    }
+    ::close(filler);
+  }
+  ~StuckPipe() {
+    Release();
+    drain_.join();
+    ::close(reader_);
+    ::unlink(path_.c_str());
+  }
+  StuckPipe(const StuckPipe&) = delete;
+  StuckPipe& operator=(const StuckPipe&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // From now on the reader reads everything, until the last writer has closed the pipe.
+  void Release() {
+    if (drain_.joinable()) return;
+    drain_ = std::thread([this] {
+      ::fcntl(reader_, F_SETFL, 0);
+      char chunk[65536];
+      for (ssize_t n; (n = ::read(reader_, chunk, sizeof chunk)) != 0;) {
+        if (n > 0)
+          text_.append(chunk, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+          break;
+      }
+    });
+  }
+
+  // The lines the log wrote, the filler left out; once every writer has closed the pipe.
+  std::vector<std::string> Lines() {
+    Release();
+    drain_.join();
+    std::vector<std::string> lines;
+    std::istringstream in(text_);
+    for (std::string line; std::getline(in, line);)
+      if (line.empty() || line[0] != '#') lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::string path_;
+  int reader_ = -1;
+  std::thread drain_;
+  std::string text_;
+};
+
+// Runs calls on a thread of their own, and meanwhile on this one; true when the calls return
+// within the watchdog. Then unstick, so the calls and the log can finish either way.
+bool ReturnInTime(const std::function<void()>& calls, const std::function<void()>& meanwhile,
+                  const std::function<void()>& unstick) {
+  std::mutex mutex;
+  std::condition_variable returned;
+  bool done = false;
+  std::thread caller([&] {
+    calls();
+    const std::lock_guard guard(mutex);
+    done = true;
+    returned.notify_all();
+  });
+  meanwhile();
+  bool inTime = false;
+  {
+    std::unique_lock guard(mutex);
+    inTime = returned.wait_for(guard, kWatchdog, [&] { return done; });
+  }
+  unstick();
+  caller.join();
+  return inTime;
+}
+
+// The calls, while the pipe takes nothing.
+bool ReturnWhileStuck(StuckPipe& pipe, const std::function<void()>& calls) {
+  return ReturnInTime(calls, [] {}, [&] { pipe.Release(); });
+}
+
+// While the ring has room the caller goes on, the reader stuck; once the writer is a whole
+// ring behind the caller waits for it (here until the reader goes on), and the log says so.
+// No line is lost.
 TEST(HardwareLogWriter, CallerWaitsOnlyForAWholeBufferAndTheLogMarksIt) {
   struct Case {
     std::size_t ring;
@@ -200,42 +297,27 @@ TEST(HardwareLogWriter, CallerWaitsOnlyForAWholeBufferAndTheLogMarksIt) {
   constexpr int kLines = 10'000;  // about 250 kB of lines, beyond a pipe's 64 kB
   for (const Case& c : {Case{std::size_t{1} << 20, false}, Case{4096, true}}) {
     SCOPED_TRACE(c.ring);
-    const std::string path = ProgramFolder() + "stuck.log";
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    std::string text;
-    std::atomic<bool> read{false};
-    std::jthread drain([&] {
-      while (!read) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      ::fcntl(reader, F_SETFL, 0);
-      char chunk[65536];
-      for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) != 0;)
-        if (n > 0) text.append(chunk, static_cast<std::size_t>(n));
-    });
+    StuckPipe pipe(ProgramFolder() + "stuck.log");
     {
-      simhw::HardwareLog log("test", &NextLogTick, &TestLine, c.ring);
-      log.Open(path.c_str());
+      simhw::HardwareLog log("test", &NextLogTick, &TestLine, c.ring, kPatient);
+      log.Open(pipe.Path().c_str());
       ASSERT_TRUE(log.Enabled());
-      // The reader starts once the caller waits or has written everything (or after 5 s).
+      // The reader goes on once the caller waits or has written everything.
       std::atomic<bool> written{false};
       std::jthread release([&] {
-        for (int i = 0; i < 5000 && log.Waits() == 0 && !written; ++i)
+        while (log.Waits() == 0 && !written)
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        read = true;
+        pipe.Release();
       });
-      for (int i = 0; i < kLines; ++i) log.Put({i, i & 0xFF, 0x2A0, 0, 1, 0});
+      for (int i = 0; i < kLines; ++i) log.Put({i, i & 0xFF, 0x2A0, 0, 1, 0}, false);
       written = true;
       EXPECT_EQ(log.Waits() > 0, c.waits);
       release.join();
       log.Flush();
+      EXPECT_EQ(log.Dropped(), 0u);
     }  // the log closes its end of the pipe: the reader sees the end
-    drain.join();
-    ::close(reader);
-    ::unlink(path.c_str());
-    std::istringstream lines(text);
     int next = 0, marks = 0;
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : pipe.Lines()) {
       if (line.find(" log waited ") != std::string::npos) {
         ++marks;
         continue;
@@ -250,39 +332,40 @@ TEST(HardwareLogWriter, CallerWaitsOnlyForAWholeBufferAndTheLogMarksIt) {
   }
 }
 
-// The writer stalls (a slow disk) once it has written half the ring. A caller that found the
-// ring full goes on with the room the lines before the stall gave back: it must not stand
-// still, the laser on, until the writer has emptied the whole ring.
-std::atomic<int> slowLines{0};
-std::atomic<bool> slowGate{false};
-int StallingLine(char* out, std::size_t size, const simhw::LogEntry& e) {
-  if (++slowLines > 2048)
-    while (!slowGate) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The writer makes no line until the caller waits, then half a ring of lines, then stands
+// still again (a slow disk). The caller must go on with the room the lines before the stall
+// gave back, not stand still, the laser on, until the writer has emptied the whole ring.
+std::atomic<int> gatedLines{0};
+std::atomic<int> gateOpen{0};  // the lines the writer may make
+int GatedLine(char* out, std::size_t size, const simhw::LogEntry& e) {
+  while (gatedLines >= gateOpen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ++gatedLines;
   return TestLine(out, size, e);
 }
 
 TEST(HardwareLogWriter, AWaitingCallerGoesOnOnceTheWriterHasGivenRoomBack) {
   constexpr std::size_t kEntries = 4096;
   constexpr int kLines = kEntries + 100;
-  slowLines = 0;
-  slowGate = false;
+  gatedLines = 0;
+  gateOpen = 0;
   const std::string path = ProgramFolder() + "slow.log";
-  std::atomic<bool> done{false};
   {
-    simhw::HardwareLog log("test", &NextLogTick, &StallingLine,
-                           kEntries * sizeof(simhw::LogEntry));
+    simhw::HardwareLog log("test", &NextLogTick, &GatedLine, kEntries * sizeof(simhw::LogEntry),
+                           kPatient);
     log.Open(path.c_str());
     ASSERT_TRUE(log.Enabled());
-    std::jthread caller([&] {
-      for (int i = 0; i < kLines; ++i) log.Put({i, i & 0xFF, 0x2A0, 0, 1, 0});
-      done = true;
-    });
-    for (int i = 0; i < 5000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const bool wentOn = done;
-    slowGate = true;  // whatever the outcome, the writer and the caller can finish
-    caller.join();
+    const bool wentOn = ReturnInTime(
+        [&] {
+          for (int i = 0; i < kLines; ++i) log.Put({i, i & 0xFF, 0x2A0, 0, 1, 0}, false);
+        },
+        [&] {
+          // The ring fills while the writer makes no line, so the caller waits.
+          while (log.Waits() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          gateOpen = static_cast<int>(kEntries / 2);
+        },
+        [] { gateOpen = std::numeric_limits<int>::max(); });
     EXPECT_TRUE(wentOn) << "the caller waited for the whole ring while the writer stalled";
-    EXPECT_GT(log.Waits(), 0u);
+    EXPECT_EQ(log.Dropped(), 0u);
     log.Flush();
   }
   std::ifstream file(path);
@@ -290,6 +373,138 @@ TEST(HardwareLogWriter, AWaitingCallerGoesOnOnceTheWriterHasGivenRoomBack) {
   for (std::string line; std::getline(file, line);)
     if (line.find(" log waited ") == std::string::npos) ++lines;
   EXPECT_EQ(lines, kLines);
+}
+
+// A reader that takes nothing costs a caller one wait of at most 50 ms; then its outputs are
+// dropped, counted, and once the reader goes on and the writer has room again the log says
+// how many and takes the outputs again.
+TEST(HardwareLogWriter, AStuckReaderCostsOneBoundedWaitThenTheLogDropsAndSaysHowMany) {
+  StuckPipe pipe(ProgramFolder() + "stuck.log");
+  constexpr int kStuck = 200;
+  int next = 0;
+  std::size_t dropped = 0;
+  {
+    simhw::HardwareLog log("test", &NextLogTick, &TestLine, 64 * sizeof(simhw::LogEntry));
+    log.Open(pipe.Path().c_str());
+    ASSERT_TRUE(log.Enabled());
+    const auto put = [&] { log.Put({next, next & 0xFF, 0x2A0, 0, 1, 0}, false), ++next; };
+    ASSERT_TRUE(ReturnWhileStuck(pipe, [&] {
+      while (next < kStuck) put();
+    })) << "the caller stood still while the log's reader took nothing";
+    EXPECT_EQ(log.Waits(), 1u);
+    EXPECT_GT(log.Dropped(), 0u);
+    // The reader goes on: outputs are dropped until the writer has room again.
+    for (dropped = log.Dropped();; dropped = log.Dropped()) {
+      put();
+      if (log.Dropped() == dropped) break;
+      std::this_thread::yield();
+    }
+    put();
+  }
+  // The marks' ticks are the log's clock: left out.
+  const int kept = kStuck - static_cast<int>(dropped) + (next - kStuck - 2);
+  std::vector<std::string> expected;
+  for (int i = 0; i < kept; ++i)
+    expected.push_back(Line("t=%lld out 0x2A0 0x%02X", i, i & 0xFF, 0));
+  expected.push_back("log waited");
+  expected.push_back("log dropped " + std::to_string(dropped) +
+                     " lines: its reader did not keep up");
+  for (int i = next - 2; i < next; ++i)
+    expected.push_back(Line("t=%lld out 0x2A0 0x%02X", i, i & 0xFF, 0));
+  std::vector<std::string> lines = pipe.Lines();
+  for (std::string& line : lines) {
+    if (line.find(" log waited ") != std::string::npos) line = "log waited";
+    if (const std::size_t at = line.find(" log dropped "); at != std::string::npos)
+      line.erase(0, at + 1);
+  }
+  EXPECT_EQ(lines, expected);
+}
+
+// How the marking side writes a mirror point to a library, and which part of a point a
+// line of its log is (-1: none).
+struct PointOutput {
+  const char* name;
+  int parts;
+  void (*begin)(const OwnLibraries&);
+  void (*other)(const OwnLibraries&);  // one output that is no point
+  void (*point)(const OwnLibraries&, int i);
+  void (*end)(const OwnLibraries&);  // before the library goes
+  int entries;                       // of begin and end
+  int (*part)(const std::string& line);
+};
+
+int PartOf(const std::string& line, const char* format, int first, int last) {
+  const std::size_t at = line.find(' ');
+  unsigned n = 0;
+  if (at == std::string::npos || std::sscanf(line.c_str() + at + 1, format, &n) != 1) return -1;
+  return static_cast<int>(n) >= first && static_cast<int>(n) <= last ? static_cast<int>(n) - first
+                                                                     : -1;
+}
+
+const PointOutput kPointOutputs[] = {
+    {"board", 8, [](const OwnLibraries& own) { own.ports().init(); },
+     [](const OwnLibraries& own) { own.ports().out(0x2A9, 0x20); },
+     [](const OwnLibraries& own, int i) {
+       for (int port = 0x2A0; port <= 0x2A7; ++port) own.ports().out(port, i >> (port & 1) * 8);
+     },
+     [](const OwnLibraries& own) { own.ports().free(); }, 2,
+     [](const std::string& line) { return PartOf(line, "out 0x%X", 0x2A0, 0x2A7); }},
+    {"card", 2, [](const OwnLibraries& own) { own.card().registerCard(pcidask::kCardPci6208, 0); },
+     [](const OwnLibraries& own) { own.card().writeLine(0, 0, 3, 1); },
+     [](const OwnLibraries& own, int i) {
+       own.card().writeAnalog(0, 0, static_cast<std::int16_t>(i));
+       own.card().writeAnalog(0, 1, static_cast<std::int16_t>(-i));
+     },
+     [](const OwnLibraries&) {}, 1,
+     [](const std::string& line) { return PartOf(line, "AO ch%u", 0, 1); }},
+};
+
+// A mirror point is several calls; a wait for the log never falls between them, and drops
+// take whole points. More points than the ring holds go to a log whose reader takes nothing,
+// after no and after one other output, so that a wait at any call would fall inside a point
+// in one of the two. The board releases the log before it goes, the card goes unreleased.
+TEST_F(HardwareLog, AStuckReaderNeverHoldsARunAndCutsNoPoint) {
+  constexpr std::size_t kRing = simhw::HardwareLog::kBufferBytes / sizeof(simhw::LogEntry);
+  for (const PointOutput& output : kPointOutputs) {
+    for (int others = 0; others < 2; ++others) {
+      SCOPED_TRACE(std::string(output.name) + ", other outputs " + std::to_string(others));
+      StuckPipe pipe(ProgramFolder() + "stuck.log");
+      auto own = LoadWithLog(pipe.Path());
+      own->SetRecording(false);
+      const int points = static_cast<int>(kRing / output.parts) + 1000;
+      ASSERT_TRUE(ReturnWhileStuck(pipe, [&] {
+        output.begin(*own);
+        for (int i = 0; i < others; ++i) output.other(*own);
+        for (int i = 0; i < points; ++i) output.point(*own, i);
+      })) << "the outputs stood still while the log's reader took nothing";
+      output.end(*own);
+      own.reset();
+      const std::vector<std::string> lines = pipe.Lines();
+      int part = 0, waits = 0, drops = 0, waitAt = -1, dropAt = -1;
+      long long dropped = 0, kept = 0;
+      for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const std::string& line = lines[i];
+        const bool wait = line.find(" log waited ") != std::string::npos;
+        const bool drop = std::sscanf(line.c_str(), "t=%*[0-9] log dropped %lld", &dropped) == 1;
+        const int at = wait || drop ? -1 : output.part(line);
+        ASSERT_TRUE(at == part || (at < 0 && part == 0))
+            << "line " << i << " \"" << line << "\" after \"" << (i > 0 ? lines[i - 1] : "")
+            << "\"";
+        if (at >= 0) part = (part + 1) % output.parts;
+        if (wait && waits++ == 0) waitAt = i;
+        if (drop && drops++ == 0) dropAt = i;
+        if (!wait && !drop) ++kept;
+      }
+      EXPECT_EQ(part, 0) << "the log ends inside a point";
+      EXPECT_EQ(waits, 1);
+      EXPECT_EQ(drops, 1);
+      EXPECT_EQ(dropAt, waitAt + 1) << "the drops' line follows the wait's";
+      EXPECT_GT(dropped, 0);
+      EXPECT_EQ(kept + dropped,
+                static_cast<long long>(output.entries) + others +
+                    static_cast<long long>(points) * output.parts);
+    }
+  }
 }
 
 TEST_F(HardwareLog, UnwritableFileLeavesTheHardwareWorking) {

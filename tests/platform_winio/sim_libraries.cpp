@@ -49,12 +49,15 @@ std::vector<Entry> Record(void* lib, const char* count, const char* read) {
   return entries;
 }
 
-std::string OwnCopy(const char* file) {
-  const std::string folder = ProgramFolder() + "own/";
+// A folder of its own for each instance: a copy the loader may still hold is never written over.
+std::string OwnCopy(const char* file, int instance) {
+  const std::string folder = ProgramFolder() + "own" + std::to_string(instance) + "/";
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(BuildBinFolder() + "/" + file, folder + file);
   return folder + file;
 }
+
+int instances = 0;
 
 }  // namespace
 
@@ -69,8 +72,8 @@ const SimCard& Card() {
 }
 
 OwnLibraries::OwnLibraries()
-    : portLibrary_(Open(OwnCopy("winio.so"))),
-      cardLibrary_(Open(OwnCopy("PCI-Dask.so"))),
+    : portLibrary_(Open(OwnCopy("winio.so", ++instances))),
+      cardLibrary_(Open(OwnCopy("PCI-Dask.so", instances))),
       ports_(BindPorts(portLibrary_)),
       card_(BindCard(cardLibrary_)) {}
 
