@@ -96,29 +96,6 @@ void TMainForm::Bind(TNotifyEvent& event, Handler handler) {
   event = [this, handler](TObject* s) { (this->*handler)(s); };
 }
 
-TNotifyEvent TMainForm::Command(TNotifyEvent action) {
-  return [action = std::move(action)](TObject* s) {
-    if (!MarkingRunInProgress()) {
-      if (action) action(s);
-      return;
-    }
-    // A refused click leaves its toggle or check box showing the state that still holds.
-    vcl::UndoClick(s);
-  };
-}
-
-bool TMainForm::RunsDuringMarking(const AnsiString& command) {
-  static const char* const allowed[] = {
-      "spbnStop",      "spStopTwo",      "spbtnStopHT", "mnuStopMark",     "FileExitItem",
-      // The loop toggle's state is what the running loop reads; its handler refuses itself.
-      "spbnAutoMark",
-      "spbnPrevRange", "mnuPrevPosition", "ViewFullItem", "spbnFullGraph", "N17",
-      "spbnToolZoomIn", "ViewZoonOutItem", "spbnToolZoomOut", "View",       "spbnRefresh"};
-  for (const char* name : allowed)
-    if (command == name) return true;
-  return false;
-}
-
 void TMainForm::BindClicks(std::initializer_list<CommandBinding> bindings) {
   for (const CommandBinding& b : bindings) {
     TComponent* target = FindComponent(b.name);
@@ -130,7 +107,6 @@ void TMainForm::BindClicks(std::initializer_list<CommandBinding> bindings) {
       *click = [this, command = b.command](TObject* s) { command(*this, s); };
     else
       Bind(*click, b.handler);
-    if (!RunsDuringMarking(b.name)) *click = Command(std::move(*click));
   }
 }
 

@@ -212,9 +212,9 @@ class TMainForm : public TForm {
   // Points an event (paint, timer, activation) at one of the window's handlers.
   using Handler = void (TMainForm::*)(TObject*);
   void Bind(TNotifyEvent& event, Handler handler);
-  // Binds the OnClick of each named menu item or control. This is the window's command
-  // dispatch: while a run is in progress (the engine owns the document, the pens and the
-  // hardware) only the commands RunsDuringMarking names get through.
+  // Binds the OnClick of each named menu item or control. While a run is in progress (the
+  // engine owns the document, the pens and the hardware) the class library lets through only
+  // the commands RunsDuringMarking (window_side.h) names.
   // A command built in another folder acts on the window it is bound to; each folder
   // declares its own.
   using FormCommand = void (*)(TMainForm& form, TObject* Sender);
@@ -226,11 +226,6 @@ class TMainForm : public TForm {
     FormCommand command = nullptr;
   };
   void BindClicks(std::initializer_list<CommandBinding> bindings);
-  // A command that is bound elsewhere (the tabs' controls, double clicks): refused the same way.
-  TNotifyEvent Command(TNotifyEvent action);
-  // Stop, F11, the range toggle (it ends only its own trace), the loop toggle (it ends only
-  // its own loop), the view and Exit (which stops the run and closes once it has ended).
-  static bool RunsDuringMarking(const AnsiString& command);
 
   // The item or control of that name (FindComponent), or null.
   TMenuItem* MenuItem(const AnsiString& name) const;

@@ -1,10 +1,45 @@
 // The window side of the hardware operations: the class library's message pump and its
-// boxes, which go through the UI hook. Inline, so the engine's tests install the same one
-// without linking the main window.
+// boxes, which go through the UI hook, and the run gate that holds the forms' commands while
+// a run is in progress. Inline, so the engine's tests install the same one without linking
+// the main window.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
+
+#include "marking/hardware_state.h"
+#include "marking/layer_mark.h"
 #include "marking/marking_ui.h"
+#include "platform/vcl/vcl_run_gate.h"
 #include "platform/vcl/vcl_ui_hook.h"
+
+// The one list of what the operator can do while a run is in progress, for every form: the
+// stop buttons, keys and items, Exit (which stops the run and closes once it has ended), the
+// range toggle (it ends only its own trace), the loop toggle (its state is what the running
+// loop reads; its handler refuses any other run itself) and the main window's view. Every
+// other click, choice and key handler changes nothing until the run has ended.
+inline bool RunsDuringMarking(const AnsiString& form, const AnsiString& command) {
+  struct Command {
+    const char* form;
+    const char* name;
+  };
+  static const Command allowed[] = {
+      {"MainForm", "spbnStop"}, {"MainForm", "mnuStopMark"}, {"MainForm", "spStopTwo"},
+      {"MainForm", "spbtnStopHT"}, {"MainForm", "FileExitItem"}, {"MainForm", "spbnAutoMark"},
+      {"MainForm", "spbnPrevRange"}, {"MainForm", "mnuPrevPosition"},
+      {"MainForm", "ViewFullItem"}, {"MainForm", "spbnFullGraph"}, {"MainForm", "N17"},
+      {"MainForm", "spbnToolZoomIn"}, {"MainForm", "ViewZoonOutItem"},
+      {"MainForm", "spbnToolZoomOut"}, {"MainForm", "View"}, {"MainForm", "spbnRefresh"},
+      {"MainForm", "BitBtn1"},  // the trimming page's refresh of the view
+      {"mark_Form1", "BStop"}, {"mark_Form1", "Esc"},  // Esc presses BStop
+      {"ScaleForm", "bitbtnStop"},
+      {"frmLaserTypeFlip", "spbnStop"},
+      {"dlgTestB", "bitbtnStop"},
+      {"frmPreview", "BitBtnStop"}};
+  return std::any_of(std::begin(allowed), std::end(allowed), [&](const Command& c) {
+    return form == c.form && command == c.name;
+  });
+}
 
 inline void InstallClassLibraryWindowSide() {
   marking_ui::WindowSide side;
@@ -15,4 +50,11 @@ inline void InstallClassLibraryWindowSide() {
     return vcl::MessageBox(text, caption, flags);
   };
   marking_ui::InstallWindowSide(side);
+  vcl::RunGate gate;
+  gate.runInProgress = &MarkingRunInProgress;
+  // The operator's own laser switch (the hardware page) holds the laser on outside any run,
+  // by intent; only a run's laser keeps the forms and boxes shut.
+  gate.laserOn = [] { return LaserIsOn != 0 && MarkingRunInProgress(); };
+  gate.runsDuringRun = &RunsDuringMarking;
+  vcl::SetRunGate(gate);
 }

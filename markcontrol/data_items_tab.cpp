@@ -122,7 +122,7 @@ DataItemTab::DataItemTab(TMainForm& form) : form_(form) {
   vleItems->TitleCaptions->Add("值");
   vleItems->SetHint("使用右键来编辑项目!!!");
   vleItems->SetEnabled(false);
-  vleItems->OnDblClick = form.Command([this](TObject*) { LinkClick(); });
+  vleItems->OnDblClick = [this](TObject*) { LinkClick(); };
   for (auto [name, caption, top] : {std::tuple{"spMarkTwo", "标记", 160}, {"spStopTwo", "停止", 160}}) {
     auto* button = MakeCaptioned<TSpeedButton>(&form, page, name, caption,
                                                name[2] == 'M' ? 4 : 64, top, 56, 24);
@@ -130,20 +130,20 @@ DataItemTab::DataItemTab(TMainForm& form) : form_(form) {
   }
   chkSerialMark = MakeCaptioned<TCheckBox>(&form, page, "chkSerialMark", "串口打标/常规打标", 124, 160, 130, 20);
   chkSerialMark->SetChecked(true);
-  chkSerialMark->OnClick = form.Command([this](TObject*) { SerialMarkClick(); });
+  chkSerialMark->OnClick = [this](TObject*) { SerialMarkClick(); };
   cbTemple = Make<TComboBox>(&form, page, "cbTemple", 4, 188, 250, 22);
   cbTemple->SetStyle(csDropDownList);
   cbTemple->Items->Add("----------");
   cbTemple->SetItemIndex(0);
   pSerialMarkCtrl = Make<TPanel>(&form, page, "pSerialMarkCtrl", 4, 214, 250, 60);
-  pSerialMarkCtrl->OnClick = form.Command([](TObject*) { SetupSerialMark("DEFAULT"); });
+  pSerialMarkCtrl->OnClick = [](TObject*) { SetupSerialMark("DEFAULT"); };
   chkAutoMark = MakeCaptioned<TCheckBox>(&form, pSerialMarkCtrl, "chkAutoMark", "自动打标", 4, 4, 80, 20);
   chkAutoMark->SetChecked(true);
-  chkAutoMark->OnClick = form.Command([this](TObject*) { AutoMarkClick(); });
+  chkAutoMark->OnClick = [this](TObject*) { AutoMarkClick(); };
   MakeCaptioned<TCheckBox>(&form, pSerialMarkCtrl, "chbMore", "串口设置", 90, 4, 80, 20);
   btApplyOnly = MakeCaptioned<TButton>(&form, pSerialMarkCtrl, "btApplyOnly", "手动更新", 170, 4, 76, 24);
   btApplyOnly->SetEnabled(false);
-  btApplyOnly->OnClick = form.Command([this](TObject*) { ApplyClick(); });
+  btApplyOnly->OnClick = [this](TObject*) { ApplyClick(); };
   chkNoEmpty = MakeCaptioned<TCheckBox>(&form, pSerialMarkCtrl, "chkNoEmpty", "<值>不可以为空", 4, 32, 120, 20);
   chkNoEmpty->SetChecked(true);
   BuildPopupMenu();
@@ -165,7 +165,7 @@ DataItemTab::DataItemTab(TMainForm& form) : form_(form) {
   for (int i = 0; i < 3; ++i) {
     auto* button = MakeCaptioned<TButton>(&form, settings, buttons[i].name, buttons[i].caption,
                                           150, 4 + i * 28, 90, 24);
-    button->OnClick = form.Command([this, click = buttons[i].click](TObject*) { (this->*click)(); });
+    button->OnClick = [this, click = buttons[i].click](TObject*) { (this->*click)(); };
   }
   vlComm = Make<TValueListEditor>(&form, page, "vlComm", 4, 404, 250, 110);
   ShowRows(vlComm, {{"旋转角度", "0"}, {"长度(mm)", "5"}, {"间隔(mm)", "1"}, {"步长", "5"}, {"延时(us)", "100"}});
@@ -178,7 +178,7 @@ void DataItemTab::BuildPopupMenu() {
   const auto add = [this](TMenuItem* parent, const char* caption, Click click) {
     auto* item = new TMenuItem(&form_);
     item->SetCaption(caption);
-    if (click) item->OnClick = form_.Command([this, click](TObject*) { (this->*click)(); });
+    if (click) item->OnClick = [this, click](TObject*) { (this->*click)(); };
     parent->Add(item);
     return item;
   };
@@ -194,7 +194,7 @@ void DataItemTab::BuildPopupMenu() {
   add(templates, "重命名", &DataItemTab::RenameTemplateClick);
   add(templates, "保存列表", nullptr);
   add(templates, "保存模板文件", nullptr);
-  add(menu->Items, "保存", nullptr)->OnClick = form_.Command([](TObject*) { SaveItemSettings("DEFAULT"); });
+  add(menu->Items, "保存", nullptr)->OnClick = [](TObject*) { SaveItemSettings("DEFAULT"); };
   vleItems->SetPopupMenu(menu);
   cbTemple->SetPopupMenu(menu);
 }

@@ -89,7 +89,7 @@ TrimmingTab::TrimmingTab(TMainForm& form) : form_(form) {
     button->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) { MarkingRun::AskStop(); };
   }
   auto* save = MakeCaptioned<TBitBtn>(&form, adjust, "btUpdatePosi", "保存参数", 128, 64, 120, 24);
-  save->OnClick = form.Command([this](TObject*) { SaveClick(); });
+  save->OnClick = [this](TObject*) { SaveClick(); };
   auto* refresh = MakeCaptioned<TBitBtn>(&form, adjust, "BitBtn1", "更新显示", 128, 90, 120, 24);
   refresh->OnClick = [&form](TObject* sender) { form.spbnRefreshClick(sender); };
   MakeCaptioned<TBitBtn>(&form, adjust, "btHome", "回原点", 128, 116, 120, 24);
@@ -105,9 +105,9 @@ TrimmingTab::TrimmingTab(TMainForm& form) : form_(form) {
   mark->SetVisible(false);
   vlAutoObjs = MakeGrid(form, mark, "vlAutoObjs", "对象", 4, 16, 150, 96);
   auto* apply = MakeCaptioned<TSpeedButton>(&form, mark, "sbpApply", "应用", 160, 16, 60, 24);
-  apply->OnClick = form.Command([this](TObject*) { ApplyClick(); });
+  apply->OnClick = [this](TObject*) { ApplyClick(); };
   auto* list = MakeCaptioned<TSpeedButton>(&form, mark, "spbUpdateObjList", "更新列表", 160, 44, 60, 24);
-  list->OnClick = form.Command([this](TObject*) { UpdateListClick(); });
+  list->OnClick = [this](TObject*) { UpdateListClick(); };
   MakeCaptioned<TSpeedButton>(&form, mark, "SpeedButton2", "打标", 160, 72, 60, 24);
   MakeCaptioned<TSpeedButton>(&form, mark, "SpeedButton6", "停止", 160, 96, 60, 24);
 }

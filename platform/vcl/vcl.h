@@ -9,6 +9,7 @@
 #include "platform/vcl/vcl_classes.h"
 #include "platform/vcl/vcl_graphics.h"
 #include "platform/vcl/vcl_ui_hook.h"
+#include "platform/vcl/vcl_run_gate.h"
 #include "platform/vcl/vcl_controls.h"
 #include "platform/vcl/vcl_menus.h"
 #include "platform/vcl/vcl_stdctrls.h"

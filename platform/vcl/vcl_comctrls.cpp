@@ -20,7 +20,10 @@ TTrackBar::TTrackBar(TComponent* AOwner)
   slider_->setTickPosition(QSlider::TicksBelow);
   vcl::HostWidget(this, slider_);
   QObject::connect(slider_, &QSlider::valueChanged, [this](int value) {
-    vcl::RunHandler([this, value] { SetPosition(value); });
+    vcl::RunHandler([this, value] {
+      if (vcl::CommandMayRun(this)) SetPosition(value);
+      else ShowState();  // refused during a run: the slider goes back
+    });
   });
   ShowState();
 }
@@ -112,7 +115,7 @@ void TUpDown::SetAssociate(TEdit* edit) {
 }
 
 void TUpDown::Step(int by) {
-  if (!Enabled()) return;
+  if (!Enabled() || !vcl::CommandMayRun(this)) return;
   position_ = Position();
   bool allow = true;
   if (OnChanging) OnChanging(this, allow);

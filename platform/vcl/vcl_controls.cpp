@@ -133,6 +133,15 @@ ClickUndoScope::ClickUndoScope(TControl* control, std::function<void()> undo)
 
 ClickUndoScope::~ClickUndoScope() { gClickUndo = outer_; }
 
+bool CommandMayRun(const TComponent* command) {
+  const TComponent* form = nullptr;
+  if (auto* control = dynamic_cast<const TControl*>(command))
+    form = GetParentForm(const_cast<TControl*>(control));
+  for (const TComponent* c = command; c && !form; c = c->Owner())
+    if (dynamic_cast<const TForm*>(c)) form = c;
+  return CommandMayRun(form ? form->Name() : AnsiString(), command ? command->Name() : AnsiString());
+}
+
 void UndoClick(TObject* sender) {
   ClickUndoScope* scope = gClickUndo;
   if (!scope || !sender || scope->control_ != sender || !scope->undo_) return;
@@ -172,7 +181,7 @@ void ControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   TControl* target = MouseTarget(control_, e, x, y);
   const unsigned modals = gModalCount;
   RunHandler([&] {
-    if (target->OnDblClick) target->OnDblClick(target);
+    if (target->OnDblClick && CommandMayRun(target)) target->OnDblClick(target);
     if (gModalCount == modals) target->MouseDown(Button(e), Shift(e) << ssDouble, x, y);
   });
   swallowRelease_ = gModalCount != modals;
@@ -491,6 +500,10 @@ void TControl::ContextPopup(int x, int y) {
 }
 
 void TControl::Click() {
+  if (vcl::CommandMayRun(this)) DoClick();
+}
+
+void TControl::DoClick() {
   if (OnClick) OnClick(this);
 }
 

@@ -69,6 +69,9 @@ void RunHandler(const std::function<void()>& handler);
 // sender (a toggle button's down state with its group's, a check box's state), running no
 // handler. Nothing when sender's click is not the one being delivered.
 void UndoClick(TObject* sender);
+// The run gate's answer (vcl_run_gate.h) for a control's or menu item's command, named by its
+// Name and the Name of the form it sits on (for a menu item, the form that owns it).
+bool CommandMayRun(const TComponent* command);
 class ControlWidget;
 }  // namespace vcl
 
@@ -141,6 +144,9 @@ class TControl : public TComponent {
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void MouseMove(TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  // The operator's press (a click, Space, Enter or Esc on the default or cancel button):
+  // what the control does when pressed, then OnClick. While a run is in progress a press
+  // of a command that vcl::CommandMayRun refuses changes nothing and runs nothing.
   virtual void Click();
 
   // Tab and Shift+Tab walk a form's controls depth first, each parent's children in their
@@ -158,6 +164,9 @@ class TControl : public TComponent {
  protected:
   // widget is made by vcl::MakeWidget; the control owns it.
   TControl(TComponent* AOwner, vcl::ControlWidget* widget);
+  // Runs OnClick: the end of a press, and what a value set from code runs where the class
+  // library fires the handler (never refused: code runs its own handlers).
+  void DoClick();
   // The widget asks the control to paint (Qt paint event).
   virtual void PaintWidget(QPainter& painter);
   virtual void BoundsChanged() {}

@@ -152,13 +152,15 @@ bool TSpeedButton::ControlKey(WORD key, TShiftState shift) {
 }
 
 void TSpeedButton::Press() {
+  Invalidate();
+  // Refused during a run, the toggle keeps the state that still holds.
+  if (!vcl::CommandMayRun(this)) return;
   std::vector<std::pair<TSpeedButton*, bool>> before;
   if (groupIndex_ != 0) {
     before.emplace_back(this, down_);
     ForEachInGroup([&before](TSpeedButton* other) { before.emplace_back(other, other->down_); });
     SetDown(!down_);
   }
-  Invalidate();
   const vcl::ClickUndoScope scope(this, [before] {
     for (auto [button, down] : before) {
       if (button->down_ == down) continue;
@@ -166,7 +168,7 @@ void TSpeedButton::Press() {
       button->Invalidate();
     }
   });
-  Click();
+  DoClick();
 }
 
 namespace {

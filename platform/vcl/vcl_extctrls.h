@@ -55,7 +55,8 @@ class TScrollBox : public TWinControl {
 // A tool button. With a GroupIndex it stays down when clicked and the buttons beside it
 // (same parent, same GroupIndex) form an exclusive group; AllowAllUp lets the down one
 // come up again. Down set from code runs nothing. A press runs OnMouseDown, the release
-// OnMouseUp and then, inside the button, OnClick.
+// OnMouseUp and then, inside the button, OnClick; a click the run gate refuses
+// (vcl::CommandMayRun) leaves Down as it was.
 class TSpeedButton : public TGraphicControl {
  public:
   explicit TSpeedButton(TComponent* AOwner);

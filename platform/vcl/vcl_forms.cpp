@@ -108,6 +108,9 @@ TButton* FindButton(TWinControl* parent, bool (*pick)(const TButton*)) {
 
 bool TForm::PreviewKey(TShortCut shortCut) {
   if (!Enabled() || !OnKeyDown || !(keyPreview_ || !activeControl_)) return false;
+  // During a run the form's handler sees only the keys that stop it; any other goes on as
+  // if the form had no handler.
+  if (!vcl::CommandMayRun(Name(), ShortCutToText(shortCut))) return false;
   WORD key = shortCut & 0x1FFF;
   TShiftState shift;
   if (shortCut & 0x2000) shift << ssShift;
@@ -376,6 +379,13 @@ void TForm::SetVisible(bool visible) {
 }
 
 TModalResult TForm::ShowModal() {
+  vcl::UiRequest request;
+  request.kind = vcl::UiKind::ShowModal;
+  request.caption = caption_;
+  request.text = Name();
+  request.component = this;
+  // Refused by the hook, the form does not show either.
+  if (vcl::UiRefusedNow()) return modalResult_ = vcl::ShowUi(request);
   modalResult_ = mrNone;
   terminating_ = false;
   modal_ = true;
@@ -390,11 +400,6 @@ TModalResult TForm::ShowModal() {
   SetTransientParent(window, above ? above : OwnerForm());
   window->setWindowModality(Qt::ApplicationModal);
   gModalForms.push_back(this);
-  vcl::UiRequest request;
-  request.kind = vcl::UiKind::ShowModal;
-  request.caption = caption_;
-  request.text = Name();
-  request.component = this;
   bool real = false;
   request.real = [this, &real] {
     real = true;

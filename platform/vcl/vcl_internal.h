@@ -10,6 +10,7 @@
 class QMessageBox;
 
 #include "platform/vcl/vcl_graphics.h"
+#include "platform/vcl/vcl_run_gate.h"
 #include "platform/vcl/vcl_ui_hook.h"
 
 class TControl;

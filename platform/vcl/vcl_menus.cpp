@@ -149,7 +149,7 @@ TMenuItem* TMenuItem::FindShortCut(TShortCut shortCut) {
 }
 
 void TMenuItem::Click() {
-  if (enabled_ && OnClick) OnClick(this);
+  if (enabled_ && OnClick && vcl::CommandMayRun(this)) OnClick(this);
 }
 
 void TMenuItem::Changed() {

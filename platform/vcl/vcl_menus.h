@@ -54,7 +54,8 @@ TShortCut TextToShortCut(const AnsiString& text);
 AnsiString StripHotkey(const AnsiString& caption);
 
 // One menu item; it owns its sub-items (freeing it frees them). A caption of "-" is a
-// separator. Click runs OnClick when the item is enabled.
+// separator. Click runs OnClick when the item is enabled and the run gate lets it
+// (vcl::CommandMayRun).
 class TMenuItem : public TComponent {
  public:
   explicit TMenuItem(TComponent* AOwner);

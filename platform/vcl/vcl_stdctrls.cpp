@@ -193,8 +193,9 @@ void TButton::SetCaption(const AnsiString& caption) {
 }
 
 void TButton::Click() {
+  if (!vcl::CommandMayRun(this)) return;  // a refused press does not end the form either
   if (TForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
-  TWinControl::Click();
+  DoClick();
 }
 
 void TButton::PaintWidget(QPainter& painter) {
@@ -290,7 +291,8 @@ char KeyChar(const QKeyEvent* e) {
 
 bool TEdit::FilterKey(QKeyEvent* e) {
   char key = KeyChar(e);
-  if (!key || !OnKeyPress) return false;
+  // Refused during a run, the key is the field's as if it had no handler.
+  if (!key || !OnKeyPress || !vcl::CommandMayRun(this)) return false;
   const char typed = key;
   OnKeyPress(this, key);
   if (key == typed) return false;
@@ -366,10 +368,11 @@ void TCheckBox::SetState(TCheckBoxState state) {
   if (state == state_) return;
   state_ = state;
   Invalidate();
-  TWinControl::Click();
+  DoClick();
 }
 
 void TCheckBox::Click() {
+  if (!vcl::CommandMayRun(this)) return;
   const TCheckBoxState before = state_;
   const vcl::ClickUndoScope scope(this, [this, before] {
     state_ = before;
@@ -416,10 +419,14 @@ void TRadioButton::SetChecked(bool checked) {
       }
     }
   }
-  TWinControl::Click();
+  DoClick();
 }
 
-void TRadioButton::Click() { SetChecked(true); }
+// A button of a radio group asks with the group's name: its own is empty.
+void TRadioButton::Click() {
+  TControl* command = dynamic_cast<TRadioGroup*>(Parent()) ? static_cast<TControl*>(Parent()) : this;
+  if (vcl::CommandMayRun(command)) SetChecked(true);
+}
 
 void TRadioButton::PaintWidget(QPainter& painter) {
   QStyleOptionButton option = vcl::ButtonOption(this, caption_);
@@ -506,7 +513,7 @@ void TRadioGroup::ButtonClick(TObject* sender) {
   const auto it = std::find(buttons_.begin(), buttons_.end(), sender);
   if (it == buttons_.end()) return;
   itemIndex_ = static_cast<int>(it - buttons_.begin());
-  TGroupBox::Click();
+  DoClick();
 }
 
 void TRadioGroup::SetItemIndex(int index) {
@@ -532,15 +539,34 @@ TComboBox::TComboBox(TComponent* AOwner)
   combo_->setInsertPolicy(QComboBox::NoInsert);
   vcl::HostWidget(this, combo_);
   items_->OnChange = [this](TObject*) { ItemsChanged(); };
+  // Qt has changed the box when it reports the choice: a refused one is put back.
   QObject::connect(combo_, &QComboBox::activated, [this](int) {
     vcl::RunHandler([this] {
-      TWinControl::Click();
+      if (!vcl::CommandMayRun(this)) return ShowHeld();
+      Hold();
+      DoClick();
       if (OnChange) OnChange(this);
     });
   });
   QObject::connect(combo_->lineEdit(), &QLineEdit::textEdited, [this](const QString&) {
-    vcl::RunHandler([this] { if (OnChange) OnChange(this); });
+    vcl::RunHandler([this] { Typed(); });
   });
+}
+
+void TComboBox::Hold() {
+  heldIndex_ = combo_->currentIndex();
+  heldText_ = vcl::FromQString(combo_->currentText());
+}
+
+void TComboBox::ShowHeld() {
+  const QSignalBlocker block(combo_);
+  combo_->setCurrentIndex(heldIndex_ < combo_->count() ? heldIndex_ : -1);
+  if (combo_->isEditable()) combo_->setEditText(vcl::ToQString(heldText_));
+}
+
+void TComboBox::Typed() {
+  Hold();
+  if (OnChange) OnChange(this);
 }
 
 TComboBox::~TComboBox() { items_->OnChange = nullptr; }
@@ -555,9 +581,10 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
   if (combo_->lineEdit()) {
     vcl::WatchWidget(this, combo_->lineEdit());
     QObject::connect(combo_->lineEdit(), &QLineEdit::textEdited, [this](const QString&) {
-      vcl::RunHandler([this] { if (OnChange) OnChange(this); });
+      vcl::RunHandler([this] { Typed(); });
     });
   }
+  Hold();
 }
 
 void TComboBox::ItemsChanged() {
@@ -568,6 +595,7 @@ void TComboBox::ItemsChanged() {
   for (int i = 0; i < items_->Count(); ++i) combo_->addItem(vcl::ToQString(items_->Strings(i)));
   combo_->setCurrentIndex(index < items_->Count() ? index : -1);
   if (combo_->isEditable() && combo_->currentIndex() < 0) combo_->setEditText(text);
+  Hold();
 }
 
 int TComboBox::ItemIndex() const { return combo_->currentIndex(); }
@@ -576,6 +604,7 @@ void TComboBox::SetItemIndex(int index) {
   const QSignalBlocker block(combo_);
   combo_->setCurrentIndex(index >= 0 && index < items_->Count() ? index : -1);
   if (index < 0 && combo_->isEditable()) combo_->setEditText(QString());
+  Hold();
 }
 
 AnsiString TComboBox::Text() const { return vcl::FromQString(combo_->currentText()); }
@@ -585,6 +614,7 @@ void TComboBox::SetText(const AnsiString& text) {
   const int index = combo_->findText(vcl::ToQString(text));
   if (index >= 0 || !combo_->isEditable()) combo_->setCurrentIndex(index);
   if (combo_->isEditable()) combo_->setEditText(vcl::ToQString(text));
+  Hold();
 }
 
 void TComboBox::SetDropDownCount(int count) {
@@ -593,8 +623,9 @@ void TComboBox::SetDropDownCount(int count) {
 }
 
 void TComboBox::Choose(int index) {
+  if (!vcl::CommandMayRun(this)) return;
   SetItemIndex(index);
-  TWinControl::Click();
+  DoClick();
   if (OnChange) OnChange(this);
 }
 
@@ -718,11 +749,12 @@ bool TListBox::ControlKey(WORD key, TShiftState shift) {
     case VK_END: to = count - 1; break;
     default: return false;
   }
+  if (!vcl::CommandMayRun(this)) return true;  // the list's key, refused: nothing moves
   to = std::clamp(to, 0, count - 1);
   if (to == at) return true;
   if (multiSelect_) PressSelect(to, shift);
   SetItemIndex(to);
-  TWinControl::Click();
+  DoClick();
   return true;
 }
 
@@ -790,7 +822,8 @@ void TListBox::PressSelect(int index, TShiftState shift) {
 }
 
 void TListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (Enabled() && button == mbLeft) {
+  // A pick refused during a run leaves the selection; its click is refused as well.
+  if (Enabled() && button == mbLeft && vcl::CommandMayRun(this)) {
     const int index = ItemAtPos(Point(x, y), true);
     if (index >= 0) {
       if (multiSelect_) PressSelect(index, shift);

@@ -1,7 +1,9 @@
 // The standard controls: buttons, labels, edits, check boxes, radio buttons and groups,
 // combo and list boxes, group boxes. Values set from code fire handlers where the class
 // library does: TEdit Text (OnChange), TCheckBox/TRadioButton Checked and TRadioGroup
-// ItemIndex (OnClick); TComboBox and TListBox ItemIndex do not.
+// ItemIndex (OnClick); TComboBox and TListBox ItemIndex do not. The operator's presses,
+// choices and key handlers ask the run gate first (vcl::CommandMayRun); what it refuses
+// leaves the control as it was.
 #pragma once
 
 #include <memory>
@@ -274,10 +276,17 @@ class TComboBox : public TWinControl {
 
  private:
   void ItemsChanged();
+  // What the box holds as code and the operator's allowed choices and typing left it; a
+  // choice refused during a run shows it again.
+  void Hold();
+  void ShowHeld();
+  void Typed();
   std::unique_ptr<TStringList> items_;
   QComboBox* combo_;
   TComboBoxStyle style_ = csDropDown;
   int dropDownCount_ = 8;
+  int heldIndex_ = -1;
+  AnsiString heldText_;
 
  public:
   TStrings* const Items;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/vcl/vcl_internal.h"
+#include "platform/vcl/vcl_run_gate.h"
 #include "platform/win/winencoding.h"
 
 namespace vcl {
@@ -65,6 +66,12 @@ std::string DescribeUi(const UiRequest& r) {
 }
 
 int ShowUi(UiRequest& request) {
+  // Shown from a message handled with the laser on, the interaction would hold the laser on
+  // with the mirrors still until answered: it gets the answer of nobody at once instead.
+  if (UiRefusedNow()) {
+    std::fprintf(stderr, "vcl: not shown while the laser is on: %s\n", DescribeUi(request).c_str());
+    return DefaultAnswer(request);
+  }
   if (gHook) return gHook->Show(request);
   if (Headless() || !gRealUi) {
     // Nobody can answer on the headless platform, nor without the widgets: say what was

@@ -60,7 +60,8 @@ UiHook* CurrentUiHook();
 // Shows an interaction through the hook, or as a real dialog when none is installed. With
 // no hook on the headless (offscreen) platform, or in a program without the widgets layer,
 // nothing could answer: the interaction is printed and the process aborts rather than
-// waiting for ever.
+// waiting for ever. While the run gate says the laser is on (vcl_run_gate.h) nothing is
+// shown: the interaction is printed and gets DefaultAnswer.
 int ShowUi(UiRequest& request);
 // The answer an interaction gets when nobody answers it: Cancel, No or Abort where the box
 // has one, else OK; mrCancel for forms; 0 for dialogs and queries.

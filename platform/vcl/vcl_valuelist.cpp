@@ -47,7 +47,7 @@ TValueListEditor::TValueListEditor(TComponent* AOwner)
   });
   QObject::connect(table_, &QTableWidget::cellDoubleClicked, [this](int, int) {
     vcl::RunHandler([this] {
-      if (OnDblClick) OnDblClick(this);
+      if (OnDblClick && vcl::CommandMayRun(this)) OnDblClick(this);
     });
   });
   strings_->OnChange = [this](TObject*) { StringsChanged(); };

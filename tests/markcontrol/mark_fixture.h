@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,17 @@ inline void PressKey(TForm& form, int key) {
   QWidget* target = form.Widget()->focusWidget();
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
   QApplication::sendEvent(target ? target : form.Widget(), &press);
+}
+
+// A left click on a control's widget as the window system delivers it.
+inline void ClickOn(TControl* control) {
+  QWidget* w = control->Widget();
+  const QPoint at(5, 5);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons down = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton, down, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+  }
 }
 
 class MarkTest : public mainwindow_test::MainWindowTest {

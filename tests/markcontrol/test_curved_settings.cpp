@@ -1,6 +1,8 @@
 // The curved-surface page of the general settings: its sets in "INI\SETTINGS.INI" (made
 // from the defaults, chosen, saved at every close, deleted, kept out of the other owners'
 // sections), what a close and an OK make of its values, and the rotary-axis test with stop.
+#include <QTest>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -378,6 +380,39 @@ TEST_F(CurvedSettingsTest, RotaryTestTurnsOneTurnLessOnePulseAndStops) {
     EXPECT_EQ(Posi, 0);
     return Close(f, f.BtnCancel);
   });
+  EXPECT_EQ(LaserIsOn, 0);
+}
+
+// Regression: during the axis test move the dialog's buttons stayed live from the keyboard:
+// Space on "删除" asked its question in the middle of the move, and "保存" wrote the set.
+// During the move they change nothing, a click (the stop holds the mouse) still ends it, and
+// once it has ended the same key asks.
+TEST_F(CurvedSettingsTest, DuringTheTestMoveOnlyTheStopActs) {
+  Begin("1");
+  const std::string settings = "[Bottle]\ncvDiam=80\n";
+  testsupport::WriteProgramFile("INI/SETTINGS.INI", settings);
+  Run([&settings](TfrmLaserTypeFlip& f) {
+    f.cmbxMarkType->Choose(2);
+    f.cbParaName->SetItemIndex(f.cbParaName->Items->IndexOf("Bottle"));
+    f.editPulseFreq->SetText("5000");
+    testsupport::ClearHardwareRecord();
+    Posi = 0;
+    int calls = 0;
+    vcl::SetProcessMessagesCallback([&] {
+      if (++calls != 100) return;
+      for (TControl* c : std::initializer_list<TControl*>{f.bitbtnDel, f.BitBtnSave, f.sbtnMove})
+        QTest::keyClick(c->Widget(), Qt::Key_Space);
+      testsupport::SystemClick(f.bitbtnDel->Widget(), QPoint(3, 3));
+    });
+    f.sbtnMove->Click();
+    vcl::SetProcessMessagesCallback(nullptr);
+    EXPECT_EQ(Posi, 100);
+    EXPECT_EQ(CardPulses(), 100);
+    EXPECT_EQ(Settings(), settings);
+    EXPECT_NE(f.cbParaName->Items->IndexOf("Bottle"), -1);
+    QTest::keyClick(f.bitbtnDel->Widget(), Qt::Key_Space);
+    return Close(f, f.BtnCancel);
+  }, [](testsupport::UiScript& ui) { ui.ExpectMessageBox("问题", "真的要删除它吗？", IDCANCEL); });
   EXPECT_EQ(LaserIsOn, 0);
 }
 

@@ -40,16 +40,6 @@ TEST_F(DeviceTest, PlainSwitchesDriveTheirOutputsAndGlyphs) {
   }
 }
 
-// A left click on a control's widget as the window system delivers it.
-void ClickWidget(QWidget* widget) {
-  const QPointF at(3, 3);
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-  }
-}
-
 // Regression: a click refused during a run still changed its control: the CO2 "光闸" stayed
 // down while the shutter bit 0x0002 was clear, and a check box stayed changed. Clicked in the
 // wait of loop marking (the run's stop button holds the mouse while it marks): the refused
@@ -71,12 +61,12 @@ TEST_F(DeviceTest, RefusedClickDuringARunPutsTheSwitchBack) {
     const int passes = LaserOnTotTimes - before;
     if (passes == 1 && !clicked) {
       clicked = true;
-      ClickWidget(shutter->Widget());
-      ClickWidget(check->Widget());
+      ClickOn(shutter);
+      ClickOn(check);
       EXPECT_FALSE(shutter->Down());
       EXPECT_EQ(check->Checked(), checked);
     } else if (passes == 2 && loop->Down()) {
-      ClickWidget(loop->Widget());
+      ClickOn(loop);
     }
   });
   MainForm->spnedtLoopNum->SetValue(5);
@@ -91,7 +81,7 @@ TEST_F(DeviceTest, RefusedClickDuringARunPutsTheSwitchBack) {
   EXPECT_EQ(check->Checked(), checked);
   ExpectLaserOffAndParked();
 
-  ClickWidget(shutter->Widget());
+  ClickOn(shutter);
   EXPECT_TRUE(shutter->Down());
   EXPECT_EQ(LastControlWord() & kCo2Shutter, kCo2Shutter);
   EXPECT_EQ(GlyphColour("spbnShutterOn"), clLime);

@@ -29,16 +29,6 @@ namespace {
 
 constexpr std::int64_t kTicksPerMs = win::kPerfFrequency / 1000;
 
-void ClickOn(TControl* control) {
-  QWidget* w = control->Widget();
-  const QPoint at(5, 5);
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    const Qt::MouseButtons down = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton, down, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-  }
-}
-
 struct BeamSwitch {
   std::int64_t tick;
   bool on;

@@ -1,6 +1,9 @@
 // The lens calibration dialog on a started main window: what it opens with, its range and
 // coefficient rules, what OK writes and Cancel puts back, the test squares on the hardware
 // record, and calibration sets stored and read back.
+#include <QLineEdit>
+#include <QTest>
+
 #include <algorithm>
 #include <memory>
 
@@ -326,6 +329,41 @@ TEST_F(ScaleFormTest, StopOrAnExceptionEndsTheLinearTestParkedWithTheValuesBack)
     EXPECT_FALSE(f->bitbtnStop->Enabled()) << stop;
     ExpectLaserOffAndParked();
   }
+}
+
+// Regression: during the test squares the test buttons and the pen button stayed live, and
+// the squares' walk handles messages after each point: a second click opened the test
+// question or the pen dialog from inside the run, the laser on and the mirrors still for as
+// long as it stayed open. Clicked while a square is marked they open nothing and start
+// nothing, and leaving a field with a bad text opens no input box then; the stop still ends
+// the test after that square, laser off and mirrors parked.
+TEST_F(ScaleFormTest, DuringTheTestSquaresOnlyTheStopButtonActs) {
+  Begin(kDeviceFiber);
+  auto f = Open();
+  f->Show();
+  testsupport::ClearHardwareRecord();
+  testsupport::UiScript ui;  // the first click's question; any other box or form fails
+  ui.ExpectMessageBox("警告", kTestQuestion, IDYES);
+  int clickedWithLaserOn = 0;
+  auto* field = f->edtXRangeDist->Widget()->findChild<QLineEdit*>();
+  vcl::SetProcessMessagesCallback([&] {
+    if (!LaserIsOn || clickedWithLaserOn++ != 0) return;
+    for (TControl* c : std::initializer_list<TControl*>{f->bitbtnLinerTest, f->bitbtnMarkTest,
+                                                         f->spbnParameterA})
+      ClickOn(c);
+    testsupport::SystemClick(field, QPoint(3, 3));
+    EXPECT_EQ(f->ActiveControl(), f->edtXRangeDist);
+    QTest::keyClick(field, Qt::Key_X);
+    testsupport::SystemClick(f->bitbtnStop->Widget(), QPoint(5, 5));
+    EXPECT_EQ(f->ActiveControl(), f->edtXRangeDist);  // its rule refused the text
+  });
+  testsupport::SystemClick(f->bitbtnLinerTest->Widget(), QPoint(5, 5));
+  vcl::SetProcessMessagesCallback(nullptr);
+  EXPECT_GT(clickedWithLaserOn, 0);
+  EXPECT_EQ(LaserOnCount(), 1);
+  EXPECT_FALSE(MarkingRunInProgress());
+  EXPECT_FALSE(f->bitbtnStop->Enabled());
+  ExpectLaserOffAndParked();
 }
 
 TEST_F(ScaleFormTest, ThePenButtonEditsTheDialogsOwnPenSet) {
