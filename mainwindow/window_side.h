@@ -9,6 +9,7 @@
 
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_run.h"
 #include "marking/marking_ui.h"
 #include "platform/vcl/vcl_run_gate.h"
 #include "platform/vcl/vcl_ui_hook.h"
