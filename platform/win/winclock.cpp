@@ -99,10 +99,8 @@ std::int64_t RealTicks() { return SteadyTicks(); }
 std::int64_t PerfCounter() {
   if (!virtualMode.load(std::memory_order_relaxed)) return RealTicks();
   const std::int64_t step = virtualStep.load(std::memory_order_relaxed);
-  const std::int64_t now = step == 0 ? virtualTicks.load(std::memory_order_relaxed)
-                                     : virtualTicks.fetch_add(step, std::memory_order_relaxed) + step;
-  RingAlarm(now);
-  return now;
+  if (step == 0) return virtualTicks.load(std::memory_order_relaxed);
+  return virtualTicks.fetch_add(step, std::memory_order_relaxed) + step;
 }
 
 std::int64_t WaitUntilTick(std::int64_t tick) {
@@ -119,6 +117,9 @@ std::int64_t WaitUntilTick(std::int64_t tick) {
   }
   std::int64_t now = PerfCounter();
   while (now < tick) now = PerfCounter();
+  // The stepped clock's reads are the marking loops' innermost cost: its alarm rings once the
+  // wait is over, not at every read.
+  if (virtualMode.load(std::memory_order_relaxed)) RingAlarm(now);
   return now;
 }
 

@@ -36,8 +36,8 @@ bool IsVirtualClock();
 // Moves the virtual clock on by ticks (no effect on the real clock).
 void AdvanceVirtualClock(std::int64_t ticks);
 // On a virtual clock, calls action once on the calling thread when the clock first reaches
-// tick: at a counter read, or inside a wait or Sleep that passes it (the wait then goes on to
-// its end). Tests press a stop at a counter time with it; the action runs inside whatever read
+// tick in a wait, a Sleep or an advance: the exact clock stops such a wait at the tick for it
+// and then goes on to the wait's end; the stepped clock rings at the end of the wait. Tests press a stop at a counter time with it; the action runs inside whatever read
 // the clock (an output, a wait), so it only sets a flag. A later call replaces the alarm;
 // null clears it.
 void SetVirtualClockAlarm(std::int64_t tick, void (*action)(void*), void* context);
