@@ -474,6 +474,68 @@ TEST_P(RoadTest, SecondStartFromInsideAStartOrRunStartsNothing) {
   }
 }
 
+// Regression: a second click on "线性测试" during the squares opened the laser warning from
+// inside the run's message pump, and the pen button the pen dialog, while the laser stood on
+// with the mirrors still. During the run, a start of the same road again (the squares'
+// three buttons, the bitmap's mark button, the run dialog's start, F5 and range scan also in
+// its pause) opens nothing and starts nothing: the run marks as it does alone.
+TEST_P(RoadTest, SecondStartInsideTheSquaresTheBitmapOrThePauseOpensAndStartsNothing) {
+  Watchdog bound("the second-start table of the squares, bitmap and pause", std::chrono::seconds(60));
+  Begin("SleepUpDelay=0\n");
+  const Road roads[] = {kClockRoads[6], kClockRoads[7],  kClockRoads[8],
+                        kClockRoads[9], kClockRoads[10], kClockRoads[11]};
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    Run(road);  // once first: the fibre latches its power at the first run only
+    testsupport::ClearHardwareRecord();
+    Run(road);
+    const int alone = BeamOnCount();
+    const int pieces = form_->PieceCounter;
+    for (const bool inPause : {false, true}) {
+      if (inPause && !road.pauseMs) continue;
+      testsupport::ClearHardwareRecord();
+      // The strict script: any box the presses opened fails the test (the squares' one warning
+      // before they start is expected).
+      testsupport::UiScript ui;
+      if (road.how == Road::Calibration) ui.ExpectMessageBox("警告", vcl::UiScript::kAny, IDYES);
+      bool pressed = false;
+      vcl::SetProcessMessagesCallback([&] {
+        // The bitmap's dots are too short to handle messages in: between its dots then.
+        const bool lit = road.how == Road::Bitmap ? BeamOnCount() > 0 : LaserIsOn != 0;
+        if (pressed || (inPause ? lit || form_->PieceCounter == 0 : !lit)) return;
+        pressed = true;
+        switch (road.how) {
+          case Road::Calibration:
+            for (TControl* c : std::initializer_list<TControl*>{
+                     scale_->bitbtnLinerTest, scale_->bitbtnMarkTest, scale_->spbnParameterA})
+              ClickOn(c);
+            break;
+          case Road::Bitmap:
+            ClickOn(bitmap_->btnMark);
+            break;
+          default:
+            ClickOn(form_->bStart);
+            PressKey(*form_, Qt::Key_F5);
+            ClickOn(form_->Button1);
+            break;
+        }
+      });
+      MarkType = static_cast<BYTE>(road.markType);
+      if (road.how == Road::Calibration)
+        scale_->bitbtnLinerTest->Click();
+      else
+        Run(road);
+      vcl::SetProcessMessagesCallback(nullptr);
+      ui.Finish();
+      EXPECT_TRUE(pressed) << "the presses never came";
+      EXPECT_EQ(BeamOnCount(), alone);
+      if (road.pauseMs) { EXPECT_EQ(form_->PieceCounter, pieces); }
+      ExpectBeamOffWithin50msOf(std::numeric_limits<std::int64_t>::max());
+      EXPECT_FALSE(MarkingRunInProgress());
+    }
+  }
+}
+
 // Regression: the CO2 reads SleepUpDelay in µs at its laser-on wait, but the run dialog waited
 // it in ms (3000000: 50 min with "停止" greyed). Each kind's row gives the one reading every
 // road that waits the value uses, and its hold at load is 10 s in that reading.
