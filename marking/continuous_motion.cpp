@@ -192,7 +192,8 @@ void CLayerMark::MoveContinuous(std::int32_t x1, std::int32_t y1, std::int32_t x
   }
   if (!(end == 1 && start == 0)) {
     OutputGalvoRaw(0, static_cast<std::int32_t>(a.y));
-    Sleep(2);
+    // The mirror's settle before the stroke, the laser off: the run's wait, kept whole.
+    DelayMicroseconds(2000);
   }
   const std::int32_t direction = b.x > a.x ? 1 : -1;
   if (std::llabs(b.x - a.x) > std::llabs(b.y - a.y))
