@@ -36,7 +36,9 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-bool SameText(std::string_view a, std::string_view b) {
+// A group's name against one of the upper-case names, in either case. Named apart from the
+// class library's SameText, which it would hide from the files after it in a unity batch.
+bool SameDxfName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     char c = a[i];
@@ -144,7 +146,7 @@ class DxfPairs {
     return true;
   }
 
-  bool NameIs(const char* name) const { return code == 0 && SameText(TrimBlanks(value), name); }
+  bool NameIs(const char* name) const { return code == 0 && SameDxfName(TrimBlanks(value), name); }
   double Number() const { return DxfNumber(value); }
 
   int code = -1;
@@ -405,7 +407,7 @@ Walk WalkEntities(DxfPairs& pairs, Sink& sink) {
   for (;;) {
     if (!pairs.Next()) return Walk::kNoEntities;
     if (pairs.NameIs("EOF")) return Walk::kNoEntities;
-    if (pairs.code == 2 && SameText(TrimBlanks(pairs.value), "ENTITIES")) break;
+    if (pairs.code == 2 && SameDxfName(TrimBlanks(pairs.value), "ENTITIES")) break;
   }
   bool more = pairs.Next();
   while (more) {

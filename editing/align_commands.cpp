@@ -5,7 +5,7 @@
 #include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
-#include "mainwindow/canvas_selection.h"
+#include "document/selected_objects.h"
 
 PixelMove CentringMove(const CLayData& doc) {
   if (!(ViewScale > 0)) return {};

@@ -8,8 +8,8 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/messages.h"
+#include "document/selected_objects.h"
 #include "editing/clipboard_commands.h"
-#include "mainwindow/canvas_selection.h"
 
 std::int32_t ArrayRowCount = 2;
 std::int32_t ArrayColCount = 2;

@@ -8,7 +8,7 @@
 #include "document/field_size.h"
 #include "document/lay_data.h"
 #include "document/messages.h"
-#include "mainwindow/canvas_selection.h"
+#include "document/selected_objects.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/messages.h"
+#include "document/selected_objects.h"
 #include "editing/clipboard_commands.h"
 #include "editing/rotate_form.h"
 #include "editing/selection_handlers.h"
-#include "mainwindow/canvas_selection.h"
 #include "mainwindow/main_form.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/messages.h"
+#include "document/selected_objects.h"
 #include "editing/array_commands.h"
 #include "editing/array_forms.h"
 #include "editing/clipboard_handlers.h"
@@ -16,7 +17,6 @@
 #include "editing/fill_commands.h"
 #include "editing/order_form.h"
 #include "document/text_fill_flags.h"
-#include "mainwindow/canvas_selection.h"
 #include "mainwindow/main_form.h"
 
 namespace {

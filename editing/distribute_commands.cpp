@@ -5,7 +5,7 @@
 #include "document/edit_step.h"
 #include "document/field_size.h"
 #include "document/lay_data.h"
-#include "mainwindow/canvas_selection.h"
+#include "document/selected_objects.h"
 
 BYTE DistributeMode = 17;
 double DistributeGap = 5.0;

@@ -7,9 +7,9 @@
 #include "document/edit_step.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
+#include "document/selected_objects.h"
 #include "marking/mark_type.h"
 #include "marking/system_parameters.h"
-#include "mainwindow/canvas_selection.h"
 #include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 

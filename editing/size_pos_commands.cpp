@@ -5,7 +5,7 @@
 
 #include "document/edit_step.h"
 #include "document/lay_data.h"
-#include "mainwindow/canvas_selection.h"
+#include "document/selected_objects.h"
 
 SizePosFields SizePosFieldsOf(const DBOX& b, double fieldMmX, double fieldMmY) {
   return {(b.x1 - b.x0) / kUmPerMm, (b.y1 - b.y0) / kUmPerMm, b.x0 / kUmPerMm - fieldMmX / 2,

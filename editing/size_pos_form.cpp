@@ -4,8 +4,8 @@
 
 #include "document/globals.h"
 #include "document/lay_data.h"
+#include "document/selected_objects.h"
 #include "marking/mark_type.h"
-#include "mainwindow/canvas_selection.h"
 #include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 

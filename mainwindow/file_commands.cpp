@@ -126,7 +126,9 @@ void TMainForm::mnuFileOpenClick(TObject* Sender) {
 void TMainForm::mnuFileSaveClick(TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
   lastSaveOk_ = true;
-  if (ActiveDocument->ObjectCount == 0) return;
+  // An empty drawing nobody changed has nothing to save; one whose objects were deleted is
+  // written empty, or its file would bring them back at the next open.
+  if (ActiveDocument->ObjectCount == 0 && !ActiveDocument->IsModified()) return;
   if (ActiveDocument->FileName == "NoName") {
     mnuFileSaveAsClick(Sender);
     return;

@@ -102,7 +102,10 @@ void TMainForm::BindClicks(std::initializer_list<CommandBinding> bindings) {
     TNotifyEvent* click = nullptr;
     if (auto* item = dynamic_cast<TMenuItem*>(target)) click = &item->OnClick;
     else if (auto* control = dynamic_cast<TControl*>(target)) click = &control->OnClick;
-    if (!click) continue;
+    if (!click) {
+      unboundNames_.push_back(b.name);
+      continue;
+    }
     if (b.command)
       *click = [this, command = b.command](TObject* s) { command(*this, s); };
     else

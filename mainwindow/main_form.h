@@ -226,6 +226,9 @@ class TMainForm : public TForm {
     FormCommand command = nullptr;
   };
   void BindClicks(std::initializer_list<CommandBinding> bindings);
+  // The names BindClicks found no menu item or control for, in the order given: a control
+  // renamed in the layout leaves its command bound to nothing, and a test says so.
+  const std::vector<AnsiString>& UnboundCommandNames() const { return unboundNames_; }
 
   // The item or control of that name (FindComponent), or null.
   TMenuItem* MenuItem(const AnsiString& name) const;
@@ -260,6 +263,7 @@ class TMainForm : public TForm {
   bool startupOk_ = true;
   bool lastSaveOk_ = true;
   bool closing_ = false;  // the close request's own boxes run the message loop
+  std::vector<AnsiString> unboundNames_;
   TTimer* closeRetry_ = nullptr;
 };
 

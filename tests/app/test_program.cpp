@@ -73,6 +73,15 @@ TEST_F(ProgramTest, BindsTheEditingCommandsAndStopsTheHardwareWhenTheWindowClose
   EXPECT_FALSE(HardwareLibraryBound());
 }
 
+// Regression: a control renamed in the layout left its command bound to nothing, silently.
+TEST_F(ProgramTest, EveryCommandFindsTheItemOrControlItIsBoundTo) {
+  Start();
+  AttachProgramCommands(*MainForm);
+  EXPECT_THAT(MainForm->UnboundCommandNames(), ::testing::IsEmpty());
+  MainForm->BindClicks({{"spbnRenamed", &TMainForm::spbnRefreshClick}});
+  EXPECT_THAT(MainForm->UnboundCommandNames(), ::testing::ElementsAre("spbnRenamed"));
+}
+
 // The board's lines of the hardware log as the record has the calls.
 std::vector<std::string> LogLinesOf(const std::vector<SimWinIoEntry>& record) {
   std::vector<std::string> lines;

@@ -2,6 +2,8 @@
 // the captions and status texts, and what happens to the drawing when the user backs out
 // or a file cannot be written.
 #include <filesystem>
+#include <numeric>
+#include <vector>
 
 #include "document/object_data.h"
 #include "document/segment.h"
@@ -222,6 +224,46 @@ TEST_F(FileCommandsTest, SaveAndSaveAs) {
   CLayData reread;
   EXPECT_EQ(reread.Load(ExePath + "empty.vq", 0), 0);
   EXPECT_EQ(reread.ObjectCount, 1);
+}
+
+// Regression: once every object was deleted, Save and Exit's Yes wrote nothing and said
+// nothing, and the objects were back at the next open.
+TEST_F(FileCommandsTest, ADrawingWhoseObjectsWereAllDeletedIsSavedEmpty) {
+  Start();
+  const AnsiString path = WriteDrawing("job.vq");
+  testsupport::UiScript ui;
+  const auto open = [&] {
+    AnswerFile(ui, UiKind::OpenDialog, "打开", path);
+    MainForm->mnuFileOpenClick(MainForm);
+  };
+  const auto deleteEveryObject = [] {
+    ActiveDocument->SaveHistory(1);
+    std::vector<std::int32_t> all(static_cast<std::size_t>(ActiveDocument->ObjectCount));
+    std::iota(all.begin(), all.end(), 0);
+    ActiveDocument->DeleteObjects(all);
+  };
+  const auto objectsOnFile = [&path] {
+    CLayData reread;
+    EXPECT_EQ(reread.Load(path, 0), 0);
+    return reread.ObjectCount;
+  };
+  open();
+  ASSERT_EQ(ActiveDocument->ObjectCount, 2);
+  deleteEveryObject();
+  MainForm->mnuFileSaveClick(MainForm);
+  EXPECT_EQ(objectsOnFile(), 0);
+  EXPECT_FALSE(ActiveDocument->IsModified());
+  open();
+  EXPECT_EQ(ActiveDocument->ObjectCount, 0);
+
+  Modify();
+  MainForm->mnuFileSaveClick(MainForm);
+  ASSERT_EQ(objectsOnFile(), 1);
+  deleteEveryObject();
+  ui.ExpectMessageBox("退出", "当前图形已被修改,保存它吗?", IDYES);
+  MainForm->Close();
+  EXPECT_FALSE(MainForm->Visible());
+  EXPECT_EQ(objectsOnFile(), 0);
 }
 
 TEST_F(FileCommandsTest, FailedSaveIsReportedAndKeepsTheDrawingModified) {

@@ -1,4 +1,4 @@
-#include "mainwindow/canvas_selection.h"
+#include "document/selected_objects.h"
 
 #include <algorithm>
 
