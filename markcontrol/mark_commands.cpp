@@ -289,9 +289,8 @@ void spbnAutoMarkClick(TMainForm& form, TObject* Sender) {
   // responsive while its other commands stay refused; stop and the toggle end the loop.
   MarkingRun run(RunStart::Window);
   while (run && !MarkingRun::StopAsked() && loop->Down()) {
-    run.AllowNextStart();
     // The next pass would only be refused again.
-    if (MarkCommand(form, Sender) == RunOutcome::Refused) break;
+    if (run.Pass([&] { return MarkCommand(form, Sender); }) == RunOutcome::Refused) break;
     MarkingRun::SleepMs(interval, [loop] { return loop->Down(); });
     if (form.spnedtLoopNum->Value() >= 1) {
       form.spnedtLoopNum->SetValue(form.spnedtLoopNum->Value() - 1);

@@ -119,7 +119,7 @@ void MarkingRun::LowerPriority() {
   raised_ = false;
 }
 
-void MarkingRun::AllowNextStart() { nextStartAllowed = open_; }
+void MarkingRun::AllowStart(bool allowed) { nextStartAllowed = allowed; }
 
 bool MarkingRun::StartAllowed() { return runDepth == 0 || nextStartAllowed; }
 

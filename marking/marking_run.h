@@ -57,9 +57,18 @@ class MarkingRun {
   // The process raised for a flat pass; back to normal at once with Lower, or at the close.
   void RaisePriority();
   void LowerPriority();
-  // The road within this run may open one Window start of its own (a loop's next pass); a
-  // message handled inside that pass still cannot.
-  void AllowNextStart();
+  // Runs pass, in which the road of this run may open one Window start of its own (a loop's
+  // next pass); a message handled inside that pass, or once it is over, still cannot.
+  template <typename F>
+  auto Pass(F&& pass) {
+    struct Allowance {
+      explicit Allowance(bool open) { AllowStart(open); }
+      ~Allowance() { AllowStart(false); }
+      Allowance(const Allowance&) = delete;
+      Allowance& operator=(const Allowance&) = delete;
+    } allowance(open_);
+    return pass();
+  }
   // True when a Window start would open now: no run in progress, or its road let one in.
   static bool StartAllowed();
 
@@ -107,6 +116,7 @@ class MarkingRun {
   static void PutStop(bool asked);
 
  private:
+  static void AllowStart(bool allowed);
   void Close() noexcept;
 
   RunStart start_;

@@ -33,15 +33,17 @@ TEST_F(MarkingRunTest, OneStartAtATimeAndTheRoadsOwnPassOnce) {
   EXPECT_TRUE(within);
   const MarkingRun join(RunStart::Join);
   EXPECT_TRUE(join);
-  outer.AllowNextStart();
-  EXPECT_TRUE(MarkingRun::StartAllowed());
-  {
+  outer.Pass([] {
+    EXPECT_TRUE(MarkingRun::StartAllowed());
     const MarkingRun pass(RunStart::Window);
     EXPECT_TRUE(pass);
     const MarkingRun fromItsMessages(RunStart::Window);
     EXPECT_FALSE(fromItsMessages);
-  }
+  });
+  // A pass that opened nothing leaves no start allowed behind it.
+  outer.Pass([] {});
   EXPECT_FALSE(MarkingRun::StartAllowed());
+  EXPECT_FALSE(MarkingRun(RunStart::Window));
 }
 
 // A start clears a stop left over from before; a stop in a pass reaches the road's run around
@@ -52,11 +54,10 @@ TEST_F(MarkingRunTest, AStopLivesAsLongAsTheRunItStops) {
   {
     MarkingRun loop(RunStart::Window);
     EXPECT_FALSE(MarkingRun::StopAsked());
-    loop.AllowNextStart();
-    {
+    loop.Pass([] {
       const MarkingRun pass(RunStart::Window);
       MarkingRun::AskStop();
-    }
+    });
     EXPECT_TRUE(MarkingRun::StopAsked());
   }
   EXPECT_FALSE(MarkingRun::StopAsked());
