@@ -144,6 +144,24 @@ TEST_F(PlotImportTest, ALineAfterAnArcIsNotMarkedAsAChord) {
             "next\n70\t\t50\nnext\n70\t\t50\n90\t\t90\nend\n");
 }
 
+// A bulged polyline segment was marked as its chord: the straight line under a half circle,
+// and across a circle drawn as two vertices with bulges -1, there and back. It ends the
+// polyline as an arc does.
+TEST_F(PlotImportTest, ABulgedPolylineSegmentIsNotMarkedAsAChord) {
+  const auto polyline = [](const std::string& groups) {
+    return "  0\nLWPOLYLINE\n100\nAcDbEntity\n100\nAcDbPolyline\n" + groups;
+  };
+  WriteText("bulge.dxf", "  0\nSECTION\n  2\nENTITIES\n" +
+                             polyline(" 90\n4\n 70\n0\n 10\n0\n 20\n0\n 10\n10\n 20\n0\n 42\n1\n"
+                                      " 10\n20\n 20\n0\n 10\n20\n 20\n10\n") +
+                             polyline(" 90\n2\n 70\n1\n 10\n30\n 20\n0\n 42\n-1\n 10\n40\n 20\n0\n 42\n-1\n") +
+                             "  0\nENDSEC\n  0\nEOF\n");
+  ASSERT_EQ(ReadAll(testsupport::ProgramFolder() + "bulge.dxf"), 1);
+  // The half circle's ends, and the feed after it from its end; the circle's two halves.
+  EXPECT_EQ(HandOver("temp.bin"), "next\n0\t\t0\n100\t\t0\nnext\n200\t\t0\n200\t\t100\n"
+                                  "next\n300\t\t0\nnext\n400\t\t0\nnext\n300\t\t0\nend\n");
+}
+
 // Coordinates beyond the point lines' int range were once clamped to 2147483647, a pen
 // object 54 km tall: the import fails as a failed conversion does and keeps the last files.
 TEST_F(PlotImportTest, CoordinatesTheHandOverCannotHoldFailTheImport) {
