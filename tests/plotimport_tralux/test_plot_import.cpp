@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "platform/mfc/afxwin.h"
@@ -11,6 +12,7 @@
 #include "platform/win/winlib.h"
 #include "platform/win/winpath.h"
 #include "plotimport/tralux/handover_files.h"
+#include "tests/document/plot_pen_change_cases.h"
 #include "tests/plotimport_quellon/quellon_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/ui_script.h"
@@ -116,6 +118,42 @@ TEST_F(PlotImportTest, GcodeToPointFiles) {
     EXPECT_EQ(ReadAll(testsupport::ProgramFolder() + "in.plt"), 1);
     EXPECT_EQ(HandOver("temp.bin"), c.bin);
     EXPECT_EQ(HandOver("temp.get"), c.get);
+  }
+}
+
+// The strokes of a hand-over as the main program reads them: a "layer" or "next" ends a
+// stroke, and a stroke of one point draws nothing.
+std::vector<plotcases::PenStroke> StrokesOf(const std::string& bin) {
+  std::vector<plotcases::PenStroke> strokes;
+  plotcases::PenStroke stroke{0, {}};
+  const auto flush = [&] {
+    if (stroke.points.size() > 2) strokes.push_back(stroke);
+    stroke.points.clear();
+  };
+  std::istringstream in(bin);
+  std::string word;
+  while (in >> word) {
+    if (word == "layer" || word == "next" || word == "end") {
+      flush();
+      if (word == "layer") in >> stroke.pen;
+    } else {
+      double y = 0;
+      in >> y;
+      stroke.points.insert(stroke.points.end(), {std::stod(word), y});
+    }
+  }
+  flush();
+  return strokes;
+}
+
+// The direct import lost the stroke after a pen change in the ESC dialect, which the plot
+// import draws; both give the same strokes.
+TEST_F(PlotImportTest, AStrokeAfterAPenChangeAsTheDirectImportGivesIt) {
+  for (const plotcases::PenChangeCase& c : plotcases::PenChangeCases()) {
+    SCOPED_TRACE(c.name);
+    WriteText("in.plt", c.file);
+    ASSERT_EQ(ReadAll(testsupport::ProgramFolder() + "in.plt"), 1);
+    EXPECT_EQ(StrokesOf(HandOver("temp.bin")), c.strokes);
   }
 }
 
