@@ -131,14 +131,18 @@ void ReadEsc(const std::string& data) {
   bool relative = false;
   SFNode at{0, 0, false};  // the pen's position, kept across pen changes
   std::vector<SFNode> list;
+  std::size_t carried = 0;  // 1 when the list begins with the position the last pen left
   std::string command, text;
-  // Strokes go to the current pen at each pen change and at the end of the file.
+  // Strokes go to the current pen at each pen change and at the end of the file. The next
+  // pen's list begins where this pen stood, so that a PD without coordinates and a PA after
+  // the change draw from there, as plotting programs write it after every pen change.
   auto flush = [&] {
-    if (list.empty()) return true;
+    if (list.size() == carried) return true;
     CObjectData* object = pens.Get(pen);
     if (!object) return false;
     FlushStrokes(list, *object);
-    list.clear();
+    list.assign(1, SFNode{at.x, at.y, false});
+    carried = 1;
     down = false;
     return true;
   };

@@ -4,6 +4,7 @@
 #include "textgeom/datamatrix_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,13 @@ void RunDataMatrixKit(CObjectData* object, const AnsiString& text, char* answer)
     object->BuildFailure = "Data Matrix: Bar2Ddmf error " + IntToStr(code) + " <" + text + ">";
 }
 
+// q rounded up, where a q within rounding of a whole number is that number: 0.3 / 0.05 and
+// 0.9 / 0.3 are 6 and 3, though the doubles give 5.999... and 3.000...4.
+double WholeOrUp(double q) {
+  const double nearest = std::round(q);
+  return std::fabs(q - nearest) <= 1e-9 * std::max(1.0, nearest) ? nearest : std::ceil(q);
+}
+
 // The step between the lines of a module column: the module width less the inset, over
 // w / s rounded up; 0 when there is none, and more than a symbol's lines when it is tiny.
 double ColumnStep(const CObjectData* object) {
@@ -69,9 +77,7 @@ double ColumnStep(const CObjectData* object) {
   const double q = w / s;
   if (!(q > 0)) return 0;
   if (!WithinFillBound(q)) return w > g ? s : 0;  // so small the count refuses it
-  const auto whole = static_cast<std::int64_t>(q);
-  const double n = static_cast<double>(whole + (q == static_cast<double>(whole) ? 0 : 1));
-  const double step = (w - g) / n;
+  const double step = (w - g) / WholeOrUp(q);
   return step > 0 ? step : 0;
 }
 
@@ -180,11 +186,13 @@ class FillLines {
   std::size_t count_ = 0;
 };
 
-// Lines at from, from + step, ... below to, over the runs given by their ends; returns
-// where the walk stopped.
-double AddLinesBelow(FillLines& out, bool& flag, double from, double to, double step,
+// Lines at from, from + step, ... short of from + span, over the runs given by their ends;
+// returns where the walk stopped. The count comes from span / step, the same in every column,
+// so that a span of whole steps never gains a line on its far end by rounding.
+double AddLinesBelow(FillLines& out, bool& flag, double from, double span, double step,
                      const double* ends, std::size_t runs) {
-  const std::int64_t count = barcodefill::CountBelow(from, to, step);
+  const double n = span > 0 ? WholeOrUp(span / step) : 0;
+  const std::int64_t count = WithinFillBound(n) ? static_cast<std::int64_t>(n) : 0;
   for (std::int64_t k = 0; k < count; ++k) {
     out.AddColumn(flag, from + k * step, ends, runs);
     flag = !flag;
@@ -195,10 +203,10 @@ double AddLinesBelow(FillLines& out, bool& flag, double from, double to, double 
 void AddDataMatrixColumn(const CObjectData* object, const SymbolRuns& runs, FillLines& out,
                          int x, bool& flag, int columns, double step) {
   const double w = object->ModuleWidth, g = object->FillInset;
-  const double xs = x * w + g, xe = (x + 1) * w - g;
+  const double xs = x * w + g;
   if (x > 0 && g > 0)
-    AddLinesBelow(out, flag, x * w - g, xs, step, runs.SeamEnds(x), runs.SeamCount(x));
-  const double stop = AddLinesBelow(out, flag, xs, xe, step, runs.Ends(x), runs.Count(x));
+    AddLinesBelow(out, flag, x * w - g, 2 * g, step, runs.SeamEnds(x), runs.SeamCount(x));
+  const double stop = AddLinesBelow(out, flag, xs, w - 2 * g, step, runs.Ends(x), runs.Count(x));
   if (x == columns - 1) {
     out.AddColumn(flag, stop, runs.Ends(x), runs.Count(x));
     flag = !flag;

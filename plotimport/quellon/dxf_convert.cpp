@@ -1,5 +1,6 @@
 // DXF to G-code: LINE, LWPOLYLINE, CIRCLE and ARC entities with subclass markers, of the
-// ENTITIES section only, become G00/G01/G02/G03 lines and motion items. The file is read as group-code and value pairs,
+// ENTITIES section only, become G00/G01/G02/G03 lines and motion items; a bulged polyline
+// segment is an arc, as an ARC is. The file is read as group-code and value pairs,
 // so only a group code 0 starts an entity and no entity reads into the next one.
 #include <cmath>
 #include <cstdio>
@@ -129,6 +130,9 @@ class DxfConverter {
   void Circle();
   void Arc();
   void Polyline();
+  // The segment from the current point to p as the arc of the bulge, like an ARC; false,
+  // writing nothing, when it is straight (or refuses the file).
+  bool BulgeArcTo(const Point3& p, double bulge);
 
   LineReader lines_;
   GcodeWriter out_;
@@ -307,59 +311,105 @@ void DxfConverter::Polyline() {
   const double z = current_.z;  // every vertex keeps the z in force at the entity's start
   long long outstanding = 0;
   bool closed = false, haveFirst = false;
-  // The G01 after a rapid to the first vertex waits for the next vertex: a polyline that ends
-  // there leaves no G01 for the next rapid move to land in.
+  // A straight segment names its G01 after a rapid or an arc: after the rapid to the first
+  // vertex it waits for the next vertex, so a polyline that ends there leaves no G01 for the
+  // next rapid move to land in.
   bool feedPending = false;
+  double bulge = 0;  // of the last vertex read: the segment after it is an arc
   Point3 first, vertex;
-  const auto feedTo = [&](const Point3& p) {
-    Xyz(feedPending ? "G01 X" : "X", p);
-    out_.Text("\n");
-    feedPending = false;
+  // The segment from the current point to p. False when it cannot be written.
+  const auto segmentTo = [&](const Point3& p) {
+    if (!BulgeArcTo(p, bulge)) {
+      if (refused_) return false;
+      Xyz(feedPending ? "G01 X" : "X", p);
+      out_.Text("\n");
+      feedPending = false;
+      ReportFeed(p);
+    } else {
+      feedPending = true;
+    }
+    current_ = p;
+    return true;
   };
   const auto close = [&] {
-    if (!closed || !haveFirst) return;
-    ReportFeed(first);
-    current_ = first;
-    feedTo(first);
+    if (closed && haveFirst) segmentTo(first);
   };
+  // The vertices the count promised are read; a closed polyline reads on to the entity's
+  // end for the last vertex's bulge, the closing segment's.
+  bool allRead = false;
   while (NextPair()) {
     switch (code_) {
       case 0:
         Unread();
         close();
         return;
+      case 42: bulge = LeadingDouble(value_); break;
       case 90:
+        if (allRead) break;
         outstanding = LeadingInt(value_);
         if (outstanding < 2) return;
         break;
-      case 70: closed = (LeadingInt(value_) & 1) != 0; break;  // bit 1; 128 is no closing
+      case 70:  // bit 1; 128 is no closing
+        if (!allRead) closed = (LeadingInt(value_) & 1) != 0;
+        break;
       case 10: vertex.x = LeadingDouble(value_); break;
       case 20: {
+        if (allRead) break;
         vertex.y = LeadingDouble(value_);
         vertex.z = z;
         if (!Usable({vertex.x, vertex.y})) return;
-        const bool rapid = !haveFirst && Away(vertex);
         if (haveFirst) {
-          feedTo(vertex);
-        } else {
-          Xyz(rapid ? "G00 X" : "G01 X", vertex);
+          if (!segmentTo(vertex)) return;
+        } else if (Away(vertex)) {
+          Xyz("G00 X", vertex);
           out_.Text("\n");
-          feedPending = rapid;
+          feedPending = true;
+          ReportRapid(vertex, 7);
+        } else {
+          Xyz("G01 X", vertex);
+          out_.Text("\n");
+          ReportFeed(vertex);
         }
-        if (rapid) ReportRapid(vertex, 7);
-        else ReportFeed(vertex);
         if (!haveFirst) first = vertex;
         haveFirst = true;
         current_ = vertex;
+        bulge = 0;
         if (--outstanding == 0) {
-          close();
-          return;
+          if (!closed) return;
+          allRead = true;
         }
         break;
       }
       default: break;
     }
   }
+  if (allRead) close();
+}
+
+bool DxfConverter::BulgeArcTo(const Point3& p, double bulge) {
+  // The arc of a bulge this small strays from its chord by less than a hundred-thousandth of
+  // the chord: a straight segment. A chord of no length has no arc.
+  if (!Usable({bulge}) || std::fabs(bulge) < 0.00001) return false;
+  const double dx = p.x - current_.x, dy = p.y - current_.y;
+  if (dx == 0 && dy == 0) return false;
+  // The arc of included angle 4 arctan(bulge), counter-clockwise for a positive bulge: its
+  // centre lies off the chord's midpoint along the chord's left normal.
+  const double f = (1 - bulge * bulge) / (4 * bulge);
+  const Point3 centre{(current_.x + p.x) / 2 - f * dy, (current_.y + p.y) / 2 + f * dx, p.z};
+  const double i = centre.x - current_.x, j = centre.y - current_.y;
+  if (!Usable({f, i, j})) return false;
+  const bool counterClockwise = bulge > 0;
+  out_.Text(counterClockwise ? "G03" : "G02");
+  out_.Number(" X", p.x);
+  out_.Number(" Y", p.y);
+  out_.Number(" I", i);
+  out_.Number(" J", j);
+  out_.Text("\n");
+  item_.first = Motion(current_);
+  item_.second = Motion(p);
+  item_.centre = Motion(centre);
+  Report(counterClockwise ? 3 : 2);
+  return true;
 }
 
 bool DxfConverter::Run() {

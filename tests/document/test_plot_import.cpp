@@ -1,6 +1,7 @@
 #include "document/plot_import.h"
 
 #include "tests/document/import_fixture.h"
+#include "tests/document/plot_pen_change_cases.h"
 
 namespace {
 
@@ -146,6 +147,26 @@ TEST_F(PlotImport, RelativePlottingIsNotDrawnAsAbsolutePoints) {
   ExpectInRows({{"IN dialect", "IN;" + plot,
                  {{0, 0, in(4000), 0, in(4000), in(-50)}, {in(3800), in(-50), in(3800), 0},
                   {in(100), in(-100), in(110), in(-100)}}}});
+}
+
+// After a pen change the list began empty, so the PA after a bare PD had no point to draw
+// from and the new pen's stroke was lost. It starts where the pen stood.
+TEST_F(PlotImport, EscapeStrokeAfterAPenChangeStartsWhereThePenStood) {
+  for (const plotcases::PenChangeCase& c : plotcases::PenChangeCases()) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Read(c.file);
+    std::vector<plotcases::PenStroke> got;
+    for (int i = 1; i < ActiveDocument->ObjectCount; ++i) {
+      const CObjectData* o = ActiveDocument->ObjectAt(i);
+      for (const SSegmentVector* curve : Curves(*o)) {
+        plotcases::PenStroke stroke{o->PenIndex, curve->Points.ToVector()};
+        for (std::size_t k = 0; k < stroke.points.size(); ++k) stroke.points[k] /= k % 2 ? -10 : 10;
+        got.push_back(stroke);
+      }
+    }
+    EXPECT_EQ(got, c.strokes);
+  }
 }
 
 // A parameter that began with a line end was refused, so a list continued on the next line

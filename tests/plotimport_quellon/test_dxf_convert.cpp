@@ -2,6 +2,7 @@
 // CRLF copies, R12), and small hand-written entities for the cases the golden lacks.
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -48,6 +49,16 @@ std::vector<Group> Join(std::initializer_list<std::vector<Group>> parts) {
   std::vector<Group> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
+}
+
+// A LWPOLYLINE of vertices x, y and bulge (empty: none), with the widths writers give.
+std::vector<Group> BulgedPolyline(int flags, const std::vector<std::array<std::string, 3>>& vertices) {
+  std::vector<Group> data{{90, std::to_string(vertices.size())}, {70, std::to_string(flags)}};
+  for (const auto& [x, y, bulge] : vertices) {
+    data.insert(data.end(), {{10, x}, {20, y}, {40, "0"}, {41, "0"}});
+    if (!bulge.empty()) data.push_back({42, bulge});
+  }
+  return Entity("LWPOLYLINE", "AcDbPolyline", data);
 }
 
 class DxfTest : public QuellonTest {
@@ -164,11 +175,51 @@ TEST_F(DxfTest, EntityCases) {
        Join({Entity("LWPOLYLINE", "AcDbPolyline", {{90, "2"}, {10, "1"}, {20, "1"}}),
              Entity("CIRCLE", "AcDbCircle", {{10, "5"}, {20, "5"}, {40, "2"}})}),
        "G00 X1.000 Y1.000 Z-100.000\nG00 X7.000 Y5.000\nG02 X7.000 Y5.000 R2.000\n"},
+      // A bulged segment was written as a straight feed: the chord of a half circle, and a
+      // circle drawn as two bulged vertices a line across it, there and back. It is an arc,
+      // as an ARC is, and a straight segment after it names its G01 again.
+      {"half circle inside an open polyline",
+       BulgedPolyline(0, {{"0", "0", ""}, {"10", "0", "1"}, {"20", "0", ""}, {"20", "10", ""}}),
+       "G00 X0.000 Y0.000 Z-100.000\nG01 X10.000 Y0.000 Z-100.000\nG03 X20.000 Y0.000 I5.000 J0.000\n"
+       "G01 X20.000 Y10.000 Z-100.000\n"},
+      {"circle of two vertices, bulges -1", BulgedPolyline(1, {{"0", "0", "-1"}, {"10", "0", "-1"}}),
+       "G00 X0.000 Y0.000 Z-100.000\nG02 X10.000 Y0.000 I5.000 J0.000\nG02 X0.000 Y0.000 I-5.000 J0.000\n"},
+      // bulge 0.5 on a chord of 10: the centre 3.75 to the chord's left, the arc 2.5 to its right
+      {"first segment bulged 0.5, the rest straight, closed",
+       BulgedPolyline(1, {{"0", "0", "0.5"}, {"10", "0", ""}, {"10", "5", ""}}),
+       "G00 X0.000 Y0.000 Z-100.000\nG03 X10.000 Y0.000 I5.000 J3.750\nG01 X10.000 Y5.000 Z-100.000\n"
+       "X0.000 Y0.000 Z-100.000\n"},
+      {"bulge 2: more than a half circle, the centre to the chord's right",
+       BulgedPolyline(0, {{"0", "0", "2"}, {"10", "0", ""}}),
+       "G00 X0.000 Y0.000 Z-100.000\nG03 X10.000 Y0.000 I5.000 J-3.750\n"},
+      {"an open polyline's last bulge has no segment", BulgedPolyline(0, {{"0", "0", ""}, {"10", "0", "1"}}),
+       "G00 X0.000 Y0.000 Z-100.000\nG01 X10.000 Y0.000 Z-100.000\n"},
+      {"a bulge between coincident vertices stays straight",
+       BulgedPolyline(0, {{"0", "0", "1"}, {"0", "0", ""}}),
+       "G00 X0.000 Y0.000 Z-100.000\nG01 X0.000 Y0.000 Z-100.000\n"},
+      {"a bulge of almost nothing stays straight",
+       BulgedPolyline(0, {{"0", "0", "0.000001"}, {"10", "0", ""}}),
+       "G00 X0.000 Y0.000 Z-100.000\nG01 X10.000 Y0.000 Z-100.000\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     recorder.items.clear();
     EXPECT_EQ(Convert(Dxf(c.groups)), c.gcode);
+  }
+}
+
+// The circle drawn as a closed two-vertex polyline reports a rapid and two clockwise arcs
+// around its centre, end to end.
+TEST_F(DxfTest, ItemsOfABulgedPolyline) {
+  Convert(Dxf(BulgedPolyline(1, {{"0", "0", "-1"}, {"10", "0", "-1"}})));
+  ASSERT_EQ(recorder.items.size(), 3u);
+  for (int k : {1, 2}) {
+    const MotionItem& arc = recorder.items[k];
+    EXPECT_EQ(arc.code, 2);
+    EXPECT_EQ(arc.first.x, k == 1 ? 0 : 10);
+    EXPECT_EQ(arc.second.x, k == 1 ? 10 : 0);
+    EXPECT_EQ(arc.centre.x, 5);
+    EXPECT_EQ(arc.centre.y, 0);
   }
 }
 
@@ -207,6 +258,9 @@ TEST_F(DxfTest, ValuesThatAreNoFiniteNumberRefuseTheFile) {
       Entity("CIRCLE", "AcDbCircle", {{10, "1.7e308"}, {20, "0"}, {40, "1.7e308"}}),  // the sum overflows
       Entity("ARC", "AcDbCircle", {{10, "0"}, {20, "0"}, {40, "1"}, {100, "AcDbArc"}, {50, "0"}, {51, "inf"}}),
       Entity("LWPOLYLINE", "AcDbPolyline", {{90, "2"}, {10, "0"}, {20, "0"}, {10, "nan"}, {20, "1"}}),
+      // a bulge that is no number, and one whose centre lies beyond a double
+      BulgedPolyline(0, {{"0", "0", "nan"}, {"1", "0", ""}}),
+      BulgedPolyline(0, {{"0", "0", "0.00001"}, {"1e305", "0", ""}}),
   };
   for (std::size_t i = 0; i < bad.size(); ++i) {
     SCOPED_TRACE(i);

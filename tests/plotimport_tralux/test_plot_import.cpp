@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "platform/mfc/afxwin.h"
@@ -11,6 +12,7 @@
 #include "platform/win/winlib.h"
 #include "platform/win/winpath.h"
 #include "plotimport/tralux/handover_files.h"
+#include "tests/document/plot_pen_change_cases.h"
 #include "tests/plotimport_quellon/quellon_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/ui_script.h"
@@ -119,6 +121,42 @@ TEST_F(PlotImportTest, GcodeToPointFiles) {
   }
 }
 
+// The strokes of a hand-over as the main program reads them: a "layer" or "next" ends a
+// stroke, and a stroke of one point draws nothing.
+std::vector<plotcases::PenStroke> StrokesOf(const std::string& bin) {
+  std::vector<plotcases::PenStroke> strokes;
+  plotcases::PenStroke stroke{0, {}};
+  const auto flush = [&] {
+    if (stroke.points.size() > 2) strokes.push_back(stroke);
+    stroke.points.clear();
+  };
+  std::istringstream in(bin);
+  std::string word;
+  while (in >> word) {
+    if (word == "layer" || word == "next" || word == "end") {
+      flush();
+      if (word == "layer") in >> stroke.pen;
+    } else {
+      double y = 0;
+      in >> y;
+      stroke.points.insert(stroke.points.end(), {std::stod(word), y});
+    }
+  }
+  flush();
+  return strokes;
+}
+
+// The direct import lost the stroke after a pen change in the ESC dialect, which the plot
+// import draws; both give the same strokes.
+TEST_F(PlotImportTest, AStrokeAfterAPenChangeAsTheDirectImportGivesIt) {
+  for (const plotcases::PenChangeCase& c : plotcases::PenChangeCases()) {
+    SCOPED_TRACE(c.name);
+    WriteText("in.plt", c.file);
+    ASSERT_EQ(ReadAll(testsupport::ProgramFolder() + "in.plt"), 1);
+    EXPECT_EQ(StrokesOf(HandOver("temp.bin")), c.strokes);
+  }
+}
+
 // G-code written before the converters held back a G01 without its point: the rapid move
 // that follows it starts a polyline and is not drawn, and a pen word there still counts.
 TEST(GcodeReading, AFeedWithoutItsPointDrawsNoTravel) {
@@ -142,6 +180,24 @@ TEST_F(PlotImportTest, ALineAfterAnArcIsNotMarkedAsAChord) {
   // A circle the same way; G-code without arcs is read as before.
   EXPECT_EQ(tralux::PointFilesOfGcode("G00 X7.000 Y5.000\nG02 X7.000 Y5.000 R2.000\nG01 X9.000 Y9.000 Z0.000\n").bin,
             "next\n70\t\t50\nnext\n70\t\t50\n90\t\t90\nend\n");
+}
+
+// A bulged polyline segment was marked as its chord: the straight line under a half circle,
+// and across a circle drawn as two vertices with bulges -1, there and back. It ends the
+// polyline as an arc does.
+TEST_F(PlotImportTest, ABulgedPolylineSegmentIsNotMarkedAsAChord) {
+  const auto polyline = [](const std::string& groups) {
+    return "  0\nLWPOLYLINE\n100\nAcDbEntity\n100\nAcDbPolyline\n" + groups;
+  };
+  WriteText("bulge.dxf", "  0\nSECTION\n  2\nENTITIES\n" +
+                             polyline(" 90\n4\n 70\n0\n 10\n0\n 20\n0\n 10\n10\n 20\n0\n 42\n1\n"
+                                      " 10\n20\n 20\n0\n 10\n20\n 20\n10\n") +
+                             polyline(" 90\n2\n 70\n1\n 10\n30\n 20\n0\n 42\n-1\n 10\n40\n 20\n0\n 42\n-1\n") +
+                             "  0\nENDSEC\n  0\nEOF\n");
+  ASSERT_EQ(ReadAll(testsupport::ProgramFolder() + "bulge.dxf"), 1);
+  // The half circle's ends, and the feed after it from its end; the circle's two halves.
+  EXPECT_EQ(HandOver("temp.bin"), "next\n0\t\t0\n100\t\t0\nnext\n200\t\t0\n200\t\t100\n"
+                                  "next\n300\t\t0\nnext\n400\t\t0\nnext\n300\t\t0\nend\n");
 }
 
 // Coordinates beyond the point lines' int range were once clamped to 2147483647, a pen

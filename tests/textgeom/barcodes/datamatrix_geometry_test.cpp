@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -118,6 +119,44 @@ TEST(DataMatrixCurves, ColumnLinesAndSeams) {
   for (const auto& l : FillLinesOf(inset)) insetXs.insert(std::lround(l.x0));
   EXPECT_EQ(*insetXs.begin(), 50);
   EXPECT_TRUE(insetXs.count(450));  // seam line of column 1: 0.5 - 0.05
+}
+
+// A module that is a whole number of fill spacings once gained a line at its right edge
+// from rounding, and the last column then closed one spacing beyond the symbol. Every column
+// of an all-dark 10 x 10 symbol: its seam and column lines from the inset before its left
+// edge up to, not including, the same place of the next column, and one closing line.
+TEST(DataMatrixCurves, FillLinesStayWithinTheirModules) {
+  const struct {
+    double module, spacing, inset;
+    int column, seam;  // lines of a column, and of the seam before it
+  } cases[] = {
+      {0.3, 0.05, 0, 6, 0},  {0.5, 0.1, 0, 5, 0},    {0.9, 0.3, 0, 3, 0},
+      {0.3, 0.1, 0, 3, 0},   {0.7, 0.1, 0, 7, 0},    {0.35, 0.05, 0, 7, 0},
+      {2.0, 0.1, 0, 20, 0},  {0.3, 0.07, 0, 5, 0},   {0.25, 0.06, 0, 5, 0},
+      {0.4, 0.05, 0.025, 8, 2}, {0.3, 0.07, 0.03, 5, 2}, {0.6, 0.1, 0.1, 5, 3},
+      // (w - 2g) / step and 2g / step whole: 3 and 6
+      {0.3, 0.05, 0.1, 3, 6},
+  };
+  const std::string dark = "PPPPP\r\nPPPPP\r\nPPPPP\r\nPPPPP\r\nPPPPP\r\n";
+  constexpr int kColumns = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("module " + std::to_string(c.module) + " fill " + std::to_string(c.spacing) +
+                 " inset " + std::to_string(c.inset));
+    CObjectData o = Object(0, c.module, c.spacing, c.inset, 0.0);
+    AddDataMatrixAnswer(&o, dark.c_str());
+    const double w = c.module * 1000, g = c.inset * 1000, edge = kColumns * w;
+    constexpr double kSlack = 1e-3;  // a nanometre: rounding, far below a spacing
+    std::vector<int> perColumn(kColumns + 1, 0);
+    for (const auto& l : FillLinesOf(o)) {
+      EXPECT_GE(l.x0, -kSlack);
+      EXPECT_LE(l.x0, edge + kSlack);
+      const int x = static_cast<int>(std::floor((l.x0 + g + kSlack) / w));
+      ++perColumn[std::clamp(x, 0, kColumns)];
+    }
+    EXPECT_EQ(perColumn[0], c.column);
+    for (int x = 1; x < kColumns; ++x) EXPECT_EQ(perColumn[x], c.column + c.seam) << "column " << x;
+    EXPECT_EQ(perColumn[kColumns], 1);  // the closing line
+  }
 }
 
 // The kit's answer for "Brevix 42" as a rectangle (32 x 8 modules), kept here so that the
