@@ -158,7 +158,12 @@ TEST_F(ProgramTest, SignalDuringAModalFormClosesTheFormThenTheWindow) {
     testsupport::ClearHardwareRecord();
     shown = (new TForm(MainForm))->ShowModal();
   });
-  EXPECT_EQ(RunProgram(1, kArgv), 0);
+  {
+    // A form the signal leaves open waits in its modal loop for ever.
+    markcontrol_test::Watchdog bound("the program after SIGTERM in a modal form",
+                                     std::chrono::seconds(20));
+    EXPECT_EQ(RunProgram(1, kArgv), 0);
+  }
   EXPECT_EQ(shown, mrCancel);
   EXPECT_TRUE(windowOpenAfterForm);
   EXPECT_EQ(MainForm, nullptr);
