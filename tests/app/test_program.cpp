@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "app/program.h"
 #include "app/shutdown_signals.h"
@@ -24,8 +25,10 @@
 #include "markcontrol/mark_para_set.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
+#include "marking/marking_run.h"
 #include "marking/system_parameters.h"
 #include "platform/vcl/vcl_menus.h"
+#include "platform/win/winmessage.h"
 #include "tests/mainwindow/main_window_fixture.h"
 #include "tests/markcontrol/watchdog.h"
 
@@ -167,7 +170,12 @@ TEST_F(ProgramTest, SignalDuringAModalFormClosesTheFormThenTheWindow) {
     testsupport::ClearHardwareRecord();
     shown = (new TForm(MainForm))->ShowModal();
   });
-  EXPECT_EQ(RunProgram(1, kArgv), 0);
+  {
+    // A form the signal leaves open waits in its modal loop for ever.
+    markcontrol_test::Watchdog bound("the program after SIGTERM in a modal form",
+                                     std::chrono::seconds(20));
+    EXPECT_EQ(RunProgram(1, kArgv), 0);
+  }
   EXPECT_EQ(shown, mrCancel);
   EXPECT_TRUE(windowOpenAfterForm);
   EXPECT_EQ(MainForm, nullptr);
@@ -257,6 +265,12 @@ TEST_F(ProgramTest, CloseOrSignalDuringADialogRunEndsTheProgram) {
         if (++*calls != 3) return;
         if (signal) {
           raise(SIGTERM);
+          // The route's thread hands the signal to the window when it runs; handled here,
+          // the run sees it where it sees the close box, however late that thread runs.
+          while (!MarkingRun::StopAsked()) {
+            win::DispatchPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
         } else {
           QCloseEvent close;  // the title bar's close box
           QApplication::sendEvent(MainForm->Widget(), &close);
@@ -283,9 +297,8 @@ TEST_F(ProgramTest, CloseOrSignalDuringADialogRunEndsTheProgram) {
     start.start(0);
     EXPECT_EQ(RunProgram(1, kArgv), 0);
     vcl::SetProcessMessagesCallback(nullptr);
-    // The close box stops the piece in progress; a signal is seen a moment later.
-    EXPECT_GE(pieces, 1);
-    EXPECT_LE(pieces, signal ? 3 : 1);
+    // Either stops the piece in progress.
+    EXPECT_EQ(pieces, 1);
     EXPECT_TRUE(windowOpenAfterDialog);  // the dialog closed before the shutdown
     EXPECT_EQ(MainForm, nullptr);
     EXPECT_EQ(LaserIsOn, 0);

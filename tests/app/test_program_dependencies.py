@@ -42,7 +42,9 @@ def configure_as_run_script(build):
     for language in ("C", "CXX"):
         if compiler := os.environ.get(f"BREVIX_{language}_COMPILER"):
             command.append(f"-DCMAKE_{language}_COMPILER={compiler}")
-    done = subprocess.run(command, capture_output=True, text=True, timeout=120)
+    # Seconds on an idle machine; the limit only ends a configure that hangs, so it lies far
+    # above what a loaded machine takes (below the test's own limit, so that it says so).
+    done = subprocess.run(command, capture_output=True, text=True, timeout=1200)
     if done.returncode != 0:
         raise AssertionError(f"configuring failed:\n{done.stdout}\n{done.stderr}")
 

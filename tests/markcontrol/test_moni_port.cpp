@@ -11,8 +11,10 @@
 #include "marking/marking_ui.h"
 #include "marking/moni_port.h"
 #include "platform/win/winmessage.h"
+#include "platform/winio/winio_api.h"
 #include "tests/markcontrol/device_fixture.h"
 #include "tests/markcontrol/watchdog.h"
+#include "tests/support/hwtrace.h"
 
 namespace markcontrol_test {
 namespace {
@@ -101,8 +103,16 @@ TEST_F(MoniPortTest, StopWhileTheWindowThreadIsBusyDoesNotDeadlock) {
   Watchdog watchdog("the stop");
   TMoniPort monitor;
   ASSERT_TRUE(monitor.Init(MainForm->Handle()));
+  testsupport::ClearHardwareRecord();
   ASSERT_TRUE(monitor.Start());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // busy, handling nothing
+  // Busy, handling nothing, until the thread has read the input: it sends next, so the stop
+  // comes while it waits in that send, or just before it.
+  const auto inputRead = [] {
+    for (const SimWinIoEntry& e : testsupport::ReadWinIoRecord())
+      if (e.kind == winio::kIn) return true;
+    return false;
+  };
+  while (!inputRead()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(Received().empty());
   ASSERT_TRUE(monitor.Stop());
   EXPECT_FALSE(monitor.Running());

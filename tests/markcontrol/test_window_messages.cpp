@@ -227,42 +227,42 @@ TEST_F(WindowMessageTest, SocketAnswersAtOnceAndDropsRequestsWhoseSenderHasGone)
 
 // Regression: a client sending one byte every 1.5 s held the listener for every other request
 // (each wait was bounded, not the frame) and kept the process alive 60 s after Exit.
-// The frame limit is made a minute long here, so a listener that waited for the slow client
-// would take that minute; the bounds below are far from both the work and the limit.
+// The frame limit is made an hour long here, so a listener that waited for the slow client
+// would leave the request unanswered (its sender gives up) and the stop hanging (the
+// watchdog ends it).
 TEST_F(WindowMessageTest, TricklingClientNeitherBlocksOthersNorDelaysTheStop) {
-  using std::chrono::steady_clock;
-  const auto longLimit = std::chrono::seconds(60);
-  win::SetFrameTimeoutForTests(60000);
+  constexpr std::int64_t kHour = 3'600'000;
+  win::SetFrameTimeoutForTests(kHour);
   ASSERT_TRUE(StartRequestListener(*MainForm, path_, nullptr));
-  Watchdog watchdog("the socket", std::chrono::seconds(120));
+  Watchdog watchdog("the socket");
   const int slow = Connect();
   ASSERT_GE(slow, 0);
   ASSERT_EQ(send(slow, "\x01", 1, 0), 1);
-  const auto start = steady_clock::now();
   FromWorker([&] {
+    std::string error;
     EXPECT_TRUE(win::SendRequest(path_, WM_HARDWARE_NOTIFY, kNotifyInputStatus, 9, nullptr,
-                                 nullptr));
+                                 &error)) << error;
   });
-  EXPECT_LT(steady_clock::now() - start, longLimit / 3);
   EXPECT_EQ(MainForm->PromptText, "当前值9");
-  // Bytes that keep coming do not keep a frame alive past its limit (a short one here).
+  // Bytes that keep coming do not keep a frame alive past its limit (a short one here):
+  // bytes for far longer than the limit, however slowly the machine runs.
   win::SetFrameTimeoutForTests(200);
   const int trickle = Connect();
   ASSERT_GE(trickle, 0);
   bool closed = false;
-  for (int i = 0; i < 50 && !closed; ++i) {
+  for (int i = 0; i < 600 && !closed; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    closed = send(trickle, "\x01", 1, MSG_NOSIGNAL) != 1;
+    // A full buffer (a listener that reads nothing) is not a close.
+    const ssize_t sent = send(trickle, "\x01", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    closed = sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
   }
   char byte;
   const ssize_t got = recv(trickle, &byte, 1, MSG_DONTWAIT);
   EXPECT_TRUE(closed || got == 0 || (got < 0 && errno != EAGAIN)) << "closed by the listener";
-  win::SetFrameTimeoutForTests(60000);
+  win::SetFrameTimeoutForTests(kHour);
   const int idle = Connect();
   ASSERT_GE(idle, 0);
-  const auto stop = steady_clock::now();
   StopRequestListener();
-  EXPECT_LT(steady_clock::now() - stop, longLimit / 3);
   close(idle);
   close(trickle);
   close(slow);

@@ -191,13 +191,17 @@ TEST_F(FormTest, TerminationEndsAModalFormWhateverItsCloseRulesSay) {
   testsupport::UiScript ui;
   ui.ExpectModal("", [&](vcl::UiRequest& r) {
     // The operator's close is refused; the termination is not. The watchdog ends a loop
-    // that waits on the form's rules again.
-    QTimer::singleShot(0, [&] { form.Close(); });
-    QTimer::singleShot(5, [&] { EXPECT_TRUE(TForm::CloseModalFormsForTermination()); });
-    QTimer::singleShot(3000, [&] {
-      ADD_FAILURE() << "the termination did not end the modal loop";
-      stuck = true;
-      form.SetModalResult(mrCancel);
+    // that waits on the form's rules again: started with the termination, it can fire only
+    // in a later round of the loop, which the termination has ended. The timers go with
+    // the form.
+    QTimer::singleShot(0, form.Widget(), [&] { form.Close(); });
+    QTimer::singleShot(5, form.Widget(), [&] {
+      EXPECT_TRUE(TForm::CloseModalFormsForTermination());
+      QTimer::singleShot(3000, form.Widget(), [&] {
+        ADD_FAILURE() << "the termination did not end the modal loop";
+        stuck = true;
+        form.SetModalResult(mrCancel);
+      });
     });
     return r.real();
   });

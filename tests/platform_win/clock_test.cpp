@@ -48,7 +48,8 @@ TEST_F(VirtualClockTest, SleepAdvancesAtOnceAndTickCountFollows) {
   EXPECT_NEAR(GetTickCount() - ticksBefore, 60'000u, 1u);
   win::AdvanceVirtualClock(5 * 10'000);
   EXPECT_NEAR(GetTickCount() - ticksBefore, 60'005u, 1u);
-  EXPECT_LT(std::chrono::steady_clock::now() - wallStart, std::chrono::seconds(5));
+  // A real sleep takes the minute; the reads take microseconds, however loaded the machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - wallStart, std::chrono::seconds(30));
 }
 
 // A wait ends at the first reading at or past its end: on the stepped clock after the

@@ -134,7 +134,9 @@ TEST_F(PathTest, KilledWritesLeaveNoTemporaryFilesAfterTheNextStart) {
   fs::create_directories(folder_ + "INI");
   make("INI/.brevix-write-a1B2c3", 60);   // a leftover
   make(".brevix-write-Zz9Yy8", 3600);     // a leftover in the program folder itself
-  make("INI/.brevix-write-young1", 0);    // too young: may be a write of another instance
+  // Too young: may be a write of another instance. Stamped ahead, so that no stall of this
+  // test before the removal makes it old.
+  make("INI/.brevix-write-young1", -600);
   make("INI/.brevix-write-toolong", 60);  // not the program's name pattern
   make("INI/brevix-write-abcdef", 60);
   make("INI/System.Ini", 60);
