@@ -287,6 +287,12 @@ bool TextFieldTakes(QWidget* widget, const QKeyEvent* e) {
                   static_cast<ushort>(e->count()));
   query.ignore();
   QCoreApplication::sendEvent(widget, &query);
+  // Qt counts a focus move as the keyboard's only while it delivers a Tab, and forgets that
+  // it does at the end of any key event, the query's too; so the window is marked here as
+  // Qt marks it, or the style draws no focus on a drop-down list Tab reaches from a field.
+  const bool ctrlOrAlt = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+  if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && !ctrlOrAlt)
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
   return query.isAccepted();
 }
 

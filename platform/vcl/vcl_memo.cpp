@@ -4,9 +4,12 @@
 #include <QCryptographicHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -28,6 +31,22 @@ class TMemo::Editor : public QPlainTextEdit {
     if (!plain) return false;
     keyPressEvent(e);
     return true;
+  }
+
+ protected:
+  // The frame shows the focus as a focused edit's frame does.
+  bool event(QEvent* e) override {
+    const bool done = QPlainTextEdit::event(e);
+    if (e->type() == QEvent::Paint && hasFocus()) {
+      QPainter painter(this);
+      QStyleOptionFrame option;
+      option.initFrom(this);
+      option.rect = rect();
+      option.lineWidth = frameWidth();
+      option.state |= QStyle::State_Sunken;
+      style()->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, this);
+    }
+    return done;
   }
 };
 

@@ -867,4 +867,10 @@ void TListBox::DrawItems() {
 void TListBox::PaintWidget(QPainter& painter) {
   DrawItems();
   painter.drawImage(0, 0, surface_->Image());
+  if (!Widget()->hasFocus()) return;
+  // The focus frame goes round the current line, or round the first line shown (an empty
+  // one too) when the current line is none or scrolled away.
+  const bool shown = itemIndex_ >= topIndex_ && itemIndex_ < topIndex_ + VisibleLines();
+  const TRect r = ItemRect(shown ? itemIndex_ : topIndex_);
+  vcl::DrawFocusFrame(painter, QRect(r.Left, r.Top, r.Width(), r.Height()));
 }

@@ -6,15 +6,24 @@
 // wider or taller than the room it is drawn in, a form not wholly on the screen, a list
 // that holds more rows than it shows and cannot scroll, or a control the operator works
 // from the keyboard (a button, box, field, list) that Tab or Shift+Tab pressed on the
-// form's window does not reach.
+// form's window does not reach, or that Tab reaches and that looks the same focused as
+// unfocused (a field's text and caret aside: only a frame or mark counts).
 //
 // Every breach is printed as "form | kind | controls | bounds". The test fails on a breach
 // whose "form | kind | controls" is not listed in form_check_expected.txt (the known ones,
 // to be mended); with BREVIX_FORM_CHECK_ALL=1 it fails on every breach. With
 // BREVIX_SCREENSHOTS=DIR it writes a PNG of every form and page into DIR.
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -87,7 +96,10 @@ struct Breach {
 
 class FormChecker {
  public:
-  explicit FormChecker(std::string form) : form_(std::move(form)) {}
+  // focusShown: the controls ("form | control") whose focus a check of the same form has
+  // seen already, in another page or state.
+  FormChecker(std::string form, std::set<std::string>& focusShown)
+      : form_(std::move(form)), focusShown_(focusShown) {}
   const std::vector<Breach>& Breaches() const { return breaches_; }
 
   void Check(TForm& form) {
@@ -133,14 +145,88 @@ class FormChecker {
     CollectKeyControls(form, wanted);
     if (wanted.empty()) return;
     TControl* was = vcl::FocusedControl(&form);
-    const std::size_t round = std::max(wanted.size(), vcl::TabStops(&form).size()) + 1;
+    const int round = static_cast<int>(std::max(wanted.size(), vcl::TabStops(&form).size()) + 1);
     for (const bool backwards : {false, true}) {
-      const std::vector<TControl*> walked = testsupport::TabWalk(form, static_cast<int>(round), backwards);
+      const std::vector<TControl*> walked =
+          backwards ? testsupport::TabWalk(form, round, true) : TabWalkCheckingFocus(form, wanted, round);
       const std::set<TControl*> reached(walked.begin(), walked.end());
       for (TControl* c : wanted)
         if (!reached.count(c)) Add(backwards ? "not reached by Shift+Tab" : "not reached by Tab", NameOf(c), BoundsText(c));
     }
     if (auto* w = dynamic_cast<TWinControl*>(was); w && w != &form && w->CanFocus()) w->SetFocus();
+  }
+
+  // Where a text field draws its text, caret and selection, in c's coordinates: those
+  // change with the focus whether or not the field shows it, so only the rest counts.
+  static std::vector<QRect> TextAreas(const TControl* c) {
+    QWidget* outer = c->Widget();
+    std::vector<QRect> areas;
+    QList<QLineEdit*> edits = outer->findChildren<QLineEdit*>();
+    if (auto* self = qobject_cast<QLineEdit*>(outer)) edits.append(self);
+    for (QLineEdit* edit : edits) {
+      if (!edit->isVisibleTo(outer) && edit != outer) continue;
+      QRect text = edit->rect();
+      if (edit->hasFrame()) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        text = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+      }
+      areas.push_back(QRect(edit->mapTo(outer, text.topLeft()), text.size()));
+    }
+    QList<QAbstractScrollArea*> views = outer->findChildren<QAbstractScrollArea*>();
+    if (auto* self = qobject_cast<QAbstractScrollArea*>(outer)) views.append(self);
+    for (QAbstractScrollArea* view : views)
+      if (qobject_cast<QPlainTextEdit*>(view) || qobject_cast<QTextEdit*>(view))
+        areas.push_back(QRect(view->viewport()->mapTo(outer, QPoint(0, 0)), view->viewport()->size()));
+    return areas;
+  }
+
+  static QImage Picture(const TControl* c, const std::vector<QRect>& masked) {
+    QImage image = c->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (const QRect& r : masked) painter.fillRect(r, Qt::magenta);
+    return image;
+  }
+
+  // Presses Tab as testsupport::TabWalk does; each control of wanted that it reaches must
+  // look different focused (after the press that reached it) from unfocused (after the
+  // next press), its text areas aside. The walk is once round and one more, so each
+  // control has a next press. A control is looked at once for its form.
+  std::vector<TControl*> TabWalkCheckingFocus(TForm& form, const std::vector<TControl*>& wanted, int presses) {
+    std::set<TControl*> checked;
+    for (TControl* c : wanted)
+      if (!focusShown_.count(form_ + " | " + NameOf(c))) checked.insert(c);
+    std::vector<TControl*> walked;
+    TControl* last = nullptr;
+    std::vector<QRect> masked;
+    QImage focused;
+    for (int i = 0; i < presses; ++i) {
+      testsupport::SystemKey(form.Widget(), Qt::Key_Tab);
+      Application->ProcessMessages();
+      TControl* now = vcl::FocusedControl(&form);
+      walked.push_back(now);
+      // The offscreen screen activates every window it shows, one that takes no focus (the
+      // font sample) too; a window manager leaves the form active, and only an active form
+      // draws its focus.
+      if ((last || checked.count(now)) && !form.Widget()->isActiveWindow()) {
+        form.Widget()->activateWindow();
+        Application->ProcessMessages();
+      }
+      if (last && last != now) {
+        checked.erase(last);
+        focusShown_.insert(form_ + " | " + NameOf(last));
+        if (Picture(last, masked) == focused) Add("focus not shown", NameOf(last), BoundsText(last));
+        last = nullptr;
+      }
+      if (!last && checked.count(now)) {
+        last = now;
+        masked = TextAreas(now);
+        focused = Picture(now, masked);
+      }
+    }
+    return walked;
   }
 
   void CheckControl(TWinControl& parent, TControl* c) {
@@ -206,6 +292,7 @@ class FormChecker {
   }
 
   std::string form_;
+  std::set<std::string>& focusShown_;
   std::vector<Breach> breaches_;
 };
 
@@ -258,7 +345,7 @@ class Findings {
 
  private:
   void Record(TForm& form, const std::string& label, const std::string& file) {
-    FormChecker checker(label);
+    FormChecker checker(label, focusShown_);
     checker.Check(form);
     for (const Breach& b : checker.Breaches()) all_.emplace(b.Line(), b);
     if (const char* dir = std::getenv("BREVIX_SCREENSHOTS"); dir && *dir) {
@@ -270,6 +357,7 @@ class Findings {
 
   std::map<std::string, Breach> all_;
   std::set<std::string> notes_;
+  std::set<std::string> focusShown_;
 };
 
 std::string FormLabel(const TForm& form) {

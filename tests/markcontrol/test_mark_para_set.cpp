@@ -2,6 +2,7 @@
 // kind, choosing a section, what reaches the pen file, and the main window's command.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -352,6 +353,35 @@ TEST_F(PenDialogTest, ChoosingASectionAsksToSaveUnsavedValuesFirst) {
     EXPECT_EQ(pens_->GetSectionName(), "Pass2");
     EXPECT_EQ(pens_->GetInt("LaserPower"), 22);
   }
+}
+
+// Regression: Tab from a delay field reached the pen list without showing it there, so
+// Down changed the pen unseen.
+TEST_F(PenDialogTest, TabShowsThePenListHasTheFocusAndDownShowsTheNextPen) {
+  CreateDir(ExePath + "INI");
+  CParameterArray pass1("Pass1");
+  AddPenDefaults(pass1);
+  pass1.SetInt("LaserPower", 22);
+  pass1.SaveToIni("", 0);
+  auto d = Dialog();
+  ShowWith(*d, [&](TfrmMarkParaSet& f) {
+    QWidget* list = f.cbLayerPaName->Widget();
+    f.SetActiveControl(f.EdtPOnDelayEnd);
+    const QImage unfocused = list->grab().toImage();
+    testsupport::SystemKey(f.Widget(), Qt::Key_Tab);
+    EXPECT_EQ(f.ActiveControl(), f.cbLayerPaName);
+    const QImage focused = list->grab().toImage();
+    EXPECT_FALSE(focused == unfocused) << "the pen list shows no focus";
+    testsupport::SystemKey(f.Widget(), Qt::Key_Down);
+    EXPECT_EQ(f.cbLayerPaName->Text(), "Pass1");
+    EXPECT_EQ(f.Caption(), "参数：Pass1");
+    EXPECT_EQ(f.EdtLaserPower->Text(), "22.0");
+    EXPECT_FALSE(list->grab().toImage() == focused) << "the list does not show the pen it chose";
+    return int(mrCancel);
+  }, [](testsupport::UiScript& ui) {
+    // Leaving a field counts as a change.
+    ui.ExpectMessageBox("问题", "当前参数已经改变，要保存它吗？", IDNO);
+  });
 }
 
 // A section that lacks keys is still the pen's: it shows, each key it lacks at its default,

@@ -550,6 +550,48 @@ TEST_F(ToolkitTest, SpacePressesTheFocusedControlWhichShowsItHasTheFocus) {
   EXPECT_EQ(clicks.size(), 3u);
 }
 
+// Regression: a drop-down list that Tab reached from a field drew no focus (the field's key
+// query made Qt forget the move was the keyboard's), nor did any list box or memo.
+TEST_F(ToolkitTest, ControlsThatTabReachesFromAFieldShowTheFocus) {
+  form.SetBounds(0, 0, 400, 400);
+  auto* choice = new TComboBox(&form);
+  choice->SetStyle(csDropDownList);
+  auto* empty = new TListBox(&form);
+  auto* lines = new TListBox(&form);
+  auto* scrolled = new TListBox(&form);
+  auto* memo = new TMemo(&form);
+  memo->SetReadOnly(true);
+  const std::pair<const char*, TWinControl*> reached[] = {
+      {"drop-down list", choice}, {"empty list", empty}, {"list with no line chosen", lines},
+      {"list scrolled past its chosen line", scrolled}, {"read-only memo", memo}};
+  int top = 0;
+  for (const auto& [what, c] : reached) {
+    Make<TEdit>(&form, 0, top, 80, 21);
+    c->SetParent(&form);
+    c->SetBounds(100, top, 120, 60);
+    top += 70;
+  }
+  for (const char* line : {"one", "two"}) {
+    choice->Items->Add(line);
+    lines->Items->Add(line);
+    memo->Lines->Add(line);
+  }
+  choice->SetItemIndex(0);
+  for (int i = 0; i < 10; ++i) scrolled->Items->Add("line " + IntToStr(i));
+  scrolled->SetItemIndex(0);
+  scrolled->SetTopIndex(5);
+  form.Show();
+  QApplication::processEvents();
+  for (const auto& [what, c] : reached) {
+    SCOPED_TRACE(what);
+    ASSERT_NE(dynamic_cast<TEdit*>(vcl::FocusedControl(&form)), nullptr);
+    const QImage unfocused = c->Widget()->grab().toImage();
+    ASSERT_EQ(testsupport::TabWalk(form, 1), std::vector<TControl*>{c});
+    EXPECT_FALSE(c->Widget()->grab().toImage() == unfocused) << "it looks as it did without the focus";
+    testsupport::TabWalk(form, 1);
+  }
+}
+
 TEST_F(ToolkitTest, PageControlAndUpDownWorkFromTheKeyboard) {
   form.SetBounds(0, 0, 300, 250);
   auto* pages = Make<TPageControl>(&form, 0, 0, 300, 200);
