@@ -1,16 +1,11 @@
 #include "markcontrol/mark_run.h"
 
 #include <cstdio>
-#include <exception>
 
 #include "document/globals.h"
 #include "document/lay_data.h"
-#include "marking/engine_internal.h"
-#include "marking/galvo_output.h"
-#include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_type.h"
-#include "marking/marking_ui.h"
 #include "platform/win/winclock.h"
 
 BYTE MarkingBusy = 0;

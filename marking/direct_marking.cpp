@@ -2,7 +2,6 @@
 // by its repeat count, the progress advanced per curve, the stop flag obeyed, the beam parked.
 #include "document/lay_data.h"
 #include "document/segment.h"
-#include "marking/curved_axis.h"
 #include "marking/engine_internal.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"

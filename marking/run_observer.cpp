@@ -1,6 +1,5 @@
 #include "marking/run_observer.h"
 
-#include "marking/hardware_state.h"
 #include "marking/marking_run.h"
 #include "marking/marking_ui.h"
 
