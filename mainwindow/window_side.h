@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "marking/hardware_state.h"
+#include "marking/laser_source.h"
 #include "marking/layer_mark.h"
 #include "marking/marking_run.h"
 #include "marking/marking_ui.h"
@@ -46,6 +47,7 @@ inline void InstallClassLibraryWindowSide() {
   marking_ui::WindowSide side;
   side.pumpMessages = [] { vcl::ProcessMessages(); };
   side.pumpTakingEscape = [] { return vcl::ProcessMessagesTakingEscape(); };
+  side.pumpWithoutInput = [] { vcl::ProcessMessagesWithoutInput(); };
   side.plainMessage = [](const char* text) { vcl::ShowMessage(text); };
   side.messageBox = [](const char* text, const char* caption, unsigned flags) {
     return vcl::MessageBox(text, caption, flags);
@@ -54,8 +56,9 @@ inline void InstallClassLibraryWindowSide() {
   vcl::RunGate gate;
   gate.runInProgress = &MarkingRunInProgress;
   // The operator's own laser switch (the hardware page) holds the laser on outside any run,
-  // by intent; only a run's laser keeps the forms and boxes shut.
-  gate.laserOn = [] { return LaserIsOn != 0 && MarkingRunInProgress(); };
+  // by intent; a run opens with it off, so only a run's own laser keeps the forms and boxes
+  // shut (a trace's suppressed output is no laser).
+  gate.laserOn = [] { return LaserOutputOn() && MarkingRunInProgress(); };
   gate.runsDuringRun = &RunsDuringMarking;
   vcl::SetRunGate(gate);
 }

@@ -119,8 +119,9 @@ void spbtnWorkModeClick(TMainForm& form, TObject*) {
   TSpeedButton* work = form.Button("spbtnWorkMode");
   const CLaserSource& source = ActiveLaserSource();
   if (!work || !source.HasWorkMode()) return;
-  // The waits are a run of their own, or part of the run that pressed the button.
-  const MarkingRun run(RunStart::Join);
+  // The mode change marks nothing and switches no laser: outside a run its waits hold the
+  // window's input until they end; inside one (a run waking the source) they are the run's.
+  const RunState::QuietWait waiting;
   if (work->Down()) {
     if (source.WorkModeByPen()) {
       if (CLayerMark* engine = markrun::Engine()) engine->SelectPen(0);
@@ -138,18 +139,32 @@ void spbtnWorkModeClick(TMainForm& form, TObject*) {
   }
 }
 
-// The menu check is the state; the button follows it, however it was pressed.
-void spbnLaserOnClick(TMainForm& form, TObject* Sender) {
-  if (!Sender) return;
+// The switch shows the laser's output, however it was pressed and whatever switched the output
+// since (a run opens with the laser off): the menu check, the button and its glyph.
+void ShowLaserSwitch(TMainForm& form, bool on) {
   TMenuItem* item = form.MenuItem("menuLaserOn");
   TSpeedButton* button = form.Button("spbnLaserOn");
-  item->SetChecked(!item->Checked());
-  const bool on = item->Checked();
+  if (!item || item->Checked() == on) return;
+  item->SetChecked(on);
+  // The idle timer must not send the source to sleep under a laser switched on by hand.
   if (HardCtrlFlag & kHardSleepDelays) form.timSleep->SetEnabled(!on);
   if (button) button->SetDown(on);
-  if (on) LaserOn();
-  else LaserOff();
   ShowSwitchGlyph(form, button, on);
+}
+
+void spbnLaserOnClick(TMainForm& form, TObject* Sender) {
+  if (!Sender) return;
+  if (LaserOutputOn())
+    LaserOff();
+  else
+    LaserOn();
+  const bool on = LaserOutputOn();
+  ShowLaserSwitch(form, on);
+  // A press that changed nothing (a refused switch-on) still puts the button back.
+  if (TSpeedButton* button = form.Button("spbnLaserOn"); button && button->Down() != on) {
+    button->SetDown(on);
+    ShowSwitchGlyph(form, button, on);
+  }
 }
 
 void menuStartMoniClick(TMainForm& form, TObject*) {
@@ -217,4 +232,8 @@ void AttachHardwareTab(TMainForm& form) {
   form.timSleep->OnTimer = [&form](TObject* s) { timSleepTimer(form, s); };
   form.OnActivate = [&form](TObject* s) { FormActivate(form, s); };
   form.ApplyToolIcons();
+  // The window may be gone by a later run's end (a test's, a shutdown's).
+  ShowLaserSwitchWith([window = &form](bool on) {
+    if (MainForm == window) ShowLaserSwitch(*window, on);
+  });
 }

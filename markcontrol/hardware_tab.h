@@ -22,7 +22,10 @@ void spbnShutterOnClick(TMainForm& form, TObject* Sender);
 void sbtEnableClick(TMainForm& form, TObject* Sender);
 void spbtnStatusClick(TMainForm& form, TObject* Sender);
 void spbtnOneKeyClick(TMainForm& form, TObject* Sender);
+// The laser switch: the output on when it was off, else off; the switch then shows the output.
 void spbnLaserOnClick(TMainForm& form, TObject* Sender);
+// The menu check, the button and its picture show the laser output as on or off.
+void ShowLaserSwitch(TMainForm& form, bool on);
 // Down: the source's work mode; up: its sleep mode. A source without one ignores it.
 void spbtnWorkModeClick(TMainForm& form, TObject* Sender);
 // Starts the input monitor afresh and says in the prompt whether it runs.

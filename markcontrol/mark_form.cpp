@@ -153,12 +153,7 @@ void Tmark_Form1::bStartClick(TObject* Sender) {
   ExternalArmed = 0;
   if (!PrepareOutputs(run)) return;
   const markrun::Route route = markrun::RouteFor(MarkType, true);
-  run.OnClose([this] {
-    ReturnToIdle();
-    ShowStatus(6);
-    RunStamp = markrun::Now();
-    Timersleep_v->SetEnabled(true);
-  });
+  run.OnClose([] { RunStamp = markrun::Now(); });
   for (int j = PieceCounter; j < CountLimit; ++j) {
     const std::int64_t start = markrun::Now();
     RunStamp = start;
@@ -184,6 +179,8 @@ void Tmark_Form1::bStartClick(TObject* Sender) {
 int Tmark_Form1::RunOnePiece() {
   // The piece is counted when its run closes, unless it was refused.
   bool counted = false;
+  // Once the source is ready a piece's end shows what its passes left (status 4).
+  bool prepared = false;
   MarkingRun run(RunStart::Window, RunMotion::MarkType);
   if (run.Refused()) {
     Disarm();  // a held trigger would ask again at every poll
@@ -196,21 +193,19 @@ int Tmark_Form1::RunOnePiece() {
     return 0;
   }
   EnterRunning(0);
-  run.OnClose([this] {
+  run.OnClose([this, &prepared] {
     ReturnToIdle();
-    ShowStatus(6);
+    if (!prepared) ShowStatus(6);
     Timersleep_v->SetEnabled(true);
   });
   if (!PrepareOutputs(run)) return 0;  // stopped while the source woke: no piece
   const std::int64_t start = markrun::Now();
   const markrun::Route route = markrun::RouteFor(MarkType, true);
   const bool flat = route == markrun::Route::Segments;
-  counted = true;
+  prepared = counted = true;
   run.OnClose([this, &counted] {
-    ReturnToIdle();
     if (counted) ++PieceCounter, ShowCount();
     RunStamp = markrun::Now();
-    Timersleep_v->SetEnabled(true);
   });
   for (int pass = 0; pass < PassCount; ++pass) {
     if (flat) run.RaisePriority();

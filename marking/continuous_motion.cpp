@@ -13,8 +13,8 @@
 #include "marking/interpolation.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
-#include "marking/marking_run.h"
 #include "marking/rotary_axis.h"
+#include "marking/run_state.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
@@ -79,7 +79,8 @@ ContinuousPoint ToContinuous(std::int32_t x, std::int32_t y) {
   return {static_cast<std::int64_t>(std::trunc(u * ContPulsesPerCode)), v};
 }
 
-void MarkStepperDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direction,
+// Both walks return true when a stop ended them: the beam then stays where it is.
+bool MarkStepperDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direction,
                          RunObserver& run) {
   const std::int64_t nx = std::llabs(b.x - a.x), ny = std::llabs(b.y - a.y);
   const double len = std::sqrt(double(nx * nx + ny * ny));
@@ -92,7 +93,8 @@ void MarkStepperDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t dire
         1000000 * (WorkSize / double(v)) / PlsNum, kLongestPulseWidthUs));
   const std::int64_t sy = b.y >= a.y ? 1 : -1;
   std::int64_t y = a.y, e = 2 * ny - nx;
-  for (std::int64_t i = 0; i < nx; ++i) {
+  bool stopped = false;
+  for (std::int64_t i = 0; i < nx && !stopped; ++i) {
     PulseStepper(1, direction);
     if (e >= 0) {
       e += 2 * (ny - nx);
@@ -101,12 +103,13 @@ void MarkStepperDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t dire
     } else {
       e += 2 * ny;
     }
-    if (engine::StepStopped(run)) break;
+    stopped = engine::StepStopped(run);
   }
   PlsWidth = saved;
+  return stopped;
 }
 
-void MarkGalvoDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direction,
+bool MarkGalvoDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direction,
                        RunObserver& run) {
   const std::int64_t nx = std::llabs(b.x - a.x), ny = std::llabs(b.y - a.y);
   const double len = std::sqrt(double(nx * nx + ny * ny));
@@ -130,8 +133,9 @@ void MarkGalvoDominant(ContinuousPoint a, ContinuousPoint b, std::int32_t direct
     } else {
       e += 2 * nx;
     }
-    if (engine::StepStopped(run)) break;
+    if (engine::StepStopped(run)) return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -186,7 +190,7 @@ void CLayerMark::MoveContinuous(std::int32_t x1, std::int32_t y1, std::int32_t x
     // A stop ends the axis move and the settling time; the mirror still takes its point
     // with the laser off (the park after a stop needs it).
     MoveRotaryAxisTo(static_cast<std::int32_t>(b.x));
-    MarkingRun::SleepMs(100);
+    RunState::SleepMs(100);
     OutputGalvoRaw(0, static_cast<std::int32_t>(b.y));
     return;
   }
@@ -196,9 +200,11 @@ void CLayerMark::MoveContinuous(std::int32_t x1, std::int32_t y1, std::int32_t x
     DelayMicroseconds(2000);
   }
   const std::int32_t direction = b.x > a.x ? 1 : -1;
-  if (std::llabs(b.x - a.x) > std::llabs(b.y - a.y))
-    MarkStepperDominant(a, b, direction, Run());
-  else
-    MarkGalvoDominant(a, b, direction, Run());
+  const bool stopped = std::llabs(b.x - a.x) > std::llabs(b.y - a.y)
+                           ? MarkStepperDominant(a, b, direction, Run())
+                           : MarkGalvoDominant(a, b, direction, Run());
+  // A stop ends the stroke where the beam is: its end written now would be slewed to with the
+  // laser still on. The caller switches the laser off next, handling nothing before.
+  if (stopped) return;
   OutputGalvoRaw(0, static_cast<std::int32_t>(b.y));
 }

@@ -9,9 +9,9 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/mark_type.h"
-#include "marking/marking_run.h"
 #include "marking/marking_ui.h"
 #include "marking/rotary_axis.h"
+#include "marking/run_state.h"
 #include "marking/system_parameters.h"
 
 namespace curved {
@@ -39,7 +39,7 @@ void TurnAxisBy(std::int64_t pulses) {
 void TurnAxisTo(std::int64_t position) { TurnAxisBy(position - Posi); }
 
 void HomeAxis() {
-  const MarkingRun::EarlierStopSetAside home;
+  const RunState::EarlierStopSetAside home;
   MoveRotaryAxis(HomeMethod, 1);
 }
 

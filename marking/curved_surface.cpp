@@ -156,13 +156,13 @@ void ForEachPiece(const CObjectData& object, CObjectData& piece, const PiecePlac
 
 // What a run changes for itself comes back on every way out, with the laser off: the scale
 // and the engine's motion (a smart run's objects each take their own).
-struct RunState {
-  explicit RunState(CLayerMark& e) : engine(e) {}
+struct CurvedRunRestore {
+  explicit CurvedRunRestore(CLayerMark& e) : engine(e) {}
   CLayerMark& engine;
   double zScale = ZScale;
-  RunState(const RunState&) = delete;
-  RunState& operator=(const RunState&) = delete;
-  ~RunState() {
+  CurvedRunRestore(const CurvedRunRestore&) = delete;
+  CurvedRunRestore& operator=(const CurvedRunRestore&) = delete;
+  ~CurvedRunRestore() {
     engine.SetMotion(kMotionOfMarkType);
     ZScale = zScale;
     LaserOff();
@@ -324,7 +324,7 @@ namespace {
 template <typename MarkOne>
 void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(double),
                     MarkOne markOne) {
-  RunState state(engine);
+  CurvedRunRestore state(engine);
   CurvedRun run(engine, factor);
   run.Begin(document);
   std::int32_t i = 0;
@@ -344,7 +344,7 @@ RunResult CLayerMark::MarkDocumentIndexed(CLayData* document) {
   const MarkingRun running(RunStart::Within, RunMotion::MarkType);
   if (!running || RefuseObjects(document, &IndexedCannotMark)) return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &IndexedFactor,
-                 [](CurvedRun& run, const RunState&, CObjectData& o, std::int32_t i) {
+                 [](CurvedRun& run, const CurvedRunRestore&, CObjectData& o, std::int32_t i) {
                    const double k = IndexedFactor(o.CvAngle);
                    if (IndexedInPieces(o)) return run.MarkPieces(o, i, o.Kind != okDateText, k);
                    run.MarkWhole(o, k);
@@ -358,7 +358,7 @@ RunResult CLayerMark::MarkDocumentSmart(CLayData* document) {
   const MarkingRun running(RunStart::Within, RunMotion::MarkType);
   if (!running || RefuseObjects(document, &SmartOffsetLeavesCodes)) return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &SmartFactor,
-                 [](CurvedRun& run, const RunState& state, CObjectData& o, std::int32_t i) {
+                 [](CurvedRun& run, const CurvedRunRestore& state, CObjectData& o, std::int32_t i) {
                    ZScale = SmartFactor(o.CvScale);
                    const double k = SmartFactor(o.CvAngle);
                    CLayerMark& engine = state.engine;

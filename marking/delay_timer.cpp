@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "marking/marking_run.h"
+#include "marking/run_state.h"
 #include "platform/win/winclock.h"
 
 std::int64_t DelayTimerStamp = 0;
@@ -22,5 +22,5 @@ void WaitDeadline(std::int64_t ticks) {
   if (__builtin_add_overflow(DelayTimerStamp, ticks, &end) ||
       __builtin_add_overflow(end, 1, &end))
     end = ticks < 0 ? DelayTimerStamp : std::numeric_limits<std::int64_t>::max();
-  DelayTimerStamp = MarkingRun::WaitUntil(end);
+  DelayTimerStamp = RunState::WaitUntil(end);
 }

@@ -50,7 +50,8 @@ void ProcessStepMessages(RunObserver& run) {
 }
 
 bool StepStopped(RunObserver& run) {
-  ProcessStepMessages(run);
+  // Once stopped, nothing is handled before the walk's caller has the laser off.
+  if (!run.StopRequested()) ProcessStepMessages(run);
   return run.StopRequested();
 }
 

@@ -10,9 +10,9 @@
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
-#include "marking/marking_run.h"
 #include "marking/marking_ui.h"
 #include "marking/pen_set.h"
+#include "marking/run_state.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
@@ -30,9 +30,9 @@ bool LaserFiring() { return LaserIsOn != 0 && !(MarkingFlags & kMarkingLaserSupp
 
 void RefuseRun() {
   LaserOff();
-  if (!GalvoOutputRefused) stopBeforeRefusal = MarkingRun::StopAsked();
+  if (!GalvoOutputRefused) stopBeforeRefusal = RunState::StopAsked();
   GalvoOutputRefused = true;
-  MarkingRun::AskStop();
+  RunState::AskStop();
 }
 
 // A code past the edge would wrap to the opposite edge of the field in 16 bits.
@@ -129,7 +129,7 @@ bool GalvoAllowsLaserOn() {
 void EndGalvoRefusal() {
   if (!GalvoOutputRefused) return;
   GalvoOutputRefused = false;
-  MarkingRun::PutStop(stopBeforeRefusal);
+  RunState::PutStop(stopBeforeRefusal);
   marking_ui::ShowMessageBox("标刻点超出振镜范围：激光已关闭，标刻已停止。", "标刻");
 }
 
@@ -183,6 +183,6 @@ std::uint64_t MicrosecondsToTicks(std::int64_t us) {
 bool DelayMicroseconds(std::int32_t us) {
   if (us <= 0) return false;
   const std::int64_t start = win::PerfCounter();
-  MarkingRun::WaitUntil(start + static_cast<std::int64_t>(MicrosecondsToTicks(us)));
+  RunState::WaitUntil(start + static_cast<std::int64_t>(MicrosecondsToTicks(us)));
   return true;
 }

@@ -20,10 +20,12 @@ void ParkBeam() {
 }  // namespace
 
 void SetLaserPowerState(BYTE on) {
+  CLaserSource& source = ActiveLaserSource();
   if (on)
-    ActiveLaserSource().StartState();
+    source.StartState();
   else
-    ActiveLaserSource().StopState();
+    source.StopState();
+  source.OutputWentOff();
 }
 
 bool StartHardware() {

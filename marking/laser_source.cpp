@@ -7,12 +7,11 @@
 
 #include "document/parameter_array.h"
 #include "marking/delay_timer.h"
-#include "marking/hardware_libraries.h"
 #include "marking/galvo_output.h"
+#include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source_kinds.h"
-#include "marking/layer_mark.h"
-#include "marking/marking_run.h"
+#include "marking/run_state.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
@@ -191,7 +190,10 @@ std::vector<BYTE> DeviceTypesWithSource() {
 
 void ResetLaserSourcesForTests() {
   PortBoard() = CPortBoard{};
-  for (const SourceRow& row : kSources) row.source().Reset();
+  for (const SourceRow& row : kSources) {
+    row.source().Reset();
+    row.source().OutputWentOff();
+  }
 }
 
 std::int64_t CLaserSource::WakeUpMicros() const {
@@ -200,14 +202,14 @@ std::int64_t CLaserSource::WakeUpMicros() const {
 
 bool WaitWakeUp() {
   CLaserSource& source = ActiveLaserSource();
-  if (!MarkingRun::Sleep(source.WakeUpMicros())) return false;
+  if (!RunState::Sleep(source.WakeUpMicros())) return false;
   source.Woken();
   return true;
 }
 
 namespace {
 
-bool LaserMayGoOn() { return GalvoAllowsLaserOn() && !(MarkingRun::StopAsked() && MarkingRunInProgress()); }
+bool LaserMayGoOn() { return GalvoAllowsLaserOn() && !(RunState::StopAsked() && MarkingRunInProgress()); }
 
 }  // namespace
 
@@ -220,17 +222,23 @@ void CLaserSource::LaserOn() {
   LaserIsOn = 1;
   if (MarkingFlags & kMarkingLaserSuppressed) return;
   SwitchOn();
+  outputOn_ = true;
 }
 
+// A suppressed trace leaves an output alone only while it is off: one that is on (switched by
+// hand before) goes off whatever the suppression says.
 void CLaserSource::LaserOff() {
   LaserIsOn = 0;
-  if (MarkingFlags & kMarkingLaserSuppressed) return;
+  if ((MarkingFlags & kMarkingLaserSuppressed) && !outputOn_) return;
   SwitchOff();
+  outputOn_ = false;
 }
 
 void LaserOn() { ActiveLaserSource().LaserOn(); }
 
 void LaserOff() { ActiveLaserSource().LaserOff(); }
+
+bool LaserOutputOn() { return ActiveLaserSource().OutputOn(); }
 
 void SendPowerSupplyCommand(BYTE command, BYTE value) { PortBoard().SupplyCommand(command, value); }
 

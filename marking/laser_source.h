@@ -147,10 +147,16 @@ class CLaserSource {
   virtual PenRange SleepCurrentRange() const { return {}; }
 
   // ---- Outputs ---------------------------------------------------------------------------
-  // LaserIsOn follows both; the source is not switched while the output is suppressed. Once a
-  // stop is asked inside a run the laser is not switched on again.
+  // LaserIsOn follows both. While the output is suppressed (a trace) LaserOn switches nothing,
+  // but LaserOff still switches off an output that is on. Once a stop is asked inside a run the
+  // laser is not switched on again.
   void LaserOn();
   void LaserOff();
+  // The laser output is on: switched on and not off since (LaserIsOn also counts a suppressed
+  // trace's strokes).
+  bool OutputOn() const { return outputOn_; }
+  // The power state's outputs (StartState, StopState) left the laser off.
+  void OutputWentOff() { outputOn_ = false; }
   virtual void StartState() {}
   virtual void StopState() {}
   // Programs the source for the pen; out-of-range values are replaced.
@@ -209,6 +215,9 @@ class CLaserSource {
   // What the kind sets when the window lays itself out for it: its start outputs, or the
   // options of HardCtrlFlag its variant lacks.
   virtual void AtLayout() {}
+
+ private:
+  bool outputOn_ = false;
 };
 
 // The wake-up wait of the active kind (SleepUpDelay by its row), the window's messages
@@ -228,6 +237,8 @@ void ResetLaserSourcesForTests();
 
 void LaserOn();
 void LaserOff();
+// The active source's laser output is on (CLaserSource::OutputOn).
+bool LaserOutputOn();
 void SendPowerSupplyCommand(BYTE command, BYTE value);
 void SetLaserPowerMode(BYTE standby, std::int32_t current);
 void PowerSupplyStartStop(BYTE start);

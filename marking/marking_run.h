@@ -1,13 +1,17 @@
-// A marking run: what every road that drives the mirrors, the laser or the rotary axis opens
-// (the run dialog's pieces, the direct command and its loop, the curved runs, the bitmap run,
-// the calibration squares, the red light and range trace, the preview, the axis moves and the
-// hardware page's waits). It alone starts a run, owns its stop, offers its waits and closes
-// it, so no road keeps a part of these rules of its own.
+// A marking run's scope: what every road that drives the mirrors, the laser or the rotary axis
+// opens (the run dialog's pieces, the direct command and its loop, the curved runs, the bitmap
+// run, the calibration squares, the red light and range trace, the preview, the axis moves).
+// It alone starts a run and closes it; its state (the stop, the waits, what is in progress)
+// is RunState's, which the sources and outputs below the engine ask. The outermost run opens
+// with the laser off whatever the hand switch had it at, and closes with it off, the window's
+// switch showing what the output is.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "marking/run_state.h"
 #include "platform/win/wintypes.h"
 
 // How a road opens its run.
@@ -19,16 +23,16 @@ enum class RunStart : BYTE {
   // A part of the run in progress (an engine walk inside a road's run), or an engine run of
   // its own: never refused, the stop left as it stands.
   Within,
-  // Part of the run in progress where one is (a wait the road's own run asked for), else a
+  // Part of the run in progress where one is (the range trace inside the road's run), else a
   // start of its own.
   Join,
 };
 
-// What the run marks with: nothing (a trace, a wait, an axis move), flat strokes whatever the
+// What the run marks with: nothing (a trace, an axis move), flat strokes whatever the
 // mark type, or the mark type's motion, whose curved types need an axis that can turn.
 enum class RunMotion : BYTE { None, Flat, MarkType };
 
-class MarkingRun {
+class MarkingRun : public RunState {
  public:
   explicit MarkingRun(RunStart start, RunMotion motion = RunMotion::None);
   ~MarkingRun();
@@ -41,9 +45,10 @@ class MarkingRun {
   explicit operator bool() const { return open_; }
   bool Refused() const { return refused_; }
 
-  // The road's own closing steps (its window back to idle), run once when the run ends however
-  // it ends: after the laser is off (and the beam parked, when an exception ends the run) and
-  // before the machine's outputs are put back. A later call replaces the earlier.
+  // Adds a step to the road's own closing (its window back to idle), run once when the run
+  // ends however it ends, the steps in the order they were added: after the laser is off (and
+  // the beam parked, when an exception ends the run) and before the machine's outputs are put
+  // back.
   void OnClose(std::function<void()> closing);
   // Waits the source's wake-up (SleepUpDelay in the kind's reading), the messages handled;
   // false when a stop ended it: the run must not mark.
@@ -69,54 +74,8 @@ class MarkingRun {
     } allowance(open_);
     return pass();
   }
-  // True when a Window start would open now: no run in progress, or its road let one in.
-  static bool StartAllowed();
-
-  // ---- The stop: asked, tested and cleared here only ------------------------------------------
-  // The stop buttons, Esc, F11, a termination request and the galvo guard: ends the run in
-  // progress and every wait and walk of it within a few milliseconds.
-  static void AskStop();
-  static bool StopAsked();
-
-  // ---- The waits, all with one rule --------------------------------------------------------
-  // Inside a run a stop ends a wait: one asked before it too, and none is cleared by it. A wait
-  // longer than a slice (kSliceMicros) handles the window's messages every slice; a shorter
-  // one with the laser on still ends at a stop; a short one with the laser off (a mirror
-  // step's settle) keeps its length, so a park walked after a stop keeps its steps. Outside a
-  // run a wait keeps its length and handles nothing.
-  static constexpr std::int32_t kSliceMicros = 2000;
-  // The busy wait: returns once the counter reads at least tick, or at the stop, with the
-  // reading that ended it.
-  static std::int64_t WaitUntil(std::int64_t tick);
-  // A wait of us microseconds (a settle, a pause, a wake-up) slept a slice at a time with the
-  // window's messages handled between; it counts as a run meanwhile, so the window's commands
-  // and its shutdown wait for it. False when a stop ended it; keepWaiting, when given, may end
-  // it early (true then).
-  static bool Sleep(std::int64_t us, const std::function<bool()>& keepWaiting = {});
-  static bool SleepMs(std::int32_t ms, const std::function<bool()>& keepWaiting = {}) {
-    return Sleep(std::int64_t{ms} * 1000, keepWaiting);
-  }
-
-  // A move that a stop asked before it must not cut short (the axis going home after a run):
-  // the earlier stop is set aside for the move, so only a stop asked during it ends it, and
-  // comes back after it.
-  class EarlierStopSetAside {
-   public:
-    EarlierStopSetAside();
-    ~EarlierStopSetAside();
-    EarlierStopSetAside(const EarlierStopSetAside&) = delete;
-    EarlierStopSetAside& operator=(const EarlierStopSetAside&) = delete;
-
-   private:
-    bool earlier_;
-  };
-
-  // For the galvo guard alone: it asks its own stop and, once the run has ended, puts back
-  // the stop as it stood before.
-  static void PutStop(bool asked);
 
  private:
-  static void AllowStart(bool allowed);
   void Close() noexcept;
 
   RunStart start_;
@@ -128,14 +87,9 @@ class MarkingRun {
   bool raised_ = false;
   bool parkAtOrigin_ = false;
   int exceptions_ = 0;
-  std::function<void()> closing_;
+  std::vector<std::function<void()>> closing_;
 };
 
-// While a run (any start, wait or engine walk) is in progress the document and the engine
-// must stay as they are: commands that would free or replace them test this and refuse.
-bool MarkingRunInProgress();
-// Runs action once no run is in progress any more: at once when none is, else when the last
-// run closes (after its closing steps). One action is kept; a later call replaces it.
-void AfterMarkingRun(std::function<void()> action);
-// Every test begins with no run open and no stop asked.
-void ResetMarkingRunForTests();
+// What the window shows of the laser's output (the hand switch): told when a run has closed,
+// with the output's state. None: nothing is shown.
+void ShowLaserSwitchWith(std::function<void(bool on)> show);

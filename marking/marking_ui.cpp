@@ -75,6 +75,10 @@ void ProcessPendingMessages() {
   windowSide.pumpMessages();
 }
 
+void ProcessMessagesWithoutInput() {
+  if (windowSide.pumpWithoutInput) windowSide.pumpWithoutInput();
+}
+
 // Key presses reach this platform only through the event loop: the window side sees them
 // as it handles the pending input, the stop button's click included.
 bool TakePendingMessageIsEscape() {

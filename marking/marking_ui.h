@@ -16,6 +16,9 @@ struct WindowSide {
   // The pump that takes a key-down of Esc out of the messages instead of handling it; true
   // when it took one.
   bool (*pumpTakingEscape)() = nullptr;
+  // The pump of a quiet wait: painting and the toolkit's own events, but none of the
+  // operator's input and no window message, which wait until the pump above runs again.
+  void (*pumpWithoutInput)() = nullptr;
   void (*plainMessage)(const char* text) = nullptr;
   int (*messageBox)(const char* text, const char* caption, unsigned flags) = nullptr;
 };
@@ -35,6 +38,8 @@ int ShowMessageBox(const char* text, const char* caption, unsigned flags = 0);
 void ShowHeldValues(const char* lead, const std::vector<std::string>& names);
 // Handles every pending window message (the stop button works during a move).
 void ProcessPendingMessages();
+// Handles what a quiet wait may handle (see WindowSide::pumpWithoutInput).
+void ProcessMessagesWithoutInput();
 // Handles the pending messages but takes a key-down of Esc out of them unhandled; true when
 // one was there.
 bool TakePendingMessageIsEscape();

@@ -10,8 +10,8 @@
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
-#include "marking/marking_run.h"
 #include "marking/marking_ui.h"
+#include "marking/run_state.h"
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 
@@ -41,8 +41,8 @@ std::int64_t PulsesOfMove(std::int32_t amount, std::int32_t home) {
 // After each pulse of a move: the window's messages, Esc taken from them as a stop; true
 // once a stop is asked.
 bool MoveEnds() {
-  if (marking_ui::TakePendingMessageIsEscape()) MarkingRun::AskStop();
-  return MarkingRun::StopAsked();
+  if (marking_ui::TakePendingMessageIsEscape()) RunState::AskStop();
+  return RunState::StopAsked();
 }
 
 void WaitDeadlineUs(std::int64_t us) {

@@ -1,5 +1,5 @@
 // What a run tells its window and asks of it: the progress in curves, the window messages
-// handled while it marks (stop, Esc, the timers), the stop flag, and the preview of every
+// handled while it marks (stop, Esc, the timers), the stop, and the preview of every
 // written point. The window supplies one to the engine; the engine itself holds no widget.
 #pragma once
 
@@ -15,9 +15,10 @@ class RunObserver {
   // The curves of the markable objects at the start of a run, then the curves done so far.
   virtual void StartProgress(std::int32_t total);
   virtual void AdvanceProgress(std::int32_t done);
-  // Handles pending window messages (the stop button and Esc set the stop flag there).
+  // Handles pending window messages (the stop button and Esc ask the stop there).
   virtual void PumpMessages();
-  virtual bool StopRequested() const;
+  // The run's stop (RunState's), the one door every walk and wait reads.
+  bool StopRequested() const;
   // The preview: cleared when a run starts, then every point written to the mirrors, in
   // output codes, with the laser's state at that moment.
   virtual void ClearPreview();

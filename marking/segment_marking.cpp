@@ -129,6 +129,8 @@ RunResult CLayerMark::MarkFromSegments(CLayData* document) {
       StampDeadline();
       for (const CMarkSegVector* segments = o->FirstRun; segments; segments = segments->Next) {
         MarkRun(*segments, t, state, run);
+        // A stop inside a stroke: the laser off first, the window's messages after.
+        if (run.StopRequested()) break;
         run.PumpMessages();
         if (run.StopRequested()) break;
       }

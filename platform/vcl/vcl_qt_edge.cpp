@@ -61,6 +61,11 @@ void ProcessMessages() {
   RunProcessMessagesCallback();
 }
 
+void ProcessMessagesWithoutInput() {
+  if (QCoreApplication::instance())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool ProcessMessagesTakingEscape() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) {

@@ -79,6 +79,9 @@ void ProcessMessages();
 // The same, except that a key-down of Esc is taken from the events without reaching any
 // window; true when one was (a long move that Esc ends).
 bool ProcessMessagesTakingEscape();
+// The pending Qt events less the user's input (keys, mouse, touch), which stay queued for the
+// next ProcessMessages; no window message and no callback.
+void ProcessMessagesWithoutInput();
 // Application->Title: the caption of ShowMessage and of the exception box; by default the
 // executable's name without extension. Application->ExeName: the executable's full path.
 AnsiString ProgramTitle();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "document/object_data.h"
+#include "markcontrol/settings_commands.h"
 #include "marking/marking_run.h"
 #include "marking/moni_port.h"
 #include "marking/window_messages.h"
@@ -166,6 +167,42 @@ TEST_F(DeviceTest, LaserSwitchFollowsTheMenuCheck) {
   EXPECT_FALSE(Switch("spbnLaserOn")->Down());
   EXPECT_EQ(LaserIsOn, 0);
   EXPECT_EQ(Events().back().kind, HwKind::LaserOff) << testsupport::Describe(Events());
+}
+
+// Regression: with the YAG's sleep mode the idle timer's sleep waited SleepUpDelay inside a run
+// of its own, and every key pressed in it was refused without a sign. A wait that marks nothing
+// holds the operator's input: F7 pressed as the window system queues it during the wait opens
+// nothing then (the pump of a run, which the test makes deliver the window system's events as
+// the display's dispatcher does, is not run), and its dialog once the wait has ended.
+TEST_F(DeviceTest, AKeyDuringTheIdleSleepActsOnceTheWaitHasEnded) {
+  StartDevice(kDeviceYag, 0, "HardCtrlFlag=10\nSleepDnDelay=4000\nSleepUpDelay=3000\n");
+  AttachSettingsCommands(*MainForm);
+  TSpeedButton* work = Switch("spbtnWorkMode");
+  work->SetDown(true);
+  RunStamp = win::PerfCounter() - 10 * win::kPerfFrequency;
+  const std::int64_t start = win::PerfCounter();
+  win::SetVirtualClockAlarm(
+      start + 300 * (win::kPerfFrequency / 1000),
+      [](void*) { testsupport::QueueSystemKey(MainForm->Widget(), Qt::Key_F7); }, nullptr);
+  vcl::SetProcessMessagesCallback([] { testsupport::DeliverWindowSystemEvents(); });
+  {
+    testsupport::UiScript ui;  // strict: nothing opens during the wait
+    MainForm->timSleep->OnTimer(MainForm->timSleep);
+    ui.Finish();
+  }
+  EXPECT_GE(win::PerfCounter() - start, 3 * win::kPerfFrequency) << "the sleep did not wait";
+  EXPECT_FALSE(work->Down());
+  EXPECT_FALSE(MarkingRunInProgress());
+  testsupport::UiScript ui;
+  int opened = 0;
+  ui.ExpectModal(vcl::UiScript::kAny, [&](vcl::UiRequest&) {
+    ++opened;
+    return mrCancel;
+  });
+  vcl::ProcessMessages();
+  vcl::SetProcessMessagesCallback(nullptr);
+  ui.Finish();
+  EXPECT_EQ(opened, 1) << "the key was lost";
 }
 
 // A double click on a pen row sets the selection's pen and colour as they stand: it took an

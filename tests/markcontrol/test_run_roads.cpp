@@ -9,10 +9,18 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <limits>
+#include <optional>
 
 #include "document/pen_keys.h"
 #include "markcontrol/bitmap_dialog.h"
+#include "markcontrol/hardware_tab.h"
+#include "markcontrol/laser_type_flip.h"
+#include "markcontrol/mark_commands.h"
+#include "markcontrol/preview_form.h"
+#include "markcontrol/range_preview.h"
 #include "markcontrol/mark_form.h"
 #include "markcontrol/scale_form.h"
 #include "marking/hardware_registry.h"
@@ -233,13 +241,19 @@ std::vector<std::int64_t> StopMoments(const std::vector<BeamSwitch>& switches,
   return at;
 }
 
+// The farthest a mirror output moves the beam from where it stood while the laser is on,
+// in codes: a mark step; a stroke's end written after a stop is thousands.
+constexpr std::int32_t kLongestStepUnderTheBeam = 600;
+
 // A stop ends the walk under way at its next step: at most the step in hand goes out with the
 // beam on after it (a walk that went on would put out the rest of its stroke, its waits then
-// ended at once by the stop).
+// ended at once by the stop), and it moves the beam no farther than a step.
 void ExpectNothingPutOutUnderTheBeamAfter(std::int64_t stop) {
   const bool co2 = ActiveDeviceType == kDeviceCo2;
   bool on = false;
   int underTheBeam = 0;
+  std::int32_t farthest = 0;
+  std::optional<testsupport::GalvoXY> beam;
   for (const HwEvent& e : testsupport::DecodeHardwareRecord()) {
     if (co2 && e.kind == HwKind::TimerCounter && e.id == 1) on = e.value != 2 && e.value != 398;
     if (!co2 && (e.kind == HwKind::LaserOn || e.kind == HwKind::LaserOff))
@@ -247,8 +261,14 @@ void ExpectNothingPutOutUnderTheBeamAfter(std::int64_t stop) {
     if (on && e.tick >= stop && (e.kind == HwKind::GalvoPoint || e.kind == HwKind::CardLine ||
                                  e.kind == HwKind::ControlHigh || e.kind == HwKind::ControlLow))
       ++underTheBeam;
+    if (e.kind != HwKind::GalvoPoint) continue;
+    const testsupport::GalvoXY at{e.x, e.y};
+    if (on && e.tick >= stop && beam)
+      farthest = std::max({farthest, std::abs(at.x - beam->x), std::abs(at.y - beam->y)});
+    beam = at;
   }
   EXPECT_LE(underTheBeam, 4) << "outputs with the beam on after the stop";
+  EXPECT_LE(farthest, kLongestStepUnderTheBeam) << "an output after the stop moved the beam with the laser on";
 }
 
 // The walk after the stop keeps its steps: no three mirror writes of it at one counter time
@@ -599,6 +619,167 @@ TEST_P(RoadTest, UnknownMarkTypeMarksEveryRoadAsFlatWork) {
       EXPECT_EQ(outputs(road, type), flat);
       ExpectBeamOffWithin50msOf(std::numeric_limits<std::int64_t>::max());
     }
+  }
+}
+
+// How a road left a laser that was on by hand when it began: where it first went off, the
+// mirror points put out before that, and how often the road switched it on again.
+struct HandLaser {
+  std::int64_t offAt = -1;
+  int burned = 0;
+  int onAgain = 0;
+};
+
+HandLaser HandLaserIn(const std::vector<BeamSwitch>& switches, const std::vector<HwEvent>& events,
+                      std::int64_t start) {
+  HandLaser h;
+  for (const BeamSwitch& s : switches) {
+    if (s.tick < start) continue;  // the hand switch itself
+    if (s.on && h.offAt >= 0) ++h.onAgain;
+    if (!s.on && h.offAt < 0) h.offAt = s.tick;
+  }
+  for (const HwEvent& e : events)
+    if (e.kind == HwKind::GalvoPoint && e.tick >= start && (h.offAt < 0 || e.tick < h.offAt))
+      ++h.burned;
+  return h;
+}
+
+// Regression: the laser switched on by hand ("激光开") stayed on through the red light's and
+// the preview window's whole trace (their suppression made LaserOff switch nothing), burned a
+// run's wake-up and first jump, and a wait of the hardware page or the axis test switched it
+// off while the switch went on showing it on. With the laser on by hand before any road: the
+// road switches it off before it puts anything out or waits, a trace never switches it on, a
+// wait that marks nothing leaves it as it is, and the switch shows the output afterwards (a
+// press then switches it at once).
+TEST_P(RoadTest, ALaserSwitchedOnByHandBurnsNothingOnAnyRoad) {
+  Watchdog bound("the hand-switch table", std::chrono::seconds(120));
+  // The YAG and fibre have a work mode with the sleep delays; the card and CO2 none.
+  Begin(GetParam() == kDeviceYag ? "SleepUpDelay=20\nHardCtrlFlag=9\n" : "SleepUpDelay=20\nHardCtrlFlag=11\n");
+  TSpeedButton* hand = Switch("spbnLaserOn");
+  TMenuItem* item = MainForm->MenuItem("menuLaserOn");
+  enum Kind { Marks, Traces, Moves, Keeps };
+  struct HandRoad {
+    std::string name;
+    std::function<void()> run;
+    Kind kind;
+  };
+  std::vector<HandRoad> roads;
+  for (const Road& road : kClockRoads) roads.push_back({road.name, [this, road] { Run(road); }, Marks});
+  const auto runDialog = [](vcl::UiRequest& r) {
+    auto* dialog = dynamic_cast<Tmark_Form1*>(r.component);
+    dialog->bStartClick(dialog->bStart);
+    return mrCancel;
+  };
+  roads.push_back({"red light, run dialog", [&] {
+                     MarkType = kMarkFlat;
+                     testsupport::UiScript ui;
+                     ui.ExpectModal("标刻", runDialog);
+                     spbtnRedPreviewClick(*MainForm, MainForm);
+                   }, Traces});
+  roads.push_back({"red light, continuous", [] {
+                     MarkType = 3;
+                     spbtnRedPreviewClick(*MainForm, MainForm);
+                   }, Traces});
+  roads.push_back({"range trace", [] {
+                     MarkType = kMarkFlat;
+                     testsupport::StopAtTick(win::PerfCounter() + 100 * kTicksPerMs);
+                     mnuPrevRangeClick(*MainForm, MainForm->MenuItem("mnuPrevPosition"));
+                   }, Traces});
+  roads.push_back({"preview window", [] {
+                     MarkType = kMarkFlat;
+                     testsupport::UiScript ui;
+                     ui.ExpectModal("标记预览窗口", [](vcl::UiRequest& r) {
+                       auto* preview = dynamic_cast<TfrmPreview*>(r.component);
+                       preview->FormShow(preview);
+                       preview->bitbtnStartClick(preview->bitbtnStart);
+                       TCloseAction action = caHide;
+                       preview->FormClose(preview, action);
+                       return mrCancel;
+                     });
+                     mnuPreviewClick(*MainForm, MainForm->MenuItem("mnuPreview"));
+                   }, Traces});
+  const auto settings = [](void (TfrmLaserTypeFlip::*press)(TObject*)) {
+    return [press] {
+      TfrmLaserTypeFlip flip(MainForm);
+      flip.Show();
+      (flip.*press)(&flip);
+    };
+  };
+  roads.push_back({"axis test", settings(&TfrmLaserTypeFlip::sbtnMoveClick), Moves});
+  roads.push_back({"axis home", settings(&TfrmLaserTypeFlip::sbHomeClick), Moves});
+  if (ActiveLaserSource().HasWorkMode()) {
+    for (const bool down : {true, false})
+      roads.push_back({down ? "work mode" : "sleep mode", [down] {
+                         TSpeedButton* work = Switch("spbtnWorkMode");
+                         work->SetDown(down);
+                         spbtnWorkModeClick(*MainForm, work);
+                       }, Keeps});
+    roads.push_back({"idle timer's sleep", [] {
+                       Switch("spbtnWorkMode")->SetDown(true);
+                       RunStamp = win::PerfCounter() - 10 * win::kPerfFrequency;
+                       SleepDnDelay = 1000;
+                       MainForm->timSleep->OnTimer(MainForm->timSleep);
+                     }, Keeps});
+  }
+  ClickOn(hand);
+  for (const HandRoad& road : roads) {
+    SCOPED_TRACE(road.name);
+    ASSERT_TRUE(LaserOutputOn()) << "the hand switch did not switch the laser on";
+    Run(kRoads[0]);  // the fibre latches its power at its first run: not part of the table
+    // The record from before the hand switch, so that its decoding sees the laser go on.
+    testsupport::ClearHardwareRecord();
+    ClickOn(hand);
+    ASSERT_TRUE(LaserOutputOn());
+    const std::int64_t start = win::PerfCounter();
+    road.run();
+    const std::vector<HwEvent> events = testsupport::DecodeHardwareRecord();
+    const HandLaser h = HandLaserIn(BeamSwitches(), events, start);
+    EXPECT_FALSE(MarkingRunInProgress());
+    EXPECT_EQ(item->Checked(), LaserOutputOn()) << "the switch does not show the output";
+    EXPECT_EQ(hand->Down(), LaserOutputOn());
+    if (road.kind == Keeps) {
+      EXPECT_TRUE(LaserOutputOn()) << "a wait switched the laser off";
+      EXPECT_LT(h.offAt, 0) << testsupport::Describe(events);
+      ClickOn(hand);
+      EXPECT_FALSE(LaserOutputOn()) << "the switch did not switch the laser off at once";
+      ClickOn(hand);
+      continue;
+    }
+    ASSERT_GE(h.offAt, 0) << "the laser switched on by hand stayed on\n" << testsupport::Describe(events);
+    EXPECT_EQ(h.burned, 0) << "mirror points put out under the hand switch's laser";
+    EXPECT_LE(h.offAt - start, kTicksPerMs) << "the road waited with the laser on";
+    if (road.kind == Marks) {
+      EXPECT_GT(h.onAgain, 0) << "marked nothing";
+    } else {
+      EXPECT_EQ(h.onAgain, 0) << "the laser went on during a trace or move";
+    }
+    EXPECT_FALSE(LaserOutputOn());
+    ClickOn(hand);  // shown off: the press switches it on at once
+  }
+  ClickOn(hand);
+  EXPECT_FALSE(LaserOutputOn());
+}
+
+// Regression: with the laser on by hand, a run refused for an object outside the field said
+// nothing: its box was refused as shown with the laser on. The run opens with the laser off,
+// so the refusal shows its box on the run dialog's start and on the direct road.
+TEST_P(RoadTest, ARefusedRunSaysSoWhenTheLaserWasOnByHand) {
+  Begin("SleepUpDelay=0\n");
+  CObjectData* outside = Doc().ObjectAt(Doc().AddObject(0, 0, 1, nullptr));
+  const double line[] = {200000, 1000, 201000, 1000};
+  outside->AddSegment(META_POLYLINE, 2, line, 1);
+  Doc().UpdateBounds();
+  markrun::Engine()->BuildSegments(ActiveDocument);
+  for (const Road& road : {kRoads[0], kRoads[3]}) {
+    SCOPED_TRACE(road.name);
+    ClickOn(Switch("spbnLaserOn"));
+    ASSERT_TRUE(LaserOutputOn());
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 3", IDOK);
+    Run(road);
+    ui.Finish();
+    EXPECT_FALSE(LaserOutputOn());
+    EXPECT_FALSE(MainForm->MenuItem("menuLaserOn")->Checked());
   }
 }
 

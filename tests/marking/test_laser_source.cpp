@@ -130,8 +130,11 @@ TEST_F(LaserSource, YagWakeUpWaitEndsAtAStop) {
     });
     MarkingRun::AskStop();  // left over from before: no shorter wait
     Clear();
-    ActiveLaserSource().WakeForRun();
-    SetMarkEnableOutput(1);
+    {
+      const MarkingRun road(RunStart::Window);  // the run that wakes the source
+      ActiveLaserSource().WakeForRun();
+      SetMarkEnableOutput(1);
+    }
     vcl::SetProcessMessagesCallback(nullptr);
     const auto events = Events();
     ASSERT_EQ(events.size(), 2u) << testsupport::Describe(events);

@@ -1,12 +1,16 @@
 // The run object: who may start, how long its stop lives, the one rule of its waits, and its
 // closing steps; stops are pressed from the clock, wherever the run then is.
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "document/globals.h"
 #include "marking/delay_timer.h"
 #include "marking/galvo_output.h"
 #include "marking/laser_source.h"
+#include "mainwindow/window_side.h"
 #include "marking/marking_run.h"
+#include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 #include "tests/marking/hardware_fixture.h"
 
@@ -131,7 +135,7 @@ TEST_F(MarkingRunTest, SleepsEndAtAStopAndNothingOutsideARunIsShortened) {
   const std::int64_t start = Now();
   MarkingRun::WaitUntil(start + Ms(5));
   EXPECT_EQ(Now() - start, Ms(5));
-  // A sleep asked outside any run is a run of its own: the stop left over does not end it.
+  // A sleep asked outside any run is a quiet wait: the stop left over does not end it.
   EXPECT_TRUE(MarkingRun::SleepMs(5));
   EXPECT_EQ(Now() - start, Ms(10));
 }
@@ -196,6 +200,91 @@ TEST_F(MarkingRunTest, ACurvedRunWhoseAxisCannotTurnIsRefusedAtItsOpening) {
   EXPECT_TRUE(MarkingRun(RunStart::Window, RunMotion::Flat));
   EXPECT_TRUE(MarkingRun(RunStart::Window));
   EXPECT_TRUE(Events().empty());
+}
+
+// Regression: a laser switched on by hand stayed on through a trace (the suppression made
+// LaserOff switch nothing) and through a run's wake-up. Every outermost run opens with the
+// laser output off, a trace's too, on every device type; a suppressed LaserOn switches
+// nothing, and inside a run nothing but the run switches the laser.
+TEST_F(MarkingRunTest, ARunOpensWithTheLaserOffWhateverTheHandSwitchSaid) {
+  for (const BYTE type : {kDevicePci6208, kDeviceYag, kDeviceFiber, kDeviceCo2}) {
+    for (const bool trace : {false, true}) {
+      SCOPED_TRACE(std::to_string(type) + (trace ? ", trace" : ", run"));
+      UseDevice(type);
+      LaserOn();  // the hand switch
+      ASSERT_TRUE(LaserOutputOn());
+      const std::size_t before = Events().size();
+      if (trace) MarkingFlags |= kMarkingLaserSuppressed;
+      {
+        const MarkingRun run(RunStart::Window);
+        EXPECT_FALSE(LaserOutputOn());
+        EXPECT_EQ(LaserIsOn, 0);
+        const std::vector<HwEvent> opened = Events();
+        ASSERT_GT(opened.size(), before) << "the hand switch's laser was not switched off";
+        if (type != kDeviceCo2) {
+          EXPECT_EQ(opened.back().kind, HwKind::LaserOff) << testsupport::Describe(opened);
+        }
+        Clear();
+        LaserOn();
+        EXPECT_EQ(LaserOutputOn(), !trace);
+        if (trace) {
+          EXPECT_TRUE(Events().empty()) << "a trace switched the laser on";
+        }
+      }
+      EXPECT_FALSE(LaserOutputOn());
+      MarkingFlags &= static_cast<BYTE>(~kMarkingLaserSuppressed);
+    }
+  }
+}
+
+// A wait outside any run (a work-mode change, the idle sleep) counts as in progress, so no
+// start opens in it, but it handles none of the operator's input (the quiet pump only), it
+// leaves a laser switched on by hand as it is, and what waits for the end of every run runs
+// when it ends.
+TEST_F(MarkingRunTest, AWaitOutsideARunIsQuietAndSwitchesNothing) {
+  UseDevice(kDeviceFiber);
+  static int plain, quiet;
+  static bool startRefused;
+  plain = quiet = 0;
+  startRefused = false;
+  marking_ui::WindowSide side;
+  side.pumpMessages = [] { ++plain; };
+  side.pumpWithoutInput = [] {
+    ++quiet;
+    startRefused = startRefused || !MarkingRun(RunStart::Window);
+  };
+  marking_ui::InstallWindowSide(side);
+  LaserOn();
+  Clear();
+  bool ended = false;
+  {
+    const RunState::QuietWait waiting;
+    EXPECT_TRUE(MarkingRunInProgress());
+    AfterMarkingRun([&] { ended = true; });
+    EXPECT_TRUE(MarkingRun::SleepMs(30));
+    EXPECT_FALSE(ended);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(MarkingRun::SleepMs(10));
+  InstallClassLibraryWindowSide();
+  EXPECT_EQ(plain, 0);
+  EXPECT_GE(quiet, 20);
+  EXPECT_TRUE(startRefused);
+  EXPECT_TRUE(LaserOutputOn());
+  EXPECT_TRUE(Events().empty()) << testsupport::Describe(Events());
+  EXPECT_FALSE(MarkingRunInProgress());
+  LaserOff();
+}
+
+// The road's closing steps add up: each runs once, in the order given.
+TEST_F(MarkingRunTest, ClosingStepsAddUpInTheirOrder) {
+  std::string order;
+  {
+    MarkingRun run(RunStart::Window);
+    run.OnClose([&] { order += "a"; });
+    run.OnClose([&] { order += "b"; });
+  }
+  EXPECT_EQ(order, "ab");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "marking/run_observer.h"
+#include "marking/run_state.h"
 
 namespace testsupport {
 
@@ -13,10 +14,9 @@ class RunRecorder : public RunObserver {
   void StartProgress(std::int32_t total) override { totals.push_back(total); }
   void AdvanceProgress(std::int32_t done) override {
     progress.push_back(done);
-    if (stopAfter > 0 && static_cast<int>(progress.size()) >= stopAfter) stop = true;
+    if (stopAfter > 0 && static_cast<int>(progress.size()) >= stopAfter) RunState::AskStop();
   }
   void PumpMessages() override { ++pumps; }
-  bool StopRequested() const override { return stop; }
   void ClearPreview() override { ++clears; }
   void PreviewPoint(std::int32_t, std::int32_t, bool laserOn) override {
     ++points;
@@ -25,9 +25,8 @@ class RunRecorder : public RunObserver {
 
   std::vector<std::int32_t> totals, progress;
   int pumps = 0, clears = 0, points = 0, markPoints = 0;
-  // Asks the run to stop once this many progress steps were reported (0: never).
+  // Asks the run's stop once this many progress steps were reported (0: never).
   int stopAfter = 0;
-  bool stop = false;
 };
 
 }  // namespace testsupport

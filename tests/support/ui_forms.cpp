@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "platform/vcl/vcl_controls.h"
 #include "platform/vcl/vcl_inspect.h"
@@ -26,6 +27,16 @@ void SystemClick(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers) {
   QWindow* window = top->windowHandle();
   if (window) QTest::mouseClick(window, Qt::LeftButton, modifiers, widget->mapTo(top, at));
 }
+
+void QueueSystemKey(QWidget* widget, int key) {
+  QWindow* window = widget->window()->windowHandle();
+  if (!window) return;
+  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, type, key, Qt::NoModifier);
+}
+
+void DeliverWindowSystemEvents() { QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents); }
 
 std::vector<TControl*> TabWalk(TForm& form, int presses, bool backwards) {
   std::vector<TControl*> focused;
