@@ -653,8 +653,14 @@ HandLaser HandLaserIn(const std::vector<BeamSwitch>& switches, const std::vector
 // press then switches it at once).
 TEST_P(RoadTest, ALaserSwitchedOnByHandBurnsNothingOnAnyRoad) {
   Watchdog bound("the hand-switch table", std::chrono::seconds(120));
-  // The YAG and fibre have a work mode with the sleep delays; the card and CO2 none.
-  Begin(GetParam() == kDeviceYag ? "SleepUpDelay=20\nHardCtrlFlag=9\n" : "SleepUpDelay=20\nHardCtrlFlag=11\n");
+  // The sleep delays give the YAG and the fibre their work mode, and the YAG's supply commands
+  // its sleep through the work mode; the card and CO2 have none.
+  Begin("SleepUpDelay=20\nHardCtrlFlag=11\n");
+  if (ActiveLaserSource().SupplyStartedByOperator()) {
+    TSpeedButton* light = Switch("spbtnStartLight");
+    light->SetDown(true);
+    spbtnStartLightClick(*MainForm, light);
+  }
   TSpeedButton* hand = Switch("spbnLaserOn");
   TMenuItem* item = MainForm->MenuItem("menuLaserOn");
   enum Kind { Marks, Traces, Moves, Keeps };
@@ -719,6 +725,9 @@ TEST_P(RoadTest, ALaserSwitchedOnByHandBurnsNothingOnAnyRoad) {
                        RunStamp = win::PerfCounter() - 10 * win::kPerfFrequency;
                        SleepDnDelay = 1000;
                        MainForm->timSleep->OnTimer(MainForm->timSleep);
+                       if (ActiveLaserSource().SleepsByWorkMode()) {
+                         EXPECT_FALSE(Switch("spbtnWorkMode")->Down()) << "the source was not sent to sleep";
+                       }
                      }, Keeps});
   }
   ClickOn(hand);
@@ -740,8 +749,10 @@ TEST_P(RoadTest, ALaserSwitchedOnByHandBurnsNothingOnAnyRoad) {
     if (road.kind == Keeps) {
       EXPECT_TRUE(LaserOutputOn()) << "a wait switched the laser off";
       EXPECT_LT(h.offAt, 0) << testsupport::Describe(events);
-      ClickOn(hand);
-      EXPECT_FALSE(LaserOutputOn()) << "the switch did not switch the laser off at once";
+      if (LaserOutputOn()) {
+        ClickOn(hand);
+        EXPECT_FALSE(LaserOutputOn()) << "the switch did not switch the laser off at once";
+      }
       ClickOn(hand);
       continue;
     }
