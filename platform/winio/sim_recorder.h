@@ -317,8 +317,8 @@ class HardwareLog {
   // Keeps the entry aside; when that is full, the oldest whole output there is dropped.
   void Hold(const LogEntry& entry, bool continued) noexcept {
     if (heldCount_ == heldCapacity_) {
-      do DropOldestHeld();
-      while (heldCount_ > 0 && held_[heldFirst_].continued);
+      DropOldestHeld();
+      while (heldCount_ > 0 && held_[heldFirst_].continued) DropOldestHeld();
     }
     held_[(heldFirst_ + heldCount_++) % heldCapacity_] = {entry, continued};
   }

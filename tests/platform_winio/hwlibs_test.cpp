@@ -405,7 +405,8 @@ TEST(HardwareLogWriter, AWriterBehindAFileThatTakesLinesHoldsTheCallerAndDropsNo
     log.Flush();
   }
   std::vector<std::string> expected, lines;
-  for (int i = 0; i < kLines; ++i) expected.push_back(Line("t=%lld out 0x2A0 0x%02X", i, i & 0xFF, 0));
+  for (int i = 0; i < kLines; ++i)
+    expected.push_back(Line("t=%lld out 0x2A0 0x%02X", i, i & 0xFF, 0));
   for (const std::string& line : FileLines(path))
     if (line.find(" log waited ") == std::string::npos) lines.push_back(line);
   EXPECT_EQ(lines, expected);
@@ -454,7 +455,8 @@ TEST(HardwareLogWriter, AStuckReaderCostsOneBoundedWaitThenTheLogDropsAndSaysHow
   ASSERT_NE(wait, lines.end());
   const int before = static_cast<int>(wait - lines.begin());
   std::vector<std::string> expected;
-  for (int i = 0; i < before; ++i) expected.push_back(Line("t=%lld out 0x2A0 0x%02X", i, i & 0xFF, 0));
+  for (int i = 0; i < before; ++i)
+    expected.push_back(Line("t=%lld out 0x2A0 0x%02X", i, i & 0xFF, 0));
   expected.push_back("log waited");
   expected.push_back("log dropped " + std::to_string(dropped) +
                      " lines: its reader did not keep up");
