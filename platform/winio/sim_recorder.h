@@ -200,7 +200,8 @@ class HardwareLog {
   // to be seen.
   static constexpr std::chrono::milliseconds kRoomWait{50};
 
-  // roomWait: tests that need a wait to end in room rather than in drops make it long.
+  // roomWait: tests that need a wait to end in room rather than in drops make it long, and
+  // those that show a file taking lines is never given up on make it nothing.
   HardwareLog(const char* library, Clock clock, Formatter format,
               std::size_t bufferBytes = kBufferBytes,
               std::chrono::milliseconds roomWait = kRoomWait)
@@ -302,6 +303,7 @@ class HardwareLog {
     fd_ = -1;
     waits_ = 0;
     dropped_ = 0;
+    heldFirst_ = 0;
     heldCount_ = 0;
     lost_ = 0;
     waitUnmarked_ = false;
