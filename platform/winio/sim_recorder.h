@@ -6,6 +6,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -177,12 +178,14 @@ inline constexpr std::uint8_t kLogDropped = 0xFE;  // tick: the drops' start, va
 // Appends one line of text per output to the file named by BREVIX_HARDWARE_LOG (read once,
 // when the library is loaded). The caller only stores the entry into a large ring; a thread
 // of the log turns the entries into lines and writes them, so the marking thread never
-// waits on the disk or on the formatting. The log is a test aid and never holds a run: only
-// when the writer is a whole ring behind does a caller wait for it, at the start of an
-// output only (never between the bytes of one mirror point) and at most as long as a stop
-// may take. The log then gets a line saying how long; past that bound it drops whole
-// outputs, counted, until the writer has emptied half the ring, and then gets a line
-// saying how many. Put, Flush and Open are called with the owner's lock held.
+// waits on the disk or on the formatting. Only when the writer is a whole ring behind does a
+// caller wait for it, at the start of an output only (never between the bytes of one mirror
+// point), for as long as the file takes lines. Once the file has taken nothing for as long
+// as a stop may take (a pipe whose reader stands still), callers wait no more: the log holds
+// the latest outputs aside, drops the ones before them, counted, and when the file takes
+// again, or when the library is released or goes, writes a line saying how many and then
+// the outputs it held: the run's end is in the file however the run ends. Put, Flush and
+// Open are called with the owner's lock held.
 class HardwareLog {
  public:
   using Clock = std::int64_t (*)();
@@ -193,17 +196,20 @@ class HardwareLog {
   static constexpr std::size_t kMaxLine = 128;
   // How long entries wait at most for the writer, so the file follows a run.
   static constexpr auto kWritePeriod = std::chrono::milliseconds(20);
-  // The longest a caller waits for room: what a stop may take to be seen.
+  // How long the file may take nothing before callers stop waiting: what a stop may take
+  // to be seen.
   static constexpr std::chrono::milliseconds kRoomWait{50};
 
-  // roomWait: tests that need a wait to end in room rather than in drops make it long.
+  // roomWait: tests that need a wait to end in room rather than in drops make it long, and
+  // those that show a file taking lines is never given up on make it nothing.
   HardwareLog(const char* library, Clock clock, Formatter format,
               std::size_t bufferBytes = kBufferBytes,
               std::chrono::milliseconds roomWait = kRoomWait)
       : library_(library),
         clock_(clock),
         format_(format),
-        capacity_(std::max(bufferBytes / sizeof(LogEntry), 2 * kOutputRoom)),
+        capacity_(std::max(bufferBytes / sizeof(LogEntry), 4 * kOutputRoom)),
+        heldCapacity_(std::max(capacity_ / 16, kOutputRoom)),
         roomWait_(roomWait) {
     Open(std::getenv("BREVIX_HARDWARE_LOG"));
   }
@@ -226,8 +232,13 @@ class HardwareLog {
       std::fprintf(stderr, "%s: cannot open the hardware log %s\n", library_, path);
       return;
     }
+    // A pipe or terminal that takes nothing then says so instead of holding the writer in
+    // a write; a plain file takes everything, however slowly.
+    if (const int flags = ::fcntl(fd_, F_GETFL); flags >= 0)
+      ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
     try {
       if (!ring_) ring_.reset(new LogEntry[capacity_]);
+      if (!held_) held_.reset(new Held[heldCapacity_]);
       stop_ = false;
       writer_ = std::thread([this] { Write(); });
     } catch (...) {
@@ -239,22 +250,22 @@ class HardwareLog {
 
   // continued: the entry is a later part of the output the entry before began (the further
   // bytes of a mirror point). It never waits: the output's start waited for room for all of
-  // it, or was dropped, and then the rest goes with it.
+  // it, or was held aside, and then the rest goes with it.
   void Put(const LogEntry& entry, bool continued) noexcept {
     if (fd_ < 0) return;
-    if (continued ? unmarked_ == 0 && Free() > 0 : Admit())
+    if (continued ? heldCount_ == 0 && Free() > 0 : Admit())
       Store(entry);
     else
-      Drop(entry.tick);
+      Hold(entry, continued);
   }
 
-  // Returns once every entry so far is in the file, the line of drops not yet marked too.
+  // Returns once every entry so far is in the file, the held ones and their line too.
   void Flush() noexcept {
     if (fd_ < 0) return;
     std::unique_lock guard(mutex_);
     ++waiting_;
     wake_.notify_one();
-    MarkDrops(guard);
+    StoreHeldWhenRoom(guard);
     const std::size_t head = head_.load(std::memory_order_relaxed);
     room_.wait(guard, [&] { return tail_.load(std::memory_order_acquire) == head; });
     --waiting_;
@@ -262,8 +273,14 @@ class HardwareLog {
 
  private:
   // A start waits for room for the longest output (a mirror point's eight bytes) and the
-  // two lines of a wait and of drops that may go before it.
-  static constexpr std::size_t kOutputRoom = 10;
+  // line of its wait; the lines of an earlier wait and of drops may go before them.
+  static constexpr std::size_t kOutputRoom = 9;
+  static constexpr std::size_t kMarks = 2;
+
+  struct Held {
+    LogEntry entry;
+    bool continued;
+  };
 
   std::size_t Free() const noexcept {
     return capacity_ - (head_.load(std::memory_order_relaxed) -
@@ -275,7 +292,7 @@ class HardwareLog {
       {
         std::unique_lock guard(mutex_);
         ++waiting_;
-        MarkDrops(guard);
+        StoreHeldWhenRoom(guard);
         --waiting_;
         stop_ = true;
       }
@@ -286,8 +303,11 @@ class HardwareLog {
     fd_ = -1;
     waits_ = 0;
     dropped_ = 0;
-    unmarked_ = 0;
+    heldFirst_ = 0;
+    heldCount_ = 0;
+    lost_ = 0;
     waitUnmarked_ = false;
+    stuck_ = false;
   }
 
   void Store(const LogEntry& entry) noexcept {
@@ -296,27 +316,50 @@ class HardwareLog {
     head_.store(head + 1, std::memory_order_release);
   }
 
-  // Drops that follow a wait start where the wait ended.
-  void Drop(std::int64_t tick) noexcept {
-    if (unmarked_++ == 0) dropFrom_ = waitUnmarked_ ? waitMark_.tick + waitMark_.value : tick;
-    dropped_.fetch_add(1, std::memory_order_relaxed);
+  // Keeps the entry aside; when that is full, the oldest whole output there is dropped.
+  void Hold(const LogEntry& entry, bool continued) noexcept {
+    if (heldCount_ == heldCapacity_) {
+      DropOldestHeld();
+      while (heldCount_ > 0 && held_[heldFirst_].continued) DropOldestHeld();
+    }
+    held_[(heldFirst_ + heldCount_++) % heldCapacity_] = {entry, continued};
   }
 
-  // Whether an output that starts now goes into the ring. After drops, not before the writer
-  // has emptied half the ring: a reader that is slow but moving then costs a run one wait
-  // per half ring, not one per output.
+  // Drops that follow a wait start where the wait ended.
+  void DropOldestHeld() noexcept {
+    const LogEntry& entry = held_[heldFirst_].entry;
+    if (lost_++ == 0) lostFrom_ = waitUnmarked_ ? waitMark_.tick + waitMark_.value : entry.tick;
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    heldFirst_ = (heldFirst_ + 1) % heldCapacity_;
+    --heldCount_;
+  }
+
+  // Whether an output that starts now goes into the ring. While the file takes nothing it
+  // is held aside without a wait; once the file takes again, the held outputs go first.
   bool Admit() noexcept {
-    if (unmarked_ > 0) {
-      if (Free() < capacity_ / 2) return false;
-      StoreMarks();
+    if (heldCount_ > 0 && stuck_.load(std::memory_order_acquire)) return false;
+    const std::size_t need = kOutputRoom + (heldCount_ > 0 ? heldCount_ + kMarks : 0);
+    if (Free() >= need) {
+      StoreHeld();
       return true;
     }
-    return Free() >= kOutputRoom || WaitForRoom();
+    LogEntry wait;
+    if (WaitForRoom(need, wait)) {
+      StoreHeld();
+      Store(wait);
+      return true;
+    }
+    // The wait that began the holding gets its line with the drops'.
+    if (heldCount_ == 0) {
+      waitMark_ = wait;
+      waitUnmarked_ = true;
+    }
+    return false;
   }
 
-  // True once there is room for an output, its wait's line stored; false after roomWait_,
-  // the line kept for the drops' line.
-  bool WaitForRoom() noexcept {
+  // True once there is room for need entries; false once the file has taken nothing for
+  // roomWait_. The wait's line into mark.
+  bool WaitForRoom(std::size_t need, LogEntry& mark) noexcept {
     const std::int64_t from = clock_();
     waits_.fetch_add(1, std::memory_order_relaxed);
     bool room = false;
@@ -324,32 +367,38 @@ class HardwareLog {
       std::unique_lock guard(mutex_);
       ++waiting_;
       wake_.notify_one();
-      room = room_.wait_for(guard, roomWait_, [&] { return Free() >= kOutputRoom; });
+      room_.wait(guard, [&] {
+        room = Free() >= need;
+        return room || stuck_.load(std::memory_order_acquire);
+      });
       --waiting_;
     }
-    waitMark_ = {from, clock_() - from, 0, 0, kLogWait, 0};
-    if (room)
-      Store(waitMark_);
-    else
-      waitUnmarked_ = true;
+    mark = {from, clock_() - from, 0, 0, kLogWait, 0};
     return room;
   }
 
-  // The lines of a wait that ended in drops and of the drops; room for two entries needed.
-  void StoreMarks() noexcept {
+  // The lines of a wait that ended in holding, of the drops and the held outputs; room for
+  // them needed.
+  void StoreHeld() noexcept {
+    if (heldCount_ == 0) return;
     if (waitUnmarked_) Store(waitMark_);
-    Store({dropFrom_, static_cast<std::int64_t>(unmarked_), 0, 0, kLogDropped, 0});
+    if (lost_ > 0) Store({lostFrom_, static_cast<std::int64_t>(lost_), 0, 0, kLogDropped, 0});
+    for (std::size_t i = 0; i < heldCount_; ++i)
+      Store(held_[(heldFirst_ + i) % heldCapacity_].entry);
+    heldCount_ = 0;
+    heldFirst_ = 0;
+    lost_ = 0;
     waitUnmarked_ = false;
-    unmarked_ = 0;
   }
 
-  // Drops not yet marked are marked as soon as there is room: the log is being written out
-  // (with waiting_ counted, so the writer does not sleep its period).
-  void MarkDrops(std::unique_lock<std::mutex>& guard) noexcept {
-    if (unmarked_ == 0) return;
+  // The log is being written out (with waiting_ counted, so the writer does not sleep its
+  // period): the held outputs go into the ring as soon as there is room, the file taking
+  // or not.
+  void StoreHeldWhenRoom(std::unique_lock<std::mutex>& guard) noexcept {
+    if (heldCount_ == 0) return;
     wake_.notify_one();
-    room_.wait(guard, [&] { return Free() >= 2; });
-    StoreMarks();
+    room_.wait(guard, [&] { return Free() >= heldCount_ + kMarks; });
+    StoreHeld();
   }
 
   // The writer thread: every period, or at once when a caller waits, every entry in the
@@ -406,9 +455,33 @@ class HardwareLog {
     std::size_t done = 0;
     while (done < size) {
       const ssize_t n = ::write(fd_, data + done, size - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        continue;
+      }
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // a full disk loses the log, never the run
-      done += static_cast<std::size_t>(n);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReader()) continue;
+      return;  // a full disk loses the log, never the run
+    }
+  }
+
+  // Until the file takes again. Once it has taken nothing for roomWait_, the callers are
+  // told to wait no more; they go on holding outputs aside until it takes again.
+  bool AwaitReader() noexcept {
+    pollfd ready{fd_, POLLOUT, 0};
+    for (;;) {
+      const bool stuck = stuck_.load(std::memory_order_relaxed);
+      const int n = ::poll(&ready, 1, stuck ? -1 : static_cast<int>(roomWait_.count()));
+      if (n > 0) {
+        stuck_.store(false, std::memory_order_release);
+        return true;
+      }
+      if (n < 0 && errno != EINTR) return false;
+      if (n == 0) {
+        const std::lock_guard room(mutex_);
+        stuck_.store(true, std::memory_order_release);
+        room_.notify_all();
+      }
     }
   }
 
@@ -416,21 +489,28 @@ class HardwareLog {
   const char* library_;
   Clock clock_;
   Formatter format_;
-  const std::size_t capacity_;  // entries
+  const std::size_t capacity_;      // entries
+  const std::size_t heldCapacity_;  // entries: more than the longest park walk and release
   const std::chrono::milliseconds roomWait_;
   int fd_ = -1;
   std::atomic<std::size_t> waits_{0};
   std::atomic<std::size_t> dropped_{0};
-  // The callers' own (under the owner's lock): entries dropped since the last drops' line,
-  // the tick of the first of them, and the wait that ended in them.
-  std::size_t unmarked_ = 0;
-  std::int64_t dropFrom_ = 0;
+  // The callers' own (under the owner's lock): the outputs held aside, the entries dropped
+  // since the last drops' line and the tick of the first of them, and the wait that ended
+  // in holding.
+  std::unique_ptr<Held[]> held_;
+  std::size_t heldFirst_ = 0;
+  std::size_t heldCount_ = 0;
+  std::size_t lost_ = 0;
+  std::int64_t lostFrom_ = 0;
   LogEntry waitMark_{};
   bool waitUnmarked_ = false;
   std::unique_ptr<LogEntry[]> ring_;
   // Entries ever put into the ring and ever written from it; the ring holds head - tail.
   std::atomic<std::size_t> head_{0};
   std::atomic<std::size_t> tail_{0};
+  // The writer has found the file taking nothing for roomWait_, and it still takes nothing.
+  std::atomic<bool> stuck_{false};
   std::mutex mutex_;
   std::condition_variable wake_;  // the writer's
   std::condition_variable room_;  // the callers'

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -375,9 +376,45 @@ TEST(HardwareLogWriter, AWaitingCallerGoesOnOnceTheWriterHasGivenRoomBack) {
   EXPECT_EQ(lines, kLines);
 }
 
-// A reader that takes nothing costs a caller one wait of at most 50 ms; then its outputs are
-// dropped, counted, and once the reader goes on and the writer has room again the log says
-// how many and takes the outputs again.
+// A writer that falls behind while the file takes its lines (here it makes no line until the
+// caller waits, as on a busy machine) holds the caller until it has room, however long that
+// takes: with no patience at all for a file that takes nothing, nothing is dropped.
+TEST(HardwareLogWriter, AWriterBehindAFileThatTakesLinesHoldsTheCallerAndDropsNothing) {
+  constexpr std::size_t kEntries = 64;
+  constexpr int kLines = 200;
+  gatedLines = 0;
+  gateOpen = 0;
+  const std::string path = ProgramFolder() + "busy.log";
+  {
+    simhw::HardwareLog log("test", &NextLogTick, &GatedLine, kEntries * sizeof(simhw::LogEntry),
+                           std::chrono::milliseconds(0));
+    log.Open(path.c_str());
+    ASSERT_TRUE(log.Enabled());
+    const auto open = [] { gateOpen = std::numeric_limits<int>::max(); };
+    const bool wentOn = ReturnInTime(
+        [&] {
+          for (int i = 0; i < kLines; ++i) log.Put({i, i & 0xFF, 0x2A0, 0, 1, 0}, false);
+        },
+        [&] {
+          while (log.Waits() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          open();
+        },
+        open);
+    EXPECT_TRUE(wentOn);
+    EXPECT_EQ(log.Dropped(), 0u) << "outputs dropped while the file took every line";
+    log.Flush();
+  }
+  std::vector<std::string> expected, lines;
+  for (int i = 0; i < kLines; ++i)
+    expected.push_back(Line("t=%lld out 0x2A0 0x%02X", i, i & 0xFF, 0));
+  for (const std::string& line : FileLines(path))
+    if (line.find(" log waited ") == std::string::npos) lines.push_back(line);
+  EXPECT_EQ(lines, expected);
+}
+
+// A reader that takes nothing costs a caller one wait of at most 50 ms; then the latest
+// outputs are held aside and the ones before them dropped, counted. Once the reader goes on
+// the log says how many and then writes the held outputs and takes the outputs again.
 TEST(HardwareLogWriter, AStuckReaderCostsOneBoundedWaitThenTheLogDropsAndSaysHowMany) {
   StuckPipe pipe(ProgramFolder() + "stuck.log");
   constexpr int kStuck = 200;
@@ -393,7 +430,7 @@ TEST(HardwareLogWriter, AStuckReaderCostsOneBoundedWaitThenTheLogDropsAndSaysHow
     })) << "the caller stood still while the log's reader took nothing";
     EXPECT_EQ(log.Waits(), 1u);
     EXPECT_GT(log.Dropped(), 0u);
-    // The reader goes on: outputs are dropped until the writer has room again.
+    // The reader goes on: outputs are held until the writer sees it take lines.
     for (dropped = log.Dropped();; dropped = log.Dropped()) {
       put();
       if (log.Dropped() == dropped) break;
@@ -401,23 +438,33 @@ TEST(HardwareLogWriter, AStuckReaderCostsOneBoundedWaitThenTheLogDropsAndSaysHow
     }
     put();
   }
-  // The marks' ticks are the log's clock: left out.
-  const int kept = kStuck - static_cast<int>(dropped) + (next - kStuck - 2);
+  // The marks' ticks are the log's clock: left out; so is a wait for room once the reader
+  // took lines again.
+  std::vector<std::string> lines;
+  for (std::string& line : pipe.Lines()) {
+    if (line.find(" log waited ") != std::string::npos) {
+      if (std::find(lines.begin(), lines.end(), "log waited") == lines.end())
+        lines.push_back("log waited");
+      continue;
+    }
+    if (const std::size_t at = line.find(" log dropped "); at != std::string::npos)
+      line.erase(0, at + 1);
+    lines.push_back(line);
+  }
+  const auto wait = std::find(lines.begin(), lines.end(), "log waited");
+  ASSERT_NE(wait, lines.end());
+  const int before = static_cast<int>(wait - lines.begin());
   std::vector<std::string> expected;
-  for (int i = 0; i < kept; ++i)
+  for (int i = 0; i < before; ++i)
     expected.push_back(Line("t=%lld out 0x2A0 0x%02X", i, i & 0xFF, 0));
   expected.push_back("log waited");
   expected.push_back("log dropped " + std::to_string(dropped) +
                      " lines: its reader did not keep up");
-  for (int i = next - 2; i < next; ++i)
+  for (int i = before + static_cast<int>(dropped); i < next; ++i)
     expected.push_back(Line("t=%lld out 0x2A0 0x%02X", i, i & 0xFF, 0));
-  std::vector<std::string> lines = pipe.Lines();
-  for (std::string& line : lines) {
-    if (line.find(" log waited ") != std::string::npos) line = "log waited";
-    if (const std::size_t at = line.find(" log dropped "); at != std::string::npos)
-      line.erase(0, at + 1);
-  }
   EXPECT_EQ(lines, expected);
+  EXPECT_GT(next - before - static_cast<int>(dropped), 2)
+      << "the outputs of the last moments before the reader went on are lost";
 }
 
 // How the marking side writes a mirror point to a library, and which part of a point a
@@ -428,8 +475,10 @@ struct PointOutput {
   void (*begin)(const OwnLibraries&);
   void (*other)(const OwnLibraries&);  // one output that is no point
   void (*point)(const OwnLibraries&, int i);
-  void (*end)(const OwnLibraries&);  // before the library goes
-  int entries;                       // of begin and end
+  void (*stop)(const OwnLibraries&);  // the laser off and the park at the centre
+  void (*end)(const OwnLibraries&);   // before the library goes
+  int entries;                        // of begin
+  std::vector<std::string> endLines;  // of stop and end, the ticks left out
   int (*part)(const std::string& line);
 };
 
@@ -443,11 +492,17 @@ int PartOf(const std::string& line, const char* format, int first, int last) {
 
 const PointOutput kPointOutputs[] = {
     {"board", 8, [](const OwnLibraries& own) { own.ports().init(); },
-     [](const OwnLibraries& own) { own.ports().out(0x2A9, 0x20); },
+     [](const OwnLibraries& own) { own.ports().out(0x2A9, 0x22); },
      [](const OwnLibraries& own, int i) {
        for (int port = 0x2A0; port <= 0x2A7; ++port) own.ports().out(port, i >> (port & 1) * 8);
      },
-     [](const OwnLibraries& own) { own.ports().free(); }, 2,
+     [](const OwnLibraries& own) {
+       own.ports().out(0x2A9, 0x20);
+       for (int port = 0x2A0; port <= 0x2A7; ++port) own.ports().out(port, 0);
+     },
+     [](const OwnLibraries& own) { own.ports().free(); }, 1,
+     {"out 0x2A9 0x20", "out 0x2A0 0x00", "out 0x2A1 0x00", "out 0x2A2 0x00", "out 0x2A3 0x00",
+      "out 0x2A4 0x00", "out 0x2A5 0x00", "out 0x2A6 0x00", "out 0x2A7 0x00", "call FreeWinIo"},
      [](const std::string& line) { return PartOf(line, "out 0x%X", 0x2A0, 0x2A7); }},
     {"card", 2, [](const OwnLibraries& own) { own.card().registerCard(pcidask::kCardPci6208, 0); },
      [](const OwnLibraries& own) { own.card().writeLine(0, 0, 3, 1); },
@@ -455,15 +510,22 @@ const PointOutput kPointOutputs[] = {
        own.card().writeAnalog(0, 0, static_cast<std::int16_t>(i));
        own.card().writeAnalog(0, 1, static_cast<std::int16_t>(-i));
      },
-     [](const OwnLibraries&) {}, 1,
+     [](const OwnLibraries& own) {
+       own.card().writeLine(0, 0, 3, 0);
+       own.card().writeAnalog(0, 0, 0);
+       own.card().writeAnalog(0, 1, 0);
+     },
+     [](const OwnLibraries&) {}, 1, {"DO line3 0", "AO ch0 0x0000", "AO ch1 0x0000"},
      [](const std::string& line) { return PartOf(line, "AO ch%u", 0, 1); }},
 };
 
 // A mirror point is several calls; a wait for the log never falls between them, and drops
-// take whole points. More points than the ring holds go to a log whose reader takes nothing,
-// after no and after one other output, so that a wait at any call would fall inside a point
-// in one of the two. The board releases the log before it goes, the card goes unreleased.
-TEST_F(HardwareLog, AStuckReaderNeverHoldsARunAndCutsNoPoint) {
+// take whole points. More points than the ring and the outputs held aside go to a log whose
+// reader takes nothing, after no and after one other output, so that a wait at any call
+// would fall inside a point in one of the two. Then the run stops, still unread: the laser
+// off and the park follow the drops' line, and so does the release. The board releases the
+// log before it goes, the card goes unreleased.
+TEST_F(HardwareLog, AStuckReaderNeverHoldsARunAndCutsNoPointAndTheRunsEndIsWritten) {
   constexpr std::size_t kRing = simhw::HardwareLog::kBufferBytes / sizeof(simhw::LogEntry);
   for (const PointOutput& output : kPointOutputs) {
     for (int others = 0; others < 2; ++others) {
@@ -471,17 +533,19 @@ TEST_F(HardwareLog, AStuckReaderNeverHoldsARunAndCutsNoPoint) {
       StuckPipe pipe(ProgramFolder() + "stuck.log");
       auto own = LoadWithLog(pipe.Path());
       own->SetRecording(false);
-      const int points = static_cast<int>(kRing / output.parts) + 1000;
+      const int points = static_cast<int>(kRing + kRing / 16) / output.parts + 1000;
       ASSERT_TRUE(ReturnWhileStuck(pipe, [&] {
         output.begin(*own);
         for (int i = 0; i < others; ++i) output.other(*own);
         for (int i = 0; i < points; ++i) output.point(*own, i);
+        output.stop(*own);
       })) << "the outputs stood still while the log's reader took nothing";
       output.end(*own);
       own.reset();
       const std::vector<std::string> lines = pipe.Lines();
       int part = 0, waits = 0, drops = 0, waitAt = -1, dropAt = -1;
       long long dropped = 0, kept = 0;
+      std::vector<std::string> afterDrops;
       for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         const std::string& line = lines[i];
         const bool wait = line.find(" log waited ") != std::string::npos;
@@ -494,15 +558,20 @@ TEST_F(HardwareLog, AStuckReaderNeverHoldsARunAndCutsNoPoint) {
         if (wait && waits++ == 0) waitAt = i;
         if (drop && drops++ == 0) dropAt = i;
         if (!wait && !drop) ++kept;
+        if (drops > 0 && !wait && !drop) afterDrops.push_back(line.substr(line.find(' ') + 1));
       }
       EXPECT_EQ(part, 0) << "the log ends inside a point";
-      EXPECT_EQ(waits, 1);
       EXPECT_EQ(drops, 1);
-      EXPECT_EQ(dropAt, waitAt + 1) << "the drops' line follows the wait's";
+      EXPECT_EQ(dropAt, waitAt + 1) << "the drops' line follows the one wait before it";
       EXPECT_GT(dropped, 0);
-      EXPECT_EQ(kept + dropped,
-                static_cast<long long>(output.entries) + others +
-                    static_cast<long long>(points) * output.parts);
+      EXPECT_EQ(kept + dropped, static_cast<long long>(output.entries) + others +
+                                    static_cast<long long>(points) * output.parts +
+                                    static_cast<long long>(output.endLines.size()));
+      ASSERT_GE(afterDrops.size(), output.endLines.size());
+      EXPECT_EQ(std::vector<std::string>(afterDrops.end() - output.endLines.size(),
+                                         afterDrops.end()),
+                output.endLines)
+          << "the run's end is missing after the drops' line";
     }
   }
 }
