@@ -32,11 +32,11 @@ using forms::MakeLabel;
 
 // The circumference of the workpiece is taken with this value of pi.
 constexpr double kPi = 3.1415926535828;
-constexpr double kDefaultDiameter = 50;
+constexpr std::int32_t kDefaultDiameter = 50;
 constexpr std::int32_t kDefaultPulseFreq = 5000;
 constexpr std::int32_t kTestPulseFreq = 1000;
-constexpr std::int32_t kMaxLineSpeed = 50;
-constexpr std::int32_t kDefaultLineSpeed = 20;
+// The continuous speed is System.Ini's key, the set carries it there.
+constexpr const SystemKey& kLineSpeed = SystemKeyNamed("qm_lspeed");
 
 // The keys of a set that become the axis's pulse time and waits, with the limits their fields
 // hold them to; a set loaded with one outside them takes its default.
@@ -57,11 +57,19 @@ struct CurvedKey {
   const char* name;
   std::int32_t value;
 };
+// The keys the set shares with System.Ini start as they do there.
 constexpr CurvedKey kCurvedKeys[] = {
-    {"cvDiam", 50},          {"cvPartScale", 1},     {"cvHomeMethod", 0},
-    {"cvMarkMethod", 0},     {"MotorMoundMethod", 0}, {"MotorPulseFreq", 5000},
-    {"MotorDelay", 100},     {"qm_lspeed", 20},      {"qm_ldelay", 2000},
-    {"home_position_X", 0},  {"home_position_Y", 0},
+    {"cvDiam", kDefaultDiameter},
+    {"cvPartScale", 1},
+    {"cvHomeMethod", 0},
+    {"cvMarkMethod", 0},
+    {"MotorMoundMethod", 0},
+    {"MotorPulseFreq", kDefaultPulseFreq},
+    {"MotorDelay", 100},
+    {"qm_lspeed", SystemKeyInt("qm_lspeed")},
+    {"qm_ldelay", SystemKeyInt("qm_ldelay")},
+    {"home_position_X", SystemKeyInt("home_position_X")},
+    {"home_position_Y", SystemKeyInt("home_position_Y")},
 };
 
 // A field's value outside its limits takes the nearest one, and the field shows it.
@@ -392,11 +400,11 @@ std::optional<CurvedFields> TfrmLaserTypeFlip::ReadCurvedFields(bool report) {
   }
   HoldField(editPulseFreq, f.pulseFreq, kPulseFreqLimit);
   HoldField(editDelay, f.delay, kDelayLimit);
-  if (f.lineSpeed <= 0) {
-    f.lineSpeed = kDefaultLineSpeed;
+  if (f.lineSpeed < kLineSpeed.min) {
+    f.lineSpeed = static_cast<std::int32_t>(kLineSpeed.value);
     qm_lspeedEdit->SetText(IntToStr(f.lineSpeed));
   }
-  if (f.lineSpeed > kMaxLineSpeed) f.lineSpeed = kMaxLineSpeed;
+  if (f.lineSpeed > kLineSpeed.max) f.lineSpeed = static_cast<std::int32_t>(kLineSpeed.max);
   f.homeMethod = cbHomeMethod->ItemIndex() < 0 ? 0 : cbHomeMethod->ItemIndex();
   f.motorFlags = MotorFlags();
   return f;

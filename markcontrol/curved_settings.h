@@ -33,15 +33,16 @@ bool LoadCurvedSet(CParameterArray& set, std::vector<std::string>& defaulted);
 // back to its default; returns the keys that did.
 std::vector<std::string> HoldCurvedKeys(CParameterArray& set);
 
-// The page's values as they apply.
+// The page's values as they apply, each held to its key's limits (the defaults and limits
+// are the keys', in curved_settings.cpp and marking/system_parameters.h).
 struct CurvedFields {
-  double diameter = 50;  // mm, 1 to 1000
-  double scale = 1;      // correction factor
+  double diameter = 0;  // mm
+  double scale = 0;     // correction factor
   std::int32_t homeMethod = 0;
-  std::int32_t pulseFreq = 5000;  // pulses per second, 200 to 1000000
-  std::int32_t delay = 100;       // µs after each rotary move, at most a second
-  std::int32_t lineSpeed = 20;    // continuous speed, mm/s, 1 to 50
-  std::int32_t lineDelay = 2000;
+  std::int32_t pulseFreq = 0;  // pulses per second
+  std::int32_t delay = 0;      // µs after each rotary move
+  std::int32_t lineSpeed = 0;  // continuous speed, mm/s
+  std::int32_t lineDelay = 0;
   std::int32_t homeX = 0, homeY = 0;
   BYTE motorFlags = 0;  // CvCtrlFlag bits 0x01, 0x02, 0x04
 };

@@ -35,7 +35,8 @@ constexpr const char* kInputErrorText =
     "The data you have just inputed is incorrect,please input again";
 constexpr const char* kDefaultFile = "DefaultSystem.Ini";
 constexpr const char* kCalibrationFilter = "(*.kzt)|*.kzt";
-constexpr std::int16_t kGradientLimit = 400;
+// The up-downs reach what start-up holds the gradients to.
+constexpr auto kGradientLimit = static_cast<std::int16_t>(kLargestGradient);
 constexpr int kCentre = 32767;
 
 // The save or open dialog of a .kzt file, starting in the "INI" folder.

@@ -69,7 +69,7 @@ std::vector<PenValueHeld> HoldPenToLimits(CParameterArray& pens, std::uint8_t de
     const AnsiString text = pens.Values(range.key);
     if (keepZeros && text == "0") continue;
     double v = 0;
-    if (!TryStrToFloat(text, v)) continue;  // reads as 0, which every range holds or replaces
+    if (!TryStrToFloat(text, v)) continue;  // the loader gave it its default
     const double now = HeldToRange(range, v);
     if (now == v) continue;
     PutValue(pens, range.key, now);

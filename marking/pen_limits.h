@@ -53,7 +53,8 @@ struct PenValueHeld {
   std::string section, key, was;
   double now;
 };
-// Holds every key of the set to the ranges of the device kind; returns what it replaced.
+// Holds every key of the set to the ranges of the device kind; returns what it replaced. A
+// text that is no number is left to the loader, which gives the key its default.
 // keepZeros leaves the text "0" alone (what a load puts into a key the file lacks).
 std::vector<PenValueHeld> HoldPenToLimits(CParameterArray& pens, std::uint8_t deviceType,
                                           bool keepZeros = false);

@@ -95,20 +95,27 @@ bool LoadPenFileSection(CParameterArray& pens, const char* file, const char* sec
   pens.SetSectionName(section);
   std::vector<std::string> lacking;
   const bool whole = pens.LoadFromIni(file, lacking);
-  std::vector<std::string> defaulted;
-  for (const std::string& key : lacking) {
+  // A key the section lacks or leaves empty, and one whose text is no number (which every
+  // reader would take as 0), takes its own default; a key without one keeps what it holds.
+  std::vector<PenValueHeld> defaulted;
+  const auto putDefault = [&](const std::string& key, const std::string& was) {
     const PenKeyDefault* d = OwnDefault(key, bitmap);
-    if (!d) continue;  // no default of its own: it keeps what it held
+    if (!d) return;
     pens.SetInt(key, d->value);
-    defaulted.push_back(key);
+    defaulted.push_back({pens.GetSectionName(), key, was, 0});
+  };
+  for (const std::string& key : lacking) putDefault(key, "");
+  for (int i = 0; i < pens.GetCount(); ++i) {
+    const std::string key = pens.Names(i), text = pens.Values(key.c_str());
+    double v = 0;
+    if (!text.empty() && !TryStrToFloat(text, v)) putDefault(key, text);
   }
   // A bitmap set's laser values are the bitmap mode's own: no device kind holds them.
   const std::vector<PenValueHeld> held =
       HoldPenToLimits(pens, bitmap ? 0 : ActiveDeviceType, !whole && !bitmap);
   // Each told with the value it ends at, a default the kind then held (a YAG power) included.
-  std::vector<PenValueHeld> told;
-  for (const std::string& key : defaulted)
-    told.push_back({pens.GetSectionName(), key, "", pens.GetFloat(key)});
+  std::vector<PenValueHeld> told = defaulted;
+  for (PenValueHeld& d : told) d.now = pens.GetFloat(d.key.c_str());
   told.insert(told.end(), held.begin(), held.end());
   TellHeld(told);
   return whole;

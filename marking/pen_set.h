@@ -36,9 +36,10 @@ bool LoadPen(CParameterArray& pens, std::int32_t pen);
 bool LoadPenSection(CParameterArray& pens, const char* section);
 // Loads one section of a pen file (bitmap: a set of the bitmap parameter file) and holds it
 // to the pen limits of ActiveDeviceType (a bitmap set: its waits, steps and speeds only, its
-// laser values are the bitmap mode's own). In a section the file holds, each key it lacks or
-// leaves empty takes its own default alone (a bitmap set's from the bitmap defaults first),
-// every other key keeps what the file gives, and the load is whole. A section the file lacks
+// laser values are the bitmap mode's own). In a section the file holds, each key it lacks,
+// leaves empty or gives a text that is no number takes its own default alone (a bitmap set's
+// from the bitmap defaults first), every other key keeps what the file gives, and the load is
+// whole. A section the file lacks
 // (or one holding none of the set's keys) loads as CParameterArray::LoadFromIni does, not
 // whole: the "0" of each key is the loader's, not the file's, and is left alone. One box
 // tells which pen, key and value took a default or was held; a value of 0 or at its new-set

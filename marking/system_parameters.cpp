@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,74 +21,101 @@ CParameterArray* SystemParameters = nullptr;
 
 // The shared hardware state (hardware_state.h).
 BYTE ActiveDeviceType = kDeviceYag;
-BYTE MarkType = 1;
+BYTE MarkType = SystemKeyInt("MarkType");
 BYTE MarkingFlags = 0;
 BYTE LaserIsOn = 0;
 std::int64_t MarkStartStamp = 0;
 
-WORD FlipFlag = 0;
-BYTE HardCtrlFlag = 0;
-std::int32_t LayerColors[7] = {255, 255, 255, 255, 255, 255, 255};
-std::int32_t BKColorFlag = 16777215;
-std::int32_t ProgressColor = 255;
-std::int32_t ProgressType = 0;
+// Each global that mirrors a key starts at the key's default; the scales start as the
+// defaults of the field's keys give them.
+WORD FlipFlag = SystemKeyInt("FlipFlag");
+BYTE HardCtrlFlag = SystemKeyInt("HardCtrlFlag");
+std::int32_t LayerColors[7] = {SystemKeyInt("LayerColor0"), SystemKeyInt("LayerColor1"),
+                               SystemKeyInt("LayerColor2"), SystemKeyInt("LayerColor3"),
+                               SystemKeyInt("LayerColor4"), SystemKeyInt("LayerColor5"),
+                               SystemKeyInt("LayerColor6")};
+std::int32_t BKColorFlag = SystemKeyInt("BKColorFlag");
+std::int32_t ProgressColor = SystemKeyInt("ProgressColor");
+std::int32_t ProgressType = SystemKeyInt("ProgressType");
 
-std::int32_t SleepDnDelay = 20000;
-std::int32_t SleepUpDelay = 600;
-double SleepCurrent = 8.0;
+std::int32_t SleepDnDelay = SystemKeyInt("SleepDnDelay");
+std::int32_t SleepUpDelay = SystemKeyInt("SleepUpDelay");
+double SleepCurrent = SystemKeyNamed("SleepCurrent").value;
 
-double WorkSize = 150.0;
-std::int32_t Posi = 0;
-std::int32_t PlsWidth = 50;
-std::int32_t PlsFreq = 2000;
-std::int32_t PlsNum = 21600;
-std::int32_t Delay = 100;
-std::int32_t PlsPerMM = 100;
-std::int32_t HomeMethod = 0;
-double ZScale = 1.0;
-std::int32_t CvCtrlFlag = 0;
-BYTE CvCtrlByte = 0;
-std::int32_t qm_lspeed = 20;
-std::int32_t qm_ldelay = 2000;
+double WorkSize = SystemKeyNamed("WorkSize").value;
+std::int32_t Posi = SystemKeyInt("Posi");
+std::int32_t PlsWidth = SystemKeyInt("PlsWidth");
+std::int32_t PlsFreq = SystemKeyInt("PlsFreq");
+std::int32_t PlsNum = SystemKeyInt("PlsNum");
+std::int32_t Delay = SystemKeyInt("Delay");
+std::int32_t PlsPerMM = SystemKeyInt("PlsPerMM");
+std::int32_t HomeMethod = SystemKeyInt("HomeMethod");
+double ZScale = SystemKeyNamed("ZScale").value;
+std::int32_t CvCtrlFlag = SystemKeyInt("CvCtrlFlag");
+BYTE CvCtrlByte = static_cast<BYTE>(SystemKeyInt("CvCtrlFlag"));
+std::int32_t qm_lspeed = SystemKeyInt("qm_lspeed");
+std::int32_t qm_ldelay = SystemKeyInt("qm_ldelay");
 
-std::int32_t ScanSizeXUm = 110000;
-std::int32_t ScanSizeYUm = 110000;
-std::int32_t GalvoSpanX = 32767;
-std::int32_t GalvoSpanY = 32767;
-double UmPerCodeX = 110000.0 / 32767;
-double UmPerCodeY = 110000.0 / 32767;
-double MmPerCodeX = 110.0 / 32767.5;
-double MmPerCodeY = 110.0 / 32767.5;
-std::int32_t BigAngleForDelay = 135;
+namespace {
 
-std::int32_t LinearAdPower = 1;
-double LinearAdAX = 0.0;
-std::int32_t LinearAdAY = 0;
-std::int32_t AberrationAdPower = 2;
-double AberrationAdAX = 0.0;
-double AberrationAdAX1 = 0.0;
-double AberrationAdAY = 0.0;
-double AberrationAdAY1 = 0.0;
-double AberrationGrAX = 0.0;
-double AberrationGrAX1 = 0.0;
-double AberrationGrAY = 0.0;
-double AberrationGrAY1 = 0.0;
+// The span in codes that an axis's range code gives.
+constexpr double SpanCodes(double rangeVol) { return rangeVol * 65535 * 0.05 * 0.0001; }
 
-double LaserOnTotSeconds = 0.0;
-std::int32_t LaserOnTotTimes = 0;
-BYTE PedalEnabled = 0;
-BYTE OnlyMarkSelectedFlag = 0;
+// An axis's scale as its keys' defaults give it, in the arithmetic of ApplyAxisScale.
+struct AxisStart {
+  std::int32_t scanUm, span;
+  double mmPerCode, umPerCode;
+};
+consteval AxisStart AxisStartOf(std::string_view volKey, std::string_view sizeKey) {
+  const double spanCodes = SpanCodes(SystemKeyNamed(volKey).value);
+  const double size = SystemKeyNamed(sizeKey).value;
+  const auto scanUm = static_cast<std::int32_t>(1000 * size);
+  const auto span = static_cast<std::int32_t>(spanCodes);
+  return {scanUm, span, size / spanCodes, static_cast<double>(scanUm) / span};
+}
+constexpr AxisStart kStartX = AxisStartOf("MarkMaxXVol", "ScanActualSizeX");
+constexpr AxisStart kStartY = AxisStartOf("MarkMaxYVol", "ScanActualSizeY");
 
-std::int32_t home_position_X = 0;
-std::int32_t home_position_Y = 0;
-std::int32_t position_zero = 1;
-std::int32_t zero_x = 0;
-std::int32_t zero_y = 0;
+}  // namespace
 
-std::int32_t MarkRepeatCount = 1;
-std::int32_t MarkPauseMode = 3;
+std::int32_t ScanSizeXUm = kStartX.scanUm;
+std::int32_t ScanSizeYUm = kStartY.scanUm;
+std::int32_t GalvoSpanX = kStartX.span;
+std::int32_t GalvoSpanY = kStartY.span;
+double UmPerCodeX = kStartX.umPerCode;
+double UmPerCodeY = kStartY.umPerCode;
+double MmPerCodeX = kStartX.mmPerCode;
+double MmPerCodeY = kStartY.mmPerCode;
+std::int32_t BigAngleForDelay = SystemKeyInt("BigAngleForDelay");
 
-std::int32_t LimitValue = 16384;
+std::int32_t LinearAdPower = SystemKeyInt("LinearAdPower");
+double LinearAdAX = SystemKeyNamed("LinearAdAX").value;
+std::int32_t LinearAdAY = SystemKeyInt("LinearAdAY");
+std::int32_t AberrationAdPower = SystemKeyInt("AberrationAdPower");
+double AberrationAdAX = SystemKeyNamed("AberrationAdAX").value;
+double AberrationAdAX1 = SystemKeyNamed("AberrationAdAX1").value;
+double AberrationAdAY = SystemKeyNamed("AberrationAdAY").value;
+double AberrationAdAY1 = SystemKeyNamed("AberrationAdAY1").value;
+double AberrationGrAX = SystemKeyNamed("AberrationGrAX").value;
+double AberrationGrAX1 = SystemKeyNamed("AberrationGrAX1").value;
+double AberrationGrAY = SystemKeyNamed("AberrationGrAY").value;
+double AberrationGrAY1 = SystemKeyNamed("AberrationGrAY1").value;
+
+double LaserOnTotSeconds = SystemKeyNamed("LaserOnTotSeconds").value;
+std::int32_t LaserOnTotTimes = SystemKeyInt("LaserOnTotTimes");
+BYTE PedalEnabled = SystemKeyInt("PedalEnabled");
+BYTE OnlyMarkSelectedFlag = SystemKeyInt("OnlyMarkSelectedFlag");
+
+std::int32_t home_position_X = SystemKeyInt("home_position_X");
+std::int32_t home_position_Y = SystemKeyInt("home_position_Y");
+std::int32_t position_zero = SystemKeyInt("position_zero");
+std::int32_t zero_x = SystemKeyInt("zero_x");
+std::int32_t zero_y = SystemKeyInt("zero_y");
+
+std::int32_t MarkRepeatCount = SystemKeyInt("mark_loops");
+std::int32_t MarkPauseMode = SystemKeyInt("mark_f");
+
+std::int32_t LimitValue = SystemKeyInt("LimitValue");
 bool SystemParametersLoaded = false;
 
 double DxfUnitsPerMm = 1.0;
@@ -97,51 +125,6 @@ std::int32_t ContStepMicros = 166;
 double ContPulsesPerCode = 0.0;
 
 namespace {
-
-struct SystemKey {
-  const char* name;
-  bool real;
-  double value;
-};
-
-// Every key in the order it is registered and written.
-constexpr SystemKey kSystemKeys[] = {
-    {"LaserType", false, 1},         {"FlipFlag", false, 0},
-    {"FillTypeFlag", false, 1},      {"MonoSpaceFlag", false, 1},
-    {"HardCtrlFlag", false, 0},      {"LayerColor0", false, 255},
-    {"LayerColor1", false, 255},     {"LayerColor2", false, 255},
-    {"LayerColor3", false, 255},     {"LayerColor4", false, 255},
-    {"LayerColor5", false, 255},     {"LayerColor6", false, 255},
-    {"SleepDnDelay", false, 20000},  {"SleepUpDelay", false, 600},
-    {"SleepCurrent", true, 8.0},     {"BKColorFlag", false, 16777215},
-    {"ProgressColor", false, 255},   {"ProgressType", false, 0},
-    {"WorkSize", true, 150.0},       {"Posi", false, 0},
-    {"PlsWidth", false, 50},         {"PlsFreq", false, 2000},
-    {"PlsNum", false, 21600},        {"Delay", false, 100},
-    {"PlsPerMM", false, 100},        {"Dir", false, 16384},
-    {"Pls", false, 32768},           {"HomeMethod", false, 0},
-    {"ZScale", true, 1.0},           {"CvCtrlFlag", false, 0},
-    {"MarkMaxX", true, 110.0},       {"MarkMaxY", true, 110.0},
-    {"MarkMaxXVol", false, 100000},  {"MarkMaxYVol", false, 100000},
-    {"ScanActualSizeX", true, 110.0}, {"ScanActualSizeY", true, 110.0},
-    {"BigAngleForDelay", false, 135}, {"MarkScaleX", true, 100.0},
-    {"MarkScaleY", true, 100.0},     {"DisplayScaleX", true, 100.0},
-    {"DisplayScaleY", true, 100.0},  {"LinearAdPower", false, 1},
-    {"LinearAdAX", true, 0.0},       {"LinearAdAY", true, 0.0},
-    {"AberrationAdPower", false, 2}, {"AberrationAdAX", true, 0.0},
-    {"AberrationAdAX1", true, 0.0},  {"AberrationAdAY", true, 0.0},
-    {"AberrationAdAY1", true, 0.0},  {"AberrationGrAX", true, 0.0},
-    {"AberrationGrAX1", true, 0.0},  {"AberrationGrAY", true, 0.0},
-    {"AberrationGrAY1", true, 0.0},  {"LaserOnTotSeconds", true, 0.0},
-    {"LaserOnTotTimes", false, 0},   {"PedalEnabled", false, 0},
-    {"OnlyMarkSelectedFlag", false, 0}, {"RedBoxErrorOffXPerUnit", true, 0.0},
-    {"RedBoxErrorOffYPerUnit", true, 0.0}, {"MarkType", false, 1},
-    {"home_position_X", false, 0},   {"home_position_Y", false, 0},
-    {"position_zero", false, 1},     {"mark_loops", false, 1},
-    {"mark_f", false, 3},            {"zero_x", false, 0},
-    {"zero_y", false, 0},            {"qm_lspeed", false, 20},
-    {"qm_ldelay", false, 2000},      {"LimitValue", false, 16384},
-};
 
 const SystemKey* FindKey(const char* name) {
   for (const auto& key : kSystemKeys)
@@ -189,8 +172,8 @@ void ApplyField() {
 // a scan size of no micrometre, would divide by zero: those take the defaults.
 void ApplyAxisScale(const char* volKey, const char* sizeKey, std::int32_t& scanUm,
                     std::int32_t& span, double& mmPerCode, double& umPerCode) {
-  double spanCodes = static_cast<double>(Int(volKey)) * 65535 * 0.05 * 0.0001;
-  if (spanCodes < 1.0) spanCodes = DefaultOf(volKey) * 65535 * 0.05 * 0.0001;
+  double spanCodes = SpanCodes(Int(volKey));
+  if (spanCodes < 1.0) spanCodes = SpanCodes(DefaultOf(volKey));
   double size = Real(sizeKey);
   if (TruncToInt(1000 * size) <= 0) size = DefaultOf(sizeKey);
   scanUm = TruncToInt(1000 * size);
@@ -268,9 +251,10 @@ void ApplyAxisAndRun() {
 void ApplyContinuousMotion() {
   double mmPerCode = (CvCtrlByte & 0x02) ? MmPerCodeY : MmPerCodeX;
   if (mmPerCode == 0) mmPerCode = 0.035;
-  if (qm_lspeed > 50) qm_lspeed = 50;
+  constexpr const SystemKey& speedKey = SystemKeyNamed("qm_lspeed");
+  if (qm_lspeed > speedKey.max) qm_lspeed = static_cast<std::int32_t>(speedKey.max);
   // No speed would make the step times infinite.
-  if (qm_lspeed <= 0) qm_lspeed = TruncToInt(DefaultOf("qm_lspeed"));
+  if (qm_lspeed < speedKey.min) qm_lspeed = static_cast<std::int32_t>(speedKey.value);
   const double speed = qm_lspeed;
   const std::int32_t codesPerSecond = TruncToInt(speed / mmPerCode);
   const std::int32_t base = 1000000 / 101;
@@ -301,11 +285,6 @@ void ApplyLimitValue() {
 // A hand-edited System.Ini must not drive the mirrors past what the calibration dialog lets
 // the operator set: each key outside its limits takes its default, and start-up names it.
 
-constexpr double kLowestRangeVol = 60000;   // 3 V in units of 50 µV
-constexpr double kHighestRangeVol = 200000;  // 10 V
-constexpr double kSmallestFieldMm = 1, kLargestFieldMm = 1000;
-constexpr double kLargestGradient = 400;
-
 double RawValue(const CParameterArray& set, const char* name) {
   double v = 0;
   return TryStrToFloat(set.Values(name), v) ? v : std::nan("");
@@ -321,6 +300,12 @@ void HoldKey(CParameterArray& set, const char* name, double low, double high,
   else
     SetKeyDefault(set, *FindKey(name));
   held.push_back(name);
+}
+
+// A key outside the limits of its row takes its default.
+void HoldKey(CParameterArray& set, const char* name, std::vector<std::string>& held) {
+  const SystemKey& key = *FindKey(name);
+  HoldKey(set, name, key.min, key.max, held);
 }
 
 // The range code of the larger range: what the dialog's up-downs reach at most.
@@ -345,10 +330,8 @@ void HoldParkAndOffsets(CParameterArray& set, std::vector<std::string>& held) {
 
 std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
   std::vector<std::string> held;
-  for (const char* key : {"MarkMaxXVol", "MarkMaxYVol"})
-    HoldKey(set, key, kLowestRangeVol, kHighestRangeVol, held);
-  for (const char* key : {"ScanActualSizeX", "ScanActualSizeY"})
-    HoldKey(set, key, kSmallestFieldMm, kLargestFieldMm, held);
+  for (const char* key : {"MarkMaxXVol", "MarkMaxYVol", "ScanActualSizeX", "ScanActualSizeY"})
+    HoldKey(set, key, held);
   // A field wider than the scan head covers would pass the field check and still send the
   // mirrors past the calibrated span: it takes the scan size, as the dialog writes both.
   const double scanX = RawValue(set, "ScanActualSizeX"), scanY = RawValue(set, "ScanActualSizeY");
@@ -359,10 +342,9 @@ std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
     HoldKey(set, key, -code, code, held);
   const double linear = std::trunc(code / 10);
   for (const char* key : {"LinearAdAX", "LinearAdAY"}) HoldKey(set, key, -linear, linear, held);
-  for (const char* key : {"AberrationGrAX", "AberrationGrAX1", "AberrationGrAY", "AberrationGrAY1"})
-    HoldKey(set, key, -kLargestGradient, kLargestGradient, held);
-  HoldKey(set, "AberrationAdPower", 2, 3, held);
-  HoldKey(set, "LinearAdPower", 1, 2, held);
+  for (const char* key : {"AberrationGrAX", "AberrationGrAX1", "AberrationGrAY", "AberrationGrAY1",
+                          "AberrationAdPower", "LinearAdPower"})
+    HoldKey(set, key, held);
   HoldParkAndOffsets(set, held);
   HoldKey(set, "SleepUpDelay", 0, LongestSleepUpDelay(), held);
   return held;
@@ -373,11 +355,9 @@ std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
 // the pulse count of the continuous motion; mark_loops is the passes of every piece (0 of them
 // counted pieces without marking or looking at a stop).
 void HoldAxisAndRunLimits(CParameterArray& set, std::vector<std::string>& held) {
-  HoldKey(set, "PlsWidth", kShortestPulseWidthUs, kLongestPulseWidthUs, held);
-  HoldKey(set, "Delay", 0, kLongestSettleDelayUs, held);
-  HoldKey(set, "mark_loops", 1, kMostPassesPerPiece, held);
+  for (const char* key : {"PlsWidth", "Delay", "mark_loops"}) HoldKey(set, key, held);
   // A PlsNum of 0 and a WorkSize not above 0 have their own replacements when applied.
-  if (RawValue(set, "PlsNum") != 0) HoldKey(set, "PlsNum", 1, kMostPulsesPerTurn, held);
+  if (RawValue(set, "PlsNum") != 0) HoldKey(set, "PlsNum", held);
   // The dialog stores the whole millimetres of the circumference.
   if (!(RawValue(set, "WorkSize") <= 0))
     HoldKey(set, "WorkSize", std::floor(kSmallestDiameterMm * std::numbers::pi),

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <string_view>
 
 #include "document/field_size.h"       // FieldWidthUm, FieldHeightUm: set here, declared there
 #include "document/text_fill_flags.h"  // FillTypeFlag, MonoSpaceFlag: likewise
@@ -45,6 +47,80 @@ inline constexpr double kSmallestDiameterMm = 1, kLargestDiameterMm = 1000;
 inline constexpr std::int32_t kMostPulsesPerTurn = 1000000;
 // The passes per piece mark_loops may ask for.
 inline constexpr std::int32_t kMostPassesPerPiece = 10000;
+// What the calibration dialog lets the operator give each axis: a range code of 3 V to 10 V
+// (units of 50 µV), a scan size of 1 to 1000 mm, gradients up to 400 either way.
+inline constexpr double kLowestRangeVol = 60000, kHighestRangeVol = 200000;
+inline constexpr double kSmallestFieldMm = 1, kLargestFieldMm = 1000;
+inline constexpr double kLargestGradient = 400;
+
+// ---- The keys of the set --------------------------------------------------------------------
+// A key of System.Ini: its name, whether the set holds a real, the value it starts with (the
+// run-time global that mirrors it starts there too), and the limits that its dialog and the
+// start-up hold it to where they are fixed (a key limited by other keys has none here).
+struct SystemKey {
+  const char* name;
+  bool real;
+  double value;
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+};
+// Every key in the order it is registered and written. qm_lspeed is the continuous
+// curved-surface speed in mm/s.
+inline constexpr SystemKey kSystemKeys[] = {
+    {"LaserType", false, 1},         {"FlipFlag", false, 0},
+    {"FillTypeFlag", false, 1},      {"MonoSpaceFlag", false, 1},
+    {"HardCtrlFlag", false, 0},      {"LayerColor0", false, 255},
+    {"LayerColor1", false, 255},     {"LayerColor2", false, 255},
+    {"LayerColor3", false, 255},     {"LayerColor4", false, 255},
+    {"LayerColor5", false, 255},     {"LayerColor6", false, 255},
+    {"SleepDnDelay", false, 20000},  {"SleepUpDelay", false, 600},
+    {"SleepCurrent", true, 8.0},     {"BKColorFlag", false, 16777215},
+    {"ProgressColor", false, 255},   {"ProgressType", false, 0},
+    {"WorkSize", true, 150.0},       {"Posi", false, 0},
+    {"PlsWidth", false, 50, kShortestPulseWidthUs, kLongestPulseWidthUs},
+    {"PlsFreq", false, 2000},
+    {"PlsNum", false, 21600, 1, kMostPulsesPerTurn},
+    {"Delay", false, 100, 0, kLongestSettleDelayUs},
+    {"PlsPerMM", false, 100},        {"Dir", false, 16384},
+    {"Pls", false, 32768},           {"HomeMethod", false, 0},
+    {"ZScale", true, 1.0},           {"CvCtrlFlag", false, 0},
+    {"MarkMaxX", true, 110.0},       {"MarkMaxY", true, 110.0},
+    {"MarkMaxXVol", false, 100000, kLowestRangeVol, kHighestRangeVol},
+    {"MarkMaxYVol", false, 100000, kLowestRangeVol, kHighestRangeVol},
+    {"ScanActualSizeX", true, 110.0, kSmallestFieldMm, kLargestFieldMm},
+    {"ScanActualSizeY", true, 110.0, kSmallestFieldMm, kLargestFieldMm},
+    {"BigAngleForDelay", false, 135}, {"MarkScaleX", true, 100.0},
+    {"MarkScaleY", true, 100.0},     {"DisplayScaleX", true, 100.0},
+    {"DisplayScaleY", true, 100.0},  {"LinearAdPower", false, 1, 1, 2},
+    {"LinearAdAX", true, 0.0},       {"LinearAdAY", true, 0.0},
+    {"AberrationAdPower", false, 2, 2, 3},
+    {"AberrationAdAX", true, 0.0},   {"AberrationAdAX1", true, 0.0},
+    {"AberrationAdAY", true, 0.0},   {"AberrationAdAY1", true, 0.0},
+    {"AberrationGrAX", true, 0.0, -kLargestGradient, kLargestGradient},
+    {"AberrationGrAX1", true, 0.0, -kLargestGradient, kLargestGradient},
+    {"AberrationGrAY", true, 0.0, -kLargestGradient, kLargestGradient},
+    {"AberrationGrAY1", true, 0.0, -kLargestGradient, kLargestGradient},
+    {"LaserOnTotSeconds", true, 0.0},
+    {"LaserOnTotTimes", false, 0},   {"PedalEnabled", false, 0},
+    {"OnlyMarkSelectedFlag", false, 0}, {"RedBoxErrorOffXPerUnit", true, 0.0},
+    {"RedBoxErrorOffYPerUnit", true, 0.0}, {"MarkType", false, 1},
+    {"home_position_X", false, 0},   {"home_position_Y", false, 0},
+    {"position_zero", false, 1},     {"mark_loops", false, 1, 1, kMostPassesPerPiece},
+    {"mark_f", false, 3},            {"zero_x", false, 0},
+    {"zero_y", false, 0},
+    {"qm_lspeed", false, 20, 1, 50},
+    {"qm_ldelay", false, 2000},      {"LimitValue", false, 16384},
+};
+// The key of that name; a name the table lacks does not compile.
+consteval const SystemKey& SystemKeyNamed(std::string_view name) {
+  for (const SystemKey& key : kSystemKeys)
+    if (name == key.name) return key;
+  throw "System.Ini has no key of that name";
+}
+// A key's default as an integer key's global holds it.
+consteval std::int32_t SystemKeyInt(std::string_view name) {
+  return static_cast<std::int32_t>(SystemKeyNamed(name).value);
+}
 extern double WorkSize;
 extern std::int32_t Posi;
 extern std::int32_t PlsWidth;
@@ -113,8 +189,9 @@ extern double DxfUnitsPerMm;
 extern std::int32_t ContStepCodes;
 extern std::int32_t ContStepMicros;
 extern double ContPulsesPerCode;
-// Step, step time and pulses per code of the continuous motion, from qm_lspeed (at most 50)
-// along the drum axis, PlsNum and WorkSize.
+// Step, step time and pulses per code of the continuous motion, from qm_lspeed (held to its
+// limits: above them the fastest, below them the default) along the drum axis, PlsNum and
+// WorkSize.
 void ApplyContinuousMotion();
 
 // Builds SystemParameters with every key, loads [Pass0] of "System.ini" and applies it.

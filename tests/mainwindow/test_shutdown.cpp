@@ -5,6 +5,7 @@
 #include "document/segment.h"
 #include "marking/hardware_libraries.h"
 #include "marking/layer_mark.h"
+#include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 #include "tests/mainwindow/main_window_fixture.h"
 
@@ -163,6 +164,49 @@ TEST_F(ShutdownTest, ExitWritesBackTheCalibrationOfASetWithAMissingAndAnEmptyKey
   EXPECT_EQ(IniValue("System.Ini", "Pass0", "SleepDnDelay"), "20000");
   EXPECT_EQ(IniValue("System.Ini", "Pass0", "mark_f"), "3");
 }
+
+// A pen value that is no number ("POffDelayMid=abc") gave no box at start-up, stayed in the
+// file after Exit, and the run read it as 0 (no wait after a jump). It takes its default as
+// an empty one does, and a value outside its limits is held as before: the box names it,
+// the engine's pen holds what it became, Exit writes that back.
+struct PenValueCase {
+  const char* key;
+  const char* was;
+  const char* now;
+};
+
+void PrintTo(const PenValueCase& c, std::ostream* os) { *os << c.key << "=" << c.was; }
+
+class PenValueAtStartTest : public ShutdownTest, public ::testing::WithParamInterface<PenValueCase> {};
+
+TEST_P(PenValueAtStartTest, BoxNamesItTheEngineHoldsItAndExitWritesItBack) {
+  const PenValueCase& c = GetParam();
+  SetRegistry("DeviceType", "2");  // YAG: PulseOcuS is the Q-switch pulse width
+  std::string pens = "[Pass0]\n";
+  for (const PenKeyDefault& d : kPenDefaults)
+    pens += std::string(d.key) + "=" + (c.key == std::string(d.key) ? c.was : std::to_string(d.value)) + "\n";
+  testsupport::WriteProgramFile("INI/LayerPaE.INI", pens);
+  {
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("参数", std::string("参数文件中的值缺失、为空或超出允许范围，已自动复位：\nPass0 ") +
+                                   c.key + "=" + c.was + " -> " + c.now,
+                        IDOK);
+    Start();
+  }
+  EXPECT_EQ(LayerMarks[CurrentLayer]->Pens->GetInt(c.key), StrToInt(c.now));
+  MainForm->MenuItem("FileExitItem")->Click();
+  ExpectClosed();
+  EXPECT_EQ(IniValue("LayerPaE.INI", "Pass0", c.key), c.now);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PenValueAtStartTest,
+    ::testing::Values(PenValueCase{"POffDelayMid", "NaN", "30"}, PenValueCase{"POffDelayMid", "abc", "30"},
+                      PenValueCase{"POffDelayMid", "", "30"}, PenValueCase{"POffDelayMid", "-1", "0"},
+                      PenValueCase{"POffDelayMid", "1e308", "100000"},
+                      PenValueCase{"PulseOcuS", "NaN", "20"}, PenValueCase{"PulseOcuS", "abc", "20"},
+                      PenValueCase{"PulseOcuS", "1e400", "20"}, PenValueCase{"PulseOcuS", "-1", "0"},
+                      PenValueCase{"PulseOcuS", "1e12", "1000000"}));
 
 }  // namespace
 }  // namespace mainwindow_test

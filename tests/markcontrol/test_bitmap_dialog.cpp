@@ -99,10 +99,12 @@ TEST_F(BitmapDialogTest, BitmapSetWaitsBeyondTheLimitsAreHeld) {
 
 // BmpDefaultA with one key left empty, or one not written, was passed over for a "NoName"
 // set of the defaults: the key takes the bitmap mode's default alone, told, and the set
-// keeps every value it has.
+// keeps every value it has. A text that is no number was kept and read as 0: it takes the
+// default too.
 TEST_F(BitmapDialogTest, BitmapSetWithAMissingOrEmptyKeyKeepsItsValues) {
-  for (const bool deleted : {false, true}) {
-    SCOPED_TRACE(deleted ? "deleted" : "empty");
+  for (const char* stored : {"", "<deleted>", "abc"}) {
+    SCOPED_TRACE(stored);
+    const bool deleted = std::string(stored) == "<deleted>";
     ForgetToldPenValues();
     std::filesystem::remove(testsupport::ProgramFolder() + "INI/LayerPaBmpE.ini");
     CParameterArray a("BmpDefaultA");
@@ -111,9 +113,10 @@ TEST_F(BitmapDialogTest, BitmapSetWithAMissingOrEmptyKeyKeepsItsValues) {
     a.SetInt("POnStepLong", 7);
     a.Delete(a.IndexOfName("POnDelayBef"));
     ASSERT_TRUE(a.SaveToIni(kBitmapParameterFile, 0));
-    if (!deleted) TIniFile(ExePath + "INI\\LayerPaBmpE.ini").WriteString("BmpDefaultA", "POnDelayBef", "");
+    if (!deleted) TIniFile(ExePath + "INI\\LayerPaBmpE.ini").WriteString("BmpDefaultA", "POnDelayBef", stored);
     testsupport::UiScript ui;
-    ui.ExpectMessageBox("参数", "参数文件中的值缺失、为空或超出允许范围，已自动复位：\nBmpDefaultA POnDelayBef= -> 800",
+    ui.ExpectMessageBox("参数", std::string("参数文件中的值缺失、为空或超出允许范围，已自动复位：\nBmpDefaultA POnDelayBef=") +
+                                    (deleted ? "" : stored) + " -> 800",
                         IDOK);
     auto loaded = OpenBitmapParameters(nullptr);
     EXPECT_EQ(loaded->GetSectionName(), "BmpDefaultA");

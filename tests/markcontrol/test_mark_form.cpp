@@ -15,6 +15,7 @@
 #include "marking/laser_source.h"
 #include "marking/marking_run.h"
 #include "platform/vcl/vcl_inspect.h"
+#include "platform/win/winprocess.h"
 #include "tests/markcontrol/mark_fixture.h"
 #include "tests/markcontrol/watchdog.h"
 #include "tests/support/device_kinds.h"
@@ -134,7 +135,9 @@ TEST_F(MarkFormTest, HeldTriggerMarksPieceAfterPieceAndNoiseMarksNothing) {
 
 // Regression: a run refused for an object outside the field went back to the dialog's loop,
 // which counted the piece and started the next one up to the count limit. Each way of
-// starting a piece shows one message, counts nothing and leaves the dialog idle.
+// starting a piece shows one message, counts nothing and leaves the dialog idle. A piece of
+// F5 or the trigger runs its pass raised, and a refused pass returns without lowering it:
+// the run's end puts the process back at its normal priority.
 TEST_F(MarkFormTest, RefusedRunEndsTheRunWithOneMessage) {
   Open(3);
   CObjectData* outside = Doc().ObjectAt(Doc().AddObject(0, 0, 1, nullptr));
@@ -147,7 +150,12 @@ TEST_F(MarkFormTest, RefusedRunEndsTheRunWithOneMessage) {
     SCOPED_TRACE(how);
     testsupport::ClearHardwareRecord();
     testsupport::UiScript ui;
-    ui.ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 2", IDOK);
+    DWORD priorityAtBox = 0;
+    ui.Expect(vcl::UiKind::MessageBox, "标刻", "以下对象超出标刻范围，不能标刻：对象 2",
+              [&](vcl::UiRequest&) {
+                priorityAtBox = GetPriorityClass(GetCurrentProcess());
+                return IDOK;
+              });
     if (how == starts[0]) {
       form->bStartClick(form.get());
     } else if (how == starts[1]) {
@@ -169,6 +177,11 @@ TEST_F(MarkFormTest, RefusedRunEndsTheRunWithOneMessage) {
     EXPECT_EQ(form->work_staut->Text(), "等待准备打标...");
     EXPECT_EQ(LaserOnCount(), 0);
     EXPECT_EQ(LaserIsOn, 0);
+    if (how != starts[0]) {
+      EXPECT_EQ(priorityAtBox, HIGH_PRIORITY_CLASS) << "the flat pass runs raised";
+    }
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), NORMAL_PRIORITY_CLASS)
+        << "the refused run left the process at its raised priority";
   }
 }
 

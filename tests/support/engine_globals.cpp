@@ -15,6 +15,7 @@
 #include "marking/system_parameters.h"
 #include "platform/win/winclock.h"
 #include "platform/win/winlib.h"
+#include "platform/win/winprocess.h"
 #include "tests/support/document_globals.h"
 #include "tests/support/start_values.h"
 
@@ -104,6 +105,8 @@ void ResetEngineGlobals() {
   kEngineStart.Restore();
   ResetLaserSourcesForTests();
   ResetMarkingRunForTests();
+  // A run that failed to lower it leaves the next test raised.
+  SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
   FailRunAllocationAfter(-1);
   ForgetToldPenValues();
   InstallClassLibraryWindowSide();
