@@ -241,9 +241,15 @@ TEST_F(ImportCommands, ImportOfNothingSaysSo) {
     EXPECT_EQ(Doc().ObjectCount, 0);
     EXPECT_EQ(Doc().SelectedCount, 0);
   }
-  {
-    testsupport::UiScript ui;  // a reader that says why: its box alone
-    Choose(ui, Write("d.dxf", "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n1e308\n0\nEOF\n"));
+  // A reader that says why: its box alone. A drawing that ends inside an entity said that
+  // it held nothing, before as well as after the curves it had read.
+  for (const char* dxf : {"0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n1e308\n0\nEOF\n",
+                          "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n0\nEOF\n",
+                          "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n0\nPOLYLINE\n"
+                          "0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n5\n20\n5\n0\nEOF\n"}) {
+    SCOPED_TRACE(dxf);
+    testsupport::UiScript ui;
+    Choose(ui, Write("d.dxf", dxf));
     ui.ExpectMessageBox("Error", "Read Dxf file Error!", IDOK);
     MainForm->MenuItem("mnuFileImport")->Click();
   }
