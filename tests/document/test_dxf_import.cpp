@@ -83,6 +83,7 @@ TEST_F(DxfImport, WritersHabits) {
       {"ezdxf R2000, LWPOLYLINE and ELLIPSE passed over", Fixture("ezdxf_r2000.dxf"), 7, 7},
       {"codes without leading blanks", bare, 1, 1},
       {"left-aligned codes", left, 1, 1},
+      {"names in lower case", "0\nsection\n2\nentities\n0\nline\n10\n0\n20\n0\n11\n10\n21\n0\n0\nendsec\n0\neof\n", 1, 1},
       {"CR LF line ends", crlf, 1, 1},
       {"no EOF line", P(0, "SECTION") + P(2, "ENTITIES") + line, 1, 1},
       {"no line end after EOF", Entities(line).substr(0, Entities(line).size() - 1), 1, 1},
