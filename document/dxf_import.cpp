@@ -314,7 +314,8 @@ bool ReadEntity(DxfPairs& pairs, EntityValues& values, unsigned uses, unsigned n
 }
 
 // How a walk of the entities ended: no ENTITIES section, at the end of the drawing, or
-// inside an entity that still lacked values (or its SEQEND) when "EOF" or the end came.
+// inside an entity that still lacked values when "EOF", the end or "ENDSEC" came (or a
+// POLYLINE its SEQEND when "EOF" or the end came).
 enum class Walk { kNoEntities, kEnded, kCut };
 
 // After an entity that read up to the next code 0: whether the drawing or the ENTITIES
@@ -377,23 +378,26 @@ class PolylineWalk {
   double prevBulge_ = 0.0;
 };
 
-// A POLYLINE from its header to its SEQEND (or to the next entity when that is missing).
-// False when the stream ends; cut when the drawing ends before its SEQEND, and then the
-// polyline is not finished (the curves of its bulges so far stay).
+// A POLYLINE from its header to its SEQEND, or, when that is missing, to the next entity or
+// the end of the section (some writers put a SEQEND only before another polyline). False
+// when the stream ends; cut when the drawing ends before its SEQEND or the section inside a
+// vertex still lacking values, and then the polyline is not finished (the curves of its
+// bulges so far stay).
 template <typename Sink>
 bool ReadPolyline(DxfPairs& pairs, Sink& sink, bool& cut) {
   EntityValues header;
   bool closed = false;
   bool more = ReadEntity(pairs, header, 0, 0, false, nullptr, &closed);
   PolylineWalk<Sink> walk(sink, closed);
+  bool lacking = false;  // the last vertex still lacks its x or y
   while (more && pairs.NameIs("VERTEX")) {
     EntityValues vertex;
     bool dropped = false;
     more = ReadEntity(pairs, vertex, kVertexSlots | kBulgeSlot, kVertexSlots, false, &dropped);
-    if (!dropped && vertex.HasMask(kVertexSlots))
-      walk.Vertex({vertex.v[0], vertex.v[1]}, vertex.Has(7), vertex.v[7]);
+    lacking = !vertex.HasMask(kVertexSlots);
+    if (!dropped && !lacking) walk.Vertex({vertex.v[0], vertex.v[1]}, vertex.Has(7), vertex.v[7]);
   }
-  cut = AtEntitiesEnd(pairs, more);
+  cut = !more || pairs.NameIs("EOF") || (lacking && pairs.NameIs("ENDSEC"));
   if (cut) return more;
   walk.Finish();
   if (pairs.NameIs("SEQEND")) more = pairs.Next();
@@ -734,6 +738,13 @@ class TapingSink : public ExtentSink {
   EntityTape& tape_;
 };
 
+// A drawing that cannot be read (it ends inside an entity, or its box cannot be had): the
+// operator is told, and the result is 0.
+std::int32_t ReadFailure() {
+  AskUser("Error", "Read Dxf file Error!", MB_OK);
+  return 0;
+}
+
 // Beyond this many units a double holds no tenth of a unit, and the mapping to micrometres
 // could overflow.
 constexpr double kLargestCoordinate = 1e15;
@@ -824,6 +835,7 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
       DxfPairs pairs(file.get());
       TapingSink scan(tape);
       walk = WalkEntities(pairs, scan);
+      if (walk == Walk::kCut && scan.count == 0) return ReadFailure();
       if (walk == Walk::kNoEntities || scan.count == 0) return 0;
       minX = scan.minX, minY = scan.minY, maxX = scan.maxX, maxY = scan.maxY;
     }
@@ -831,10 +843,7 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
     const double negMinY = minY;
     minY = -maxY;
     maxY = -negMinY;
-    if (!UsableBox(minX, minY, maxX, maxY)) {
-      AskUser("Error", "Read Dxf file Error!", MB_OK);
-      return 0;
-    }
+    if (!UsableBox(minX, minY, maxX, maxY)) return ReadFailure();
     const double w = maxX - minX, h = maxY - minY;
     if (std::fabs(w) < 0.00001 && std::fabs(h) < 0.00001 &&
         AskUser("Read Dxf file warning",
@@ -858,7 +867,7 @@ std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path) {
     CurveSink sink(*object, minX, minY, u);
     tape.Replay(sink);
     // Cut inside an entity: what was added stays, unmoved, and the import failed.
-    if (walk == Walk::kCut) return 0;
+    if (walk == Walk::kCut) return ReadFailure();
     // Each curve added widened the object's box already; the move walks the curves once.
     if (object->SegmentCount > 0) {
       double width = object->Box.x1 - object->Box.x0;

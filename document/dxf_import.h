@@ -24,11 +24,11 @@ struct DxfArcRecord {
   double direction = 1.0;
 };
 
-// The number of curves added on success; 0 on failure (reported here: also a drawing whose
-// coordinates lie beyond what the mapping can carry) or when the file holds no entity;
-// kDxfRefused when the operator refused. An entity without its coordinates is skipped and
-// not counted. A value that is not a number raises EConvertError before anything is added
-// to the object.
+// The number of curves added on success; 0 on failure (reported here: also a drawing that
+// ends inside an entity, and one whose coordinates lie beyond what the mapping can carry) or
+// when the file holds no entity; kDxfRefused when the operator refused. An entity without
+// its coordinates is skipped and not counted. A value that is not a number raises
+// EConvertError before anything is added to the object.
 std::int32_t ReadDxfFile(CObjectData* object, const AnsiString& path);
 
 // The box of the entities (x and negated y) and the number of items taken into it; 0 when

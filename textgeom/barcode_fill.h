@@ -1,9 +1,9 @@
 // Fill-line helpers shared by the barcode generators: lines a fixed step apart are counted
-// with integers (no drift from repeated addition), a step that is not positive, or so small
-// that the count is absurd, gives no lines instead of an endless loop, and a symbol whose
-// lines would pass the fill bound is drawn as outlines instead.
+// with integers (no drift from repeated addition), and a symbol whose lines would pass the
+// fill bound is drawn as outlines instead.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -21,15 +21,12 @@ struct ModuleRun {
 };
 using ModuleRuns = std::vector<ModuleRun>;
 
-// How many of from, from + step, from + 2 step, ... lie below to.
-inline std::int64_t CountBelow(double from, double to, double step) {
-  if (!(step > 0) || !(to > from)) return 0;
-  const double n = std::ceil((to - from) / step);
-  if (!::WithinFillBound(n)) return 0;
-  std::int64_t count = static_cast<std::int64_t>(n);
-  while (count > 0 && from + (count - 1) * step >= to) --count;  // rounding at the end
-  while (from + count * step < to) ++count;
-  return count;
+// q rounded up, where a q within rounding of a whole number is that number: 0.7 / 0.1 is 7
+// and 0.54 / 0.18 is 3, though the doubles give 6.999... and 3.000...4. Lines counted by it
+// from the two edges of a span stop short of an edge on the grid and miss none before it.
+inline double WholeOrUp(double q) {
+  const double nearest = std::round(q);
+  return std::fabs(q - nearest) <= 1e-9 * std::max(1.0, std::fabs(nearest)) ? nearest : std::ceil(q);
 }
 
 // One two-point polyline; millimetres in, document micrometres out.

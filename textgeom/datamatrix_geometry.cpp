@@ -20,6 +20,7 @@ namespace {
 
 using barcodefill::ModuleRun;
 using barcodefill::ModuleRuns;
+using barcodefill::WholeOrUp;
 
 // The loaded kit; a failed load is tried again at the next symbol, so a kit put in place
 // later is found.
@@ -61,13 +62,6 @@ void RunDataMatrixKit(CObjectData* object, const AnsiString& text, char* answer)
   const std::int32_t code = kit.encode(kit.text.data(), &length, &shape, &option, answer);
   if (code != 0)
     object->BuildFailure = "Data Matrix: Bar2Ddmf error " + IntToStr(code) + " <" + text + ">";
-}
-
-// q rounded up, where a q within rounding of a whole number is that number: 0.3 / 0.05 and
-// 0.9 / 0.3 are 6 and 3, though the doubles give 5.999... and 3.000...4.
-double WholeOrUp(double q) {
-  const double nearest = std::round(q);
-  return std::fabs(q - nearest) <= 1e-9 * std::max(1.0, nearest) ? nearest : std::ceil(q);
 }
 
 // The step between the lines of a module column: the module width less the inset, over

@@ -36,14 +36,16 @@ ModuleRuns RowRuns(const TPdf417& encoder, int r) {
 }
 
 void MakePdf417Row(CObjectData* object, int r, bool& flag, const TPdf417& encoder) {
-  const ModuleRuns runs = RowRuns(encoder, r);
   const double h = object->BarHeight, s = object->BarFillSpacing;
-  const double y0 = r * h, y1 = (r + 1) * h;
-  // The smallest whole multiple of s not below y0, then every multiple below y1.
-  const double q = y0 / s;
-  std::int64_t k = static_cast<std::int64_t>(q);
-  if (k != q) ++k;
-  const std::int64_t count = barcodefill::CountBelow(k * s, y1, s);
+  if (!(h > 0)) return;
+  // The lines k s from the row's top edge up to, not including, its bottom edge. Both ends
+  // are found by the same rule, so the line on the edge between two rows is the lower row's
+  // alone and every line of the grid has its row.
+  const auto firstLineOf = [&](int row) {
+    return static_cast<std::int64_t>(barcodefill::WholeOrUp(row * h / s));
+  };
+  const std::int64_t k = firstLineOf(r), count = firstLineOf(r + 1) - k;
+  const ModuleRuns runs = RowRuns(encoder, r);
   for (std::int64_t i = 0; i < count; ++i) {
     barcodefill::AddRunLines(object, barcodefill::Across::Rows, flag, (k + i) * s, runs,
                              object->FillInset, object->ModuleWidth);

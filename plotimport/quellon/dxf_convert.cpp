@@ -1,7 +1,9 @@
 // DXF to G-code: LINE, LWPOLYLINE, CIRCLE and ARC entities with subclass markers, of the
-// ENTITIES section only, become G00/G01/G02/G03 lines and motion items; a bulged polyline
-// segment is an arc, as an ARC is. The file is read as group-code and value pairs,
-// so only a group code 0 starts an entity and no entity reads into the next one.
+// ENTITIES section only (names of sections and entities in either case), become
+// G00/G01/G02/G03 lines and motion items; a bulged polyline segment is an arc, as an ARC is.
+// The file is read as group-code and value pairs, so only a group code 0 starts an entity
+// and no entity reads into the next one.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,12 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// A section's or an entity's name against one of the upper-case names, in either case.
+bool NameIs(std::string_view value, std::string_view upper) {
+  const auto same = [](char c, char u) { return (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) == u; };
+  return value.size() == upper.size() && std::equal(value.begin(), value.end(), upper.begin(), same);
 }
 
 // Whole lines of any length, and the byte offset reached. A line stays valid until the next.
@@ -418,17 +426,17 @@ bool DxfConverter::Run() {
   // and INSERT is not read: they are passed over with every section but ENTITIES.
   bool inEntities = false;
   while (Running() && NextPair()) {
-    if (code_ == 0 && value_ == "SECTION") {
+    if (code_ == 0 && NameIs(value_, "SECTION")) {
       const bool named = NextPair();
-      inEntities = named && code_ == 2 && value_ == "ENTITIES";
+      inEntities = named && code_ == 2 && NameIs(value_, "ENTITIES");
       if (named && code_ == 0) Unread();  // a section without its name
-    } else if (code_ == 0 && value_ == "ENDSEC") {
+    } else if (code_ == 0 && NameIs(value_, "ENDSEC")) {
       inEntities = false;
     } else if (code_ == 0 && inEntities) {
-      if (value_ == "LINE") Line();
-      else if (value_ == "LWPOLYLINE") Polyline();
-      else if (value_ == "CIRCLE") Circle();
-      else if (value_ == "ARC") Arc();
+      if (NameIs(value_, "LINE")) Line();
+      else if (NameIs(value_, "LWPOLYLINE")) Polyline();
+      else if (NameIs(value_, "CIRCLE")) Circle();
+      else if (NameIs(value_, "ARC")) Arc();
     }
     if (refused_) break;
     Step();

@@ -44,17 +44,21 @@ std::string Fixture(const std::string& name) {
 class DxfImport : public ImportTest {
  protected:
   std::int32_t Read(const std::string& text) { return ReadDxfFile(&object, Write("d.dxf", text)); }
-  // Files each read into a fresh object: the result and the curves left in it. A failed
-  // import that left curves has not moved them into the field.
+  // Files each read into a fresh object: the result and the curves left in it, and whether
+  // the reader said that it failed. A failed import that left curves has not moved them
+  // into the field.
   struct FileRow {
     const char* name;
     std::string text;
     std::int32_t result;
     std::int32_t curves;
+    bool failed = false;
   };
   void ExpectFileRows(const std::vector<FileRow>& rows) {
     for (const FileRow& row : rows) {
       SCOPED_TRACE(row.name);
+      testsupport::UiScript ui;
+      if (row.failed) ui.ExpectMessageBox("Error", "Read Dxf file Error!", IDOK);
       CObjectData o;
       EXPECT_EQ(ReadDxfFile(&o, Write("w.dxf", row.text)), row.result);
       EXPECT_EQ(o.SegmentCount, row.curves);
@@ -79,6 +83,7 @@ TEST_F(DxfImport, WritersHabits) {
       {"ezdxf R2000, LWPOLYLINE and ELLIPSE passed over", Fixture("ezdxf_r2000.dxf"), 7, 7},
       {"codes without leading blanks", bare, 1, 1},
       {"left-aligned codes", left, 1, 1},
+      {"names in lower case", "0\nsection\n2\nentities\n0\nline\n10\n0\n20\n0\n11\n10\n21\n0\n0\nendsec\n0\neof\n", 1, 1},
       {"CR LF line ends", crlf, 1, 1},
       {"no EOF line", P(0, "SECTION") + P(2, "ENTITIES") + line, 1, 1},
       {"no line end after EOF", Entities(line).substr(0, Entities(line).size() - 1), 1, 1},
@@ -206,6 +211,8 @@ TEST_F(DxfImport, EntityWithoutItsCoordinatesIsSkipped) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    testsupport::UiScript ui;
+    if (row.result == 0) ui.ExpectMessageBox("Error", "Read Dxf file Error!", IDOK);
     CObjectData o;
     EXPECT_EQ(ReadDxfFile(&o, Write("s.dxf", row.text)), row.result);
     ASSERT_EQ(o.SegmentCount, 1);
@@ -239,25 +246,43 @@ TEST_F(DxfImport, ValueThatIsNotANumberAddsNothing) {
 
 // The end of the drawing inside an entity still lacking values (or a POLYLINE its SEQEND)
 // was taken as the end between entities, and the rest imported with result 1: it fails with
-// 0, the curves added before stay and the object is not moved.
+// 0 and says so, the curves added before stay and the object is not moved. The end of the
+// ENTITIES section fails an entity still lacking values, but ends a POLYLINE after a whole
+// vertex as the next entity does: one writer puts a SEQEND only before another polyline,
+// and its drawings that end on a polyline were dropped whole.
 TEST_F(DxfImport, EndOfTheDrawingInsideAnEntityFailsTheImport) {
   const std::string good = Line(5, 5, 15, 5);
   const std::string head = P(0, "SECTION") + P(2, "ENTITIES") + good;
-  const std::string eof = P(0, "EOF");
+  const std::string eof = P(0, "EOF"), endsec = P(0, "ENDSEC") + eof;
+  const std::string open = P(0, "POLYLINE") + Vertex(5, 5) + Vertex(6, 5);
   ExpectFileRows({
-      {"EOF in a LINE", head + P(0, "LINE") + P(10, "9") + P(20, "5") + eof, 0, 1},
-      {"EOF in a CIRCLE", head + P(0, "CIRCLE") + P(10, "9") + P(20, "5") + eof, 0, 1},
-      {"EOF in an ARC", head + P(0, "ARC") + P(10, "9") + P(20, "5") + P(40, "1") + eof, 0, 1},
-      {"EOF in a VERTEX", head + P(0, "POLYLINE") + Vertex(5, 5) + P(0, "VERTEX") + P(10, "6") + eof, 0, 1},
-      {"EOF before SEQEND", head + P(0, "POLYLINE") + Vertex(5, 5) + Vertex(6, 5) + eof, 0, 1},
-      {"the end of the file before SEQEND", head + P(0, "POLYLINE") + Vertex(5, 5) + Vertex(6, 5), 0, 1},
+      {"EOF in a LINE", head + P(0, "LINE") + P(10, "9") + P(20, "5") + eof, 0, 1, true},
+      {"EOF in a CIRCLE", head + P(0, "CIRCLE") + P(10, "9") + P(20, "5") + eof, 0, 1, true},
+      {"EOF in an ARC", head + P(0, "ARC") + P(10, "9") + P(20, "5") + P(40, "1") + eof, 0, 1, true},
+      {"EOF in a VERTEX", head + P(0, "POLYLINE") + Vertex(5, 5) + P(0, "VERTEX") + P(10, "6") + eof, 0, 1, true},
+      {"EOF before SEQEND", head + open + eof, 0, 1, true},
+      {"the end of the file before SEQEND", head + open, 0, 1, true},
+      {"EOF in the only entity", P(0, "SECTION") + P(2, "ENTITIES") + P(0, "LINE") + P(10, "9") + eof, 0, 0, true},
       // The end of the ENTITIES section once counted only when EOF did not follow at once.
-      {"ENDSEC in a LINE", head + P(0, "LINE") + P(10, "9") + P(20, "5") + P(0, "ENDSEC") + eof, 0, 1},
-      {"ENDSEC before SEQEND", head + P(0, "POLYLINE") + Vertex(5, 5) + Vertex(6, 5) + P(0, "ENDSEC") + eof, 0, 1},
+      {"ENDSEC in a LINE", head + P(0, "LINE") + P(10, "9") + P(20, "5") + endsec, 0, 1, true},
+      {"ENDSEC in a VERTEX", head + open + P(0, "VERTEX") + P(10, "7") + endsec, 0, 1, true},
+      {"ENDSEC before SEQEND", head + open + endsec, 2, 2},
+      {"ENDSEC before SEQEND, nothing after it", head + open + P(0, "ENDSEC"), 2, 2},
+      {"ENDSEC before SEQEND of a polyline of no vertex", head + P(0, "POLYLINE") + P(70, "1") + endsec, 1, 1},
       {"EOF after a whole LINE", head + eof, 1, 1},
       {"ENDSEC after a whole LINE", Entities(good), 1, 1},
       {"a LINE lacking values before the next entity", Entities(good + P(0, "LINE") + P(10, "9") + good), 2, 2},
   });
+  // Two polylines as that writer puts them: the first ended by the second's start, the last
+  // by the section's end; both whole, the drawing centred.
+  CObjectData o;
+  ASSERT_EQ(ReadDxfFile(&o, Write("g.dxf", P(0, "SECTION") + P(2, "ENTITIES") + open + P(0, "SEQEND") +
+                                               P(0, "POLYLINE") + Vertex(0, 0) + Vertex(10, 0) +
+                                               Vertex(10, 10) + endsec)), 2);
+  const auto curves = Curves(o);
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[1]->PointCount, 3);
+  EXPECT_DOUBLE_EQ(o.Box.x0, 50000.0);
 }
 
 // A value under a code the entity does not use (a LINE's 40, a vertex's width) that held no

@@ -241,9 +241,21 @@ TEST_F(ImportCommands, ImportOfNothingSaysSo) {
     EXPECT_EQ(Doc().ObjectCount, 0);
     EXPECT_EQ(Doc().SelectedCount, 0);
   }
-  {
-    testsupport::UiScript ui;  // a reader that says why: its box alone
-    Choose(ui, Write("d.dxf", "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n1e308\n0\nEOF\n"));
+  // A reader that says why: its box alone. A drawing that ends inside an entity said that
+  // it held nothing, before as well as after the curves it had read.
+  const struct {
+    const char* name;
+    const char* bytes;
+  } failing[] = {
+      {"coordinates beyond the range", "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n40\n1e308\n0\nEOF\n"},
+      {"EOF in the first LINE", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n0\nEOF\n"},
+      {"EOF before SEQEND after a LINE", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n"
+                                         "0\nPOLYLINE\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n5\n20\n5\n0\nEOF\n"},
+  };
+  for (const auto& row : failing) {
+    SCOPED_TRACE(row.name);
+    testsupport::UiScript ui;
+    Choose(ui, Write("d.dxf", row.bytes));
     ui.ExpectMessageBox("Error", "Read Dxf file Error!", IDOK);
     MainForm->MenuItem("mnuFileImport")->Click();
   }

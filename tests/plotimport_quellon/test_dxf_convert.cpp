@@ -110,6 +110,26 @@ TEST_F(DxfTest, FilesWithoutSubclassMarkersGiveNoMoves) {
   EXPECT_TRUE(recorder.items.empty());
 }
 
+// Names of sections and entities in lower case brought nothing in, though the drawing
+// import reads them in either case.
+TEST_F(DxfTest, NamesInEitherCase) {
+  const std::string drawing =
+      Dxf(Join({Entity("LINE", "AcDbLine", {{10, "0"}, {20, "0"}, {30, "0"}, {11, "9"}, {21, "9"}, {31, "0"}}),
+                Entity("CIRCLE", "AcDbCircle", {{10, "5"}, {20, "5"}, {30, "0"}, {40, "2"}})}));
+  const std::string upper = Convert(drawing);
+  ASSERT_NE(upper, "");
+  std::string lower = drawing, mixed = drawing;
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"SECTION", "section"}, {"ENTITIES", "entities"}, {"LINE", "line"}, {"CIRCLE", "circle"},
+           {"ENDSEC", "endsec"}, {"EOF", "eof"}}) {
+    lower.replace(lower.find("\n" + from + "\n"), from.size() + 2, "\n" + to + "\n");
+    const std::string capital = to.substr(0, 1) + from.substr(1);
+    mixed.replace(mixed.find("\n" + from + "\n"), from.size() + 2, "\n" + capital + "\n");
+  }
+  EXPECT_EQ(Convert(lower), upper);
+  EXPECT_EQ(Convert(mixed), upper);
+}
+
 TEST_F(DxfTest, EntityCases) {
   const auto line = [](std::string x0, std::string x1) {
     return Entity("LINE", "AcDbLine", {{10, x0}, {20, "0"}, {30, "0"}, {11, x1}, {21, "0"}, {31, "0"}});

@@ -122,6 +122,30 @@ TEST_F(HatchFillTest, StepIsTheSpacingOverTheCosine) {
   EXPECT_EQ(undivided.SegmentCount, 19);
 }
 
+// A box a whole number of spacings high (in millimetres, as the dialogs give them) gets the
+// lines strictly between its edges, none on either edge, also where the quotient lies a
+// little off the whole number in doubles; across it (90 degrees) the same.
+TEST_F(HatchFillTest, BoxOfWholeSpacingsGetsNoLineOnItsEdges) {
+  const double cases[][2] = {{0.9, 0.3}, {0.9, 0.1}, {2.1, 0.1}, {0.3, 0.05},
+                             {0.54, 0.18}, {0.27, 0.09}, {1.05, 0.15}};
+  for (const auto& c : cases) {
+    const double side = c[0] * 1000, spacing = c[1] * 1000;
+    const int lines = static_cast<int>(std::lround(c[0] / c[1])) - 1;
+    const PolylineArray box = Polygon({0, 0, side, 0, side, side, 0, side, 0, 0});
+    for (double angle : {0.0, 90.0}) {
+      SCOPED_TRACE(std::to_string(c[0]) + " / " + std::to_string(c[1]) + " at " + std::to_string(angle));
+      CObjectData object;
+      AddHatchFill(object, box, angle, spacing, angle != 90);
+      ASSERT_EQ(object.SegmentCount, lines);
+      for (const auto& curve : CurvesOf(object)) {
+        const double at = angle == 90 ? curve.X(0) : curve.Y(0);
+        EXPECT_GT(at, spacing / 2);
+        EXPECT_LT(at, side - spacing / 2);
+      }
+    }
+  }
+}
+
 // A tiny or denormal spacing once built billions of fill lines. A fill past the bound adds
 // none, whether its lines are too many or their crossings with the outlines are.
 TEST_F(HatchFillTest, TinySpacingFillIsRefusedNotBuilt) {

@@ -147,7 +147,8 @@ std::vector<double> BurnedWidths(const CObjectData& o) {
 TEST(LinearBarcodeCurves, GridAlignedEdgesKeepTheirFillLines) {
   const struct {
     double module, spacing, inset;
-  } rows[] = {{0.25, 0.05, 0}, {0.3, 0.1, 0}, {0.3, 0.1, 0.02}, {0.35, 0.1, 0.025}};
+  } rows[] = {{0.25, 0.05, 0}, {0.3, 0.1, 0},    {0.3, 0.1, 0.02},  {0.35, 0.1, 0.025},
+              {0.7, 0.1, 0},   {0.54, 0.18, 0}, {0.27, 0.09, 0},  {1.05, 0.15, 0}};
   for (const auto& r : rows) {
     SCOPED_TRACE(std::to_string(r.module) + " / " + std::to_string(r.spacing) + " inset " +
                  std::to_string(r.inset));

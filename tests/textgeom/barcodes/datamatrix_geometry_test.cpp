@@ -121,10 +121,27 @@ TEST(DataMatrixCurves, ColumnLinesAndSeams) {
   EXPECT_TRUE(insetXs.count(450));  // seam line of column 1: 0.5 - 0.05
 }
 
+// The fill lines of an all-dark 10 x 10 symbol by module column: a column's seam and column
+// lines from the inset before its left edge up to, not including, the same place of the next
+// column; the closing line last. Every line lies within the symbol.
+std::vector<int> LinesPerColumn(double module, double spacing, double inset) {
+  constexpr int kColumns = 10;
+  CObjectData o = Object(0, module, spacing, inset, 0.0);
+  AddDataMatrixAnswer(&o, "PPPPP\r\nPPPPP\r\nPPPPP\r\nPPPPP\r\nPPPPP\r\n");
+  const double w = module * 1000, g = inset * 1000, edge = kColumns * w;
+  constexpr double kSlack = 1e-3;  // a nanometre: rounding, far below a spacing
+  std::vector<int> perColumn(kColumns + 1, 0);
+  for (const auto& l : FillLinesOf(o)) {
+    EXPECT_GE(l.x0, -kSlack);
+    EXPECT_LE(l.x0, edge + kSlack);
+    const int x = static_cast<int>(std::floor((l.x0 + g + kSlack) / w));
+    ++perColumn[std::clamp(x, 0, kColumns)];
+  }
+  return perColumn;
+}
+
 // A module that is a whole number of fill spacings once gained a line at its right edge
-// from rounding, and the last column then closed one spacing beyond the symbol. Every column
-// of an all-dark 10 x 10 symbol: its seam and column lines from the inset before its left
-// edge up to, not including, the same place of the next column, and one closing line.
+// from rounding, and the last column then closed one spacing beyond the symbol.
 TEST(DataMatrixCurves, FillLinesStayWithinTheirModules) {
   const struct {
     double module, spacing, inset;
@@ -136,26 +153,32 @@ TEST(DataMatrixCurves, FillLinesStayWithinTheirModules) {
       {0.4, 0.05, 0.025, 8, 2}, {0.3, 0.07, 0.03, 5, 2}, {0.6, 0.1, 0.1, 5, 3},
       // (w - 2g) / step and 2g / step whole: 3 and 6
       {0.3, 0.05, 0.1, 3, 6},
+      // w / s just above a whole number in doubles (3.000...4, 7.000...1)
+      {0.54, 0.18, 0, 3, 0}, {0.27, 0.09, 0, 3, 0}, {1.05, 0.15, 0, 7, 0},
   };
-  const std::string dark = "PPPPP\r\nPPPPP\r\nPPPPP\r\nPPPPP\r\nPPPPP\r\n";
-  constexpr int kColumns = 10;
   for (const auto& c : cases) {
     SCOPED_TRACE("module " + std::to_string(c.module) + " fill " + std::to_string(c.spacing) +
                  " inset " + std::to_string(c.inset));
-    CObjectData o = Object(0, c.module, c.spacing, c.inset, 0.0);
-    AddDataMatrixAnswer(&o, dark.c_str());
-    const double w = c.module * 1000, g = c.inset * 1000, edge = kColumns * w;
-    constexpr double kSlack = 1e-3;  // a nanometre: rounding, far below a spacing
-    std::vector<int> perColumn(kColumns + 1, 0);
-    for (const auto& l : FillLinesOf(o)) {
-      EXPECT_GE(l.x0, -kSlack);
-      EXPECT_LE(l.x0, edge + kSlack);
-      const int x = static_cast<int>(std::floor((l.x0 + g + kSlack) / w));
-      ++perColumn[std::clamp(x, 0, kColumns)];
-    }
+    const std::vector<int> perColumn = LinesPerColumn(c.module, c.spacing, c.inset);
     EXPECT_EQ(perColumn[0], c.column);
-    for (int x = 1; x < kColumns; ++x) EXPECT_EQ(perColumn[x], c.column + c.seam) << "column " << x;
-    EXPECT_EQ(perColumn[kColumns], 1);  // the closing line
+    for (int x = 1; x < 10; ++x) EXPECT_EQ(perColumn[x], c.column + c.seam) << "column " << x;
+    EXPECT_EQ(perColumn[10], 1);  // the closing line
+  }
+}
+
+// Over the modules and spacings the dialog takes: every column as many lines as the first,
+// no two of them more than a spacing apart, and one closing line. A column's line on its
+// neighbour's edge gives that neighbour one more.
+TEST(DataMatrixCurves, EveryColumnGetsTheSameLinesAtAnySpacing) {
+  for (int w = 5; w <= 300; w += 5) {
+    for (int f = 1; f <= 20; ++f) {
+      const double module = w / 100.0, spacing = f / 100.0;
+      const std::vector<int> perColumn = LinesPerColumn(module, spacing, 0);
+      const int first = perColumn[0];
+      const bool same = std::all_of(perColumn.begin(), perColumn.end() - 1, [&](int n) { return n == first; });
+      EXPECT_TRUE(same && perColumn[10] == 1 && first * spacing >= module - 1e-9)
+          << "module " << module << " fill " << spacing << ": " << testing::PrintToString(perColumn);
+    }
   }
 }
 

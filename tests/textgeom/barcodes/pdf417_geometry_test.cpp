@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-
+#include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tests/textgeom/barcodes/barcode_curves.h"
 
@@ -69,6 +72,65 @@ TEST(Pdf417Curves, RowLinesShareOneGridAndAlternate) {
   EXPECT_EQ(lines[41].x1, 0);  // the second line ends at the left edge
   EXPECT_EQ(lines[42].y0, 200);
   EXPECT_LT(lines[42].x0, lines[42].x1);
+}
+
+// The lines of one symbol, level by level from the top: each level's height, its number of
+// bars and a sum that tells the bars of one row from another's (whichever way it runs).
+struct Level {
+  double y;
+  int bars;
+  long long sum;
+};
+std::vector<Level> LevelsOf(const CObjectData& o) {
+  std::vector<Level> levels;
+  for (const auto& l : FillLinesOf(o)) {
+    if (levels.empty() || levels.back().y != l.y0) levels.push_back({l.y0, 0, 0});
+    const long long left = std::llround(std::min(l.x0, l.x1)), right = std::llround(std::max(l.x0, l.x1));
+    ++levels.back().bars;
+    levels.back().sum += left * left + right;
+  }
+  return levels;
+}
+
+// The first fault of an 8-row symbol's lines against one grid of multiples of the spacing
+// from the top edge down to, not including, the bottom edge, each line drawn by the row it
+// lies in (one on an edge between two rows by the lower); "" when there is none. Rows are
+// told apart by their bars: two rows in a row never have the same.
+std::string GridFault(double module, double height, double spacing) {
+  CObjectData o = Pdf417Object(1, module, height, spacing, 0.0);
+  MakePdf417(&o, "ab");  // 8 rows of 21 bars
+  const std::vector<Level> levels = LevelsOf(o);
+  const double h = height * 1000, s = spacing * 1000, slack = 1e-6;
+  const auto rowOf = [&](double y) { return static_cast<int>(std::floor((y + slack) / h)); };
+  char setting[64];
+  std::snprintf(setting, sizeof setting, "module %g row %g fill %g, ", module, height, spacing);
+  const auto at = [&](std::size_t i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "line %zu at %g um", i, levels[i].y);
+    return setting + std::string(line);
+  };
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    if (std::fabs(levels[i].y - static_cast<double>(i) * s) > slack) return at(i) + ": a line missed above it";
+    if (levels[i].bars != 21) return at(i) + ": " + std::to_string(levels[i].bars) + " bars, two rows on one line";
+    if (i > 0 && (levels[i].sum == levels[i - 1].sum) != (rowOf(levels[i].y) == rowOf(levels[i - 1].y)))
+      return at(i) + ": drawn by the wrong row";
+  }
+  if (levels.empty() || levels.back().y + s < 8 * h - slack) return setting + std::string("a line missed at the bottom");
+  if (levels.back().y > 8 * h - slack) return setting + std::string("a line on the bottom edge");
+  return "";
+}
+
+// Where a row was a whole number of spacings high, its last line fell on the next row's
+// first: two rows' bars burned on one line (row 0.9, fill 0.3: rows 0 to 2 four lines
+// each), a grid line further down drawn by no row (there 5.4 mm) and the last row's last
+// line on the symbol's bottom edge.
+TEST(Pdf417Curves, EveryLineOfTheGridBelongsToOneRow) {
+  // Rows of whole spacings; the last three lie just above a whole number in doubles.
+  const double rows[][3] = {{0.3, 0.9, 0.3},  {0.3, 0.9, 0.1},   {0.7, 2.1, 0.1},
+                            {0.3, 0.54, 0.18}, {0.3, 0.27, 0.09}, {0.3, 1.05, 0.15}};
+  for (const auto& r : rows) EXPECT_EQ(GridFault(r[0], r[1], r[2]), "");
+  for (int h = 5; h <= 300; h += 5)
+    for (int f = 1; f <= 20; ++f) EXPECT_EQ(GridFault(0.5, h / 100.0, f / 100.0), "");
 }
 
 TEST(Pdf417Curves, RowsBelowTheSpacingAndUnusableInput) {
