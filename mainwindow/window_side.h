@@ -57,5 +57,6 @@ inline void InstallClassLibraryWindowSide() {
   // by intent; only a run's laser keeps the forms and boxes shut.
   gate.laserOn = [] { return LaserIsOn != 0 && MarkingRunInProgress(); };
   gate.runsDuringRun = &RunsDuringMarking;
+  gate.stopRun = &MarkingRun::AskStop;
   vcl::SetRunGate(gate);
 }

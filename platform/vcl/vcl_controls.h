@@ -290,8 +290,9 @@ class TForm : public TWinControl {
   TModalResult ShowModal();
   // The modal form open now that no other blocks (the last one shown), or null.
   static TForm* InnermostModalForm();
-  // A modal form gets ModalResult mrCancel; any other asks OnCloseQuery and OnClose and
-  // then hides (caHide), frees (caFree, deferred) or keeps the form.
+  // A modal form gets ModalResult mrCancel, and a run in progress is asked to stop (the form
+  // closes once it has ended); any other asks OnCloseQuery and OnClose and then hides
+  // (caHide), frees (caFree, deferred) or keeps the form.
   void Close();
   bool CloseQuery();
   // A termination request's close: a modal form ends with mrCancel, and neither its
@@ -351,9 +352,6 @@ class TForm : public TWinControl {
   TNotifyEvent OnResize;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
-  // A close asked of a modal form (its close box) while the form may be busy in a handler:
-  // the modal loop closes it once that handler has returned.
-  TNotifyEvent OnModalCloseAsked;
 
  protected:
   void PaintWidget(QPainter& painter) override;

@@ -257,8 +257,10 @@ TCloseAction TForm::DoClose() {
 
 void TForm::Close() {
   if (modal_) {
+    // Asked during a run of the form (from a message its run handles), the close stops the
+    // run; the modal loop closes the form once the handler that runs it has returned.
     modalResult_ = mrCancel;
-    if (OnModalCloseAsked) OnModalCloseAsked(this);
+    vcl::StopRunForClose();
     return;
   }
   if (!CloseQuery()) return;
