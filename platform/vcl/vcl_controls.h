@@ -299,8 +299,12 @@ class TForm : public TWinControl {
   // OnCloseQuery nor an OnClose answering caNone keeps it open (those are the operator's
   // rules); OnClose still runs. A form that is not modal is left as it is.
   void CloseForTermination();
-  // Every modal form open now closes so; true when there was one.
-  static bool CloseModalFormsForTermination();
+  // A termination request's close of everything open, however it nests: every modal form
+  // closes as above, every box, file dialog and popup menu shown now ends as its Cancel
+  // would, and until this is asked again with nothing open no form, box or dialog shows
+  // (each gets the answer of nobody, vcl_ui_hook.h). True while anything was open; false,
+  // ending that hold, once nothing is.
+  static bool CloseAllForTermination();
 
   // Runs OnCreate once; Application->CreateForm calls it, forms built otherwise call it
   // at the end of their constructor.
