@@ -256,13 +256,14 @@ void TMainForm::FileExit(TObject* Sender) {
 void TMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
   CanClose = false;
   if (!Sender || closing_) return;
-  // A run, or a modal form over the window (the marking-run dialog), holds the document and
-  // the engine: the run is stopped and the forms closed, and the window closes once the
-  // run's closing steps are done and the forms have gone. While a modal form is open the
-  // window takes no input, so this close is a termination request: a form's own refusal
-  // (the pen dialog after a limit reset) does not hold the program open.
-  const bool modal = TForm::CloseModalFormsForTermination();
-  if (MarkingRunInProgress() || modal) {
+  // A run, or a modal form or box over the window (the marking-run dialog, a question),
+  // holds the document and the engine: the run is stopped and the forms and boxes closed,
+  // however they nest, and the window closes once the run's closing steps are done and they
+  // have gone; none opens meanwhile. While one is open the window takes no input, so this
+  // close is a termination request: a form's own refusal (the pen dialog after a limit
+  // reset) does not hold the program open.
+  const bool open = TForm::CloseAllForTermination();
+  if (MarkingRunInProgress() || open) {
     MarkingRun::AskStop();
     CloseAfterRun();
     return;

@@ -60,5 +60,6 @@ inline void InstallClassLibraryWindowSide() {
   // shut (a trace's suppressed output is no laser).
   gate.laserOn = [] { return LaserOutputOn() && MarkingRunInProgress(); };
   gate.runsDuringRun = &RunsDuringMarking;
+  gate.stopRun = &MarkingRun::AskStop;
   vcl::SetRunGate(gate);
 }

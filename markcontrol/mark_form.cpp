@@ -75,11 +75,6 @@ Tmark_Form1::Tmark_Form1(TComponent* AOwner) : TForm(AOwner) {
   Timersleep_v->OnTimer = [this](TObject* s) { Timersleep_vTimer(s); };
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-  // The close box during a run stops it; the modal loop closes the dialog after the run's
-  // closing steps.
-  OnModalCloseAsked = [this](TObject*) {
-    if (BStop->Enabled()) BStopClick(BStop);
-  };
   OnKeyDown = [this](TObject* s, WORD& key, TShiftState) { FormKeyDown(s, key); };
   // Esc and F5 work whichever control has the focus.
   SetKeyPreview(true);

@@ -290,16 +290,21 @@ class TForm : public TWinControl {
   TModalResult ShowModal();
   // The modal form open now that no other blocks (the last one shown), or null.
   static TForm* InnermostModalForm();
-  // A modal form gets ModalResult mrCancel; any other asks OnCloseQuery and OnClose and
-  // then hides (caHide), frees (caFree, deferred) or keeps the form.
+  // A modal form gets ModalResult mrCancel, and a run in progress is asked to stop (the form
+  // closes once it has ended); any other asks OnCloseQuery and OnClose and then hides
+  // (caHide), frees (caFree, deferred) or keeps the form.
   void Close();
   bool CloseQuery();
   // A termination request's close: a modal form ends with mrCancel, and neither its
   // OnCloseQuery nor an OnClose answering caNone keeps it open (those are the operator's
   // rules); OnClose still runs. A form that is not modal is left as it is.
   void CloseForTermination();
-  // Every modal form open now closes so; true when there was one.
-  static bool CloseModalFormsForTermination();
+  // A termination request's close of everything open, however it nests: every modal form
+  // closes as above, every box, file dialog and popup menu shown now ends as its Cancel
+  // would, and until this is asked again with nothing open no form, box or dialog shows
+  // (each gets the answer of nobody, vcl_ui_hook.h). True while anything was open; false,
+  // ending that hold, once nothing is.
+  static bool CloseAllForTermination();
 
   // Runs OnCreate once; Application->CreateForm calls it, forms built otherwise call it
   // at the end of their constructor.
@@ -351,9 +356,6 @@ class TForm : public TWinControl {
   TNotifyEvent OnResize;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
-  // A close asked of a modal form (its close box) while the form may be busy in a handler:
-  // the modal loop closes it once that handler has returned.
-  TNotifyEvent OnModalCloseAsked;
 
  protected:
   void PaintWidget(QPainter& painter) override;

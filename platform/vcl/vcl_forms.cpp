@@ -257,8 +257,10 @@ TCloseAction TForm::DoClose() {
 
 void TForm::Close() {
   if (modal_) {
+    // Asked during a run of the form (from a message its run handles), the close stops the
+    // run; the modal loop closes the form once the handler that runs it has returned.
     modalResult_ = mrCancel;
-    if (OnModalCloseAsked) OnModalCloseAsked(this);
+    vcl::StopRunForClose();
     return;
   }
   if (!CloseQuery()) return;
@@ -283,9 +285,14 @@ void TForm::CloseForTermination() {
   modalResult_ = mrCancel;
 }
 
-bool TForm::CloseModalFormsForTermination() {
+bool TForm::CloseAllForTermination() {
+  // Each form's flag is read by its own loop only, which waits inside the loop of whatever
+  // it shows: the boxes and dialogs end first, then the forms' loops, innermost first.
   for (TForm* form : gModalForms) form->CloseForTermination();
-  return !gModalForms.empty();
+  const bool open = !gModalForms.empty() || vcl::InteractionsShowing() > 0;
+  vcl::HoldInteractionsForTermination(open);
+  if (open) vcl::CloseRealDialogsForTermination();
+  return open;
 }
 
 void TForm::RunModalLoop() {
@@ -384,8 +391,10 @@ TModalResult TForm::ShowModal() {
   request.caption = caption_;
   request.text = Name();
   request.component = this;
-  // Refused by the hook, the form does not show either.
-  if (vcl::UiRefusedNow()) return modalResult_ = vcl::ShowUi(request);
+  // Refused by the hook (the laser on, a termination under way), the form does not show
+  // either.
+  if (vcl::UiRefusedNow() || vcl::InteractionsHeldForTermination())
+    return modalResult_ = vcl::ShowUi(request);
   modalResult_ = mrNone;
   terminating_ = false;
   modal_ = true;

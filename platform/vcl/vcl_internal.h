@@ -53,7 +53,17 @@ bool Headless();
 // is made (a QApplication, so the widgets can live in it), and the real dialogs shown for
 // an interaction no hook answers.
 void SetQtApplicationMaker(void (*make)());
+// The layer's own Qt dialog of the request's kind (its real, a form's loop, is ShowUi's).
 void SetRealUi(int (*show)(UiRequest& request));
+
+// The interactions ShowUi is showing now, nested ones each (TForm::CloseAllForTermination).
+int InteractionsShowing();
+// While a termination closes what is open, ShowUi shows nothing: every interaction gets
+// DefaultAnswer at once, with a line on stderr.
+void HoldInteractionsForTermination(bool hold);
+bool InteractionsHeldForTermination();
+// Every real box, dialog and popup menu shown now ends as its Cancel or Esc would end it.
+void CloseRealDialogsForTermination();
 
 // A control enabled in an active window that lost its focus (its focused control was disabled
 // when nothing else could take it, as while a run holds every button) gives the focus back

@@ -1,9 +1,11 @@
 // The real Qt dialogs shown for an interaction when no UI hook is installed.
+#include <QApplication>
 #include <QColorDialog>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 
 #include "platform/vcl/vcl_dialogs.h"
@@ -107,7 +109,6 @@ int RealFileDialog(UiRequest& r, bool save) {
 }
 
 int RealShow(UiRequest& r) {
-  if (r.real) return r.real();
   switch (r.kind) {
     case UiKind::MessageBox:
     case UiKind::ShowMessage:
@@ -138,5 +139,14 @@ int RealShow(UiRequest& r) {
 [[maybe_unused]] const bool kRealDialogs = (SetRealUi(&RealShow), true);
 
 }  // namespace
+
+void CloseRealDialogsForTermination() {
+  // A file dialog the platform shows natively keeps its own widget hidden: every dialog is
+  // rejected, shown or not (one not executing only hides again).
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+    else if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible()) menu->close();
+  }
+}
 
 }  // namespace vcl

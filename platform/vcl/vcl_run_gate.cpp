@@ -20,4 +20,10 @@ bool CommandMayRun(const AnsiString& form, const AnsiString& command) {
 
 bool UiRefusedNow() { return gGate.laserOn && gGate.laserOn(); }
 
+bool StopRunForClose() {
+  if (!gGate.runInProgress || !gGate.runInProgress() || !gGate.stopRun) return false;
+  gGate.stopRun();
+  return true;
+}
+
 }  // namespace vcl

@@ -17,6 +17,8 @@ struct RunGate {
   // A command is named by its control's or menu item's Name, a key that a form's OnKeyDown
   // sees first by its text ("Esc", "F5"); its form by the form's Name.
   bool (*runsDuringRun)(const AnsiString& form, const AnsiString& command) = nullptr;
+  // Asks the run in progress to stop, as its stop button does.
+  void (*stopRun)() = nullptr;
 };
 
 // Installs the gate and returns the one it replaces; the empty gate refuses nothing.
@@ -29,5 +31,8 @@ RunGate SetRunGate(const RunGate& gate);
 bool CommandMayRun(const AnsiString& form, const AnsiString& command);
 // Whether a form or box asked for now stays shut: while the laser is on.
 bool UiRefusedNow();
+// The close box of a modal form during a run: the run is asked to stop, so the form closes
+// once it has ended. False when no run is in progress.
+bool StopRunForClose();
 
 }  // namespace vcl

@@ -13,6 +13,9 @@ namespace {
 UiHook* gHook = nullptr;
 int (*gRealUi)(UiRequest&) = nullptr;
 std::function<void()> gProcessCallback;
+// The interactions being shown now, each nested one counted; and a termination's hold.
+int gShowing = 0;
+bool gTerminationHold = false;
 
 std::string Quoted(const AnsiString& gbk) {
   if (gbk == UiScript::kAny) return "<any>";
@@ -72,7 +75,21 @@ int ShowUi(UiRequest& request) {
     std::fprintf(stderr, "vcl: not shown while the laser is on: %s\n", DescribeUi(request).c_str());
     return DefaultAnswer(request);
   }
-  if (gHook) return gHook->Show(request);
+  // The program is ending: what would open now would wait for an answer nobody gives.
+  if (gTerminationHold) {
+    std::fprintf(stderr, "vcl: not shown during a termination: %s\n", DescribeUi(request).c_str());
+    return DefaultAnswer(request);
+  }
+  struct Showing {
+    Showing() { ++gShowing; }
+    ~Showing() { --gShowing; }
+    Showing(const Showing&) = delete;
+    Showing& operator=(const Showing&) = delete;
+  } showing;
+  if (gHook) {
+    if (!request.real && gRealUi) request.real = [&request] { return gRealUi(request); };
+    return gHook->Show(request);
+  }
   if (Headless() || !gRealUi) {
     // Nobody can answer on the headless platform, nor without the widgets: say what was
     // shown and stop.
@@ -80,10 +97,16 @@ int ShowUi(UiRequest& request) {
     std::fflush(stderr);
     std::abort();
   }
-  return gRealUi(request);
+  return request.real ? request.real() : gRealUi(request);
 }
 
 void SetRealUi(int (*show)(UiRequest& request)) { gRealUi = show; }
+
+int InteractionsShowing() { return gShowing; }
+
+void HoldInteractionsForTermination(bool hold) { gTerminationHold = hold; }
+
+bool InteractionsHeldForTermination() { return gTerminationHold; }
 
 int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) {
   UiRequest request;

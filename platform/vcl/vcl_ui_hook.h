@@ -41,8 +41,9 @@ struct UiRequest {
   TComponent* component = nullptr;   // the form or dialog shown, else null
   AnsiString value;                  // in/out: file name of a dialog, text of a query
   TColor color = clBlack;            // in/out: colour dialog
-  // How the interaction is shown for real when no hook is installed (modal forms); empty:
-  // the layer's own Qt dialog of that kind.
+  // How the interaction is shown for real when no hook is installed (modal forms, popup
+  // menus); empty: the layer's own Qt dialog of that kind. A hook gets it always filled, so a
+  // test can show a box or dialog for real (what ends one that waits for its operator).
   std::function<int()> real;
 };
 
@@ -60,8 +61,9 @@ UiHook* CurrentUiHook();
 // Shows an interaction through the hook, or as a real dialog when none is installed. With
 // no hook on the headless (offscreen) platform, or in a program without the widgets layer,
 // nothing could answer: the interaction is printed and the process aborts rather than
-// waiting for ever. While the run gate says the laser is on (vcl_run_gate.h) nothing is
-// shown: the interaction is printed and gets DefaultAnswer.
+// waiting for ever. While the run gate says the laser is on (vcl_run_gate.h), and while a
+// termination closes what is open (TForm::CloseAllForTermination), nothing is shown: the
+// interaction is printed and gets DefaultAnswer.
 int ShowUi(UiRequest& request);
 // The answer an interaction gets when nobody answers it: Cancel, No or Abort where the box
 // has one, else OK; mrCancel for forms; 0 for dialogs and queries.

@@ -23,6 +23,7 @@
 #include "markcontrol/mark_commands.h"
 #include "markcontrol/mark_form.h"
 #include "markcontrol/mark_para_set.h"
+#include "markcontrol/scale_form.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
 #include "marking/marking_run.h"
@@ -39,13 +40,17 @@ char* kArgv[] = {kName, nullptr};
 
 class ProgramTest : public mainwindow_test::MainWindowTest {
  protected:
-  // Runs once the message loop has started; the timer dies with the test, so a run that
-  // never reaches the loop leaves nothing behind for the next test.
+  // Runs once the message loop has started, in place of an earlier round's step; the timer
+  // dies with the test, so a run that never reaches the loop leaves nothing behind for the
+  // next test.
   void AtLoopStart(std::function<void()> step) {
     timer_.setSingleShot(true);
+    QObject::disconnect(&timer_, &QTimer::timeout, nullptr, nullptr);
     QObject::connect(&timer_, &QTimer::timeout, std::move(step));
     timer_.start(0);
   }
+  // The window still open with its drawing: what a form closed before the shutdown sees.
+  static bool WindowOpen() { return MainForm && MainForm->Visible() && ActiveDocument; }
 
  private:
   QTimer timer_;
@@ -161,7 +166,7 @@ TEST_F(ProgramTest, SignalDuringAModalFormClosesTheFormThenTheWindow) {
   ui.ExpectModal(vcl::UiScript::kAny, [&](vcl::UiRequest& r) {
     raise(SIGTERM);
     const int result = r.real();  // the real modal loop, until the signal ends it
-    windowOpenAfterForm = MainForm && MainForm->Visible() && ActiveDocument;
+    windowOpenAfterForm = WindowOpen();
     return result;
   });
   TModalResult shown = mrNone;
@@ -214,7 +219,7 @@ TEST_F(ProgramTest, SignalEndsTheProgramFromEveryModalForm) {
         raise(SIGTERM);
       });
       result = r.real();
-      windowOpenAfterForm = MainForm && MainForm->Visible() && ActiveDocument;
+      windowOpenAfterForm = WindowOpen();
       return result;
     });
     QTimer start;  // one per round, so no earlier round's step runs again
@@ -238,6 +243,105 @@ TEST_F(ProgramTest, SignalEndsTheProgramFromEveryModalForm) {
     EXPECT_TRUE(windowOpenAfterForm);  // the form closed before the shutdown
     EXPECT_EQ(MainForm, nullptr);
     ExpectRecordEndsWithYagRestState();
+  }
+}
+
+// Regression: SIGTERM while a box or file dialog was open inside a modal form waited for the
+// operator (the form's flag is read by its own loop only, which waited inside the box's), and
+// a box shown while a form was being made closed, but the form then opened alone after the
+// shutdown. The boxes and dialogs here are the real ones: the signal ends each with the answer
+// of nobody, then the form, then the window (the settings written); no form opens after it.
+TEST_F(ProgramTest, SignalEndsTheProgramWhateverBoxOrDialogAFormShows) {
+  // A form, and what shows the next form, box or dialog in it.
+  struct Form {
+    const char* caption;
+    std::function<void(TForm&)> open;
+  };
+  struct Case {
+    const char* name;
+    const char* menu;
+    std::vector<Form> forms;  // outermost first; none: the box is shown before a form
+    vcl::UiKind kind;
+    const char* caption;
+    const char* text;
+    int answer;  // what the signal leaves the box or dialog answering
+  };
+  const char* kAny = vcl::UiScript::kAny;
+  const auto scale = [](TForm& f) -> TScaleForm& { return dynamic_cast<TScaleForm&>(f); };
+  const Form calibration[] = {{"光学校正", [&](TForm& f) { scale(f).bitbtnMarkTest->Click(); }},
+                              {"光学校正", [&](TForm& f) { scale(f).Button1->Click(); }},
+                              {"光学校正", [&](TForm& f) { scale(f).Button2->Click(); }},
+                              {"光学校正", [&](TForm& f) { scale(f).spbnParameterA->Click(); }}};
+  const Form resettingPens{kAny, [](TForm& f) {
+                             auto& pens = dynamic_cast<TfrmMarkParaSet&>(f);
+                             pens.EdtPOnDelayBef->SetText("5000000");
+                             pens.BitBtnExit->Click();
+                           }};
+  const char* const kReset = "参数设置不当，自动复位为默认值";
+  const Case cases[] = {
+      {"the calibration test's question", "mnuOpticalAdjust", {calibration[0]}, vcl::UiKind::MessageBox, "警告",
+       kAny, IDNO},
+      {"the calibration's import dialog", "mnuOpticalAdjust", {calibration[1]}, vcl::UiKind::OpenDialog, "导入",
+       kAny, 0},
+      {"the calibration's save dialog", "mnuOpticalAdjust", {calibration[2]}, vcl::UiKind::SaveDialog, "保存",
+       kAny, 0},
+      {"the pen dialog's reset box", "mnuMarkParaAdjust", {resettingPens}, vcl::UiKind::ShowMessage, kAny, kReset,
+       IDOK},
+      {"the reset box of the calibration's pen dialog", "mnuOpticalAdjust", {calibration[3], resettingPens},
+       vcl::UiKind::ShowMessage, kAny, kReset, IDOK},
+      {"a box while the settings form is made", "mnuLaserType", {}, vcl::UiKind::MessageBox, "警告", kAny, IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    for (const char* file : {"INI/System.Ini", "INI/LayerPaE.INI"}) std::filesystem::remove(Folder() + file);
+    // A curved set whose pulse speed its field would not take: held with a box as the
+    // settings form is made.
+    if (c.forms.empty())
+      testsupport::WriteProgramFile(
+          "INI/SETTINGS.INI",
+          "[Default]\ncvDiam=50\ncvPartScale=1\ncvHomeMethod=0\ncvMarkMethod=0\nMotorMoundMethod=0\n"
+          "MotorPulseFreq=1e308\nMotorDelay=100\nqm_lspeed=20\nqm_ldelay=2000\nhome_position_X=0\n"
+          "home_position_Y=0\n");
+    SetRegistry("DeviceType", "2");
+    testsupport::UiScript ui;
+    std::vector<TModalResult> results(c.forms.size(), mrNone);
+    std::vector<char> windowOpenAfterForm(c.forms.size(), false);
+    int answer = -1;
+    bool windowOpenAfterBox = false;
+    for (std::size_t i = 0; i < c.forms.size(); ++i) {
+      ui.ExpectModal(c.forms[i].caption, [&, i](vcl::UiRequest& r) {
+        auto* form = static_cast<TForm*>(r.component);
+        QTimer::singleShot(0, form->Widget(), [&c, i, form] { c.forms[i].open(*form); });
+        results[i] = r.real();
+        windowOpenAfterForm[i] = WindowOpen();
+        return results[i];
+      });
+    }
+    ui.Expect(c.kind, c.caption, c.text, [&](vcl::UiRequest& r) {
+      QTimer::singleShot(0, qApp, [] { raise(SIGTERM); });
+      answer = r.real();  // shown for real, until the signal ends it
+      windowOpenAfterBox = WindowOpen();
+      return answer;
+    });
+    AtLoopStart([&c] {
+      if (!MainForm) return Application->Terminate();
+      testsupport::ClearHardwareRecord();
+      MainForm->MenuItem(c.menu)->Click();
+    });
+    {
+      markcontrol_test::Watchdog bound("the program after SIGTERM over a box or dialog", std::chrono::seconds(20));
+      EXPECT_EQ(RunProgram(1, kArgv), 0);
+    }
+    EXPECT_EQ(ui.Pending(), 0u);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_TRUE(windowOpenAfterBox);  // the box closed before the shutdown
+    EXPECT_THAT(results, ::testing::Each(mrCancel));
+    EXPECT_THAT(windowOpenAfterForm, ::testing::Each(true));
+    EXPECT_EQ(MainForm, nullptr);
+    ExpectRecordEndsWithYagRestState();
+    EXPECT_NE(IniValue("System.Ini", "Pass0", "SaveTime"), "<missing>");
   }
 }
 
@@ -279,7 +383,7 @@ TEST_F(ProgramTest, CloseOrSignalDuringADialogRunEndsTheProgram) {
       QTimer::singleShot(0, dialog->Widget(), [dialog] { dialog->bStartClick(dialog->bStart); });
       const int result = r.real();
       pieces = dialog->PieceCounter;
-      windowOpenAfterDialog = MainForm && MainForm->Visible() && ActiveDocument;
+      windowOpenAfterDialog = WindowOpen();
       return result;
     });
     QTimer start;  // once the loop runs; one per round, so no earlier round's step runs again

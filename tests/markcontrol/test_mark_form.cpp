@@ -9,8 +9,10 @@
 
 #include <chrono>
 
+#include "markcontrol/bitmap_dialog.h"
 #include "markcontrol/mark_commands.h"
 #include "markcontrol/preview_form.h"
+#include "markcontrol/scale_form.h"
 #include "marking/hardware_libraries.h"
 #include "marking/laser_source.h"
 #include "marking/marking_run.h"
@@ -469,52 +471,102 @@ TEST_F(MarkFormTest, RunningDialogAndItsOwnerCannotBeMinimised) {
 }
 
 // Regression: the close box during a run did nothing visible, and the dialog vanished by itself
-// once the operator later stopped the run. The close box stops the run as "停止" does (in the
-// wake-up nothing is marked; in a run the piece is counted) and the dialog closes once the
-// run's closing steps are done.
+// once the run ended: in the run dialog once, during the calibration squares and the bitmap run
+// still. The close box of every dialog that marks stops its run as its stop button does
+// (nothing switched on after it; in the run dialog's wake-up nothing is marked, a piece in
+// progress is counted) and the dialog closes once the run's closing steps are done.
 TEST_F(MarkTest, CloseBoxDuringARunStopsItAndClosesTheDialogAfterIt) {
-  Watchdog bound("the close box during a run", std::chrono::seconds(20));
+  Watchdog bound("the close box during a run", std::chrono::seconds(60));
   StartOn(2);
   AddSquares(2);
+  enum class Dialog { Run, Squares, Bitmap };
   struct Case {
     const char* when;
+    Dialog dialog;
     std::int32_t sleepUp;
-    int at, pieces;
+    int at;      // the message of the run at which the close box is pressed
+    int pieces;  // the run dialog's count after it
   };
-  for (const Case& c : {Case{"in the wake-up", 600, 2, 0}, Case{"in the run", 0, 5, 1}}) {
+  const Case cases[] = {{"run dialog, in the wake-up", Dialog::Run, 600, 2, 0},
+                        {"run dialog, in the run", Dialog::Run, 0, 5, 1},
+                        {"calibration squares", Dialog::Squares, 0, 5, 0},
+                        {"bitmap run", Dialog::Bitmap, 0, 400, 0}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
     testsupport::ClearHardwareRecord();
-    int pieces = -1;
-    bool runOverAtClose = false, idleAtClose = false;
-    testsupport::UiScript ui;
-    ui.ExpectModal("标刻", [&](vcl::UiRequest& r) {
-      auto* dialog = dynamic_cast<Tmark_Form1*>(r.component);
-      dialog->CountLimit = 999999;
-      SleepUpDelay = c.sleepUp;
+    SleepUpDelay = c.sleepUp;
+    int pieces = -1, result = mrNone;
+    bool runOverAtClose = false, idleAtClose = false, queried = false;
+    std::int64_t closedAt = -1;
+    const auto answer = [&](vcl::UiRequest& r) {
+      auto* dialog = static_cast<TForm*>(r.component);
+      std::function<void()> start;
+      if (auto* run = dynamic_cast<Tmark_Form1*>(dialog)) {
+        run->CountLimit = 999999;
+        start = [run] { ClickOn(run->bStart); };
+      } else if (auto* scale = dynamic_cast<TScaleForm*>(dialog)) {
+        start = [scale] { ClickOn(scale->bitbtnLinerTest); };  // five squares
+      } else if (auto* bitmap = dynamic_cast<TdlgTestB*>(dialog)) {
+        bitmap->Dots.DotRows = 40;  // far more dots than come before the close
+        bitmap->Dots.DotCols = 40;
+        bitmap->Dots.DotMatrix.assign(1600, 1);
+        bitmap->btnMark->SetEnabled(true);
+        start = [bitmap] { ClickOn(bitmap->btnMark); };
+      }
+      const TCloseQueryEvent query = dialog->OnCloseQuery;
+      dialog->OnCloseQuery = [&, query](TObject* s, bool& can) {
+        queried = true;
+        if (query) query(s, can);
+      };
       const TCloseEvent close = dialog->OnClose;
       dialog->OnClose = [&, close, dialog](TObject* s, TCloseAction& a) {
         runOverAtClose = !MarkingRunInProgress();
-        idleAtClose = dialog->bStart->Enabled() && !dialog->BStop->Enabled();
-        close(s, a);
+        if (auto* run = dynamic_cast<Tmark_Form1*>(dialog)) {
+          idleAtClose = run->bStart->Enabled() && !run->BStop->Enabled();
+          pieces = run->PieceCounter;
+        }
+        if (close) close(s, a);
       };
-      AtMessageProcessing(c.at, [dialog] {
+      AtMessageProcessing(c.at, [&closedAt, dialog] {
+        closedAt = win::PerfCounter();
         QCloseEvent event;  // the title bar's close box
         QApplication::sendEvent(dialog->Widget(), &event);
       });
-      QTimer::singleShot(0, dialog->Widget(), [dialog] { dialog->bStartClick(dialog->bStart); });
-      const int result = r.real();
-      pieces = dialog->PieceCounter;
-      return result;
-    });
-    mnuMarkTestClick(*MainForm, MainForm);
+      QTimer::singleShot(0, dialog->Widget(), start);
+      return result = r.real();
+    };
+    testsupport::UiScript ui;
+    switch (c.dialog) {
+      case Dialog::Run:
+        ui.ExpectModal("标刻", answer);
+        mnuMarkTestClick(*MainForm, MainForm);
+        break;
+      case Dialog::Squares:
+        ui.ExpectModal("光学校正", answer).ExpectMessageBox("警告", vcl::UiScript::kAny, IDYES);
+        mnuOpticalAdjustClick(*MainForm, MainForm);
+        break;
+      case Dialog::Bitmap:
+        ui.ExpectModal("标记位图", answer);
+        menuMarkBmpClick(*MainForm, MainForm);
+        break;
+    }
     vcl::SetProcessMessagesCallback(nullptr);
-    EXPECT_EQ(pieces, c.pieces);
+    ASSERT_GE(closedAt, 0) << "the run handled fewer messages than the close box waits for";
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_TRUE(queried);
     EXPECT_TRUE(runOverAtClose);
-    EXPECT_TRUE(idleAtClose);
     EXPECT_EQ(LaserIsOn, 0);
-    if (c.pieces == 0) {
+    int onAfterClose = 0;
+    for (const HwEvent& e : Events()) onAfterClose += e.kind == HwKind::LaserOn && e.tick >= closedAt;
+    EXPECT_EQ(onAfterClose, 0) << "the run went on after the close box";
+    if (c.dialog == Dialog::Run) {
+      EXPECT_EQ(pieces, c.pieces);
+      EXPECT_TRUE(idleAtClose);
+    }
+    if (c.dialog == Dialog::Run && c.pieces == 0) {
       EXPECT_EQ(LaserOnCount(), 0);
     } else {
+      EXPECT_GT(LaserOnCount(), 0) << "closed before the run marked";
       ExpectLaserOffAndParked();
     }
   }

@@ -196,7 +196,7 @@ TEST_F(FormTest, TerminationEndsAModalFormWhateverItsCloseRulesSay) {
     // the form.
     QTimer::singleShot(0, form.Widget(), [&] { form.Close(); });
     QTimer::singleShot(5, form.Widget(), [&] {
-      EXPECT_TRUE(TForm::CloseModalFormsForTermination());
+      EXPECT_TRUE(TForm::CloseAllForTermination());
       QTimer::singleShot(3000, form.Widget(), [&] {
         ADD_FAILURE() << "the termination did not end the modal loop";
         stuck = true;
@@ -208,7 +208,7 @@ TEST_F(FormTest, TerminationEndsAModalFormWhateverItsCloseRulesSay) {
   EXPECT_EQ(form.ShowModal(), mrCancel);
   EXPECT_EQ(log, (std::vector<std::string>{"query", "close"}));
   EXPECT_FALSE(form.Visible());
-  EXPECT_FALSE(TForm::CloseModalFormsForTermination());
+  EXPECT_FALSE(TForm::CloseAllForTermination());
   // The next showing obeys its rules again.
   log.clear();
   ui.ExpectModal("", [&](vcl::UiRequest& r) {

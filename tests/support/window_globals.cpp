@@ -23,6 +23,7 @@ void ResetWindowGlobals() {
   if (Application) Application->SetMainForm(nullptr);
   DataPath.clear();
   CommandLineParams.clear();
+  TForm::CloseAllForTermination();  // with nothing open: ends a termination's hold
   kWindowStart.Restore();
   ResetEngineGlobals();
 }
