@@ -598,10 +598,10 @@ TEST_F(DeviceTest, EveryCommandTheGateLetsThroughExistsOnItsForm) {
                                      "frmPrevue.BitBtnStop (no such form)"));
 }
 
-// Regression: two stop buttons of the gate's list were named by no test, so a misspelt name
-// would have left them refused during a run. Every stop the list names (button, menu item,
-// key), pressed with real events while its road's run is under way: the laser off within
-// 50 ms and never on again, nothing put out under the beam, and the run over at once.
+// Regression: two stop buttons of the gate's list were pressed by no test during a run, so a
+// misspelt entry would have left their click and Space refused. Every stop the list names
+// (button, menu item, key), pressed with real events while its road's run is under way: the
+// laser off within 50 ms and never on again, nothing put out under the beam, the run over.
 TEST_P(RoadTest, EveryStopTheGateListsEndsItsRun) {
   Watchdog bound("the gate's stop table", std::chrono::seconds(60));
   Begin("SleepUpDelay=0\nPlsNum=4000\n");  // the axis test turns 4000 pulses less one
@@ -628,30 +628,44 @@ TEST_P(RoadTest, EveryStopTheGateListsEndsItsRun) {
   const auto click = [](TComponent* owner, const char* name) {
     return [owner, name] { ClickOn(dynamic_cast<TControl*>(owner->FindComponent(name))); };
   };
+  // Space on the focused button, where Tab takes it.
+  const auto space = [](TComponent* owner, const char* name) {
+    return [owner, name] {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+      QApplication::sendEvent(dynamic_cast<TControl*>(owner->FindComponent(name))->Widget(), &press);
+    };
+  };
+  // A stop speed button stops on its mouse-down, which the gate does not hold, so only its
+  // click and Space show its entry in the list. During a pass the stop button holds the
+  // mouse, so a press anywhere reaches it; the other two are clicked in the loop's wait
+  // between passes, where they act for themselves.
   const struct {
     const char* form;
     const char* name;
+    const char* how;
     Road road;
     std::function<void()> press;
   } stops[] = {
-      {"MainForm", "spbnStop", direct, click(MainForm, "spbnStop")},
-      {"MainForm", "mnuStopMark", direct, [] { PressKey(*MainForm, Qt::Key_F11); }},
-      // During a pass the stop button holds the mouse, so a press anywhere reaches it; these
-      // two are pressed in the loop's wait between passes, where they act for themselves.
-      {"MainForm", "spStopTwo", loop, click(MainForm, "spStopTwo")},
-      {"MainForm", "spbtnStopHT", loop, click(MainForm, "spbtnStopHT")},
-      {"mark_Form1", "BStop", dialog, click(form_.get(), "BStop")},
-      {"mark_Form1", "Esc", dialog, [this] { PressKey(*form_, Qt::Key_Escape); }},
-      {"ScaleForm", "bitbtnStop", squares, click(scale_.get(), "bitbtnStop")},
-      {"dlgTestB", "bitbtnStop", bitmap, click(bitmap_.get(), "bitbtnStop")},
-      {"frmPreview", "BitBtnStop", preview, click(preview_.get(), "BitBtnStop")},
-      {"frmLaserTypeFlip", "spbnStop", axis, click(curved_.get(), "spbnStop")},
+      {"MainForm", "spbnStop", "click", direct, click(MainForm, "spbnStop")},
+      {"MainForm", "spbnStop", "Space", direct, space(MainForm, "spbnStop")},
+      {"MainForm", "mnuStopMark", "F11", direct, [] { PressKey(*MainForm, Qt::Key_F11); }},
+      {"MainForm", "spStopTwo", "Space", direct, space(MainForm, "spStopTwo")},
+      {"MainForm", "spbtnStopHT", "Space", direct, space(MainForm, "spbtnStopHT")},
+      {"MainForm", "spStopTwo", "click", loop, click(MainForm, "spStopTwo")},
+      {"MainForm", "spbtnStopHT", "click", loop, click(MainForm, "spbtnStopHT")},
+      {"mark_Form1", "BStop", "click", dialog, click(form_.get(), "BStop")},
+      {"mark_Form1", "Esc", "key", dialog, [this] { PressKey(*form_, Qt::Key_Escape); }},
+      {"ScaleForm", "bitbtnStop", "click", squares, click(scale_.get(), "bitbtnStop")},
+      {"dlgTestB", "bitbtnStop", "click", bitmap, click(bitmap_.get(), "bitbtnStop")},
+      {"frmPreview", "BitBtnStop", "click", preview, click(preview_.get(), "BitBtnStop")},
+      {"frmLaserTypeFlip", "spbnStop", "click", axis, click(curved_.get(), "spbnStop")},
+      {"frmLaserTypeFlip", "spbnStop", "Space", axis, space(curved_.get(), "spbnStop")},
   };
   std::optional<Road::How> measured;
   std::int64_t alone = 0;
   int periods = 0;
   for (const auto& stop : stops) {
-    const std::string row = std::string(stop.form) + "." + stop.name;
+    const std::string row = std::string(stop.form) + "." + stop.name + " (" + stop.how + ")";
     SCOPED_TRACE(row + " during the " + stop.road.name);
     if (stop.road.how == Road::AxisMove && ActiveLaserSource().Stepper() == StepperOutput::None)
       continue;
