@@ -15,32 +15,36 @@
 #include "platform/vcl/vcl_run_gate.h"
 #include "platform/vcl/vcl_ui_hook.h"
 
+// A command that acts during a run, named as the run gate names it: a control or menu item by
+// its Name, a key by its text, on the form of that Name.
+struct GateCommand {
+  const char* form;
+  const char* name;
+};
+
 // The one list of what the operator can do while a run is in progress, for every form: the
 // stop buttons, keys and items, Exit (which stops the run and closes once it has ended), the
 // range toggle (it ends only its own trace), the loop toggle (its state is what the running
 // loop reads; its handler refuses any other run itself) and the main window's view. Every
-// other click, choice and key handler changes nothing until the run has ended.
+// other click, choice and key handler changes nothing until the run has ended. The gate
+// matches the names exactly: each entry is a control, item or key of its form as spelt there.
+inline constexpr GateCommand kRunsDuringMarking[] = {
+    {"MainForm", "spbnStop"}, {"MainForm", "mnuStopMark"}, {"MainForm", "spStopTwo"},
+    {"MainForm", "spbtnStopHT"}, {"MainForm", "FileExitItem"}, {"MainForm", "spbnAutoMark"},
+    {"MainForm", "spbnPrevRange"}, {"MainForm", "mnuPrevPosition"},
+    {"MainForm", "ViewFullItem"}, {"MainForm", "spbnFullGraph"}, {"MainForm", "N17"},
+    {"MainForm", "spbnToolZoomIn"}, {"MainForm", "ViewZoonOutItem"},
+    {"MainForm", "spbnToolZoomOut"}, {"MainForm", "View"}, {"MainForm", "spbnRefresh"},
+    {"MainForm", "BitBtn1"},  // the trimming page's refresh of the view
+    {"mark_Form1", "BStop"}, {"mark_Form1", "Esc"},  // Esc presses BStop
+    {"ScaleForm", "bitbtnStop"},
+    {"frmLaserTypeFlip", "spbnStop"},
+    {"dlgTestB", "bitbtnStop"},
+    {"frmPreview", "BitBtnStop"}};
+
 inline bool RunsDuringMarking(const AnsiString& form, const AnsiString& command) {
-  struct Command {
-    const char* form;
-    const char* name;
-  };
-  static const Command allowed[] = {
-      {"MainForm", "spbnStop"}, {"MainForm", "mnuStopMark"}, {"MainForm", "spStopTwo"},
-      {"MainForm", "spbtnStopHT"}, {"MainForm", "FileExitItem"}, {"MainForm", "spbnAutoMark"},
-      {"MainForm", "spbnPrevRange"}, {"MainForm", "mnuPrevPosition"},
-      {"MainForm", "ViewFullItem"}, {"MainForm", "spbnFullGraph"}, {"MainForm", "N17"},
-      {"MainForm", "spbnToolZoomIn"}, {"MainForm", "ViewZoonOutItem"},
-      {"MainForm", "spbnToolZoomOut"}, {"MainForm", "View"}, {"MainForm", "spbnRefresh"},
-      {"MainForm", "BitBtn1"},  // the trimming page's refresh of the view
-      {"mark_Form1", "BStop"}, {"mark_Form1", "Esc"},  // Esc presses BStop
-      {"ScaleForm", "bitbtnStop"},
-      {"frmLaserTypeFlip", "spbnStop"},
-      {"dlgTestB", "bitbtnStop"},
-      {"frmPreview", "BitBtnStop"}};
-  return std::any_of(std::begin(allowed), std::end(allowed), [&](const Command& c) {
-    return form == c.form && command == c.name;
-  });
+  return std::any_of(std::begin(kRunsDuringMarking), std::end(kRunsDuringMarking),
+                     [&](const GateCommand& c) { return form == c.form && command == c.name; });
 }
 
 inline void InstallClassLibraryWindowSide() {

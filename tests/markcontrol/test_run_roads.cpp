@@ -10,23 +10,25 @@
 
 #include <chrono>
 #include <functional>
-#include <string>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "document/pen_keys.h"
+#include "mainwindow/window_side.h"
 #include "markcontrol/bitmap_dialog.h"
 #include "markcontrol/hardware_tab.h"
 #include "markcontrol/laser_type_flip.h"
 #include "markcontrol/mark_commands.h"
+#include "markcontrol/mark_form.h"
 #include "markcontrol/preview_form.h"
 #include "markcontrol/range_preview.h"
-#include "markcontrol/mark_form.h"
 #include "markcontrol/scale_form.h"
 #include "marking/hardware_registry.h"
 #include "marking/laser_source.h"
 #include "marking/mark_type.h"
 #include "marking/marking_run.h"
+#include "platform/vcl/vcl_menus.h"
 #include "tests/support/device_kinds.h"
 #include "tests/support/engine_globals.h"
 #include "tests/markcontrol/device_fixture.h"
@@ -87,7 +89,7 @@ void ExpectBeamOffWithin50msOf(std::int64_t stop) {
 struct Road {
   const char* name;
   int markType;
-  enum How { DialogStart, DialogF5, Command, Loop, Calibration, Bitmap } how;
+  enum How { DialogStart, DialogF5, Command, Loop, Calibration, Bitmap, Preview, AxisMove } how;
   // The run dialog's pause between pieces (its pause mode 1), in ms; 0: none.
   int pauseMs = 0;
 };
@@ -117,6 +119,8 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
     form_.reset();
     scale_.reset();
     bitmap_.reset();
+    preview_.reset();
+    curved_.reset();
     DeviceTest::TearDown();
   }
   // Each kind as its settings dialog leaves it (the YAG without supply commands unless params
@@ -186,6 +190,12 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
       case Road::Bitmap:
         ClickOn(bitmap_->btnMark);
         break;
+      case Road::Preview:
+        ClickOn(preview_->bitbtnStart);
+        break;
+      case Road::AxisMove:
+        ClickOn(curved_->sbtnMove);  // one turn less one pulse
+        break;
     }
     return RunOutcome::NotRun;
   }
@@ -202,6 +212,8 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
   std::unique_ptr<Tmark_Form1> form_;
   std::unique_ptr<TScaleForm> scale_;
   std::unique_ptr<TdlgTestB> bitmap_;
+  std::unique_ptr<TfrmPreview> preview_;
+  std::unique_ptr<TfrmLaserTypeFlip> curved_;
 };
 
 // Moments of an undisturbed run, as ticks from its start, where a stop is pressed from the
@@ -553,6 +565,172 @@ TEST_P(RoadTest, SecondStartInsideTheSquaresTheBitmapOrThePauseOpensAndStartsNot
       ExpectBeamOffWithin50msOf(std::numeric_limits<std::int64_t>::max());
       EXPECT_FALSE(MarkingRunInProgress());
     }
+  }
+}
+
+// The names of the run gate's list that no control, menu item or key of their form carries,
+// among the forms given, as "form.name": a command the gate names wrongly is refused during a
+// run. The gate matches names exactly, a key by the text ShortCutToText gives it, and a key
+// reaches a form's handler only when the form sees keys first.
+std::vector<std::string> UnknownGateNames(const std::vector<const TForm*>& forms,
+                                          const std::vector<GateCommand>& list) {
+  std::vector<std::string> unknown;
+  for (const GateCommand& c : list) {
+    const auto form = std::find_if(forms.begin(), forms.end(),
+                                   [&](const TForm* f) { return f->Name() == c.form; });
+    if (form == forms.end()) {
+      unknown.push_back(std::string(c.form) + "." + c.name + " (no such form)");
+      continue;
+    }
+    const TComponent* found = (*form)->FindComponent(c.name);
+    const bool control = found && found->Name() == c.name;
+    const bool key = (*form)->OnKeyDown && (*form)->KeyPreview() &&
+                     ShortCutToText(TextToShortCut(c.name)) == c.name;
+    if (!control && !key) unknown.push_back(std::string(c.form) + "." + c.name);
+  }
+  return unknown;
+}
+
+// Regression: the gate's list joins the commands that act during a run to their controls by
+// strings, and nothing held them to the forms: a stop button renamed (or misspelt in the list)
+// would be refused during a run. Every entry names a control, item or key of its form.
+TEST_F(DeviceTest, EveryCommandTheGateLetsThroughExistsOnItsForm) {
+  StartDevice(kDeviceYag);
+  Tmark_Form1 run(MainForm);
+  TScaleForm scale(MainForm);
+  TfrmLaserTypeFlip curved(MainForm);
+  TdlgTestB bitmap(MainForm);
+  TfrmPreview preview(MainForm);
+  const std::vector<const TForm*> forms = {MainForm, &run, &scale, &curved, &bitmap, &preview};
+  EXPECT_THAT(UnknownGateNames(forms, {std::begin(kRunsDuringMarking), std::end(kRunsDuringMarking)}),
+              ::testing::IsEmpty());
+  // What the gate would refuse: a name or key text in another case, a key on a form whose
+  // handler does not see keys first, an unknown form.
+  EXPECT_THAT(UnknownGateNames(forms, {{"MainForm", "spstoptwo"},
+                                       {"mark_Form1", "ESC"},
+                                       {"ScaleForm", "Esc"},
+                                       {"frmPrevue", "BitBtnStop"}}),
+              ::testing::ElementsAre("MainForm.spstoptwo", "mark_Form1.ESC", "ScaleForm.Esc",
+                                     "frmPrevue.BitBtnStop (no such form)"));
+}
+
+// Regression: two stop buttons of the gate's list were pressed by no test during a run, so a
+// misspelt entry would have left their click and Space refused. Every stop the list names
+// (button, menu item, key), pressed with real events while its road's run is under way: the
+// laser off within 50 ms and never on again, nothing put out under the beam, the run over.
+TEST_P(RoadTest, EveryStopTheGateListsEndsItsRun) {
+  Watchdog bound("the gate's stop table", std::chrono::seconds(60));
+  Begin("SleepUpDelay=0\nPlsNum=4000\n");  // the axis test turns 4000 pulses less one
+  // A zigzag of long strokes behind the squares: the run goes on long after the press.
+  std::vector<double> zigzag;
+  for (int i = 0; i < 20; ++i)
+    for (const double x : {i % 2 ? 35000.0 : 15000.0, i % 2 ? 15000.0 : 35000.0})
+      zigzag.insert(zigzag.end(), {x, 24000.0 + 500 * i});
+  CObjectData* o = Doc().ObjectAt(Doc().AddObject(0, 0, 1, nullptr));
+  o->AddSegment(META_POLYLINE, static_cast<int>(zigzag.size() / 2), zigzag.data(), 1);
+  Doc().UpdateBounds();
+  markrun::Engine()->BuildSegments(ActiveDocument);
+  bitmap_->Dots.DotRows = 16;
+  bitmap_->Dots.DotMatrix.assign(16 * 40, 1);
+  preview_ = std::make_unique<TfrmPreview>(MainForm);
+  curved_ = std::make_unique<TfrmLaserTypeFlip>(MainForm);
+  curved_->Show();
+  // The trimming page's stop is disabled in its layout: pressed as it would be once enabled.
+  MainForm->Button("spbtnStopHT")->SetEnabled(true);
+  const Road direct = kRoads[2], loop = kRoads[5], dialog = kRoads[0], squares = kRoads[6];
+  const Road bitmap = kClockRoads[8];
+  const Road preview{"preview window", 1, Road::Preview};
+  const Road axis{"rotary axis test", 1, Road::AxisMove};
+  const auto click = [](TComponent* owner, const char* name) {
+    return [owner, name] { ClickOn(dynamic_cast<TControl*>(owner->FindComponent(name))); };
+  };
+  // Space on the focused button, where Tab takes it.
+  const auto space = [](TComponent* owner, const char* name) {
+    return [owner, name] {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+      QApplication::sendEvent(dynamic_cast<TControl*>(owner->FindComponent(name))->Widget(), &press);
+    };
+  };
+  // A stop speed button stops on its mouse-down, which the gate does not hold, so only its
+  // click and Space show its entry in the list. During a pass the stop button holds the
+  // mouse, so a press anywhere reaches it; the other two are clicked in the loop's wait
+  // between passes, where they act for themselves.
+  const struct {
+    const char* form;
+    const char* name;
+    const char* how;
+    Road road;
+    std::function<void()> press;
+  } stops[] = {
+      {"MainForm", "spbnStop", "click", direct, click(MainForm, "spbnStop")},
+      {"MainForm", "spbnStop", "Space", direct, space(MainForm, "spbnStop")},
+      {"MainForm", "mnuStopMark", "F11", direct, [] { PressKey(*MainForm, Qt::Key_F11); }},
+      {"MainForm", "spStopTwo", "Space", direct, space(MainForm, "spStopTwo")},
+      {"MainForm", "spbtnStopHT", "Space", direct, space(MainForm, "spbtnStopHT")},
+      {"MainForm", "spStopTwo", "click", loop, click(MainForm, "spStopTwo")},
+      {"MainForm", "spbtnStopHT", "click", loop, click(MainForm, "spbtnStopHT")},
+      {"mark_Form1", "BStop", "click", dialog, click(form_.get(), "BStop")},
+      {"mark_Form1", "Esc", "key", dialog, [this] { PressKey(*form_, Qt::Key_Escape); }},
+      {"ScaleForm", "bitbtnStop", "click", squares, click(scale_.get(), "bitbtnStop")},
+      {"dlgTestB", "bitbtnStop", "click", bitmap, click(bitmap_.get(), "bitbtnStop")},
+      {"frmPreview", "BitBtnStop", "click", preview, click(preview_.get(), "BitBtnStop")},
+      {"frmLaserTypeFlip", "spbnStop", "click", axis, click(curved_.get(), "spbnStop")},
+      {"frmLaserTypeFlip", "spbnStop", "Space", axis, space(curved_.get(), "spbnStop")},
+  };
+  std::optional<Road::How> measured;
+  std::int64_t alone = 0;
+  int periods = 0;
+  for (const auto& stop : stops) {
+    const std::string row = std::string(stop.form) + "." + stop.name + " (" + stop.how + ")";
+    SCOPED_TRACE(row + " during the " + stop.road.name);
+    if (stop.road.how == Road::AxisMove && ActiveLaserSource().Stepper() == StepperOutput::None)
+      continue;
+    // The preview marks with the laser held off, so it is shown only for its own row.
+    if (stop.road.how == Road::Preview) preview_->Show();
+    if (stop.road.how != measured) {  // the road's run left alone, once for its rows
+      measured = stop.road.how;
+      Run(stop.road);  // once first: the fibre latches its power at the first run only
+      testsupport::ClearHardwareRecord();
+      const std::int64_t start = win::PerfCounter();
+      Run(stop.road);
+      alone = win::PerfCounter() - start;
+      periods = BeamOnCount();
+    }
+    testsupport::ClearHardwareRecord();
+    std::int64_t pressedAt = std::numeric_limits<std::int64_t>::max();
+    bool litOnce = false;
+    vcl::SetProcessMessagesCallback([&] {
+      // Under way: the laser on; for the loop its first pass over; for the bitmap's short
+      // dots between two of them; the preview and the axis test once they put something out.
+      litOnce = litOnce || LaserIsOn != 0;
+      bool underWay = LaserIsOn != 0;
+      if (stop.road.how == Road::Loop)
+        underWay = litOnce && !LaserIsOn && !MainForm->Button("spbnStop")->MouseCapture();
+      if (stop.road.how == Road::Bitmap) underWay = BeamOnCount() > 0;
+      if (stop.road.how == Road::Preview || stop.road.how == Road::AxisMove)
+        underWay = !Events().empty();
+      if (pressedAt != std::numeric_limits<std::int64_t>::max() || !underWay) return;
+      pressedAt = win::PerfCounter();
+      stop.press();
+    });
+    const std::int64_t start = win::PerfCounter();
+    Run(stop.road);
+    vcl::SetProcessMessagesCallback(nullptr);
+    if (stop.road.how == Road::Preview) preview_->Close();
+    // A refused press would leave the run to go on to its end: the rows' runs last long
+    // enough after the press to tell.
+    if (pressedAt == std::numeric_limits<std::int64_t>::max() ||
+        alone - (pressedAt - start) <= 400 * kTicksPerMs) {
+      ADD_FAILURE() << "the press never came, or the run is too short to tell";
+      continue;
+    }
+    // Its closing steps' own waits (a mode change's 100 ms) are all that may follow the press.
+    EXPECT_LE(win::PerfCounter() - pressedAt, 200 * kTicksPerMs) << row << " did not end the run";
+    if (periods > 0) { EXPECT_LT(BeamOnCount(), periods) << row << " did not end the run"; }
+    ExpectBeamOffWithin50msOf(pressedAt);
+    ExpectNothingPutOutUnderTheBeamAfter(pressedAt);
+    EXPECT_FALSE(MarkingRunInProgress());
+    EXPECT_EQ(MarkingBusy, 0);
   }
 }
 
