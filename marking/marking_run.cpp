@@ -3,7 +3,6 @@
 #include <exception>
 #include <utility>
 
-#include "document/globals.h"
 #include "marking/curved_axis.h"
 #include "marking/engine_internal.h"
 #include "marking/galvo_output.h"

@@ -7,7 +7,6 @@
 #include "marking/hardware_state.h"
 #include "marking/marking_ui.h"
 #include "platform/win/winclock.h"
-#include "platform/win/winthread.h"
 
 namespace {
 
