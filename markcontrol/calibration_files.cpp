@@ -1,6 +1,8 @@
 #include "markcontrol/calibration_files.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <string>
 
@@ -61,6 +63,24 @@ CalibrationValues ReadCalibrationFile(const AnsiString& path) {
     read.usable = key + 1;
   }
   return read;
+}
+
+std::vector<std::string> HoldCalibrationValues(CalibrationValues& read, const CParameterArray& base) {
+  CParameterArray set(base);
+  for (int key = 0; key < read.usable; ++key) set.SetFloat(kKeyNames[key], read.value[key]);
+  // The real sizes are read from MarkMaxX and MarkMaxY; the dialog writes them as the scan
+  // sizes too, which the hold measures them by.
+  if (read.Has(ckMarkMaxX)) set.SetFloat("ScanActualSizeX", read.value[ckMarkMaxX]);
+  if (read.Has(ckMarkMaxY)) set.SetFloat("ScanActualSizeY", read.value[ckMarkMaxY]);
+  std::vector<std::string> held;
+  for (const std::string& name : HoldCalibrationLimits(set)) {
+    const auto* at = std::find(std::begin(kKeyNames), std::end(kKeyNames), name);
+    const int key = static_cast<int>(at - std::begin(kKeyNames));
+    if (!read.Has(static_cast<CalibrationKey>(key))) continue;
+    read.value[key] = set.GetFloat(name.c_str());
+    held.push_back(name);
+  }
+  return held;
 }
 
 bool SaveWholeSet(CParameterArray& set, const AnsiString& path) {

@@ -3,6 +3,9 @@
 // one step; loading reads back the sixteen calibration keys.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/vcl/vcl.h"
 
 class CParameterArray;
@@ -31,6 +34,11 @@ struct CalibrationValues {
 // system parameter set starts with. The four mode and range keys are integers, the others
 // decimal numbers; a value that is not a finite number stops the read.
 CalibrationValues ReadCalibrationFile(const AnsiString& path);
+
+// Holds the values read to the limits start-up holds System.Ini's calibration keys to
+// (HoldCalibrationLimits), taking base's values for the keys the read did not reach. Returns
+// the keys held, each of which now has its default (a real size: the scan size).
+std::vector<std::string> HoldCalibrationValues(CalibrationValues& read, const CParameterArray& base);
 
 // Writes the whole set as its section of the file at path (a system path) plus "SaveTime",
 // keeping the file's other sections: the set is written into a copy, which then replaces the

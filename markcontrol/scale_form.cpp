@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "document/geometry.h"
 #include "document/globals.h"
@@ -23,6 +25,7 @@
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
+#include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 
 namespace {
@@ -35,6 +38,7 @@ constexpr const char* kInputErrorText =
     "The data you have just inputed is incorrect,please input again";
 constexpr const char* kDefaultFile = "DefaultSystem.Ini";
 constexpr const char* kCalibrationFilter = "(*.kzt)|*.kzt";
+constexpr const char* kStoredHeldLead = "光学校正中以下参数超出允许范围，已改为默认值：";
 // The up-downs reach what start-up holds the gradients to.
 constexpr auto kGradientLimit = static_cast<std::int16_t>(kLargestGradient);
 constexpr int kCentre = 32767;
@@ -144,8 +148,8 @@ void TScaleForm::BuildRangeGroup(int axis, int top) {
   MakeLabel(this, group, x ? "labXDist" : "labYDist", "请输入实际尺寸：", 8, 80, 96);
   TEdit* dist = Make<TEdit>(this, group, x ? "edtXRangeDist" : "edtYRangeDist", 106, 78, 64, 21);
   MakeLabel(this, group, x ? "labXMm" : "labYMm", "mm", 174, 80, 24);
-  volts->OnExit = [this](TObject* s) { edtRangeVExit(s); };
-  dist->OnExit = [this](TObject* s) { edtRangeDistExit(s); };
+  volts->OnExit = ExitRule(&TScaleForm::edtRangeVExit);
+  dist->OnExit = ExitRule(&TScaleForm::edtRangeDistExit);
   for (TEdit* e : {volts, dist}) e->OnKeyPress = [this](TObject* s, char& k) { edtEnterKeyPress(s, k); };
   (x ? grpXRange : grpYRange) = group;
   (x ? trkbarXRange : trkbarYRange) = track;
@@ -210,14 +214,17 @@ void TScaleForm::BuildAberrationGroup() {
   BuildLockAndTest(grpAberration, 100, "chkboxAbXequalY", chkboxAbXequalY, &TScaleForm::chkboxAbXequalYClick,
                    "bitbtnAberTest", bitbtnAberTest, &TScaleForm::bitbtnMarkTestClick);
   for (TEdit* e : {edtAbAX, edtAbAY}) {
-    e->OnExit = [this](TObject* s) { edtCoefficientExit(s); };
+    e->OnExit = ExitRule(&TScaleForm::edtCoefficientExit);
     e->OnKeyPress = [this](TObject* s, char& k) { edtEnterKeyPress(s, k); };
   }
   for (TEdit* e : {edtAbAX1, edtAbAY1}) {
-    e->OnExit = [this](TObject* s) { edtAbAX1Exit(s); };
+    e->OnExit = ExitRule(&TScaleForm::edtAbAX1Exit);
     e->OnChange = [this](TObject*) { LayoutPreview(); };
   }
-  for (TUpDown* u : {updnAbAX, updnAbAX1, updnAbAY, updnAbAY1}) u->OnExit = [this](TObject* s) { updnExit(s); };
+  for (TUpDown* u : {updnAbAX, updnAbAX1, updnAbAY, updnAbAY1}) {
+    u->OnExit = [this](TObject* s) { updnExit(s); };
+    u->OnClick = [this](TObject* s) { updnClick(s); };
+  }
 }
 
 void TScaleForm::BuildLinearGroup() {
@@ -233,7 +240,7 @@ void TScaleForm::BuildLinearGroup() {
   BuildLockAndTest(grpLinear, 76, "chkboxLiXequalY", chkboxLiXequalY, &TScaleForm::chkboxLiXequalYClick,
                    "bitbtnLinerTest", bitbtnLinerTest, &TScaleForm::bitbtnLinerTestClick);
   for (TEdit* e : {edtLiAX, edtLiAY}) {
-    e->OnExit = [this](TObject* s) { edtCoefficientExit(s); };
+    e->OnExit = ExitRule(&TScaleForm::edtCoefficientExit);
     e->OnKeyPress = [this](TObject* s, char& k) { edtEnterKeyPress(s, k); };
   }
   for (TUpDown* u : {updnLiAX, updnLiAY}) u->OnExit = [this](TObject* s) { updnExit(s); };
@@ -249,10 +256,9 @@ void TScaleForm::BuildGradientGroup() {
   for (TUpDown* u : {updnGrAX, updnGrAX1, updnGrAY, updnGrAY1}) {
     u->SetMin(-kGradientLimit);
     u->SetMax(kGradientLimit);
-    u->OnChanging = [this](TObject* s, bool& allow) { updnGrChanging(s, allow); };
+    u->OnClick = [this](TObject* s) { updnClick(s); };
   }
-  for (TEdit* e : {edtGrAX, edtGrAX1, edtGrAY}) e->OnExit = [this](TObject* s) { edtGrExit(s); };
-  edtGrAY1->OnExit = [this](TObject* s) { edtGrAY1Exit(s); };
+  for (TEdit* e : {edtGrAX, edtGrAX1, edtGrAY, edtGrAY1}) e->OnExit = ExitRule(&TScaleForm::edtGrExit);
 }
 
 void TScaleForm::BuildButtons() {
@@ -312,6 +318,20 @@ void TScaleForm::SetLimits(TUpDown* updn, int code, int divisor) {
   const std::int16_t limit = UpDownLimit(code / divisor);
   updn->SetMin(static_cast<std::int16_t>(-limit));
   updn->SetMax(limit);
+  // A value the new limits leave outside is shown as the field now holds it.
+  int shown = 0;
+  if (TryStrToInt(updn->Associate()->Text(), shown) && shown != updn->Position())
+    updn->SetPosition(shown);
+}
+
+double TScaleForm::ShowValue(TUpDown* updn, TEdit* edit, double value) {
+  if (updn && !(value >= updn->Min() && value <= updn->Max())) {
+    updn->SetPosition(value > updn->Max() ? updn->Max() : updn->Min());
+    return updn->Position();
+  }
+  if (updn) updn->SetPosition(RoundHalfUp(value));
+  edit->SetText(FloatToStr(value));
+  return value;
 }
 
 void TScaleForm::FormCreate(TObject*) {
@@ -334,12 +354,7 @@ void TScaleForm::FormCreate(TObject*) {
   SetLimits(updnAbAY, yCode, 1);
   SetLimits(updnAbAY1, yCode, 1);
   struct Coefficient { const char* key; TUpDown* updn; TEdit* edit; };
-  const auto show = [&](const Coefficient& c) {
-    const double value = set.GetFloat(c.key);
-    c.updn->SetPosition(RoundHalfUp(value));
-    c.edit->SetText(FloatToStr(value));
-    return value;
-  };
+  const auto show = [&](const Coefficient& c) { return ShowValue(c.updn, c.edit, set.GetFloat(c.key)); };
   AberrationAdAX = show({"AberrationAdAX", updnAbAX, edtAbAX});
   AberrationAdAX1 = show({"AberrationAdAX1", updnAbAX1, edtAbAX1});
   AberrationAdAY = show({"AberrationAdAY", updnAbAY, edtAbAY});
@@ -450,9 +465,23 @@ bool TScaleForm::CoefficientRule(TEdit* edit, TUpDown* updn) {
     edit->SelectAll();
     return false;
   }
-  if (updn && value > updn->Max()) edit->SetText(IntToStr(updn->Max()));
+  // Held at both ends: below the minimum the mirror is driven as far past as above it.
+  if (updn && value != updn->Position()) edit->SetText(IntToStr(updn->Position()));
   LayoutPreview();
   return true;
+}
+
+void TScaleForm::TakeRunTimeValues() {
+  for (TEdit* edit : {edtAbAX1, edtAbAY1, edtGrAX, edtGrAX1, edtGrAY, edtGrAY1}) {
+    int shown = 0;
+    if (TryStrToInt(edit->Text(), shown)) RunTimeOf(edit) = shown;
+  }
+}
+
+TNotifyEvent TScaleForm::ExitRule(Handler rule) {
+  return [this, rule](TObject* sender) {
+    if (ActiveControl() != bitbtnCancel) (this->*rule)(sender);
+  };
 }
 
 void TScaleForm::edtCoefficientExit(TObject* Sender) {
@@ -461,7 +490,8 @@ void TScaleForm::edtCoefficientExit(TObject* Sender) {
 }
 
 // The fields whose exit sets a run-time value: a text that is no integer is refused with
-// the input box and leaves the value as it was.
+// the input box and leaves the value as it was; a number takes the value the field shows
+// once its rule has held it.
 void TScaleForm::edtAbAX1Exit(TObject* Sender) {
   auto* edit = dynamic_cast<TEdit*>(Sender);
   if (!edit) return;
@@ -470,25 +500,11 @@ void TScaleForm::edtAbAX1Exit(TObject* Sender) {
     RefuseInput(edit);
     return;
   }
-  RunTimeOf(edit) = value;
   CoefficientRule(edit, UpDownOf(edit));
+  TakeRunTimeValues();
 }
 
 void TScaleForm::edtGrExit(TObject* Sender) { edtAbAX1Exit(Sender); }
-
-void TScaleForm::edtGrAY1Exit(TObject* Sender) {
-  if (!Sender) return;
-  int value = 0;
-  if (!TryStrToInt(edtGrAY1->Text(), value)) {
-    RefuseInput(edtGrAY1);
-    return;
-  }
-  value = std::clamp(value, static_cast<int>(updnGrAY1->Min()), static_cast<int>(updnGrAY1->Max()));
-  edtGrAY1->SetText(IntToStr(value));
-  AberrationGrAY1 = value;
-  updnGrAY1->SetPosition(value);
-  LayoutPreview();
-}
 
 void TScaleForm::edtEnterKeyPress(TObject* Sender, char& Key) {
   if (!Sender || Key != '\r') return;
@@ -500,10 +516,9 @@ void TScaleForm::updnExit(TObject* Sender) {
   if (Sender) LayoutPreview();
 }
 
-void TScaleForm::updnGrChanging(TObject* Sender, bool&) {
-  auto* updn = dynamic_cast<TUpDown*>(Sender);
-  if (!updn) return;
-  RunTimeOf(updn->Associate()) = updn->Position();
+void TScaleForm::updnClick(TObject* Sender) {
+  if (!Sender) return;
+  TakeRunTimeValues();
   LayoutPreview();
 }
 
@@ -532,7 +547,9 @@ void Lock(TCheckBox* box, std::initializer_list<std::pair<TUpDown*, TUpDown*>> p
 }  // namespace
 
 void TScaleForm::chkboxAbXequalYClick(TObject* Sender) {
-  if (Sender) Lock(chkboxAbXequalY, {{updnAbAX, updnAbAY}, {updnAbAX1, updnAbAY1}});
+  if (!Sender) return;
+  Lock(chkboxAbXequalY, {{updnAbAX, updnAbAY}, {updnAbAX1, updnAbAY1}});
+  TakeRunTimeValues();
 }
 
 void TScaleForm::chkboxLiXequalYClick(TObject* Sender) {
@@ -540,7 +557,9 @@ void TScaleForm::chkboxLiXequalYClick(TObject* Sender) {
 }
 
 void TScaleForm::chkboxGrXequalYClick(TObject* Sender) {
-  if (Sender) Lock(chkboxGrXequalY, {{updnGrAX, updnGrAY}, {updnGrAX1, updnGrAY1}});
+  if (!Sender) return;
+  Lock(chkboxGrXequalY, {{updnGrAX, updnGrAY}, {updnGrAX1, updnGrAY1}});
+  TakeRunTimeValues();
 }
 
 // ---- Writing back ----------------------------------------------------------------------------
@@ -583,6 +602,8 @@ bool TScaleForm::SaveCalibration() {
   set.SetInt("LinearAdPower", radgrpLiAdPower->ItemIndex() + 1);
   set.SetFloat("LinearAdAX", updnLiAX->Position());
   set.SetFloat("LinearAdAY", updnLiAY->Position());
+  // What start-up would hold the keys to, they are held to now: the run-time values follow.
+  marking_ui::ShowHeldValues(kStoredHeldLead, HoldCalibrationLimits(set));
   // The labels read 32768 at 10 V; the limit is a 16-bit mirror code.
   LimitValue = std::min(std::max(LabelNumber(labXPos), LabelNumber(labYPos)), kRangeCodeMax);
   ApplySystemParameters();
@@ -740,9 +761,11 @@ void TScaleForm::Button1Click(TObject* Sender) {
 }
 
 void TScaleForm::LoadCalibration(const AnsiString& path) {
-  const CalibrationValues read = ReadCalibrationFile(path);
+  if (!SystemParameters) return;
+  CalibrationValues read = ReadCalibrationFile(path);
   ResetSliders();
   if (!read.Has(ckMarkMaxXVol)) return;
+  const std::vector<std::string> held = HoldCalibrationValues(read, *SystemParameters);
   // Each step takes its keys in the order they were read; the first value that was no
   // number ends the load there, with what came before it in place.
   struct Stop {};
@@ -750,11 +773,7 @@ void TScaleForm::LoadCalibration(const AnsiString& path) {
     if (!read.Has(key)) throw Stop{};
     return read.value[key];
   };
-  const auto show = [](TUpDown* updn, TEdit* edit, double v) {
-    if (updn) updn->SetPosition(RoundHalfUp(v));
-    edit->SetText(FloatToStr(v));
-    return v;
-  };
+  bool whole = true;
   try {
     XRangeVolt = value(ckMarkMaxXVol) * 0.00005;
     YRangeVolt = value(ckMarkMaxYVol) * 0.00005;
@@ -767,31 +786,32 @@ void TScaleForm::LoadCalibration(const AnsiString& path) {
     const int xCode = RangeCodeTruncated(XRangeVolt), yCode = RangeCodeTruncated(YRangeVolt);
     SetLimits(updnAbAX, yCode, 1);
     SetLimits(updnAbAY, xCode, 1);
-    AberrationAdAX = show(updnAbAX, edtAbAX, value(ckAberrationAdAX));
-    AberrationAdAX1 = show(nullptr, edtAbAX1, value(ckAberrationAdAX1));
-    AberrationAdAY = show(updnAbAY, edtAbAY, value(ckAberrationAdAY));
-    AberrationAdAY1 = show(nullptr, edtAbAY1, value(ckAberrationAdAY1));
+    AberrationAdAX = ShowValue(updnAbAX, edtAbAX, value(ckAberrationAdAX));
+    AberrationAdAX1 = ShowValue(nullptr, edtAbAX1, value(ckAberrationAdAX1));
+    AberrationAdAY = ShowValue(updnAbAY, edtAbAY, value(ckAberrationAdAY));
+    AberrationAdAY1 = ShowValue(nullptr, edtAbAY1, value(ckAberrationAdAY1));
     chkboxAbXequalY->SetChecked(false);
     LinearAdPower = TruncToInt(value(ckLinearAdPower));
     radgrpLiAdPower->SetItemIndex(LinearAdPower - 1);
     SetLimits(updnLiAX, xCode, 10);
     SetLimits(updnLiAY, yCode, 10);
-    AberrationGrAX = show(updnGrAX, edtGrAX, value(ckAberrationGrAX));
-    AberrationGrAX1 = show(updnGrAX1, edtGrAX1, value(ckAberrationGrAX1));
-    AberrationGrAY = show(updnGrAY, edtGrAY, value(ckAberrationGrAY));
-    AberrationGrAY1 = show(updnGrAY1, edtGrAY1, value(ckAberrationGrAY1));
-    LinearAdAX = show(updnLiAX, edtLiAX, value(ckLinearAdAX));
-    LinearAdAY = TruncToInt(show(updnLiAY, edtLiAY, value(ckLinearAdAY)));
+    AberrationGrAX = ShowValue(updnGrAX, edtGrAX, value(ckAberrationGrAX));
+    AberrationGrAX1 = ShowValue(updnGrAX1, edtGrAX1, value(ckAberrationGrAX1));
+    AberrationGrAY = ShowValue(updnGrAY, edtGrAY, value(ckAberrationGrAY));
+    AberrationGrAY1 = ShowValue(updnGrAY1, edtGrAY1, value(ckAberrationGrAY1));
+    LinearAdAX = ShowValue(updnLiAX, edtLiAX, value(ckLinearAdAX));
+    LinearAdAY = TruncToInt(ShowValue(updnLiAY, edtLiAY, value(ckLinearAdAY)));
     chkboxLiXequalY->SetChecked(false);
   } catch (const Stop&) {
-    TrackEnabled = true;
-    LayoutPreview();
-    Application->HandleException(EConvertError("'" + read.badText + "' is not a valid number (" +
-                                               read.badKey + ")"));
-    return;
+    whole = false;
   }
   TrackEnabled = true;
   LayoutPreview();
+  const std::string lead = win::DisplayPath(path) + " 中以下参数超出允许范围，已改为默认值：";
+  marking_ui::ShowHeldValues(lead.c_str(), held);
+  if (!whole)
+    Application->HandleException(EConvertError("'" + read.badText + "' is not a valid number (" +
+                                               read.badKey + ")"));
 }
 
 // ---- The menu command ------------------------------------------------------------------------

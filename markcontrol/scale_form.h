@@ -70,10 +70,9 @@ class TScaleForm : public TForm {
   void edtCoefficientExit(TObject* Sender);
   void edtAbAX1Exit(TObject* Sender);
   void edtGrExit(TObject* Sender);
-  void edtGrAY1Exit(TObject* Sender);
   void edtEnterKeyPress(TObject* Sender, char& Key);
   void updnExit(TObject* Sender);
-  void updnGrChanging(TObject* Sender, bool& AllowChange);
+  void updnClick(TObject* Sender);
   void radgrpAbAdPowerClick(TObject* Sender);
   void radgrpLiAdPowerClick(TObject* Sender);
   void chkboxAbXequalYClick(TObject* Sender);
@@ -172,11 +171,19 @@ class TScaleForm : public TForm {
   // TrackEnabled cleared.
   void ShowAxisRange(int axis);
   void SetLimits(TUpDown* updn, int code, int divisor);
+  // Shows a value in a field, held as the field holds a typed one when it has an up-down;
+  // returns what it shows.
+  double ShowValue(TUpDown* updn, TEdit* edit, double value);
   CalibrationSketch Sketch() const;
   // Shows "Input Error" and gives the edit the focus back with its text selected.
   void RefuseInput(TEdit* edit);
   // The coefficient edit rule; false when the text is no integer.
   bool CoefficientRule(TEdit* edit, TUpDown* updn);
+  // The run-time values the dialog keeps while it is open (-X/-Y distortion, gradient)
+  // take what their fields show; a field whose text is no integer leaves its value.
+  void TakeRunTimeValues();
+  // An exit rule that does not run when the focus leaves for 取消, which stores nothing.
+  TNotifyEvent ExitRule(Handler rule);
   void RunTest(int count);
   // Saves the dialog and the whole set to the file; false when either failed.
   bool StoreSet(const AnsiString& path);

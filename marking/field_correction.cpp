@@ -147,11 +147,17 @@ inline void GradientTerm(const FieldTerms& f, double dx, double dy, double& gx, 
   gy = ay != 0 ? GradientSineOf(dy) * dx * ay * 0.001 : 0;
 }
 
+// Engine space -1 .. 65535 is the output codes the mirrors take (-32768 .. 32768).
+inline bool OnTheCodes(double v) { return v >= -1 && v <= 65535; }
+
 // A term that is not a finite number leaves the axis uncorrected rather than reach the
-// mirrors; the result is held to the code space.
+// mirrors; a point the terms take off the codes stays off them, and the result is held to
+// the code space otherwise.
 inline double Finish(double base, double corrected) {
   const double v = std::isfinite(corrected) ? corrected : base;
-  return (v < 0 ? 0 : (v > 65535 ? 65535 : v)) - 32767;
+  const bool takenOff = !OnTheCodes(v) && OnTheCodes(base);
+  const double low = takenOff ? kCorrectedLow : 0, high = takenOff ? kCorrectedHigh : 65535;
+  return (v < low ? low : (v > high ? high : v)) - 32767;
 }
 
 inline void Correct(const FieldTerms& f, double& x, double& y) {
@@ -270,7 +276,7 @@ void LinearAxis(double coefficient, bool span, std::int32_t power, double h, con
   }
 }
 
-// The distortion and gradient terms and the sums, held to the code space, for points from
+// The distortion and gradient terms and the sums, held as Finish holds them, for points from
 // begin to n.
 template <bool distortion>
 void FinishPoints(const FieldTerms& f, double* xy, std::size_t begin, std::size_t n,
@@ -350,8 +356,11 @@ template <bool distortion>
     const auto finish = [&](const Lanes& base, const Lanes& corrected)
                               __attribute__((always_inline)) {
       Lanes v = Pick(Magnitude(corrected) <= std::numeric_limits<double>::max(), corrected, base);
-      v = Pick(v < 0, Lanes{}, v);
-      v = Pick(v > 65535, Lanes{} + 65535, v);
+      const LaneMask takenOff = ~((v >= -1) & (v <= 65535)) & (base >= -1) & (base <= 65535);
+      const Lanes low = Pick(takenOff, Lanes{} + kCorrectedLow, Lanes{});
+      const Lanes high = Pick(takenOff, Lanes{} + kCorrectedHigh, Lanes{} + 65535);
+      v = Pick(v < low, low, v);
+      v = Pick(v > high, high, v);
       return v - 32767;
     };
     const Lanes X = LoadLanes(b.X + i), Y = LoadLanes(b.Y + i);

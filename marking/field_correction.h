@@ -17,6 +17,12 @@ void ApplyFieldCorrection(double* xy, std::size_t count);
 
 // True when no lens term is in use: the correction is then the mounting and the clamp alone.
 bool FieldCorrectionIsPlain();
+
+// A point on the mirror codes that the lens terms take off them is held only as far as
+// keeps it an integer of the outputs: it stays off them whatever zero offset is added, so
+// that the output's guard refuses it rather than write it at the rail. In engine space; any
+// other point is clamped to the code space (0 .. 65535) as the mounting alone clamps it.
+inline constexpr double kCorrectedLow = -65536, kCorrectedHigh = 131071;
 // The mounting and the clamp alone: what ApplyFieldCorrection does with every term zero.
 inline void ApplyMountingOnly(double& x, double& y, unsigned flipFlag) {
   double u = 32767 - x, v = y - 32767;

@@ -93,8 +93,8 @@ class CLayerMark {
   // Red-light box and frame.
   std::int32_t RedBoxPreview(double x0, double y0, double x1, double y1, std::int32_t raw);
   std::int32_t MarkFrame(double x0, double y0, double x1, double y1, std::int32_t raw);
-  // True when, with a zero offset set, a point MarkFrame would write for the frame leaves
-  // the mirror codes.
+  // True when a point MarkFrame would write for the frame leaves the mirror codes, zero
+  // offsets and lens correction as they stand.
   static bool FrameLeavesCodes(double x0, double y0, double x1, double y1, std::int32_t raw);
   void ClearSegments();
 

@@ -281,9 +281,10 @@ void ApplyLimitValue() {
     SystemParameters->AddInt("LimitValue", LimitValue);
 }
 
-// ---- The calibration dialog's limits, held at start-up ------------------------------------
-// A hand-edited System.Ini must not drive the mirrors past what the calibration dialog lets
-// the operator set: each key outside its limits takes its default, and start-up names it.
+// ---- The calibration dialog's limits --------------------------------------------------------
+// A hand-edited System.Ini or calibration file must not drive the mirrors past what the
+// calibration dialog lets the operator set: each key outside its limits takes its default,
+// and whoever holds it names it.
 
 double RawValue(const CParameterArray& set, const char* name) {
   double v = 0;
@@ -308,10 +309,12 @@ void HoldKey(CParameterArray& set, const char* name, std::vector<std::string>& h
   HoldKey(set, name, key.min, key.max, held);
 }
 
-// The range code of the larger range: what the dialog's up-downs reach at most.
+// The range code of the larger range: what the dialog's up-downs reach at most. A range
+// changed in the dialog sets their limits from the rounded code (opening truncates it, one
+// code less), and they are 16-bit.
 double LargestRangeCode(const CParameterArray& set) {
   const double vol = std::max(RawValue(set, "MarkMaxXVol"), RawValue(set, "MarkMaxYVol"));
-  return std::trunc(vol * 0.00005 * 65535 * 0.05);
+  return std::min(std::round(vol * 0.00005 * 65535 * 0.05), 32767.0);
 }
 
 // The zero offsets and the park position are mirror codes; their dialog takes any integer.
@@ -327,6 +330,8 @@ void HoldParkAndOffsets(CParameterArray& set, std::vector<std::string>& held) {
     HoldKey(set, home, kGalvoCodeMin - offset, kGalvoCodeMax - offset, held);
   }
 }
+
+}  // namespace
 
 std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
   std::vector<std::string> held;
@@ -345,10 +350,10 @@ std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
   for (const char* key : {"AberrationGrAX", "AberrationGrAX1", "AberrationGrAY", "AberrationGrAY1",
                           "AberrationAdPower", "LinearAdPower"})
     HoldKey(set, key, held);
-  HoldParkAndOffsets(set, held);
-  HoldKey(set, "SleepUpDelay", 0, LongestSleepUpDelay(), held);
   return held;
 }
+
+namespace {
 
 // ---- The rotary axis and the run's passes, held at start-up ---------------------------------
 // PlsWidth and Delay are waits of every axis move; WorkSize and PlsNum give the pulse time and
@@ -374,6 +379,8 @@ void HoldMarkType(CParameterArray& set, std::vector<std::string>& held) {
 
 std::vector<std::string> HoldToDialogLimits(CParameterArray& set) {
   std::vector<std::string> held = HoldCalibrationLimits(set);
+  HoldParkAndOffsets(set, held);
+  HoldKey(set, "SleepUpDelay", 0, LongestSleepUpDelay(), held);
   HoldAxisAndRunLimits(set, held);
   HoldMarkType(set, held);
   return held;

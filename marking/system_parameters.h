@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/field_size.h"       // FieldWidthUm, FieldHeightUm: set here, declared there
 #include "document/text_fill_flags.h"  // FillTypeFlag, MonoSpaceFlag: likewise
@@ -200,6 +202,11 @@ void ApplyContinuousMotion();
 // that starts with kSystemIniHeldLead. Returns 0.
 int LoadSystemParameters();
 inline constexpr char kSystemIniHeldLead[] = "System.Ini 中以下参数缺失、为空或超出允许范围，已改为默认值：";
+// The calibration dialog's keys of set (ranges, real sizes, correction modes and
+// coefficients) held to the limits the dialog lets the operator set: a key outside them (or
+// no number) takes its default, a field size beyond its scan size that size. Returns the keys
+// held. Start-up, the dialog's loading of a calibration file and its OK all hold with it.
+std::vector<std::string> HoldCalibrationLimits(CParameterArray& set);
 // Copies the set into the run-time globals and derives the scale factors. Returns 0.
 int ApplySystemParameters();
 // The value a key of the set starts with; 0 for a name the set does not have.

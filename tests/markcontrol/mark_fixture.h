@@ -97,16 +97,22 @@ class MarkTest : public mainwindow_test::MainWindowTest {
     for (const HwEvent& e : Events()) n += e.kind == HwKind::LaserOn;
     return n;
   }
-  // The record ends with the laser off and the last mirror write at the park position.
-  static void ExpectLaserOffAndParked() {
-    EXPECT_EQ(LaserIsOn, 0);
+  // Calls seen(point, laser on) for each mirror point of the record; returns whether the
+  // laser was on at its end.
+  static bool WalkLaserAndPoints(const std::function<void(const HwEvent&, bool)>& seen) {
     bool on = false;
     for (const HwEvent& e : Events()) {
       if (e.kind == HwKind::LaserOn) on = true;
       if (e.kind == HwKind::LaserOff) on = false;
       if (e.kind == HwKind::ControlHigh && !(e.word & 0x0200)) on = false;
+      if (e.kind == HwKind::GalvoPoint && seen) seen(e, on);
     }
-    EXPECT_FALSE(on) << testsupport::Describe(Events());
+    return on;
+  }
+  // The record ends with the laser off and the last mirror write at the park position.
+  static void ExpectLaserOffAndParked() {
+    EXPECT_EQ(LaserIsOn, 0);
+    EXPECT_FALSE(WalkLaserAndPoints(nullptr)) << testsupport::Describe(Events());
     const auto points = testsupport::GalvoPoints(Events());
     ASSERT_FALSE(points.empty());
     EXPECT_EQ(points.back(), (testsupport::GalvoXY{0, 0}))

@@ -5,7 +5,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "document/parameter_array.h"
 #include "document/pen_keys.h"
@@ -16,6 +20,7 @@
 #include "marking/field_correction.h"
 #include "marking/hardware_registry.h"
 #include "marking/system_parameters.h"
+#include "platform/win/winpath.h"
 #include "tests/markcontrol/mark_fixture.h"
 #include "tests/markcontrol/markcontrol_fixture.h"
 
@@ -69,6 +74,56 @@ class ScaleFormTest : public MarkTest {
   static void WriteKzt(const char* name, const std::string& body) {
     testsupport::WriteProgramFile(std::string("INI/") + name, "[Pass0]\n" + body);
   }
+  // Types over what a field shows as the operator does: a click into it, Ctrl+A, the keys.
+  static void TypeOver(TEdit* edit, const char* text) {
+    auto* field = edit->Widget()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    testsupport::SystemClick(field, QPoint(3, 3));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+  }
+  // "测试" → "是" on the shown dialog: the one square at the field's range. Returns the
+  // run-time value read while it marks (NaN when nothing marked).
+  static double MarkTheSquare(TScaleForm& f, const std::function<double()>& runTime, bool refused) {
+    testsupport::ClearHardwareRecord();
+    testsupport::UiScript ui;
+    ui.ExpectMessageBox("警告", kTestQuestion, IDYES);
+    if (refused)
+      ui.ExpectMessageBox("标刻", "测试方框超出振镜范围，不能标刻：请减小范围或零点偏移。", IDOK);
+    double seen = std::nan("");
+    AtMessageProcessing(1, [&] { seen = runTime ? runTime() : 0; });
+    testsupport::SystemClick(f.bitbtnMarkTest->Widget(), QPoint(5, 5));
+    vcl::SetProcessMessagesCallback(nullptr);
+    return seen;
+  }
+  // No mirror point at a rail with the laser on; marked or not as expected, the laser ends
+  // off and the mirrors parked.
+  static void ExpectNoPointAtTheRail(bool marked) {
+    int atRail = 0;
+    WalkLaserAndPoints([&](const HwEvent& e, bool on) {
+      atRail += on && (std::abs(e.x) >= 32767 || std::abs(e.y) >= 32767);
+    });
+    EXPECT_EQ(atRail, 0) << "mirror points at the rail with the laser on";
+    EXPECT_EQ(LaserOnCount() > 0, marked);
+    if (marked) {
+      ExpectLaserOffAndParked();
+    }
+    EXPECT_EQ(LaserIsOn, 0);
+  }
+  // OK on the shown dialog, then the set written as the program writes it when it closes.
+  static AnsiString StoredAfterOk(TScaleForm& f, const char* key) {
+    testsupport::SystemClick(f.bitbtnOK->Widget(), QPoint(5, 5));
+    EXPECT_TRUE(SystemParameters->SaveToIni("System.Ini", 0));
+    return IniValue("System.Ini", "Pass0", key);
+  }
+  // The system parameters as the test began, applied again (OK of the case before changed them).
+  struct KeepSet {
+    std::string text = SystemParameters->Text();
+    ~KeepSet() {
+      SystemParameters->SetText(text);
+      ApplySystemParameters();
+    }
+  };
 };
 
 TEST_F(ScaleFormTest, OpensWithTheStoredRangeAndItsLimits) {
@@ -218,14 +273,14 @@ TEST_F(ScaleFormTest, CoefficientEditsActOnTheRunTimeValuesAndCancelPutsThemBack
     auto* f = dynamic_cast<TScaleForm*>(r.component);
     f->radgrpAbAdPower->SetItemIndex(1);
     EXPECT_EQ(AberrationAdPower, 3);
-    Type(*f, f->edtAbAX1, "70000");  // above the limit: the edit shows it
+    Type(*f, f->edtAbAX1, "70000");  // above the limit: the edit shows it, and acts so
     EXPECT_EQ(f->edtAbAX1->Text(), "16383");
-    EXPECT_EQ(AberrationAdAX1, 70000);
+    EXPECT_EQ(AberrationAdAX1, 16383);
     Type(*f, f->edtGrAY1, "-900");
     EXPECT_EQ(f->edtGrAY1->Text(), "-400");
     EXPECT_EQ(AberrationGrAY1, -400);
-    f->updnGrAX->StepUp();  // the run-time value takes the position before the step
-    EXPECT_EQ(AberrationGrAX, 0);
+    f->updnGrAX->StepUp();  // the run-time value takes the position the field shows
+    EXPECT_EQ(AberrationGrAX, 1);
     EXPECT_EQ(f->updnGrAX->Position(), 1);
     f->bitbtnCancel->Click();
     return int(f->ModalResult());
@@ -236,6 +291,165 @@ TEST_F(ScaleFormTest, CoefficientEditsActOnTheRunTimeValuesAndCancelPutsThemBack
   EXPECT_EQ(AberrationGrAY1, grBefore);
   EXPECT_EQ(Key("AberrationAdPower"), 2);
   EXPECT_TRUE(MainForm->timSleep->Enabled());
+}
+
+// Regression: a field showed its up-down's limit (16383 for 99999999, 400 for 99999) while
+// its run-time value kept what was typed, and the squares marked with a mirror at the rail,
+// laser on. Every field acts as it shows its value, in the squares and in System.Ini; at
+// 10 V the held -X distortion still takes the square past the codes, and the check before
+// the squares sees it through the correction.
+TEST_F(ScaleFormTest, ATypedValuePastItsLimitActsAsTheFieldShowsIt) {
+  Begin(kDeviceFiber);
+  struct Case {
+    const char* edit;
+    const char* typed;
+    const char* shown;
+    std::function<double()> runTime;
+    const char* key;
+    const char* volts = "5";
+    bool refused = false;
+  };
+  const Case cases[] = {
+      {"edtAbAX1", "99999999", "16383", [] { return AberrationAdAX1; }, "AberrationAdAX1"},
+      {"edtAbAX1", "20000", "16383", [] { return AberrationAdAX1; }, "AberrationAdAX1"},
+      {"edtAbAY1", "-99999999", "-16383", [] { return AberrationAdAY1; }, "AberrationAdAY1"},
+      // A typed range sets these limits from the rounded code; OK keeps them as start-up does.
+      {"edtAbAX", "99999999", "16384", [] { return AberrationAdAX; }, "AberrationAdAX"},
+      {"edtAbAY", "-20000", "-16384", [] { return AberrationAdAY; }, "AberrationAdAY"},
+      {"edtLiAX", "99999", "1638", [] { return LinearAdAX; }, "LinearAdAX"},
+      {"edtLiAY", "-99999", "-1638", [] { return double(LinearAdAY); }, "LinearAdAY"},
+      {"edtGrAX", "99999", "400", [] { return AberrationGrAX; }, "AberrationGrAX"},
+      {"edtGrAX1", "-99999", "-400", [] { return AberrationGrAX1; }, "AberrationGrAX1"},
+      {"edtGrAY", "99999", "400", [] { return AberrationGrAY; }, "AberrationGrAY"},
+      {"edtGrAY1", "99999", "400", [] { return AberrationGrAY1; }, "AberrationGrAY1"},
+      {"edtAbAX1", "99999999", "16383", nullptr, "AberrationAdAX1", "10", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edit << " " << c.typed << " at " << c.volts << " V");
+    const KeepSet keep;
+    auto f = Open();
+    f->Show();
+    Type(*f, f->edtXRangeV, c.volts);
+    Type(*f, f->edtYRangeV, c.volts);
+    auto* edit = dynamic_cast<TEdit*>(f->FindComponent(c.edit));
+    ASSERT_NE(edit, nullptr);
+    TypeOver(edit, c.typed);
+    testsupport::SystemKey(f->Widget(), Qt::Key_Tab);
+    EXPECT_EQ(edit->Text(), c.shown);
+    const double seen = MarkTheSquare(*f, c.runTime, c.refused);
+    if (!c.refused) {
+      EXPECT_EQ(seen, StrToInt(c.shown));
+    }
+    ExpectNoPointAtTheRail(!c.refused);
+    EXPECT_EQ(StoredAfterOk(*f, c.key), c.shown);
+  }
+}
+
+// Regression: a calibration file's value past its limits (or 1e308) loaded without a box,
+// OK stored it in System.Ini and every run until the next start marked with the mirror at
+// the rail. Loaded by 调默认值 or 引入 it is held as start-up holds System.Ini, named in one
+// box; a value that is no number ends the load at it, named in its box. Either way the
+// field shows what acts, the square stays off the rail, and OK stores the held value.
+TEST_F(ScaleFormTest, AFileValuePastItsLimitIsHeldAndNamedInOneBox) {
+  Begin(kDeviceFiber);
+  struct Case {
+    bool import;  // else the factory default
+    const char* key;
+    const char* value;
+    const char* edit;
+    const char* shown;
+    bool number = true;
+  };
+  const Case cases[] = {
+      {false, "AberrationAdAX1", "99999999", "edtAbAX1", "0"},
+      {true, "AberrationAdAX1", "1e308", "edtAbAX1", "0"},
+      {true, "AberrationAdAX1", "20000", "edtAbAX1", "0"},  // past the 5 V range code
+      {false, "AberrationAdAY", "-99999", "edtAbAY", "0"},
+      {true, "LinearAdAX", "99999", "edtLiAX", "0"},
+      {false, "AberrationGrAY1", "-99999", "edtGrAY1", "0"},
+      {true, "MarkMaxXVol", "99999999", "edtXRangeV", "5.0000"},
+      {true, "AberrationAdPower", "7", "edtAbAX", "0"},
+      {false, "AberrationAdAX1", "NaN", "edtAbAX1", "0", false},
+      {true, "AberrationGrAX", "text", "edtGrAX", "0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.import ? "引入 " : "调默认值 ") << c.key << "=" << c.value);
+    const KeepSet keep;
+    std::string body;
+    for (int key = 0; key < kCalibrationKeyCount; ++key) {
+      const char* name = CalibrationKeyName(key);
+      body += std::string(name) + "=" +
+              (name == std::string(c.key) ? std::string(c.value)
+                                          : FloatToStr(SystemParameterDefault(name))) + "\n";
+    }
+    const char* file = c.import ? "Lens.kzt" : "DefaultSystem.Ini";
+    WriteKzt(file, body);
+    const AnsiString path = ExePath + "INI\\" + file;
+    auto f = Open();
+    f->Show();
+    {
+      testsupport::UiScript ui;
+      if (c.import)
+        ui.Expect(vcl::UiKind::OpenDialog, "导入", kAny, [&](vcl::UiRequest& r) {
+          r.value = path;
+          return 1;
+        });
+      if (c.number)
+        ui.ExpectMessageBox("警告", win::DisplayPath(path) + " 中以下参数超出允许范围，已改为默认值：" + c.key, IDOK);
+      else
+        ui.Expect(vcl::UiKind::Exception, kAny, "'" + std::string(c.value) + "' is not a valid number (" + c.key + ")", 0);
+      testsupport::SystemClick((c.import ? f->Button1 : f->btnLoadDefault)->Widget(), QPoint(5, 5));
+    }
+    auto* edit = dynamic_cast<TEdit*>(f->FindComponent(c.edit));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Text(), c.shown);
+    MarkTheSquare(*f, nullptr, false);
+    ExpectNoPointAtTheRail(true);
+    const AnsiString stored = StoredAfterOk(*f, c.key);
+    EXPECT_EQ(StrToFloat(stored), SystemParameterDefault(c.key)) << stored;
+  }
+}
+
+// What no field holds, OK holds as start-up would, named in one box: a real size past 1000 mm.
+TEST_F(ScaleFormTest, OkHoldsTheSetAsStartUpDoes) {
+  Begin();
+  auto f = Open();
+  f->Show();
+  TypeOver(f->edtXRangeDist, "5000");
+  testsupport::SystemKey(f->Widget(), Qt::Key_Tab);
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("警告", "光学校正中以下参数超出允许范围，已改为默认值：ScanActualSizeX、MarkMaxX", IDOK);
+  EXPECT_EQ(StoredAfterOk(*f, "ScanActualSizeX"), "110");
+  EXPECT_EQ(IniValue("System.Ini", "Pass0", "MarkMaxX"), "110");
+  EXPECT_EQ(ScanSizeXUm, 110000);
+}
+
+// Regression: with a field holding a bad text, 取消 answered "Input Error" and the dialog
+// could not be left. 取消 (a click or Esc) leaves it at once, storing nothing.
+TEST_F(ScaleFormTest, CancelLeavesTheDialogWhateverAFieldHolds) {
+  Begin();
+  const std::string before = SystemParameters->Text();
+  for (const char* name : {"edtXRangeDist", "edtXRangeV", "edtAbAX1", "edtGrAY1", "edtLiAX"}) {
+    for (const bool esc : {false, true}) {
+      SCOPED_TRACE(testing::Message() << name << (esc ? " Esc" : " click"));
+      testsupport::UiScript ui;  // no box
+      ui.ExpectModal("光学校正", [&](vcl::UiRequest& r) {
+        auto* f = dynamic_cast<TScaleForm*>(r.component);
+        f->Show();
+        auto* edit = dynamic_cast<TEdit*>(f->FindComponent(name));
+        TypeOver(edit, "1x");
+        if (esc)
+          testsupport::SystemKey(f->Widget(), Qt::Key_Escape);
+        else
+          testsupport::SystemClick(f->bitbtnCancel->Widget(), QPoint(5, 5));
+        EXPECT_EQ(f->ModalResult(), mrCancel);
+        return int(f->ModalResult());
+      });
+      MainForm->MenuItem("mnuOpticalAdjust")->Click();
+      ui.Finish();
+      EXPECT_EQ(SystemParameters->Text(), before);
+    }
+  }
 }
 
 TEST_F(ScaleFormTest, OkFromTheMenuRefitsTheField) {

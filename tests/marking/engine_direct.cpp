@@ -2,6 +2,8 @@
 // and arcs, repeats, selection, the gauge, a stop pressed in the middle, and the park.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 
 #include "marking/marking_run.h"
 #include "tests/marking/engine_fixture.h"
@@ -360,39 +362,50 @@ TEST_P(DirectMarking, StopFromMessageProcessingEndsTheRunAndStillParks) {
   EXPECT_LT(off - on, 10);  // the walk was cut short (its exact end is still written)
 }
 
-// The output's guard ends a run at a point the checks before it did not foresee (here the
-// offset changes under the run): the laser goes off before the point, nothing is written at
-// the rail with the laser on, the laser never comes on again, and the run ends refused with
-// one box, its stop taken back.
+// The output's guard ends a run at a point the checks before it did not foresee (the
+// offset, or a lens term that takes the points past the codes, changes under the run): the
+// laser goes off before the point, nothing is written at the rail with the laser on, the
+// laser never comes on again, and the run ends refused with one box, its stop taken back.
 TEST_P(DirectMarking, PointBeyondTheCodesDuringARunEndsItRefused) {
-  for (const bool stepLists : {false, true}) {
-    SCOPED_TRACE(stepLists);
-    for (int i = 0; i < 2; ++i) AddPolyline({0, 100.0 * i, 3000, 100.0 * i});
-    if (stepLists) {
-      ASSERT_GT(engine->BuildSegments(&document), 0);
-    }
-    Clear();
-    auto ui = MakeUiScript();
-    ui->ExpectMessageBox("标刻", "标刻点超出振镜范围：激光已关闭，标刻已停止。", IDOK);
-    AtMessageProcessing(1, [] { zero_x = 40000; });
-    const RunResult result =
-        stepLists ? engine->MarkFromSegments(&document) : engine->MarkDocument(&document);
-    vcl::SetProcessMessagesCallback(nullptr);
-    zero_x = 0;
-    EXPECT_EQ(result.Outcome, RunOutcome::Refused);
-    EXPECT_EQ(LaserIsOn, 0);
-    EXPECT_FALSE(MarkingRun::StopAsked());
-    int ons = 0;
-    bool on = false;
-    for (const std::string& t : Trace()) {
-      if (t == "on" || t == "off") {
-        ons += t == "on", on = t == "on";
-      } else if (on) {
-        EXPECT_NE(t.substr(0, 6), "32767,") << "at the rail with the laser on";
+  // The step lists are corrected when built: a lens term changed under their run is not seen.
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::vector<bool> stepLists;
+  } changes[] = {{"offset", [] { zero_x = 40000; }, {false, true}},
+                 {"lens term", [] { LinearAdPower = 1, LinearAdAX = 1e6; }, {false}}};
+  for (const auto& change : changes) {
+    for (const bool stepLists : change.stepLists) {
+      SCOPED_TRACE(testing::Message() << change.name << (stepLists ? ", step lists" : ""));
+      for (int i = 0; i < 2; ++i) AddPolyline({0, 100.0 * i, 3000, 100.0 * i});
+      if (stepLists) {
+        ASSERT_GT(engine->BuildSegments(&document), 0);
       }
+      Clear();
+      auto ui = MakeUiScript();
+      ui->ExpectMessageBox("标刻", "标刻点超出振镜范围：激光已关闭，标刻已停止。", IDOK);
+      AtMessageProcessing(1, change.change);
+      const RunResult result =
+          stepLists ? engine->MarkFromSegments(&document) : engine->MarkDocument(&document);
+      vcl::SetProcessMessagesCallback(nullptr);
+      zero_x = 0, LinearAdAX = 0;
+      EXPECT_EQ(result.Outcome, RunOutcome::Refused);
+      EXPECT_EQ(LaserIsOn, 0);
+      EXPECT_FALSE(MarkingRun::StopAsked());
+      int ons = 0;
+      bool on = false;
+      for (const testsupport::HwEvent& e : Events()) {
+        if (e.kind == testsupport::HwKind::LaserOn) on = true, ++ons;
+        if (e.kind == testsupport::HwKind::LaserOff) on = false;
+        if (e.kind == testsupport::HwKind::ControlHigh && !(e.word & 0x0200)) on = false;
+        if (on && e.kind == testsupport::HwKind::GalvoPoint) {
+          EXPECT_TRUE(std::abs(e.x) < 32767 && std::abs(e.y) < 32767)
+              << "at the rail with the laser on: " << e.x << "," << e.y;
+        }
+      }
+      EXPECT_LE(ons, 1) << testsupport::Describe(Events());
+      EXPECT_FALSE(on);
     }
-    EXPECT_LE(ons, 1) << testsupport::Describe(Events());
-    EXPECT_FALSE(on);
   }
 }
 

@@ -1,12 +1,14 @@
-// Calibration files: the sixteen keys read back, then what the dialog derives from them
-// (range codes, test squares, up-down limits) and the sketch drawn from them, all of which
-// must stay defined for any value a file can hold.
+// Calibration files: the sixteen keys read back and held to the dialog's limits, then what
+// the dialog derives from them (range codes, test squares, up-down limits) and the sketch
+// drawn from them, all of which must stay defined for any value a file can hold.
 #include <algorithm>
 #include <cstdlib>
 
+#include "document/parameter_array.h"
 #include "markcontrol/calibration_files.h"
 #include "markcontrol/calibration_preview.h"
 #include "markcontrol/scale_form.h"
+#include "marking/system_parameters.h"
 #include "tests/support/fuzz_support.h"
 
 namespace {
@@ -17,6 +19,40 @@ void Check(bool condition, const char* what) {
 
 int AsPosition(double v) { return std::clamp(static_cast<int>(std::clamp(v, -1e6, 1e6)), -32768, 32767); }
 
+// The keys the hold reads, at their defaults, as a loaded system parameter set has them.
+const CParameterArray& DefaultSet() {
+  static const CParameterArray set = [] {
+    CParameterArray s("Pass0");
+    for (int key = 0; key <= kCalibrationKeyCount + 1; ++key) {
+      const char* name = key == kCalibrationKeyCount       ? "ScanActualSizeX"
+                         : key == kCalibrationKeyCount + 1 ? "ScanActualSizeY"
+                                                           : CalibrationKeyName(key);
+      s.AddInt(name, 0);
+      s.SetFloat(name, SystemParameterDefault(name));
+    }
+    return s;
+  }();
+  return set;
+}
+
+bool Within(const CalibrationValues& read, CalibrationKey key, double low, double high) {
+  return !read.Has(key) || (read.value[key] >= low && read.value[key] <= high);
+}
+
+// What the hold leaves is what the dialog lets the operator set.
+void CheckHeld(CalibrationValues read) {
+  HoldCalibrationValues(read, DefaultSet());
+  Check(Within(read, ckMarkMaxXVol, 60000, 200000) && Within(read, ckMarkMaxYVol, 60000, 200000),
+        "held ranges of 3 to 10 V");
+  Check(Within(read, ckMarkMaxX, 1, 1000) && Within(read, ckMarkMaxY, 1, 1000), "held real sizes");
+  Check(Within(read, ckAberrationAdPower, 2, 3) && Within(read, ckLinearAdPower, 1, 2), "held modes");
+  for (CalibrationKey key : {ckAberrationAdAX, ckAberrationAdAX1, ckAberrationAdAY, ckAberrationAdAY1})
+    Check(Within(read, key, -32767, 32767), "a held distortion within the range codes");
+  for (CalibrationKey key : {ckLinearAdAX, ckLinearAdAY}) Check(Within(read, key, -3276, 3276), "a held linear term");
+  for (CalibrationKey key : {ckAberrationGrAX, ckAberrationGrAX1, ckAberrationGrAY, ckAberrationGrAY1})
+    Check(Within(read, key, -400, 400), "a held gradient");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CalibrationValues read = ReadCalibrationFile(folder + "fuzz.kzt");
   Check(read.usable >= 0 && read.usable <= kCalibrationKeyCount, "usable within the keys");
   Check(read.badKey.empty() || read.usable < kCalibrationKeyCount, "a bad key ends the read");
+  CheckHeld(read);
   if (!read.Has(ckMarkMaxYVol)) return 0;
   const double xVolt = read.value[ckMarkMaxXVol] * 0.00005, yVolt = read.value[ckMarkMaxYVol] * 0.00005;
   for (double volts : {xVolt, yVolt}) {
