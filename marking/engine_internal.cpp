@@ -51,7 +51,8 @@ void ProcessStepMessages(RunObserver& run) {
 
 bool StepStopped(RunObserver& run) {
   // Once stopped, nothing is handled before the walk's caller has the laser off.
-  if (!run.StopRequested()) ProcessStepMessages(run);
+  if (run.StopRequested()) return true;
+  ProcessStepMessages(run);
   return run.StopRequested();
 }
 

@@ -6,7 +6,6 @@
 void RunObserver::StartProgress(std::int32_t) {}
 void RunObserver::AdvanceProgress(std::int32_t) {}
 void RunObserver::PumpMessages() { marking_ui::ProcessPendingMessages(); }
-bool RunObserver::StopRequested() const { return RunState::StopAsked(); }
 void RunObserver::ClearPreview() {}
 void RunObserver::PreviewPoint(std::int32_t, std::int32_t, bool) {}
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "marking/run_state.h"
+
 class RunObserver {
  public:
   RunObserver() = default;
@@ -18,7 +20,7 @@ class RunObserver {
   // Handles pending window messages (the stop button and Esc ask the stop there).
   virtual void PumpMessages();
   // The run's stop (RunState's), the one door every walk and wait reads.
-  bool StopRequested() const;
+  bool StopRequested() const { return RunState::StopAsked(); }
   // The preview: cleared when a run starts, then every point written to the mirrors, in
   // output codes, with the laser's state at that moment.
   virtual void ClearPreview();

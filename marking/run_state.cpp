@@ -14,8 +14,6 @@ namespace {
 int runDepth = 0;
 // The outermost of them is a quiet wait of the window, not a run.
 bool quietOutermost = false;
-// The stop of the run in progress.
-bool stopAsked = false;
 // A road's run lets its own next start in (a loop's pass).
 bool nextStartAllowed = false;
 
@@ -34,7 +32,7 @@ std::int64_t SliceTicks() { return Frequency() * RunState::kSliceMicros / 100000
 std::int64_t WaitWatchingStop(std::int64_t tick) {
   const std::int64_t piece = std::max<std::int64_t>(Frequency() / 100000, 1);
   std::int64_t now = win::PerfCounter();
-  while (now < tick && !stopAsked) now = win::WaitUntilTick(std::min(tick, now + piece));
+  while (now < tick && !RunState::StopAsked()) now = win::WaitUntilTick(std::min(tick, now + piece));
   return now;
 }
 
@@ -61,15 +59,11 @@ bool SleepInSlices(std::int64_t us, void (*pump)(), bool (*stopped)(),
 
 }  // namespace
 
-void RunState::AskStop() { stopAsked = true; }
+void RunState::PutStop(bool asked) { stopAsked_ = asked; }
 
-bool RunState::StopAsked() { return stopAsked; }
+RunState::EarlierStopSetAside::EarlierStopSetAside() : earlier_(stopAsked_) { stopAsked_ = false; }
 
-void RunState::PutStop(bool asked) { stopAsked = asked; }
-
-RunState::EarlierStopSetAside::EarlierStopSetAside() : earlier_(stopAsked) { stopAsked = false; }
-
-RunState::EarlierStopSetAside::~EarlierStopSetAside() { stopAsked = stopAsked || earlier_; }
+RunState::EarlierStopSetAside::~EarlierStopSetAside() { stopAsked_ = stopAsked_ || earlier_; }
 
 std::int64_t RunState::WaitUntil(std::int64_t tick) {
   if (!InRun()) return win::WaitUntilTick(tick);
@@ -82,9 +76,9 @@ std::int64_t RunState::WaitUntil(std::int64_t tick) {
       // A mirror step's settle with the laser off keeps its length: the park after a stop
       // walks its steps.
       if (!LaserIsOn) return win::WaitUntilTick(tick);
-      return stopAsked ? now : WaitWatchingStop(tick);
+      return stopAsked_ ? now : WaitWatchingStop(tick);
     }
-    if (stopAsked) return now;
+    if (stopAsked_) return now;
     // With the laser on a stop ends the slice too.
     if (LaserIsOn)
       WaitWatchingStop(now + slice);
@@ -101,9 +95,9 @@ bool RunState::Sleep(std::int64_t us, const std::function<bool()>& keepWaiting) 
     return SleepInSlices(us, &marking_ui::ProcessMessagesWithoutInput, [] { return false; },
                          keepWaiting);
   }
-  if (stopAsked) return false;
+  if (stopAsked_) return false;
   if (us <= 0) return true;
-  return SleepInSlices(us, &marking_ui::ProcessPendingMessages, [] { return stopAsked; },
+  return SleepInSlices(us, &marking_ui::ProcessPendingMessages, [] { return RunState::StopAsked(); },
                        keepWaiting);
 }
 
@@ -126,7 +120,7 @@ bool RunState::Enter(bool window) {
     if (!nextStartAllowed) return false;
     nextStartAllowed = false;
   }
-  if (window && runDepth == 0) stopAsked = false;
+  if (window && runDepth == 0) stopAsked_ = false;
   ++runDepth;
   return true;
 }
@@ -160,7 +154,7 @@ void AfterMarkingRun(std::function<void()> action) {
 void ResetMarkingRunForTests() {
   runDepth = 0;
   quietOutermost = false;
-  stopAsked = false;
+  RunState::stopAsked_ = false;
   nextStartAllowed = false;
   EndedAction() = nullptr;
 }

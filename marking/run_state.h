@@ -12,8 +12,9 @@ class RunState {
   // ---- The stop: asked, tested and cleared here only ------------------------------------------
   // The stop buttons, Esc, F11, a close box, a termination request and the galvo guard: ends
   // the run in progress and every wait and walk of it within a few milliseconds.
-  static void AskStop();
-  static bool StopAsked();
+  static void AskStop() { stopAsked_ = true; }
+  // Read at every step of every walk: inline.
+  static bool StopAsked() { return stopAsked_; }
   // For the galvo guard alone: it asks its own stop and, once the run has ended, puts back
   // the stop as it stood before.
   static void PutStop(bool asked);
@@ -79,6 +80,11 @@ class RunState {
   // What waits for the end of every run (the window's close), once the outermost has closed.
   static void RunEndedAction();
   static void AllowStart(bool allowed);
+
+ private:
+  friend void ResetMarkingRunForTests();
+  // The stop of the run in progress.
+  static inline bool stopAsked_ = false;
 };
 
 // While a run or a wait is in progress the document and the engine must stay as they are:
