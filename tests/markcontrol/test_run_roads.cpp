@@ -358,7 +358,15 @@ TEST_P(RoadTest, StopFromTheClockInsideAnyWalkOrWaitEndsTheRunWithin50ms) {
       testsupport::ClearHardwareRecord();
       start = win::PerfCounter();
       testsupport::StopAtTick(start + at);
+      // At a stop the laser goes off before the window is handled again.
+      static int litAfterStop;
+      litAfterStop = 0;
+      vcl::SetProcessMessagesCallback([] {
+        if (MarkingRun::StopAsked() && LaserOutputOn()) ++litAfterStop;
+      });
       Run(road);
+      vcl::SetProcessMessagesCallback(nullptr);
+      EXPECT_EQ(litAfterStop, 0) << "the window's messages handled after the stop with the laser on";
       const std::int64_t stop = testsupport::StopPressedAt();
       ASSERT_NE(stop, testsupport::kNotPressed) << "the run ended before the moment";
       // The road hands back soon after: its closing steps' own waits (a mode change's 100 ms)
