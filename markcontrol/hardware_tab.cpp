@@ -144,7 +144,8 @@ void spbtnWorkModeClick(TMainForm& form, TObject*) {
 void ShowLaserSwitch(TMainForm& form, bool on) {
   TMenuItem* item = form.MenuItem("menuLaserOn");
   TSpeedButton* button = form.Button("spbnLaserOn");
-  if (!item || item->Checked() == on) return;
+  // A press the output did not follow (a refused switch-on) still toggled the button.
+  if (!item || (item->Checked() == on && (!button || button->Down() == on))) return;
   item->SetChecked(on);
   // The idle timer must not send the source to sleep under a laser switched on by hand.
   if (HardCtrlFlag & kHardSleepDelays) form.timSleep->SetEnabled(!on);
@@ -158,13 +159,7 @@ void spbnLaserOnClick(TMainForm& form, TObject* Sender) {
     LaserOff();
   else
     LaserOn();
-  const bool on = LaserOutputOn();
-  ShowLaserSwitch(form, on);
-  // A press that changed nothing (a refused switch-on) still puts the button back.
-  if (TSpeedButton* button = form.Button("spbnLaserOn"); button && button->Down() != on) {
-    button->SetDown(on);
-    ShowSwitchGlyph(form, button, on);
-  }
+  ShowLaserSwitch(form, LaserOutputOn());
 }
 
 void menuStartMoniClick(TMainForm& form, TObject*) {
