@@ -9,6 +9,7 @@
 #include "document/geometry.h"
 #include "marking/bitmap_convert.h"
 #include "marking/engine_internal.h"
+#include "marking/field_correction.h"
 #include "marking/galvo_output.h"
 #include "marking/laser_source.h"
 #include "marking/layer_mark.h"
@@ -28,8 +29,6 @@ std::int32_t WaitOf(std::int64_t us) {
 // A lens term that is no finite number (a span too small to divide by) is left out.
 double Term(double t) { return std::isfinite(t) ? t : 0; }
 
-double Clamp(double v) { return v < 0 ? 0 : (v > 65535 ? 65535 : v); }
-
 // Where the dot of a cell goes out, zero offsets not yet added.
 void DotOutput(const BitmapGrid& grid, std::int32_t row, std::int32_t column, std::int32_t& ox,
                std::int32_t& oy) {
@@ -40,10 +39,8 @@ void DotOutput(const BitmapGrid& grid, std::int32_t row, std::int32_t column, st
   oy = RoundHalfUp(y) - 32767;
 }
 
-// With the zero offsets added a dot inside the field can be off the mirrors, where it would
-// be shot at the rail.
+// With the lens terms and the zero offsets a dot inside the field can still reach the rail.
 bool DotsLeaveCodes(const BitmapConverter& dots, const BitmapGrid& grid) {
-  if (!engine::OffsetsUsed()) return false;
   for (std::int32_t row = 0; row < dots.DotRows; ++row)
     for (std::int32_t column = 0; column < dots.DotCols; ++column) {
       if (dots.Dot(row, column) == 0) continue;
@@ -164,8 +161,8 @@ void CorrectDotPosition(double& x, double& y) {
   }
   if (dx < 0) ex = -ex;
   if (dy < 0) ey = -ey;
-  x = Clamp(x + Term(lx) + Term(ex));
-  y = Clamp(y + Term(ly) + Term(ey));
+  x = HoldToCorrectedBand(x + Term(lx) + Term(ex));
+  y = HoldToCorrectedBand(y + Term(ly) + Term(ey));
 }
 
 void StartBitmapRun() {

@@ -32,7 +32,8 @@ BitmapGrid BitmapGridFor(std::int32_t rows, std::int32_t cols, const BitmapRunSe
 bool BitmapGridInField(const BitmapGrid& grid, std::int32_t rows, std::int32_t cols);
 
 // The head mounting of the vector path (X mirrored, the swap and mirror bits of FlipFlag),
-// then the run's lens terms; engine codes in and out, held to 0..65535.
+// then the run's lens terms; engine codes in and out (a dot the terms take off the codes
+// stays off them, for the output's guard to refuse).
 void CorrectDotPosition(double& x, double& y);
 
 // The start of a run: the mirrors to the origin, the laser off, half a second for the head.
@@ -41,7 +42,7 @@ void StartBitmapRun();
 // with ten times the on delay, then dot after dot. After every dot the run's stop is looked at
 // and the pending window messages handled (at most every 200 µs), after every pair of lines
 // stopAsked is asked. A grid that would leave the field, or
-// a dot the zero offsets push off the mirror codes, is refused with a message before any dot
+// a dot the lens terms or the zero offsets take to the rail, is refused with a message before any dot
 // (OutsideField, as when the output's guard ends the run). Ends with FinishBitmapRun, also when an exception
 // leaves it.
 BitmapRunResult MarkBitmapDots(const BitmapConverter* dots, const BitmapRunSettings& settings,

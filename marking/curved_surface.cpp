@@ -275,9 +275,8 @@ int SmartMode(const CObjectData& o) {
   return IsVariableText(o) || o.Kind == okGraduation ? 1 : 2;
 }
 
-// The zero offsets are added to every point the runs write: with one set, a point placed
-// inside the field may still leave the mirrors' codes, and the output would hold it at the
-// rail with the laser on. The checks place the object (or each of its pieces) as the run
+// The lens terms and the zero offsets can take a point placed inside the field to the rail,
+// where the output's guard would stop the run with the laser on. The checks place the object (or each of its pieces) as the run
 // does and test the points it would put out.
 bool WholeLeavesCodes(const CObjectData& object, bool continuous) {
   CObjectData placed(object);
@@ -300,13 +299,11 @@ bool PiecesLeaveCodes(const CObjectData& object, bool continuous) {
 
 bool IndexedCannotMark(const CObjectData& o) {
   if (BeyondIndexedReach(o)) return true;
-  if (!engine::OffsetsUsed()) return false;
   const bool continuous = MarkTypeInUse().continuous;
   return IndexedInPieces(o) ? PiecesLeaveCodes(o, continuous) : WholeLeavesCodes(o, continuous);
 }
 
-bool SmartOffsetLeavesCodes(const CObjectData& o) {
-  if (!engine::OffsetsUsed()) return false;
+bool SmartLeavesCodes(const CObjectData& o) {
   switch (SmartMode(o)) {
     case 2: return WholeLeavesCodes(o, false);
     case 1: return PiecesLeaveCodes(o, false);
@@ -356,7 +353,7 @@ RunResult CLayerMark::MarkDocumentIndexed(CLayData* document) {
 RunResult CLayerMark::MarkDocumentSmart(CLayData* document) {
   if (!document) return {};
   const MarkingRun running(RunStart::Within, RunMotion::MarkType);
-  if (!running || RefuseObjects(document, &SmartOffsetLeavesCodes)) return {RunOutcome::Refused};
+  if (!running || RefuseObjects(document, &SmartLeavesCodes)) return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &SmartFactor,
                  [](CurvedRun& run, const CurvedRunRestore& state, CObjectData& o, std::int32_t i) {
                    ZScale = SmartFactor(o.CvScale);

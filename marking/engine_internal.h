@@ -48,11 +48,8 @@ std::int64_t CounterNow();
 // The curves of the markable objects: a run's progress total.
 std::int32_t ProgressTotal(const CLayData& document);
 
-// True when a zero offset is set.
-bool OffsetsUsed();
-// With the zero offsets added, true when a point the direct walks put out for the object's
-// curves (with continuous: the continuous motion's) leaves the mirrors' code space, where
-// the output would hold it at the rail.
+// True when a point the direct walks put out for the object's curves (with continuous: the
+// continuous motion's) stands at or beyond the rail, lens terms and zero offsets added.
 bool CurvesLeaveCodes(const CObjectData& object, bool continuous);
 // The same for a polyline of count engine points (x, y pairs) as MarkPolyline walks it.
 bool PathLeavesCodes(const double* points, std::size_t count, bool continuous);

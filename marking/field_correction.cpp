@@ -147,17 +147,10 @@ inline void GradientTerm(const FieldTerms& f, double dx, double dy, double& gx, 
   gy = ay != 0 ? GradientSineOf(dy) * dx * ay * 0.001 : 0;
 }
 
-// Engine space -1 .. 65535 is the output codes the mirrors take (-32768 .. 32768).
-inline bool OnTheCodes(double v) { return v >= -1 && v <= 65535; }
-
 // A term that is not a finite number leaves the axis uncorrected rather than reach the
-// mirrors; a point the terms take off the codes stays off them, and the result is held to
-// the code space otherwise.
+// mirrors; the sum is only held to the band.
 inline double Finish(double base, double corrected) {
-  const double v = std::isfinite(corrected) ? corrected : base;
-  const bool takenOff = !OnTheCodes(v) && OnTheCodes(base);
-  const double low = takenOff ? kCorrectedLow : 0, high = takenOff ? kCorrectedHigh : 65535;
-  return (v < low ? low : (v > high ? high : v)) - 32767;
+  return HoldToCorrectedBand(std::isfinite(corrected) ? corrected : base) - 32767;
 }
 
 inline void Correct(const FieldTerms& f, double& x, double& y) {
@@ -356,11 +349,8 @@ template <bool distortion>
     const auto finish = [&](const Lanes& base, const Lanes& corrected)
                               __attribute__((always_inline)) {
       Lanes v = Pick(Magnitude(corrected) <= std::numeric_limits<double>::max(), corrected, base);
-      const LaneMask takenOff = ~((v >= -1) & (v <= 65535)) & (base >= -1) & (base <= 65535);
-      const Lanes low = Pick(takenOff, Lanes{} + kCorrectedLow, Lanes{});
-      const Lanes high = Pick(takenOff, Lanes{} + kCorrectedHigh, Lanes{} + 65535);
-      v = Pick(v < low, low, v);
-      v = Pick(v > high, high, v);
+      v = Pick(v < kCorrectedLow, Lanes{} + kCorrectedLow, v);
+      v = Pick(v > kCorrectedHigh, Lanes{} + kCorrectedHigh, v);
       return v - 32767;
     };
     const Lanes X = LoadLanes(b.X + i), Y = LoadLanes(b.Y + i);

@@ -8,22 +8,25 @@
 
 class CLayerMark;
 
-// Replaces an engine-space point by its output codes (-32767..32768). The last two
-// arguments are not used; callers pass the engine and 0.
+// Replaces an engine-space point by its output codes (-32767..32768 for a point on them).
+// The last two arguments are not used; callers pass the engine and 0.
 void ApplyFieldCorrection(double& x, double& y, CLayerMark* engine = nullptr,
                           std::int32_t unused = 0);
 // The same for count points given as x, y pairs, the settings read once.
 void ApplyFieldCorrection(double* xy, std::size_t count);
 
-// True when no lens term is in use: the correction is then the mounting and the clamp alone.
+// True when no lens term is in use: the correction is then the mounting alone.
 bool FieldCorrectionIsPlain();
 
-// A point on the mirror codes that the lens terms take off them is held only as far as
-// keeps it an integer of the outputs: it stays off them whatever zero offset is added, so
-// that the output's guard refuses it rather than write it at the rail. In engine space; any
-// other point is clamped to the code space (0 .. 65535) as the mounting alone clamps it.
+// Corrected points are held to a band of engine space far around the codes, only so that
+// every one stays an integer of the outputs: a point off the codes stays off them whatever
+// zero offset is added, and only the galvo output holds a position to the codes (or refuses
+// it with the laser on).
 inline constexpr double kCorrectedLow = -65536, kCorrectedHigh = 131071;
-// The mounting and the clamp alone: what ApplyFieldCorrection does with every term zero.
+inline double HoldToCorrectedBand(double v) {
+  return v < kCorrectedLow ? kCorrectedLow : (v > kCorrectedHigh ? kCorrectedHigh : v);
+}
+// The mounting alone: what ApplyFieldCorrection does with every term zero.
 inline void ApplyMountingOnly(double& x, double& y, unsigned flipFlag) {
   double u = 32767 - x, v = y - 32767;
   if (flipFlag & 1) {
@@ -32,7 +35,6 @@ inline void ApplyMountingOnly(double& x, double& y, unsigned flipFlag) {
   }
   if (flipFlag & 2) v = -v;
   if (flipFlag & 4) u = -u;
-  const double X = u + 32767, Y = v + 32767;
-  x = (X < 0 ? 0 : (X > 65535 ? 65535 : X)) - 32767;
-  y = (Y < 0 ? 0 : (Y > 65535 ? 65535 : Y)) - 32767;
+  x = HoldToCorrectedBand(u + 32767) - 32767;
+  y = HoldToCorrectedBand(v + 32767) - 32767;
 }

@@ -100,19 +100,18 @@ void WalkLattice(Axis& major, Axis& minor, std::int64_t majorEnd, std::int64_t s
 
 bool GalvoPointBeyond(double x, double y) {
   const double ox = x + zero_x, oy = y + zero_y;
-  return !(ox >= kGalvoCodeMin && ox <= kGalvoCodeTop && oy >= kGalvoCodeMin &&
-           oy <= kGalvoCodeTop);
+  return !(ox > -kGalvoCodeMax && ox < kGalvoCodeMax && oy > -kGalvoCodeMax &&
+           oy < kGalvoCodeMax);
 }
 
 bool GalvoOutputCodes(std::int64_t x, std::int64_t y, std::int32_t& ox, std::int32_t& oy) {
   const std::int64_t cx = x + zero_x, cy = y + zero_y;
-  const bool beyond =
-      cx < kGalvoCodeMin || cx > kGalvoCodeTop || cy < kGalvoCodeMin || cy > kGalvoCodeTop;
-  if (beyond && LaserFiring()) {
+  const bool atRail = GalvoCodeAtRail(cx) || GalvoCodeAtRail(cy);
+  if (atRail && LaserFiring()) {
     RefuseRun();
     return false;
   }
-  GalvoHeldBeyond = beyond;
+  GalvoHeldBeyond = atRail;
   ox = ClampCode(cx);
   oy = ClampCode(cy);
   return true;
@@ -133,8 +132,8 @@ void EndGalvoRefusal() {
   marking_ui::ShowMessageBox("标刻点超出振镜范围：激光已关闭，标刻已停止。", "标刻");
 }
 
-std::int32_t GalvoWalkX() { return ClampCode(std::int64_t{GalvoPosX} - zero_x); }
-std::int32_t GalvoWalkY() { return ClampCode(std::int64_t{GalvoPosY} - zero_y); }
+std::int32_t GalvoWalkX() { return GalvoPosX - zero_x; }
+std::int32_t GalvoWalkY() { return GalvoPosY - zero_y; }
 
 void OutputGalvoPoint(std::int32_t x, std::int32_t y) {
   std::int32_t ox, oy;
@@ -153,7 +152,10 @@ void OutputGalvoPoint(std::int32_t x, std::int32_t y) {
 
 void JumpStepped(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                  std::int32_t step, std::int32_t delayUs) {
-  x1 = ClampCode(x1), y1 = ClampCode(y1), x2 = ClampCode(x2), y2 = ClampCode(y2);
+  const auto held = [](std::int32_t v, std::int32_t zero) {
+    return static_cast<std::int32_t>(ClampCode(std::int64_t{v} + zero) - zero);
+  };
+  x1 = held(x1, zero_x), y1 = held(y1, zero_y), x2 = held(x2, zero_x), y2 = held(y2, zero_y);
   const std::int64_t dx = std::int64_t{x2} - x1, dy = std::int64_t{y2} - y1;
   if (dx == 0 && dy == 0) return;
   // A step below one code would never reach the end.

@@ -16,20 +16,23 @@ std::int32_t GalvoWalkY();
 // The range the 16-bit mirror outputs can hold.
 inline constexpr std::int32_t kGalvoCodeMin = -32768;
 inline constexpr std::int32_t kGalvoCodeMax = 32767;
-// The lens correction's codes reach one past the top (engine code 65535 less the centre);
-// that one goes out as the top. Past it a point is off the mirrors.
-inline constexpr std::int32_t kGalvoCodeTop = kGalvoCodeMax + 1;
+// A code at either end of that range is the rail: where the output holds whatever lies beyond
+// it, so a beam there would burn every such point on one spot. The laser never fires there.
+inline constexpr bool GalvoCodeAtRail(std::int64_t code) {
+  return code <= -kGalvoCodeMax || code >= kGalvoCodeMax;
+}
 
-// True when an output point (codes before the zero offsets) is off the mirrors once the
-// offsets are added; NaN is off too.
+// True when an output point (codes before the zero offsets) stands at or beyond the rail
+// once the offsets are added; NaN too.
 bool GalvoPointBeyond(double x, double y);
 
-// The last guard of every run. A point off the mirrors while the laser is on is not written
-// (nor is the laser switched on while the mirrors stand held at an edge for such a point):
+// The last guard of every run, and the only place a mirror position is held to the codes. A
+// point at or beyond the rail while the laser is on is not written (nor is the laser switched
+// on while the mirrors stand at the rail):
 // the laser goes off, a stop is asked and the run ends as refused; until it has ended the
 // laser is not switched on again. Cleared when a run starts and once it has ended.
 extern bool GalvoOutputRefused;
-// The last point written lay off the mirrors and stands held at their edge.
+// The last point written stands at the rail.
 extern bool GalvoHeldBeyond;
 // The codes point (x, y) goes out as, offsets added and held to the 16-bit range; false,
 // after the guard has acted, when it must not go out.
@@ -46,6 +49,8 @@ void EndGalvoRefusal();
 void OutputGalvoPoint(std::int32_t x, std::int32_t y);
 // Walks from (x1, y1) to (x2, y2) on a lattice of step codes, writing each point and
 // waiting delayUs after it; the end point is always written exactly. Equal ends: nothing.
+// Ends beyond the codes are first held where the output holds them, so that no step of the
+// walk goes out at the same rail code as the last.
 void JumpStepped(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                  std::int32_t step, std::int32_t delayUs);
 void JumpToOrigin(std::int32_t x, std::int32_t y, std::int32_t step, std::int32_t delayUs);

@@ -79,11 +79,12 @@ bool LeavesTheField(const CObjectData& o) {
   return !(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= FieldWidthUm && b.y1 <= FieldHeightUm);
 }
 
-// The zero offsets are added after the lens correction: a point inside the field can still
-// leave the 16-bit code space, where the output would hold it at the rail, laser on.
+// The lens terms and the zero offsets, added after them, can take a point inside the field
+// to the rail, where the output's guard would stop the run with the laser on.
+// A jump's points go out with the laser off, and its end is the next mark's first point.
 bool RunsLeaveCodes(const CObjectData& o) {
   for (const CMarkSegVector* r = o.FirstRun; r; r = r->Next)
-    for (std::uint32_t i = 0; i < r->Count; ++i)
+    for (std::uint32_t i = 0; r->RunKind != kRunJump && i < r->Count; ++i)
       if (GalvoPointBeyond(r->X[i], r->Y[i])) return true;
   return false;
 }
@@ -136,8 +137,6 @@ bool StrokeLeavesCodes(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::i
 
 namespace engine {
 
-bool OffsetsUsed() { return zero_x != 0 || zero_y != 0; }
-
 bool PathLeavesCodes(const double* points, std::size_t count, bool continuous) {
   std::int32_t px = 0, py = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -179,12 +178,11 @@ namespace {
 
 // The direct path walks in the continuous motion with the continuous type.
 bool LeavesFieldOrCodes(const CObjectData& o) {
-  return LeavesTheField(o) ||
-         (engine::OffsetsUsed() && engine::CurvesLeaveCodes(o, MarkTypeInUse().continuous));
+  return LeavesTheField(o) || engine::CurvesLeaveCodes(o, MarkTypeInUse().continuous);
 }
 
 bool StepListsLeaveFieldOrCodes(const CObjectData& o) {
-  return LeavesTheField(o) || (engine::OffsetsUsed() && RunsLeaveCodes(o));
+  return LeavesTheField(o) || RunsLeaveCodes(o);
 }
 }  // namespace
 

@@ -169,12 +169,11 @@ bool IsMarkableObject(const CObjectData& object);
 // The fill filter by the object's FillMode: true when the curve is left out.
 bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve);
 
-// A laser run refuses to start while a markable object leaves the field: past the edge the
-// clamped mirrors would burn it as a line piled up on the border. Names the objects ("对象 n")
-// in a message and returns true when the run must not start; traces without the laser
-// (MarkingFlags 0x08) are not refused. With zero offsets, an object whose points would leave
-// the mirrors' code space after them is refused the same way: its stored step lists when
-// stepLists is set, else its curves' points.
+// A laser run refuses to start while a markable object leaves the field, or any point it
+// would put out stands at or beyond the rail once the lens terms and the zero offsets are
+// added (its stored step lists when stepLists is set, else its curves' points as the walks
+// put them out). Names the objects ("对象 n") in a message and returns true when the run must
+// not start; traces without the laser (MarkingFlags 0x08) are not refused.
 bool RefuseObjectsOutsideField(const CLayData* document, bool stepLists = false);
 // The same test with the run's own rule of what the lens cannot reach.
 bool RefuseObjects(const CLayData* document, bool (*unreachable)(const CObjectData&));

@@ -60,8 +60,6 @@ std::int32_t CLayerMark::RedBoxPreview(double x0, double y0, double x1, double y
 
 bool CLayerMark::FrameLeavesCodes(double x0, double y0, double x1, double y1,
                                   std::int32_t raw) {
-  // Without offsets and lens terms a frame of engine codes stays on the mirrors.
-  if (!engine::OffsetsUsed() && FieldCorrectionIsPlain()) return false;
   double frame[10] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
   for (int i = 0; i < 5; ++i) engine::PointAt(frame, raw, i, frame[2 * i], frame[2 * i + 1]);
   return engine::PathLeavesCodes(frame, 5, false);

@@ -97,11 +97,11 @@ TEST_F(FieldCheckTest, ARoadWhosePointsTheOffsetsPushOffTheCodesPutsNothingOutTh
       {"bitmap", 1, [] {}, MarkDots, "标记位图", "位图超出标刻范围，不能标刻。请减小点距或偏移。",
        32767, 0, 30000, 0},
       {"calibration square", 1, [] {}, [] { MarkSquare("10"); }, "标刻",
-       "测试方框超出振镜范围，不能标刻：请减小范围或零点偏移。", 500, 0, 1, 0, 0, true},
+       "测试方框超出振镜范围，不能标刻：请减小范围或零点偏移。", 1, 0, 0, 0, 0, true},
       // The lens term pulls the corners in: only the middle of a side leaves the codes.
       {"calibration square, sides bowed past the corners", 1, [] {},
        [] { MarkSquare("10", -2000); }, "标刻",
-       "测试方框超出振镜范围，不能标刻：请减小范围或零点偏移。", 1500, 0, 1, 0, 0, true},
+       "测试方框超出振镜范围，不能标刻：请减小范围或零点偏移。", 1500, 0, 0, 0, 0, true},
       {"range preview", 1, AddLowLine, TraceRange, nullptr, nullptr, 0, 20000, 0, 10000},
   };
   for (const int device : {kDevicePci6208, kDeviceYag, kDeviceFiber}) {

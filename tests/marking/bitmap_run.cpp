@@ -147,7 +147,7 @@ TEST_F(BitmapRunTest, PictureAndVectorMarksShareTheHeadMounting) {
   }
 }
 
-TEST_F(BitmapRunTest, LensTermsFollowTheRunsOwnFormulasAndClamp) {
+TEST_F(BitmapRunTest, LensTermsFollowTheRunsOwnFormulasAndKeepADotOffTheCodesOff) {
   GalvoSpanX = GalvoSpanY = 32767;
   struct Case {
     const char* name;
@@ -160,8 +160,8 @@ TEST_F(BitmapRunTest, LensTermsFollowTheRunsOwnFormulasAndClamp) {
       {"linear power 1", [] { LinearAdPower = 1, LinearAdAX = 2, LinearAdAY = 3; }, 32767 + 16383.5,
        32767 - 16383.5, 32767 - 16383.5 - 2, 32767 - 16383.5 - 3},
       {"swap and mirror Y", [] { FlipFlag = 3; }, 32867, 32767, 32767, 32867},
-      {"clamped at 65535", [] { LinearAdPower = 1, LinearAdAX = -80000; }, 32767 + 16383.5, 32767,
-       65535, 32767},
+      {"off the codes, not held at 65535", [] { LinearAdPower = 1, LinearAdAX = -80000; },
+       32767 + 16383.5, 32767, 96383.5, 32767},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

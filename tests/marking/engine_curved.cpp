@@ -419,7 +419,10 @@ TEST_F(CurvedMarking, IndexedRunRefusesWhatTheLensCannotReach) {
   };
   const Case cases[] = {{0, 16383, 120000, 16383, true},  // 120 mm along a 110 mm field
                         {60000, -500, 61000, 500, true},   // leaves the field across
-                        {1000, 5000, 109000, 5000, false}};
+                        // 108 mm fits the field, but this field is wider than the codes
+                        // (a code a micrometre): turned to the centre its ends are off them.
+                        {1000, 5000, 109000, 5000, true},
+                        {1000, 5000, 60000, 5000, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x1);
     Clear();

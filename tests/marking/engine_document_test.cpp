@@ -19,6 +19,7 @@ TEST_F(EngineTest, DrawingOfEveryGeneratedKindIsLoadedAndMarked) {
   ExePath = win::ProgramFolder();
   UseDevice(3);
   FieldWidthUm = FieldHeightUm = 300000;
+  UmPerCodeX = UmPerCodeY = 10.0;  // the field inside the mirror codes
   const struct {
     ObjectKind kind;
     const char* text;

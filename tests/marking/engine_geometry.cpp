@@ -28,12 +28,12 @@ TEST_F(EngineTest, FieldCorrectionMapsEngineCodesToOutputCodes) {
       {"swap", 1, 0, 0, 32767, 0, 32767},
       {"mirror y", 2, 0, 32767, 0, 0, 32767},
       {"mirror x", 4, 0, 0, 32767, -32767, 0},
-      // Taken past the codes by a lens term, a point stays past them for the output's
-      // guard, held only to fit; one past them before it is clamped.
+      // Past the codes, by a lens term or before the correction, a point stays past them
+      // for the output alone to hold or refuse, held only to fit an integer of the outputs.
       {"past the top", 0, 1e6, 0, 32767, 98304, 0},
       {"past the bottom", 0, 1e6, 65535, 32767, -98303, 0},
-      {"clamped before", 0, 0, -100, 32767, 32768, 0},
-      {"clamped before, with a term", 0, 1e6, 70000, 32767, -32767, 0},
+      {"past them before", 0, 0, -100, 32767, 32867, 0},
+      {"past them before, with a term", 0, 1e6, 70000, 32767, -98303, 0},
   };
   for (const CorrectionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,14 +73,10 @@ void PlainCorrection(double& x, double& y) {
   const double ey = dy >= 0 ? std::fabs(py) * AberrationAdAY : -std::fabs(py) * AberrationAdAY1;
   const double gx = std::sin(dx / 32767) * dy * (dx >= 0 ? AberrationGrAX : AberrationGrAX1) * 0.001;
   const double gy = std::sin(dy / 32767) * dx * (dy >= 0 ? AberrationGrAY : AberrationGrAY1) * 0.001;
-  // Off the codes (an output below -32768 or above 32768) a point the terms took there
-  // stays off them, held to fit; any other is clamped to the code space.
-  const auto hold = [](double base, double v) {
-    const bool takenOff = (v < -1 || v > 65535) && base >= -1 && base <= 65535;
-    return (takenOff ? std::clamp(v, -65536.0, 131071.0) : std::clamp(v, 0.0, 65535.0)) - 32767;
-  };
-  x = hold(dx + 32767, dx + 32767 + lx + ex + gx);
-  y = hold(dy + 32767, dy + 32767 + ly + ey + gy);
+  // Off the codes a point stays off them, held only to fit.
+  const auto hold = [](double v) { return std::clamp(v, -65536.0, 131071.0) - 32767; };
+  x = hold(dx + 32767 + lx + ex + gx);
+  y = hold(dy + 32767 + ly + ey + gy);
 }
 
 TEST_F(EngineTest, CalibratedCorrectionMatchesThePlainFormulasBitForBit) {

@@ -48,9 +48,10 @@ TEST_P(GalvoOutput, PointReachesOutputsWithZeroOffsets) {
   }
 }
 
-// The last guard, for the plain writer and the continuous motion's: a point off the mirrors
-// with the laser on is not written (neither wrapped to the opposite edge nor held at the
-// rail): the laser goes off and a stop is asked. With the laser off it is held at the edge.
+// The last guard, for the plain writer and the continuous motion's: a point at the rail or
+// off the mirrors with the laser on is not written (neither wrapped to the opposite edge nor
+// held at the rail): the laser goes off and a stop is asked. With the laser off it is held
+// at the edge.
 TEST_P(GalvoOutput, PointBeyondTheCodesWithTheLaserOnSwitchesItOff) {
   UseDevice(GetParam());
   struct Case {
@@ -62,7 +63,13 @@ TEST_P(GalvoOutput, PointBeyondTheCodesWithTheLaserOnSwitchesItOff) {
   };
   const Case cases[] = {
       {"inside", 100, -100, 5, 0, true, false, {{105, -100}}},
-      {"the correction's top goes out as the top", 0, 32768, 0, 0, true, false, {{0, 32767}}},
+      {"one code inside the rail", -32766, 32766, 0, 0, true, false, {{-32766, 32766}}},
+      {"the top code is the rail", 0, 32767, 0, 0, true, true, {}},
+      {"the bottom code but one is the rail", -32767, 0, 0, 0, true, true, {}},
+      {"the correction's top", 0, 32768, 0, 0, true, true, {}},
+      {"an offset onto the rail", 32000, 0, 767, 0, true, true, {}},
+      {"an offset off the rail", 32000, 0, -767, 0, true, false, {{31233, 0}}},
+      {"the correction's top, laser off", 0, 32768, 0, 0, false, false, {{0, 32767}}},
       {"offset past the top", 30000, 0, 2790, 0, true, true, {}},
       {"offset past the bottom", 0, -32000, 0, -800, true, true, {}},
       {"past the top, laser off", 0, 30000, 0, 2790, false, false, {{0, 32767}}},
@@ -97,25 +104,30 @@ TEST_P(GalvoOutput, PointBeyondTheCodesWithTheLaserOnSwitchesItOff) {
 // one box and takes the guard's stop back, and the next laser-on works.
 TEST_P(GalvoOutput, LaserStaysOffAtAPointHeldAtTheEdgeUntilTheRunEnds) {
   UseDevice(GetParam());
-  auto ui = MakeUiScript();
-  ui->ExpectMessageBox("标刻", "标刻点超出振镜范围：激光已关闭，标刻已停止。", IDOK);
-  {
-    const MarkingRun running(RunStart::Within);
-    OutputGalvoPoint(40000, 0);
+  // Beyond the codes, and on the rail itself.
+  for (const int x : {40000, 32767, -32767}) {
+    SCOPED_TRACE(x);
+    auto ui = MakeUiScript();
+    ui->ExpectMessageBox("标刻", "标刻点超出振镜范围：激光已关闭，标刻已停止。", IDOK);
+    Clear();
+    {
+      const MarkingRun running(RunStart::Within);
+      OutputGalvoPoint(x, 0);
+      LaserOn();
+      EXPECT_EQ(LaserIsOn, 0);
+      EXPECT_TRUE(GalvoOutputRefused);
+      OutputGalvoPoint(10, 10);
+      LaserOn();
+      EXPECT_EQ(LaserIsOn, 0) << "not again in the same run";
+      EXPECT_TRUE(MarkingRun::StopAsked());
+      for (const auto& e : Events()) EXPECT_NE(e.kind, testsupport::HwKind::LaserOn);
+    }
+    EXPECT_FALSE(GalvoOutputRefused);
+    EXPECT_FALSE(MarkingRun::StopAsked());
     LaserOn();
-    EXPECT_EQ(LaserIsOn, 0);
-    EXPECT_TRUE(GalvoOutputRefused);
-    OutputGalvoPoint(10, 10);
-    LaserOn();
-    EXPECT_EQ(LaserIsOn, 0) << "not again in the same run";
-    EXPECT_TRUE(MarkingRun::StopAsked());
-    for (const auto& e : Events()) EXPECT_NE(e.kind, testsupport::HwKind::LaserOn);
+    EXPECT_EQ(LaserIsOn, 1);
+    LaserOff();
   }
-  EXPECT_FALSE(GalvoOutputRefused);
-  EXPECT_FALSE(MarkingRun::StopAsked());
-  LaserOn();
-  EXPECT_EQ(LaserIsOn, 1);
-  LaserOff();
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceTypes, GalvoOutput, ::testing::ValuesIn(testsupport::EveryDeviceType()));
