@@ -336,9 +336,10 @@ TEST_P(RoadTest, StopAtAnyMomentLeavesTheLaserOffAndNeverOnAgain) {
 TEST_P(RoadTest, StopFromTheClockInsideAnyWalkOrWaitEndsTheRunWithin50ms) {
   Watchdog bound("the clock-stop table", std::chrono::seconds(120));
   Begin("SleepUpDelay=20\n");
-  // A long stroke each way: the continuous motion walks one led by the axis, one by the mirror.
+  // A long stroke each way: the continuous motion walks one led by the axis, one by the mirror;
+  // both slanted, so that a stroke's end written after a stop would move the mirror.
   for (const double p : {0.0, 1.0}) {
-    const double line[] = {15000 + 20000 * p, 15000 + 20000 * (1 - p), 35000, 35000};
+    const double line[] = {15000 + 15000 * p, 15000 + 15000 * (1 - p), 35000, 35000};
     CObjectData* o = Doc().ObjectAt(Doc().AddObject(0, 0, 1, nullptr));
     o->AddSegment(META_POLYLINE, 2, line, 1);
   }
@@ -978,6 +979,145 @@ TEST_P(RoadTest, ARefusedRunSaysSoWhenTheLaserWasOnByHand) {
     EXPECT_FALSE(LaserOutputOn());
     EXPECT_FALSE(MainForm->MenuItem("menuLaserOn")->Checked());
   }
+}
+
+// Every message box of a run, answered as the operator would: the calibration's question
+// with Yes, any other box with OK.
+class BoxRecorder : public vcl::UiHook {
+ public:
+  BoxRecorder() : previous_(vcl::SetUiHook(this)) {}
+  ~BoxRecorder() override { vcl::SetUiHook(previous_); }
+  int Show(vcl::UiRequest& r) override {
+    if (r.kind != vcl::UiKind::MessageBox) {
+      ADD_FAILURE() << "unexpected " << vcl::DescribeUi(r);
+      return vcl::DefaultAnswer(r);
+    }
+    if (r.caption == "警告") return IDYES;
+    boxes.push_back(r.text);
+    return IDOK;
+  }
+  std::vector<std::string> boxes;
+
+ private:
+  vcl::UiHook* previous_;
+};
+
+// What the record shows of the mirrors at the rail: outputs there with the laser on, and the
+// laser switched on while a mirror stood there.
+struct RailUse {
+  int firedAt = 0, switchedOnAt = 0, laserOns = 0;
+};
+RailUse RailUseInRecord() {
+  const bool co2 = ActiveDeviceType == kDeviceCo2;
+  const auto atRail = [](const testsupport::GalvoXY& p) {
+    return std::abs(p.x) >= 32767 || std::abs(p.y) >= 32767;
+  };
+  RailUse use;
+  bool on = false;
+  std::optional<testsupport::GalvoXY> mirror;
+  for (const HwEvent& e : testsupport::DecodeHardwareRecord()) {
+    bool switched = false, to = on;
+    if (co2 && e.kind == HwKind::TimerCounter && e.id == 1)
+      switched = true, to = e.value != 2 && e.value != 398;
+    if (!co2 && (e.kind == HwKind::LaserOn || e.kind == HwKind::LaserOff))
+      switched = true, to = e.kind == HwKind::LaserOn;
+    if (switched && to && !on) {
+      ++use.laserOns;
+      if (mirror && atRail(*mirror)) ++use.switchedOnAt;
+    }
+    if (switched) on = to;
+    if (e.kind != HwKind::GalvoPoint) continue;
+    mirror = testsupport::GalvoXY{e.x, e.y};
+    if (on && atRail(*mirror)) ++use.firedAt;
+  }
+  return use;
+}
+
+// Regression: a position the road held to the mirror codes itself (the bitmap's correction;
+// a point off the codes before the correction) went out at the rail with the laser on, past
+// the output's guard, and the checks before a run looked at the codes only with a zero offset
+// set. With values an operator can set that take a point of the job to the rail, every road
+// refuses the job with its own box before the first laser-on; the guard's stop is never
+// its way of refusing, and no mirror output stands at the rail with the laser on.
+TEST_P(RoadTest, ValuesThatTakeTheJobToTheRailAreRefusedBeforeAnyLaserOn) {
+  Watchdog bound("the rail table", std::chrono::seconds(300));
+  enum Expect { Refused, Marks, Either };
+  struct RailRow {
+    const char* name;
+    std::string params;
+    double reach;            // the job's square: how far from the centre to the field's corner
+    int bitmapOffsetMm;      // the picture moved as far on both axes
+    std::function<Expect(const Road&)> expect;
+  };
+  const std::string every10V = "MarkMaxXVol=100000\nMarkMaxYVol=100000\n";
+  const auto lens = [](int linear, int distortion) {
+    std::string s = "LinearAdPower=1\nAberrationAdPower=3\n";
+    for (const char* k : {"LinearAdAX", "LinearAdAY"}) s += std::string(k) + "=" + std::to_string(linear) + "\n";
+    for (const char* k : {"AberrationAdAX", "AberrationAdAX1", "AberrationAdAY", "AberrationAdAY1"})
+      s += std::string(k) + "=" + std::to_string(distortion) + "\n";
+    return s;
+  };
+  const RailRow rows[] = {
+      // The field's edge is the rail; the calibration's largest square stays a code inside.
+      {"20 V, at the field's corner", "MarkMaxXVol=200000\nMarkMaxYVol=200000\n", 1.0, 55,
+       [](const Road& r) { return r.how == Road::Calibration ? Marks : Refused; }},
+      {"10 V, the lens terms at the limits start-up holds", every10V + lens(1638, 16384), 1.0, 54,
+       [](const Road& r) { return r.markType == 1 ? Refused : Either; }},
+      {"20 V, the lens terms the dialog holds typed 9999 and 99999", "MarkMaxXVol=200000\nMarkMaxYVol=200000\n" + lens(3276, 32767),
+       0.8, 44, [](const Road& r) { return r.markType == 1 ? Refused : Either; }},
+      {"10 V, zero offsets", every10V + "zero_x=-20000\nzero_y=20000\n", 1.0, 54,
+       [](const Road&) { return Refused; }},
+      {"6 V (the lowest range), the lens terms at the limits start-up holds",
+       "MarkMaxXVol=60000\nMarkMaxYVol=60000\n" + lens(983, 9830),
+       1.0, 54, [](const Road&) { return Marks; }},
+  };
+  constexpr Road kBitmapRoad{"bitmap run", 1, Road::Bitmap};
+  int refused = 0;
+  for (const RailRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::remove((win::ProgramFolder() + "INI/System.Ini").c_str());  // no keys of the last row
+    Begin(row.params);
+    // A 2 mm square whose far corner lies at row.reach of the way from the centre to the
+    // field's corner.
+    const double x1 = FieldWidthUm * (1 + row.reach) / 2, y1 = FieldHeightUm * (1 + row.reach) / 2;
+    const double p[] = {x1 - 2000, y1 - 2000, x1, y1 - 2000, x1, y1, x1 - 2000, y1, x1 - 2000, y1 - 2000};
+    Doc().ObjectAt(Doc().AddObject(0, 0, 1, nullptr))->AddSegment(META_POLYLINE, 5, p, 1);
+    Doc().UpdateBounds();
+    markrun::Engine()->BuildSegments(ActiveDocument);
+    bitmap_->edtXPos->SetText(IntToStr(row.bitmapOffsetMm));
+    bitmap_->edtYPos->SetText(IntToStr(row.bitmapOffsetMm));
+    for (const Road& road : {kRoads[0], kRoads[1], kRoads[2], kRoads[3], kRoads[4], kRoads[5],
+                             kRoads[6], kBitmapRoad}) {
+      SCOPED_TRACE(road.name);
+      testsupport::ClearHardwareRecord();
+      BoxRecorder boxes;
+      if (road.how == Road::Calibration)
+        scale_->bitbtnLinerTest->Click();  // its question answered by the recorder
+      else
+        Run(road);
+      EXPECT_EQ(LaserIsOn, 0);
+      EXPECT_FALSE(MarkingRunInProgress());
+      const RailUse use = RailUseInRecord();
+      EXPECT_EQ(use.firedAt, 0) << "mirror outputs at the rail with the laser on";
+      EXPECT_EQ(use.switchedOnAt, 0) << "the laser switched on with a mirror at the rail";
+      for (const std::string& box : boxes.boxes)
+        EXPECT_NE(box, "标刻点超出振镜范围：激光已关闭，标刻已停止。") << "the output's guard refused, not the road";
+      const bool wasRefused = !boxes.boxes.empty();
+      if (wasRefused) {
+        ++refused;
+        EXPECT_EQ(use.laserOns, 0) << "refused after the laser went on: " << boxes.boxes.front();
+      }
+      const Expect expect = row.expect(road);
+      if (expect == Refused) {
+        EXPECT_TRUE(wasRefused) << "not refused";
+      } else if (expect == Marks) {
+        EXPECT_FALSE(wasRefused) << boxes.boxes.front();
+        EXPECT_GT(use.laserOns, 0) << "marked nothing";
+      }
+    }
+    TearDown();
+  }
+  EXPECT_GT(refused, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RoadTest, ::testing::ValuesIn(testsupport::EveryDeviceType()));

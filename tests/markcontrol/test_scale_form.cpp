@@ -345,6 +345,26 @@ TEST_F(ScaleFormTest, ATypedValuePastItsLimitActsAsTheFieldShowsIt) {
   }
 }
 
+// Regression: the X=Y lock of the distortion group copied -X into the -Y field but left the
+// -Y value the squares mark with behind it (0 while the field showed 1000). Set by a click, the
+// lock acts on what the squares mark with, as the fields show it.
+TEST_F(ScaleFormTest, TheDistortionLockActsOnWhatTheSquaresMarkWith) {
+  Begin(kDeviceFiber);
+  auto f = Open();
+  f->Show();
+  Type(*f, f->edtXRangeV, "5");
+  Type(*f, f->edtYRangeV, "5");
+  TypeOver(f->edtAbAX1, "1000");
+  testsupport::SystemKey(f->Widget(), Qt::Key_Tab);
+  ASSERT_EQ(AberrationAdAX1, 1000);
+  ASSERT_EQ(AberrationAdAY1, 0);
+  testsupport::SystemClick(f->chkboxAbXequalY->Widget(), QPoint(5, 5));
+  ASSERT_TRUE(f->chkboxAbXequalY->Checked());
+  EXPECT_EQ(f->edtAbAY1->Text(), "1000");
+  EXPECT_EQ(MarkTheSquare(*f, [] { return AberrationAdAY1; }, false), 1000);
+  ExpectNoPointAtTheRail(true);
+}
+
 // Regression: a calibration file's value past its limits (or 1e308) loaded without a box,
 // OK stored it in System.Ini and every run until the next start marked with the mirror at
 // the rail. Loaded by 调默认值 or 引入 it is held as start-up holds System.Ini, named in one
