@@ -9,9 +9,9 @@
 
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
-#include "marking/layer_mark.h"
 #include "marking/marking_run.h"
 #include "marking/marking_ui.h"
+#include "marking/rotary_axis.h"
 #include "platform/vcl/vcl_run_gate.h"
 #include "platform/vcl/vcl_ui_hook.h"
 
@@ -50,7 +50,6 @@ inline bool RunsDuringMarking(const AnsiString& form, const AnsiString& command)
 inline void InstallClassLibraryWindowSide() {
   marking_ui::WindowSide side;
   side.pumpMessages = [] { vcl::ProcessMessages(); };
-  side.pumpTakingEscape = [] { return vcl::ProcessMessagesTakingEscape(); };
   side.pumpWithoutInput = [] { vcl::ProcessMessagesWithoutInput(); };
   side.plainMessage = [](const char* text) { vcl::ShowMessage(text); };
   side.messageBox = [](const char* text, const char* caption, unsigned flags) {
@@ -65,5 +64,6 @@ inline void InstallClassLibraryWindowSide() {
   gate.laserOn = [] { return LaserOutputOn() && MarkingRunInProgress(); };
   gate.runsDuringRun = &RunsDuringMarking;
   gate.stopRun = &MarkingRun::AskStop;
+  gate.escapeStopsRun = &AxisMoveInProgress;
   vcl::SetRunGate(gate);
 }

@@ -20,7 +20,6 @@
 #include "marking/hardware_state.h"
 #include "marking/mark_seg_vector.h"
 #include "marking/mark_type.h"
-#include "marking/marking_run.h"
 #include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 

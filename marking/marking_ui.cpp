@@ -79,12 +79,4 @@ void ProcessMessagesWithoutInput() {
   if (windowSide.pumpWithoutInput) windowSide.pumpWithoutInput();
 }
 
-// Key presses reach this platform only through the event loop: the window side sees them
-// as it handles the pending input, the stop button's click included.
-bool TakePendingMessageIsEscape() {
-  if (windowSide.pumpTakingEscape) return windowSide.pumpTakingEscape();
-  ProcessPendingMessages();
-  return false;
-}
-
 }  // namespace marking_ui

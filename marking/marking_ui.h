@@ -1,6 +1,6 @@
 // What the hardware operations need of the user interface: the two message boxes they
-// show, processing pending window messages inside long moves, and the Esc check of the
-// ramped axis move. One place, so the outputs stay free of widget code.
+// show and processing pending window messages inside long moves. One place, so the outputs
+// stay free of widget code.
 #pragma once
 
 #include <string>
@@ -13,9 +13,6 @@ namespace marking_ui {
 // with none installed nothing is pumped and every box answers IDOK unseen.
 struct WindowSide {
   void (*pumpMessages)() = nullptr;
-  // The pump that takes a key-down of Esc out of the messages instead of handling it; true
-  // when it took one.
-  bool (*pumpTakingEscape)() = nullptr;
   // The pump of a quiet wait: painting and the toolkit's own events, but none of the
   // operator's input and no window message, which wait until the pump above runs again.
   void (*pumpWithoutInput)() = nullptr;
@@ -40,8 +37,5 @@ void ShowHeldValues(const char* lead, const std::vector<std::string>& names);
 void ProcessPendingMessages();
 // Handles what a quiet wait may handle (see WindowSide::pumpWithoutInput).
 void ProcessMessagesWithoutInput();
-// Handles the pending messages but takes a key-down of Esc out of them unhandled; true when
-// one was there.
-bool TakePendingMessageIsEscape();
 
 }  // namespace marking_ui

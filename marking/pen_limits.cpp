@@ -65,8 +65,9 @@ std::vector<PenValueHeld> HoldPenToLimits(CParameterArray& pens, std::uint8_t de
                                           bool keepZeros) {
   std::vector<PenValueHeld> held;
   for (const PenRange& range : PenRangesFor(deviceType)) {
-    if (pens.IndexOfName(range.key) < 0) continue;
-    const AnsiString text = pens.Values(range.key);
+    const int at = pens.IndexOfName(range.key);
+    if (at < 0) continue;
+    const AnsiString text = pens.ValueFromIndex(at);
     if (keepZeros && text == "0") continue;
     double v = 0;
     if (!TryStrToFloat(text, v)) continue;  // the loader gave it its default

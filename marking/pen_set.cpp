@@ -105,10 +105,14 @@ bool LoadPenFileSection(CParameterArray& pens, const char* file, const char* sec
     defaulted.push_back({pens.GetSectionName(), key, was, 0});
   };
   for (const std::string& key : lacking) putDefault(key, "");
+  // Each line read once, not looked up again by its name: this runs at every pen change.
   for (int i = 0; i < pens.GetCount(); ++i) {
-    const std::string key = pens.Names(i), text = pens.Values(key.c_str());
+    const AnsiString& line = pens.Strings(i);
+    const std::size_t eq = line.find('=');
+    if (eq == AnsiString::npos || eq + 1 == line.size()) continue;
+    const std::string text = line.substr(eq + 1);
     double v = 0;
-    if (!text.empty() && !TryStrToFloat(text, v)) putDefault(key, text);
+    if (!TryStrToFloat(text, v)) putDefault(line.substr(0, eq), text);
   }
   // A bitmap set's laser values are the bitmap mode's own: no device kind holds them.
   const std::vector<PenValueHeld> held =

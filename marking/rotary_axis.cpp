@@ -17,6 +17,16 @@
 
 namespace {
 
+int axisMoves = 0;  // moves in progress: a ramped train counts again inside its move
+
+class AxisMoving {
+ public:
+  AxisMoving() { ++axisMoves; }
+  ~AxisMoving() { --axisMoves; }
+  AxisMoving(const AxisMoving&) = delete;
+  AxisMoving& operator=(const AxisMoving&) = delete;
+};
+
 // The signed pulses of a move after homing and the reduction to less than a turn; 0 when
 // nothing moves. Arithmetic is 64-bit so no counter value can overflow it.
 std::int64_t PulsesOfMove(std::int32_t amount, std::int32_t home) {
@@ -38,10 +48,10 @@ std::int64_t PulsesOfMove(std::int32_t amount, std::int32_t home) {
   return pulses % n;
 }
 
-// After each pulse of a move: the window's messages, Esc taken from them as a stop; true
+// After each pulse of a move: the window's messages (Esc among them the gate's stop); true
 // once a stop is asked.
 bool MoveEnds() {
-  if (marking_ui::TakePendingMessageIsEscape()) RunState::AskStop();
+  marking_ui::ProcessPendingMessages();
   return RunState::StopAsked();
 }
 
@@ -107,6 +117,7 @@ void MoveRotaryAxis(std::int32_t amount, std::int32_t home) {
   const int d = pulses > 0 ? 1 : -1;
   pulses = std::abs(pulses);
   const bool directionSet = (d == 1) == ((CvCtrlByte & 0x01) != 0);
+  const AxisMoving moving;
   if (stepper == StepperOutput::CardLines)
     StepAxisPci(pulses, d, directionSet);
   else if (stepper == StepperOutput::MotorPort)
@@ -128,6 +139,7 @@ std::int32_t RampMove(std::int32_t& pulses, std::int32_t rampMs, double startPer
   if (count <= 2 * rampSteps) rampSteps = count / 2;
   const int unit = pulses < 0 ? -1 : 1;
   std::int32_t done = 0;
+  const AxisMoving moving;
   StampDeadline();
   for (std::int64_t i = 0; i < count; ++i) {
     SetMotorBits(MotorPls, true);
@@ -147,3 +159,5 @@ std::int32_t RampMove(std::int32_t& pulses, std::int32_t rampMs, double startPer
   pulses = done;
   return done;
 }
+
+bool AxisMoveInProgress() { return axisMoves > 0; }

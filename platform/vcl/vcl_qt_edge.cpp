@@ -3,6 +3,7 @@
 // the program's name and title.
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "platform/vcl/vcl_internal.h"
+#include "platform/vcl/vcl_run_gate.h"
 #include "platform/win/winencoding.h"
 #include "platform/win/winmessage.h"
 
@@ -19,19 +21,28 @@ namespace {
 void (*gMakeApplication)() = nullptr;
 AnsiString gTitle;
 
-// Takes the key-downs of Esc out of the events it sees while it is installed.
-class EscapeTaker : public QObject {
+// The run gate's own key, on the application so that it comes before every window and
+// control: an Esc that the gate takes as the run's stop reaches none of them.
+class GateKeys : public QObject {
  public:
-  bool taken = false;
+  explicit GateKeys(QObject* application) : QObject(application) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
-    taken = true;
-    return true;
+    return event->type() == QEvent::KeyPress &&
+           static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && StopRunAtEscape();
   }
 };
+
+QPointer<GateKeys> gGateKeys;
+
+// Once per application object, wherever it was made.
+void WatchGateKeys() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || gGateKeys) return;
+  gGateKeys = new GateKeys(app);
+  app->installEventFilter(gGateKeys);
+}
 
 void MakeQGuiApplication() {
   static int argc = 1;
@@ -45,8 +56,8 @@ void MakeQGuiApplication() {
 void SetQtApplicationMaker(void (*make)()) { gMakeApplication = make; }
 
 void EnsureQtApplication() {
-  if (QCoreApplication::instance()) return;
-  (gMakeApplication ? gMakeApplication : &MakeQGuiApplication)();
+  if (!QCoreApplication::instance()) (gMakeApplication ? gMakeApplication : &MakeQGuiApplication)();
+  WatchGateKeys();
 }
 
 bool Headless() {
@@ -56,6 +67,7 @@ bool Headless() {
 }
 
 void ProcessMessages() {
+  WatchGateKeys();
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
   win::DispatchPendingMessages();
   RunProcessMessagesCallback();
@@ -64,23 +76,6 @@ void ProcessMessages() {
 void ProcessMessagesWithoutInput() {
   if (QCoreApplication::instance())
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-bool ProcessMessagesTakingEscape() {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) {
-    ProcessMessages();
-    return false;
-  }
-  EscapeTaker taker;
-  app->installEventFilter(&taker);
-  struct Removed {
-    QCoreApplication* app;
-    EscapeTaker* taker;
-    ~Removed() { app->removeEventFilter(taker); }
-  } removed{app, &taker};
-  ProcessMessages();
-  return taker.taken;
 }
 
 AnsiString ExecutableName() {

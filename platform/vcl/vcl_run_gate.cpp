@@ -26,4 +26,9 @@ bool StopRunForClose() {
   return true;
 }
 
+bool StopRunAtEscape() {
+  if (!gGate.escapeStopsRun || !gGate.escapeStopsRun()) return false;
+  return StopRunForClose();
+}
+
 }  // namespace vcl

@@ -19,6 +19,9 @@ struct RunGate {
   bool (*runsDuringRun)(const AnsiString& form, const AnsiString& command) = nullptr;
   // Asks the run in progress to stop, as its stop button does.
   void (*stopRun)() = nullptr;
+  // The run in progress ends at Esc pressed anywhere, the key reaching no window (an axis
+  // move: no window of it has a stop that Esc presses, and none may take the key as Cancel).
+  bool (*escapeStopsRun)() = nullptr;
 };
 
 // Installs the gate and returns the one it replaces; the empty gate refuses nothing.
@@ -34,5 +37,8 @@ bool UiRefusedNow();
 // The close box of a modal form during a run: the run is asked to stop, so the form closes
 // once it has ended. False when no run is in progress.
 bool StopRunForClose();
+// A key-down of Esc, asked before any window sees it: during a run that ends at Esc the run
+// is asked to stop and the key goes no further (true).
+bool StopRunAtEscape();
 
 }  // namespace vcl

@@ -78,9 +78,6 @@ void SetProcessMessagesCallback(std::function<void()> callback);
 // What Application->ProcessMessages does, without the widgets: the pending Qt events, the
 // pending window messages, then the callback above.
 void ProcessMessages();
-// The same, except that a key-down of Esc is taken from the events without reaching any
-// window; true when one was (a long move that Esc ends).
-bool ProcessMessagesTakingEscape();
 // The pending Qt events less the user's input (keys, mouse, touch), which stay queued for the
 // next ProcessMessages; no window message and no callback.
 void ProcessMessagesWithoutInput();

@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -184,8 +187,10 @@ inline constexpr std::uint8_t kLogDropped = 0xFE;  // tick: the drops' start, va
 // as a stop may take (a pipe whose reader stands still), callers wait no more: the log holds
 // the latest outputs aside, drops the ones before them, counted, and when the file takes
 // again, or when the library is released or goes, writes a line saying how many and then
-// the outputs it held: the run's end is in the file however the run ends. Put, Flush and
-// Open are called with the owner's lock held.
+// the outputs it held: the run's end is in the file however the run ends. A pipe whose
+// reader has gone ends the log: a line on stderr says from which output on the file lacks
+// them, and the outputs go on without it. Put, Flush and Open are called with the owner's
+// lock held.
 class HardwareLog {
  public:
   using Clock = std::int64_t (*)();
@@ -217,7 +222,9 @@ class HardwareLog {
   HardwareLog(const HardwareLog&) = delete;
   HardwareLog& operator=(const HardwareLog&) = delete;
 
-  bool Enabled() const noexcept { return fd_ >= 0; }
+  bool Enabled() const noexcept { return fd_ >= 0 && !ended_.load(std::memory_order_relaxed); }
+  // The file's reader has gone: nothing more is written (until the next Open).
+  bool Ended() const noexcept { return ended_.load(std::memory_order_relaxed); }
   // Times a caller waited (or waits now) for room since the log was opened.
   std::size_t Waits() const noexcept { return waits_.load(std::memory_order_relaxed); }
   // Entries dropped since the log was opened.
@@ -237,6 +244,7 @@ class HardwareLog {
     if (const int flags = ::fcntl(fd_, F_GETFL); flags >= 0)
       ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
     try {
+      path_ = path;
       if (!ring_) ring_.reset(new LogEntry[capacity_]);
       if (!held_) held_.reset(new Held[heldCapacity_]);
       stop_ = false;
@@ -252,7 +260,7 @@ class HardwareLog {
   // bytes of a mirror point). It never waits: the output's start waited for room for all of
   // it, or was held aside, and then the rest goes with it.
   void Put(const LogEntry& entry, bool continued) noexcept {
-    if (fd_ < 0) return;
+    if (!Enabled()) return;
     if (continued ? heldCount_ == 0 && Free() > 0 : Admit())
       Store(entry);
     else
@@ -308,6 +316,7 @@ class HardwareLog {
     lost_ = 0;
     waitUnmarked_ = false;
     stuck_ = false;
+    ended_ = false;
   }
 
   void Store(const LogEntry& entry) noexcept {
@@ -346,7 +355,7 @@ class HardwareLog {
     LogEntry wait;
     if (WaitForRoom(need, wait)) {
       StoreHeld();
-      Store(wait);
+      if (wait.value > 0) Store(wait);
       return true;
     }
     // The wait that began the holding gets its line with the drops'.
@@ -358,7 +367,8 @@ class HardwareLog {
   }
 
   // True once there is room for need entries; false once the file has taken nothing for
-  // roomWait_. The wait's line into mark.
+  // roomWait_. The wait's line into mark; it is written only when the wait took a tick or
+  // more (the writer often gives room back at once).
   bool WaitForRoom(std::size_t need, LogEntry& mark) noexcept {
     const std::int64_t from = clock_();
     waits_.fetch_add(1, std::memory_order_relaxed);
@@ -381,7 +391,7 @@ class HardwareLog {
   // them needed.
   void StoreHeld() noexcept {
     if (heldCount_ == 0) return;
-    if (waitUnmarked_) Store(waitMark_);
+    if (waitUnmarked_ && waitMark_.value > 0) Store(waitMark_);
     if (lost_ > 0) Store({lostFrom_, static_cast<std::int64_t>(lost_), 0, 0, kLogDropped, 0});
     for (std::size_t i = 0; i < heldCount_; ++i)
       Store(held_[(heldFirst_ + i) % heldCapacity_].entry);
@@ -404,6 +414,9 @@ class HardwareLog {
   // The writer thread: every period, or at once when a caller waits, every entry in the
   // ring becomes a line of the file; at the end the ring is emptied first.
   void Write() noexcept {
+    // A reader that goes makes the next write fail (EPIPE) instead of ending the process.
+    const sigset_t pipeSignal = PipeSignal();
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     std::vector<char> text;
     text.reserve(kTextBytes);
     std::unique_lock guard(mutex_);
@@ -415,9 +428,13 @@ class HardwareLog {
       for (std::size_t tail = tail_.load(std::memory_order_relaxed); tail != head;) {
         // A batch of lines, then its entries' room goes back to the callers.
         const std::size_t end = std::min(head, tail + kTextBytes / kMaxLine);
-        text.clear();
-        for (; tail != end; ++tail) AppendLine(text, ring_[tail % capacity_]);
-        WriteOut(text.data(), text.size());
+        if (!ended_.load(std::memory_order_relaxed)) {
+          text.clear();
+          for (std::size_t at = tail; at != end; ++at) AppendLine(text, ring_[at % capacity_]);
+          const std::size_t written = WriteOut(text.data(), text.size());
+          if (ended_.load(std::memory_order_relaxed)) TellEnded(text, written, tail);
+        }
+        tail = end;
         tail_.store(tail, std::memory_order_release);
         // A waiting caller goes on as soon as there is room, not after the whole ring:
         // otherwise a run would stand still with the laser on while the ring drains.
@@ -451,7 +468,8 @@ class HardwareLog {
                                              kMaxLine - 1));
   }
 
-  void WriteOut(const char* data, std::size_t size) noexcept {
+  // The bytes written. A reader that has gone ends the log.
+  std::size_t WriteOut(const char* data, std::size_t size) noexcept {
     std::size_t done = 0;
     while (done < size) {
       const ssize_t n = ::write(fd_, data + done, size - done);
@@ -461,8 +479,41 @@ class HardwareLog {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReader()) continue;
-      return;  // a full disk loses the log, never the run
+      if (n < 0 && errno == EPIPE) End();
+      break;  // a full disk loses the log, never the run
     }
+    return done;
+  }
+
+  static sigset_t PipeSignal() noexcept {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    return set;
+  }
+
+  // Blocked, the write's SIGPIPE is left pending for this thread: taken, so none is left.
+  void End() noexcept {
+    const sigset_t pipeSignal = PipeSignal();
+    const timespec now{0, 0};
+    while (::sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {
+    }
+    const std::lock_guard room(mutex_);
+    ended_.store(true, std::memory_order_relaxed);
+    stuck_.store(false, std::memory_order_release);
+    room_.notify_all();
+  }
+
+  // The line on stderr: the first output of the batch whose line did not get into the file.
+  void TellEnded(const std::vector<char>& text, std::size_t written,
+                 std::size_t first) const noexcept {
+    const auto lines =
+        static_cast<std::size_t>(std::count(text.data(), text.data() + written, '\n'));
+    const auto tick = static_cast<long long>(ring_[(first + lines) % capacity_].tick);
+    std::fprintf(stderr,
+                 "%s: the hardware log %s ended: its reader has gone; the outputs from t=%lld "
+                 "on are not in it\n",
+                 library_, path_.c_str(), tick);
   }
 
   // Until the file takes again. Once it has taken nothing for roomWait_, the callers are
@@ -493,6 +544,7 @@ class HardwareLog {
   const std::size_t heldCapacity_;  // entries: more than the longest park walk and release
   const std::chrono::milliseconds roomWait_;
   int fd_ = -1;
+  std::string path_;
   std::atomic<std::size_t> waits_{0};
   std::atomic<std::size_t> dropped_{0};
   // The callers' own (under the owner's lock): the outputs held aside, the entries dropped
@@ -511,6 +563,8 @@ class HardwareLog {
   std::atomic<std::size_t> tail_{0};
   // The writer has found the file taking nothing for roomWait_, and it still takes nothing.
   std::atomic<bool> stuck_{false};
+  // The file's reader has gone: the writer takes the entries without writing them.
+  std::atomic<bool> ended_{false};
   std::mutex mutex_;
   std::condition_variable wake_;  // the writer's
   std::condition_variable room_;  // the callers'

@@ -383,6 +383,33 @@ TEST_F(CurvedSettingsTest, RotaryTestTurnsOneTurnLessOnePulseAndStops) {
   EXPECT_EQ(LaserIsOn, 0);
 }
 
+// Esc during the axis test move ends it after the pulse it interrupts and reaches no window:
+// the dialog's Cancel button (Esc) does not close it under the move. Once the move has ended
+// the same key is Cancel again.
+TEST_F(CurvedSettingsTest, EscEndsTheTestMoveAndPressesNoButton) {
+  Begin("1");
+  Run([](TfrmLaserTypeFlip& f) {
+    f.cmbxMarkType->Choose(2);
+    f.editPulseFreq->SetText("5000");
+    testsupport::ClearHardwareRecord();
+    Posi = 0;
+    int calls = 0;
+    vcl::SetProcessMessagesCallback([&] {
+      if (++calls == 100) QTest::keyClick(f.Widget(), Qt::Key_Escape);
+    });
+    f.sbtnMove->Click();
+    vcl::SetProcessMessagesCallback(nullptr);
+    EXPECT_EQ(Posi, 100) << "Esc did not end the move";
+    EXPECT_EQ(CardPulses(), 100);
+    EXPECT_EQ(testsupport::CardOutputLines() & 0x04, 0u);
+    EXPECT_EQ(f.ModalResult(), mrNone) << "Esc pressed Cancel under the move";
+    QTest::keyClick(f.Widget(), Qt::Key_Escape);
+    EXPECT_EQ(f.ModalResult(), mrCancel);
+    return Close(f, f.BtnCancel);
+  });
+  EXPECT_EQ(LaserIsOn, 0);
+}
+
 // Regression: during the axis test move the dialog's buttons stayed live from the keyboard:
 // Space on "删除" asked its question in the middle of the move, and "保存" wrote the set.
 // During the move they change nothing, a click (the stop holds the mouse) still ends it, and

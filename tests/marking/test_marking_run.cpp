@@ -7,6 +7,7 @@
 #include "document/globals.h"
 #include "marking/delay_timer.h"
 #include "marking/galvo_output.h"
+#include "marking/hardware_registry.h"
 #include "marking/laser_source.h"
 #include "mainwindow/window_side.h"
 #include "marking/marking_run.h"

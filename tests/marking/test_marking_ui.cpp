@@ -24,7 +24,6 @@ TEST_F(MarkingUi, WithoutAWindowSideNothingIsPumpedAndBoxesAnswerOkUnseen) {
   EXPECT_EQ(marking_ui::ShowMessageBox("text", "标刻", MB_ICONERROR), IDOK);
   marking_ui::ShowPlainMessage("text");
   marking_ui::ProcessPendingMessages();
-  EXPECT_FALSE(marking_ui::TakePendingMessageIsEscape());
   EXPECT_EQ(pumped, 0);
 }
 

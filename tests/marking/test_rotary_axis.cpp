@@ -169,9 +169,9 @@ TEST_F(RotaryAxis, RampReturnsPulsesDone) {
 
 // A stop already asked for ends the move after its first pulse; the stop button, pressed
 // while messages are processed between pulses, after the pulse it interrupts; and so does Esc
-// (a regression: the ramped move never saw it), taken from the input instead of reaching a
-// window, whose Cancel button would close a dialog under the move. Posi counts only the
-// pulses that went out.
+// (a regression: the ramped move never saw it), taken by the run gate as the run's stop
+// instead of reaching a window, whose Cancel button would close a dialog under the move.
+// Posi counts only the pulses that went out. Esc after the move is the window's again.
 TEST_F(RotaryAxis, StopOrEscEndsTheMove) {
   vcl::EnsureQtApplication();
   struct KeyCounter : QObject {
@@ -187,30 +187,44 @@ TEST_F(RotaryAxis, StopOrEscEndsTheMove) {
     const bool motorPort = LaserSourceOf(static_cast<BYTE>(device)).Stepper() == StepperOutput::MotorPort;
     MotorPls = motorPort ? 0x80 : 0x8000;
     Posi = 0;
-    MarkingRun::AskStop();
-    MoveRotaryAxis(100, 0);
+    {
+      const MarkingRun run(RunStart::Window);
+      MarkingRun::AskStop();
+      MoveRotaryAxis(100, 0);
+    }
     EXPECT_EQ(Posi, 1);
 
+    // The key posted a round of messages before the stop button's press: the move ends where
+    // the press ends it.
+    int ended[2] = {};
     for (const bool esc : {false, true}) {
       SCOPED_TRACE(esc ? "Esc" : "stop button");
-      MarkingRun::PutStop(false);
       Posi = 0;
       int calls = 0;
       vcl::SetProcessMessagesCallback([&calls, &window, esc] {
-        if (++calls != 3) return;
-        if (esc)
+        ++calls;
+        if (esc && calls == 3)
           QCoreApplication::postEvent(
               &window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        else
-          MarkingRun::AskStop();
+        if (!esc && calls == 4) MarkingRun::AskStop();
       });
-      MoveRotaryAxis(-100, 0);
+      {
+        const MarkingRun run(RunStart::Window);
+        MoveRotaryAxis(-100, 0);
+        EXPECT_TRUE(MarkingRun::StopAsked());
+      }
       vcl::SetProcessMessagesCallback(nullptr);
-      EXPECT_EQ(Posi, esc ? -4 : -3);  // a posted key is seen at the next round of messages
-      EXPECT_TRUE(MarkingRun::StopAsked());
+      ended[esc] = Posi;
     }
+    EXPECT_LT(ended[0], 0);
+    EXPECT_GT(ended[0], -100);
+    EXPECT_EQ(ended[1], ended[0]) << "Esc did not end the move where the stop button does";
     EXPECT_EQ(window.keys, 0);
-    MarkingRun::PutStop(false);
+    QCoreApplication::postEvent(
+        &window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.keys, 1) << "Esc outside a move was taken";
+    window.keys = 0;
   }
 }
 

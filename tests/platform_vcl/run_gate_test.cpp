@@ -21,6 +21,8 @@ namespace {
 
 bool gRunning = false;
 bool gLaserOn = false;
+bool gEndsAtEscape = false;
+int gStops = 0;
 
 // A shown form "GateForm" with one control of each kind; every handler logs its name. The
 // gate names the form's "stop" and its Esc.
@@ -35,12 +37,15 @@ class RunGateTest : public testing::Test {
     gate.runsDuringRun = [](const AnsiString& form, const AnsiString& command) {
       return form == "GateForm" && (command == "stop" || command == "Esc");
     };
+    gate.stopRun = [] { ++gStops; };
+    gate.escapeStopsRun = [] { return gEndsAtEscape; };
     previous_ = vcl::SetRunGate(gate);
     Build();
   }
   ~RunGateTest() override {
     vcl::SetRunGate(previous_);
-    gRunning = gLaserOn = false;
+    gRunning = gLaserOn = gEndsAtEscape = false;
+    gStops = 0;
   }
 
   template <typename C>
@@ -217,6 +222,30 @@ TEST_F(RunGateTest, DuringARunTheNamedStopsRunAndFieldsKeepTheirKeys) {
   KeyTo(field->Widget()->findChild<QLineEdit*>(), Qt::Key_7);
   EXPECT_EQ(field->Text(), "7");
   EXPECT_TRUE(log.empty());
+}
+
+// A run that ends at Esc wherever it is pressed (an axis move): the gate asks its stop before
+// any window sees the key, so neither the form's key handler nor a focused field gets it; a
+// run that does not, or no run, leaves the key to the window.
+TEST_F(RunGateTest, EscEndsARunThatEndsAtEscBeforeAnyWindowSeesIt) {
+  struct Case {
+    const char* what;
+    bool running, endsAtEscape;
+  };
+  for (const Case& c : {Case{"an axis move", true, true}, Case{"another run", true, false},
+                        Case{"no run", false, true}}) {
+    SCOPED_TRACE(c.what);
+    gRunning = c.running;
+    gEndsAtEscape = c.endsAtEscape;
+    gStops = 0;
+    log.clear();
+    testsupport::SystemKey(form.Widget(), Qt::Key_Escape);
+    KeyTo(field->Widget()->findChild<QLineEdit*>(), Qt::Key_Escape);
+    const bool taken = c.running && c.endsAtEscape;
+    EXPECT_EQ(gStops, taken ? 2 : 0);
+    const std::vector<std::string> seen = {"key Esc", "key Esc"};
+    EXPECT_EQ(log, taken ? std::vector<std::string>() : seen);
+  }
 }
 
 // Each interaction that would block with the laser on gets nobody's answer and never shows;

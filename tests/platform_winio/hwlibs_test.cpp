@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -159,12 +160,20 @@ TEST_F(HardwareLog, OneLinePerOutputAndLibraryCall) {
   const std::vector<SimPciEntry> card = own->CardRecord();
   ASSERT_EQ(ports.size(), 4u);
   ASSERT_EQ(card.size(), 6u);
-  // Each library's lines are all in the file once it is released: the board's first.
-  EXPECT_EQ(FileLines(path),
+  // Each library's lines are all in the file once it is released, in its own order; how
+  // the two writers' lines interleave is theirs.
+  std::vector<std::string> boardLines, cardLines;
+  for (const std::string& line : FileLines(path)) {
+    const bool board = line.find(" out ") != std::string::npos ||
+                       line.find("WinIo") != std::string::npos;
+    (board ? boardLines : cardLines).push_back(line);
+  }
+  EXPECT_EQ(boardLines,
             (std::vector<std::string>{Line("t=%lld call InitWinIo", ports[0].tick, 0, 0),
                                       Line("t=%lld out 0x%03X 0x%02X", ports[1].tick, 0x2A9, 0x02),
-                                      Line("t=%lld call FreeWinIo", ports[3].tick, 0, 0),
-                                      Line("t=%lld call Register_Card(%u, %u) = 0",
+                                      Line("t=%lld call FreeWinIo", ports[3].tick, 0, 0)}));
+  EXPECT_EQ(cardLines,
+            (std::vector<std::string>{Line("t=%lld call Register_Card(%u, %u) = 0",
                                            card[0].tick, 1, 0),
                                       Line("t=%lld AO ch%u 0x%04X", card[1].tick, 0, 0x7FFF),
                                       Line("t=%lld DO line%u %u", card[3].tick, 3, 1),
@@ -190,6 +199,8 @@ TEST_F(HardwareLog, WriterThreadLosesNoLineAndKeepsTheRunsTicks) {
 
 std::atomic<std::int64_t> logTicks{0};
 std::int64_t NextLogTick() { return ++logTicks; }
+// A clock that stands: every wait for room takes no tick.
+std::int64_t StandingTick() { return 1; }
 int TestLine(char* out, std::size_t size, const simhw::LogEntry& e) {
   return std::snprintf(out, size, "t=%lld out 0x2A0 0x%02X\n", static_cast<long long>(e.tick),
                        static_cast<unsigned>(e.value));
@@ -288,19 +299,24 @@ bool ReturnWhileStuck(StuckPipe& pipe, const std::function<void()>& calls) {
 }
 
 // While the ring has room the caller goes on, the reader stuck; once the writer is a whole
-// ring behind the caller waits for it (here until the reader goes on), and the log says so.
+// ring behind the caller waits for it (here until the reader goes on), and the log says so
+// for each wait that took time (a line for a wait of no tick was most of them in a long run).
 // No line is lost.
 TEST(HardwareLogWriter, CallerWaitsOnlyForAWholeBufferAndTheLogMarksIt) {
   struct Case {
     std::size_t ring;
-    bool waits;
+    simhw::HardwareLog::Clock clock;
+    bool waits, marks;
   };
   constexpr int kLines = 10'000;  // about 250 kB of lines, beyond a pipe's 64 kB
-  for (const Case& c : {Case{std::size_t{1} << 20, false}, Case{4096, true}}) {
-    SCOPED_TRACE(c.ring);
+  for (const Case& c : {Case{std::size_t{1} << 20, &NextLogTick, false, false},
+                        Case{4096, &NextLogTick, true, true},
+                        Case{4096, &StandingTick, true, false}}) {
+    SCOPED_TRACE(testing::Message() << c.ring
+                                    << (c.clock == &StandingTick ? ", clock stands" : ""));
     StuckPipe pipe(ProgramFolder() + "stuck.log");
     {
-      simhw::HardwareLog log("test", &NextLogTick, &TestLine, c.ring, kPatient);
+      simhw::HardwareLog log("test", c.clock, &TestLine, c.ring, kPatient);
       log.Open(pipe.Path().c_str());
       ASSERT_TRUE(log.Enabled());
       // The reader goes on once the caller waits or has written everything.
@@ -329,7 +345,7 @@ TEST(HardwareLogWriter, CallerWaitsOnlyForAWholeBufferAndTheLogMarksIt) {
       ++next;
     }
     EXPECT_EQ(next, kLines);
-    EXPECT_EQ(marks > 0, c.waits);
+    EXPECT_EQ(marks > 0, c.marks) << marks << " lines of waits";
   }
 }
 
@@ -574,6 +590,62 @@ TEST_F(HardwareLog, AStuckReaderNeverHoldsARunAndCutsNoPointAndTheRunsEndIsWritt
           << "the run's end is missing after the drops' line";
     }
   }
+}
+
+// Regression: a reader that closed the log's pipe (| head, a reader killed in a run) ended
+// the program with SIGPIPE at the log's next write, the record showing the laser on. In a
+// process of its own, SIGPIPE as a program gets it: each library's log ends with a line on
+// stderr, and the run goes on, past a whole ring of outputs, the outputs still held by the
+// board and card. The child names each fault on stderr and exits with their count.
+TEST_F(HardwareLog, AReaderThatGoesEndsTheLogNotTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string path = ProgramFolder() + "gone.log";
+  const auto run = [&] {
+    std::signal(SIGPIPE, SIG_DFL);
+    int faults = 0;
+    const auto expect = [&](bool ok, const char* fault) {
+      if (!ok) std::fprintf(stderr, "fault: %s\n", fault), ++faults;
+    };
+    if (::mkfifo(path.c_str(), 0600) != 0) std::_Exit(100);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    auto own = LoadWithLog(path);
+    const SimPorts& io = own->ports();
+    const SimCard& dask = own->card();
+    io.init();
+    io.free();
+    dask.registerCard(pcidask::kCardPci6208, 0);
+    dask.releaseCard(0);  // both written out: the reader had the start of the record
+    char start[256];
+    expect(::read(reader, start, sizeof start) > 0, "the start of the record never came");
+    ::close(reader);
+    // A caller that waited for the log after its end would stand still: the watchdog.
+    std::thread([] {
+      std::this_thread::sleep_for(kWatchdog);
+      std::fprintf(stderr, "fault: the outputs stood still once the log had ended\n");
+      std::_Exit(99);
+    }).detach();
+    constexpr std::size_t kRing = simhw::HardwareLog::kBufferBytes / sizeof(simhw::LogEntry);
+    for (std::size_t i = 0; i < kRing + 1000; ++i)
+      io.out(static_cast<int>(0x2A0 + (i & 7)), static_cast<int>(i & 0xFF));
+    io.out(0x2A9, 0x22);
+    expect(io.in(0x2A9) == 0x22, "the board lost the laser output after the log ended");
+    io.free();  // the board's line on stderr before the card writes anything
+    expect(own->PortRecordCount() == kRing + 1000 + 5, "the board lost outputs");
+    dask.registerCard(pcidask::kCardPci6208, 0);
+    for (int i = 0; i < 1000; ++i) dask.writeAnalog(0, i & 1, static_cast<std::int16_t>(i));
+    dask.writeLine(0, 0, 3, 1);
+    std::uint16_t laser = 0;
+    expect(dask.readLine(0, 0, 3, &laser) == 0 && laser == 1,
+           "the card lost the laser output after the log ended");
+    dask.releaseCard(0);
+    own.reset();
+    std::fprintf(stderr, "survived\n");
+    std::_Exit(faults);
+  };
+  const std::string ended =
+      ": the hardware log [^\n]*gone\\.log ended: its reader has gone; the outputs from "
+      "t=[0-9]+ on are not in it\n";
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "winio" + ended + "PCI-Dask" + ended + "survived");
 }
 
 TEST_F(HardwareLog, UnwritableFileLeavesTheHardwareWorking) {
