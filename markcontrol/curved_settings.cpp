@@ -433,10 +433,11 @@ void TfrmLaserTypeFlip::spMotorMountClick(TObject*) {
   spMotorMount->SetCaption(down ? "X轴" : "Y轴");
   leWorkSizeX->SetEnabled(!down);
   leWorkSizeY->SetEnabled(down);
+  // The axis across the drum marks the scan head's size, to the micrometre.
   if (down)
     leWorkSizeX->SetText(FloatToStr(ScanSizeXUm * 0.001));
   else
-    leWorkSizeY->SetText(IntToStr(ScanSizeYUm / 1000));
+    leWorkSizeY->SetText(FloatToStr(ScanSizeYUm * 0.001));
 }
 
 void TfrmLaserTypeFlip::spbtZChanClick(TObject*) {

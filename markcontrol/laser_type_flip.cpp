@@ -304,9 +304,15 @@ std::optional<GeneralNumbers> TfrmLaserTypeFlip::ReadNumbers() {
     n.sleepDown = StrToInt(editSleepDownDelay->Text());
     n.sleepUp = StrToInt(editSleepUpDelay->Text());
     n.sleepCurrent = StrToFloat(editSleepCurrent->Text());
-    if (!MarkTypeRowOf(cmbxMarkType->ItemIndex()).scanField) {
-      n.workSizeX = StrToFloat(leWorkSizeX->Text());
-      n.workSizeY = StrToFloat(leWorkSizeY->Text());
+    if (MarkTypeRowOf(cmbxMarkType->ItemIndex()).curved) {
+      // The field the mount leaves enabled; the other shows the scan head's size.
+      n.drumAlongY = spMotorMount->Down();
+      TEdit* drum = n.drumAlongY ? leWorkSizeY : leWorkSizeX;
+      n.drumWorkSize = StrToFloat(drum->Text());
+      if (!(n.drumWorkSize >= kSmallestFieldMm && n.drumWorkSize <= kLargestWorkSizeMm)) {
+        n.drumWorkSize = n.drumWorkSize > kLargestWorkSizeMm ? kLargestWorkSizeMm : kSmallestFieldMm;
+        drum->SetText(FloatToStr(n.drumWorkSize));
+      }
     }
     n.homeX = StrToInt(home_position_x->Text());
     n.homeY = StrToInt(home_position_y->Text());
@@ -357,6 +363,9 @@ void FillGeneralSettings(TfrmLaserTypeFlip& d, TMainForm& window) {
   d.cbMonoSpace->SetChecked(MarkTypeInUse().type != kMarkTypeNone && (MonoSpaceFlag & 0x01));
   d.leWorkSizeX->SetText(WholeMillimetres(FieldWidthUm));
   d.leWorkSizeY->SetText(WholeMillimetres(FieldHeightUm));
+  // The mount first: showing the set runs its handler, which puts the scan head's size into
+  // the field across the drum and must leave the work size along it.
+  d.spMotorMount->SetDown(CvCtrlByte & 0x02);
   d.home_position_x->SetText(IntToStr(SystemParameters ? SystemParameters->GetInt("home_position_X") : 0));
   d.home_position_y->SetText(IntToStr(SystemParameters ? SystemParameters->GetInt("home_position_Y") : 0));
   const TIniFile ini(ExePath + kSystemIni);
@@ -398,13 +407,7 @@ void ApplyRunTimeValues(TfrmLaserTypeFlip& d, const GeneralNumbers& n, TMainForm
   SleepCurrent = CorrectSleepCurrent(ActiveDeviceType, HardCtrlFlag, SleepCurrent);
   MarkType = static_cast<BYTE>(d.cmbxMarkType->ItemIndex());
   ShowDirectRunButtons(window);
-  if (MarkTypeInUse().scanField) {
-    FieldWidthUm = ScanSizeXUm;
-    FieldHeightUm = ScanSizeYUm;
-  } else {
-    FieldWidthUm = static_cast<std::int32_t>(UmPerMm * n.workSizeX);
-    FieldHeightUm = static_cast<std::int32_t>(UmPerMm * n.workSizeY);
-  }
+  SetMarkingField(MarkType, n.drumAlongY, n.drumWorkSize);
   for (int pen = 0; pen < 7; ++pen) LayerColors[pen] = d.PenColours[pen];
 }
 

@@ -28,7 +28,10 @@ double CorrectSleepCurrent(BYTE deviceType, BYTE hardCtrlFlag, double current);
 struct GeneralNumbers {
   std::int32_t sleepDown = 0, sleepUp = 0;
   double sleepCurrent = 0;
-  double workSizeX = 0, workSizeY = 0;  // only read for mark types other than 1
+  // The curved types' work size along the drum (mm), the drum along Y when drumAlongY; the
+  // field across the drum is the scan head's.
+  double drumWorkSize = 0;
+  bool drumAlongY = false;
   std::int32_t homeX = 0, homeY = 0;
 };
 

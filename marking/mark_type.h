@@ -29,22 +29,22 @@ enum class EngineRun { Document, Indexed, Smart };
 
 struct MarkTypeRow {
   MarkTypeNumber type;
-  // On the rotary axis: the curved-surface settings, ratios and axis modes apply.
+  // On the rotary axis: the curved-surface settings, ratios and axis modes apply, and the field
+  // is the scan head's across the drum and the settings' work size along it. Flat work marks
+  // the scan head's calibrated field.
   bool curved;
   // Every stroke goes through the continuous motion, one drawing axis on the stepper.
   bool continuous;
   MarkRoad road;
   EngineRun run;
-  // The field is the scan head's measured field; the other types take the settings' work size.
-  bool scanField;
 };
 
 inline constexpr MarkTypeRow kMarkTypeRows[] = {
-    {kMarkTypeNone, false, false, MarkRoad::RunDialog, EngineRun::Document, false},
-    {kMarkFlat, false, false, MarkRoad::RunDialog, EngineRun::Document, true},
-    {kMarkIndexed, true, false, MarkRoad::Direct, EngineRun::Indexed, false},
-    {kMarkContinuous, true, true, MarkRoad::Direct, EngineRun::Document, false},
-    {kMarkSmart, true, false, MarkRoad::Direct, EngineRun::Smart, false},
+    {kMarkTypeNone, false, false, MarkRoad::RunDialog, EngineRun::Document},
+    {kMarkFlat, false, false, MarkRoad::RunDialog, EngineRun::Document},
+    {kMarkIndexed, true, false, MarkRoad::Direct, EngineRun::Indexed},
+    {kMarkContinuous, true, true, MarkRoad::Direct, EngineRun::Document},
+    {kMarkSmart, true, false, MarkRoad::Direct, EngineRun::Smart},
 };
 static_assert(std::size(kMarkTypeRows) == kMarkTypeEnd, "a mark type without its row");
 static_assert(

@@ -160,12 +160,10 @@ void RegisterKeys(CParameterArray& set) {
   }
 }
 
+// After the scan sizes, the mark type and the drum's axis.
 void ApplyField() {
-  FieldWidthUm = TruncToInt(1000 * Real("MarkMaxX"));
-  FieldHeightUm = TruncToInt(1000 * Real("MarkMaxY"));
-  // A field of no width would divide the canvas scale by zero.
-  if (FieldWidthUm <= 0) FieldWidthUm = TruncToInt(1000 * DefaultOf("MarkMaxX"));
-  if (FieldHeightUm <= 0) FieldHeightUm = TruncToInt(1000 * DefaultOf("MarkMaxY"));
+  const bool drumY = (CvCtrlByte & 0x02) != 0;
+  SetMarkingField(MarkType, drumY, Real(drumY ? "MarkMaxY" : "MarkMaxX"));
 }
 
 // The span in codes and the scale of one axis. A drive range too small for one code, or
@@ -331,17 +329,40 @@ void HoldParkAndOffsets(CParameterArray& set, std::vector<std::string>& held) {
   }
 }
 
-}  // namespace
+// The mark type as HoldMarkType leaves it.
+int HeldMarkType(const CParameterArray& set) {
+  const double type = RawValue(set, "MarkType");
+  return IsKnownMarkType(type) ? static_cast<int>(type) : TruncToInt(DefaultOf("MarkType"));
+}
 
-std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
-  std::vector<std::string> held;
+// A field wider than the scan head covers would pass the field check and still send the
+// mirrors past the calibrated span. The calibration dialog writes the field as the scan sizes;
+// the settings dialog gives flat work the scan head's field and a curved type the scan head's
+// size across the drum, its work size along it. A key that breaks its rule takes the scan size.
+void HoldFieldKeys(CParameterArray& set, bool byMarkType, std::vector<std::string>& held) {
+  // The settings dialog writes the field in whole micrometres.
+  constexpr double kWithin = 0.001;
+  const bool curved = byMarkType && MarkTypeRowOf(HeldMarkType(set)).curved;
+  const bool drumY = (set.GetInt("CvCtrlFlag") & 0x02) != 0;
+  const struct {
+    const char* key;
+    const char* scanKey;
+    bool drum;
+  } axes[] = {{"MarkMaxX", "ScanActualSizeX", curved && !drumY},
+              {"MarkMaxY", "ScanActualSizeY", curved && drumY}};
+  for (const auto& axis : axes) {
+    const double scan = RawValue(set, axis.scanKey);
+    if (axis.drum)
+      HoldKey(set, axis.key, kSmallestFieldMm, kLargestWorkSizeMm, held, &scan);
+    else
+      HoldKey(set, axis.key, scan - kWithin, scan + kWithin, held, &scan);
+  }
+}
+
+// The calibration dialog's keys but the field.
+void HoldCalibrationKeys(CParameterArray& set, std::vector<std::string>& held) {
   for (const char* key : {"MarkMaxXVol", "MarkMaxYVol", "ScanActualSizeX", "ScanActualSizeY"})
     HoldKey(set, key, held);
-  // A field wider than the scan head covers would pass the field check and still send the
-  // mirrors past the calibrated span: it takes the scan size, as the dialog writes both.
-  const double scanX = RawValue(set, "ScanActualSizeX"), scanY = RawValue(set, "ScanActualSizeY");
-  HoldKey(set, "MarkMaxX", kSmallestFieldMm, scanX, held, &scanX);
-  HoldKey(set, "MarkMaxY", kSmallestFieldMm, scanY, held, &scanY);
   const double code = LargestRangeCode(set);
   for (const char* key : {"AberrationAdAX", "AberrationAdAX1", "AberrationAdAY", "AberrationAdAY1"})
     HoldKey(set, key, -code, code, held);
@@ -350,6 +371,14 @@ std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
   for (const char* key : {"AberrationGrAX", "AberrationGrAX1", "AberrationGrAY", "AberrationGrAY1",
                           "AberrationAdPower", "LinearAdPower"})
     HoldKey(set, key, held);
+}
+
+}  // namespace
+
+std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
+  std::vector<std::string> held;
+  HoldCalibrationKeys(set, held);
+  HoldFieldKeys(set, false, held);
   return held;
 }
 
@@ -378,7 +407,9 @@ void HoldMarkType(CParameterArray& set, std::vector<std::string>& held) {
 }
 
 std::vector<std::string> HoldToDialogLimits(CParameterArray& set) {
-  std::vector<std::string> held = HoldCalibrationLimits(set);
+  std::vector<std::string> held;
+  HoldCalibrationKeys(set, held);
+  HoldFieldKeys(set, true, held);
   HoldParkAndOffsets(set, held);
   HoldKey(set, "SleepUpDelay", 0, LongestSleepUpDelay(), held);
   HoldAxisAndRunLimits(set, held);
@@ -413,7 +444,6 @@ int ApplySystemParameters() {
   zero_y = Int("zero_y");
   qm_lspeed = Int("qm_lspeed");
   qm_ldelay = Int("qm_ldelay");
-  ApplyField();
   ApplyAxisScale("MarkMaxXVol", "ScanActualSizeX", ScanSizeXUm, GalvoSpanX, MmPerCodeX,
                  UmPerCodeX);
   ApplyAxisScale("MarkMaxYVol", "ScanActualSizeY", ScanSizeYUm, GalvoSpanY, MmPerCodeY,
@@ -423,12 +453,22 @@ int ApplySystemParameters() {
   ApplyOptions();
   CheckSleepCurrent();
   ApplyAxisAndRun();
+  ApplyField();
   ApplyContinuousMotion();
   ApplyLimitValue();
   return 0;
 }
 
 double SystemParameterDefault(const char* name) { return DefaultOf(name); }
+
+void SetMarkingField(int markType, bool drumAlongY, double drumWorkSizeMm) {
+  FieldWidthUm = ScanSizeXUm;
+  FieldHeightUm = ScanSizeYUm;
+  if (!MarkTypeRowOf(markType).curved) return;
+  // A field of no width would divide the canvas scale by zero.
+  const std::int32_t drum = TruncToInt(UmPerMm * drumWorkSizeMm);
+  if (drum > 0) (drumAlongY ? FieldHeightUm : FieldWidthUm) = drum;
+}
 
 std::int32_t LongestSleepUpDelay() {
   return 10000000 / ActiveLaserSource().Row().sleepUpDelayMicros;

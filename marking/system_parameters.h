@@ -53,6 +53,10 @@ inline constexpr std::int32_t kMostPassesPerPiece = 10000;
 // (units of 50 µV), a scan size of 1 to 1000 mm, gradients up to 400 either way.
 inline constexpr double kLowestRangeVol = 60000, kHighestRangeVol = 200000;
 inline constexpr double kSmallestFieldMm = 1, kLargestFieldMm = 1000;
+// The work size along the drum that the settings dialog and start-up hold the field to: at
+// most the circumference of the largest workpiece.
+inline constexpr double kLargestWorkSizeMm = 3142;
+static_assert(kLargestWorkSizeMm >= kLargestDiameterMm * 3.1415926535828);
 inline constexpr double kLargestGradient = 400;
 
 // ---- The keys of the set --------------------------------------------------------------------
@@ -204,10 +208,16 @@ int LoadSystemParameters();
 inline constexpr char kSystemIniHeldLead[] = "System.Ini 中以下参数缺失、为空或超出允许范围，已改为默认值：";
 // The calibration dialog's keys of set (ranges, real sizes, correction modes and
 // coefficients) held to the limits the dialog lets the operator set: a key outside them (or
-// no number) takes its default, a field size beyond its scan size that size. Returns the keys
-// held. Start-up, the dialog's loading of a calibration file and its OK all hold with it.
+// no number) takes its default, a field size other than its scan size that size (the dialog
+// writes both). Returns the keys held. The dialog's loading of a calibration file and its OK
+// hold with it; start-up holds the same keys, and the field by the mark type.
 std::vector<std::string> HoldCalibrationLimits(CParameterArray& set);
 // Copies the set into the run-time globals and derives the scale factors. Returns 0.
 int ApplySystemParameters();
+// The marking field (FieldWidthUm, FieldHeightUm) of a mark type: flat work marks the scan
+// head's calibrated field; a curved type the scan head's size across the drum and the work
+// size (mm) along it, the drum along Y when drumAlongY (CvCtrlFlag bit 0x02). A work size of
+// no micrometre takes the scan size.
+void SetMarkingField(int markType, bool drumAlongY, double drumWorkSizeMm);
 // The value a key of the set starts with; 0 for a name the set does not have.
 double SystemParameterDefault(const char* name);

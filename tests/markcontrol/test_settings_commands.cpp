@@ -1,6 +1,8 @@
 // The settings commands as the main window runs them: which pen set the pen dialog edits,
 // what reaches the pen file after OK and after Cancel, and the laser left off.
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "document/parameter_array.h"
 #include "markcontrol/laser_type_flip.h"
@@ -298,10 +300,15 @@ TEST_F(GeneralSettingsTest, EveryControlAKindNamesIsOnItsForm) {
   });
 }
 
-TEST_F(GeneralSettingsTest, CurvedWorkTakesTheWorkSize) {
+// Along the drum the typed work size, held to 1 mm up to the largest workpiece's
+// circumference (the field shows what is taken); across it the scan head's size, whatever its
+// field holds.
+TEST_F(GeneralSettingsTest, CurvedWorkTakesTheWorkSizeAlongTheDrum) {
   Begin();
+  ScanSizeYUm = 90250;
   Run([](TfrmLaserTypeFlip& f) {
     EXPECT_EQ(f.leWorkSizeX->Text(), "110");
+    EXPECT_EQ(f.leWorkSizeY->Text(), "90.25");  // the scan head's, to the micrometre
     f.cmbxMarkType->Choose(3);
     EXPECT_TRUE(f.tsCurved->TabVisible());
     f.cmbxMarkType->Choose(1);
@@ -314,8 +321,20 @@ TEST_F(GeneralSettingsTest, CurvedWorkTakesTheWorkSize) {
   });
   EXPECT_EQ(MarkType, 2);
   EXPECT_EQ(FieldWidthUm, 80250);
-  EXPECT_EQ(FieldHeightUm, 60000);
+  EXPECT_EQ(FieldHeightUm, 90250);
   EXPECT_EQ(IniValue("System.Ini", "Pass0", "MarkMaxX"), "80.25");
+  EXPECT_EQ(IniValue("System.Ini", "Pass0", "MarkMaxY"), "90.25");
+  const std::pair<const char*, const char*> held[] = {{"5000", "3142"}, {"0.5", "1"}, {"-3", "1"}};
+  for (const auto& [typed, taken] : held) {
+    SCOPED_TRACE(typed);
+    Run([&](TfrmLaserTypeFlip& f) {
+      f.leWorkSizeX->SetText(typed);
+      const int result = Ok(f);
+      EXPECT_EQ(f.leWorkSizeX->Text(), taken);
+      return result;
+    });
+    EXPECT_EQ(FieldWidthUm, std::stoi(taken) * 1000);
+  }
 }
 
 // Regression: the loop button stayed as an earlier curved run left it after the settings

@@ -117,7 +117,8 @@ TEST_F(SystemParameterSet, EveryKeyInOrderWithItsDefault) {
 TEST_F(SystemParameterSet, FileValuesReachTheGlobals) {
   LoadWith([](CParameterArray& set) {
     set.SetInt("MarkMaxXVol", 60000);  // 3 V, the lowest range the dialog sets
-    set.SetFloat("MarkMaxY", 80.5);
+    set.SetInt("MarkType", 2);
+    set.SetFloat("MarkMaxY", 80.5);  // along the drum (CvCtrlFlag 0x02)
     set.SetFloat("LinearAdAY", -1.7);
     set.SetFloat("LinearAdAX", 0.6);
     set.SetInt("zero_x", -12);
@@ -429,6 +430,48 @@ TEST_F(SystemParameterSet, MarkTypeOutsideTheListIsHeldToFlat) {
   for (int type = kMarkTypeNone; type < kMarkTypeEnd; ++type) {
     LoadWith([type](CParameterArray& set) { set.SetInt("MarkType", type); });
     EXPECT_EQ(MarkType, type);
+  }
+}
+
+// Flat work marks the scan head's field, to the micrometre the settings write it in; a curved
+// type the scan head's size across the drum and 1 to 3142 mm along it. A field key that breaks
+// its type's rule takes the scan size, named in the one box.
+TEST_F(SystemParameterSet, FieldKeysAreHeldToTheScanHeadByTheMarkType) {
+  struct Case {
+    const char* type;
+    int cvCtrlFlag;
+    const char* maxX;
+    const char* maxY;
+    const char* held;  // nullptr: no box
+    std::int32_t width, height;
+  };
+  const Case cases[] = {
+      {"1", 0, "110.0004", "110", nullptr, 110000, 110000},
+      {"1", 0, "100", "110", "MarkMaxX", 110000, 110000},
+      {"0", 0, "110", "300", "MarkMaxY", 110000, 110000},
+      {"9", 0, "300", "110", "MarkMaxX、MarkType", 110000, 110000},  // the flat default
+      {"2", 0, "3142", "110", nullptr, 3142000, 110000},
+      {"3", 0, "5000", "110", "MarkMaxX", 110000, 110000},
+      {"4", 0, "300", "0.5", "MarkMaxY", 300000, 110000},
+      {"4", 2, "300", "0.5", "MarkMaxX、MarkMaxY", 110000, 110000},
+      {"3", 2, "110", "nan", "MarkMaxY", 110000, 110000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "MarkType " << c.type << ", CvCtrlFlag " << c.cvCtrlFlag
+                                    << ", " << c.maxX << " x " << c.maxY);
+    std::filesystem::remove(testsupport::ProgramFolder() + "INI/System.Ini");
+    WriteSystemIni([&](CParameterArray& set) {
+      set.SetValues("MarkType", c.type);
+      set.SetInt("CvCtrlFlag", c.cvCtrlFlag);
+      set.SetValues("MarkMaxX", c.maxX);
+      set.SetValues("MarkMaxY", c.maxY);
+    });
+    auto ui = MakeUiScript();
+    if (c.held) ui->ExpectMessageBox("警告", std::string(kSystemIniHeldLead) + c.held, IDOK);
+    LoadSystemParameters();
+    ui->Finish();
+    EXPECT_EQ(FieldWidthUm, c.width);
+    EXPECT_EQ(FieldHeightUm, c.height);
   }
 }
 
