@@ -251,15 +251,21 @@ bool IndexedInPieces(const CObjectData& o) {
   return o.Kind == okGraduation || (o.CvMoreColSpace != 0 && IsVariableText(o));
 }
 
-// The indexed run turns each object (or piece) to the lens centre along the drum and leaves
-// it where it stands across: what is longer than the field along the drum, or leaves the
-// field across it, the lens cannot reach, and the clamped mirrors would pile it on the edge.
-bool BeyondIndexedReach(const CObjectData& o) {
+// Across the drum the curved runs leave an object where it stands: there it must lie in the
+// field.
+bool LeavesTheFieldAcross(const CObjectData& o) {
   const DBOX& b = o.Box;
   const bool drumY = curved::DrumAxisIsY();
   const double acrossLow = drumY ? b.x0 : b.y0, acrossHigh = drumY ? b.x1 : b.y1;
-  const double acrossField = drumY ? FieldWidthUm : FieldHeightUm;
-  if (acrossLow < 0 || acrossHigh > acrossField) return true;
+  return acrossLow < 0 || acrossHigh > (drumY ? FieldWidthUm : FieldHeightUm);
+}
+
+// The indexed run turns each object (or piece) to the lens centre along the drum: what is
+// longer than the field along it, or leaves the field across it, the lens cannot reach.
+bool BeyondIndexedReach(const CObjectData& o) {
+  if (LeavesTheFieldAcross(o)) return true;
+  const DBOX& b = o.Box;
+  const bool drumY = curved::DrumAxisIsY();
   const double along = drumY ? b.y1 - b.y0 : b.x1 - b.x0;
   return !IndexedInPieces(o) && along > (drumY ? FieldHeightUm : FieldWidthUm);
 }
@@ -303,7 +309,10 @@ bool IndexedCannotMark(const CObjectData& o) {
   return IndexedInPieces(o) ? PiecesLeaveCodes(o, continuous) : WholeLeavesCodes(o, continuous);
 }
 
-bool SmartLeavesCodes(const CObjectData& o) {
+// Along the drum the smart run turns each object under the lens (one longer than the field
+// goes through the continuous motion); across it the object must lie in the field.
+bool SmartCannotMark(const CObjectData& o) {
+  if (LeavesTheFieldAcross(o)) return true;
   switch (SmartMode(o)) {
     case 2: return WholeLeavesCodes(o, false);
     case 1: return PiecesLeaveCodes(o, false);
@@ -353,7 +362,7 @@ RunResult CLayerMark::MarkDocumentIndexed(CLayData* document) {
 RunResult CLayerMark::MarkDocumentSmart(CLayData* document) {
   if (!document) return {};
   const MarkingRun running(RunStart::Within, RunMotion::MarkType);
-  if (!running || RefuseObjects(document, &SmartLeavesCodes)) return {RunOutcome::Refused};
+  if (!running || RefuseObjects(document, &SmartCannotMark)) return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &SmartFactor,
                  [](CurvedRun& run, const CurvedRunRestore& state, CObjectData& o, std::int32_t i) {
                    ZScale = SmartFactor(o.CvScale);

@@ -33,7 +33,6 @@ struct FieldCase {
   const char* markMaxX;
   const char* markMaxY;
   const char* startUpHeld = nullptr;  // the keys the start-up box names
-  bool runChecksField = true;
 };
 
 class WorkSizeTest : public DeviceTest {
@@ -116,8 +115,7 @@ const FieldCase kFieldCases[] = {
     {"dialog, continuous", kMarkContinuous, Way::Dialog, false, 300000, kScanY, "300", "100"},
     {"dialog, continuous, drum along Y", kMarkContinuous, Way::Dialog, true, kScanX, 300000, "110",
      "300"},
-    // The smart run tests the codes only, not the field.
-    {"dialog, smart", kMarkSmart, Way::Dialog, false, 300000, kScanY, "300", "100", nullptr, false},
+    {"dialog, smart", kMarkSmart, Way::Dialog, false, 300000, kScanY, "300", "100"},
     {"start-up, no type chosen", kMarkTypeNone, Way::StartUp, false, kScanX, kScanY, "110", "100",
      "MarkMaxX、MarkMaxY"},
     {"start-up, flat", kMarkFlat, Way::StartUp, false, kScanX, kScanY, "110", "100",
@@ -126,8 +124,7 @@ const FieldCase kFieldCases[] = {
      "MarkMaxY"},
     {"start-up, continuous, drum along Y", kMarkContinuous, Way::StartUp, true, kScanX, 60000,
      "110", "60", "MarkMaxX"},
-    {"start-up, smart", kMarkSmart, Way::StartUp, false, 300000, kScanY, "300", "100", "MarkMaxY",
-     false},
+    {"start-up, smart", kMarkSmart, Way::StartUp, false, 300000, kScanY, "300", "100", "MarkMaxY"},
 };
 
 void WorkSizeTest::SetField(int device, const FieldCase& c) {
@@ -177,8 +174,7 @@ TEST_F(WorkSizeTest, EachMarkTypeMarksItsFieldOnEveryWayOfSettingIt) {
       ExpectViewOfField();
       // Past the scan head's field across the drum (flat work: along X), refused before the
       // laser comes on; inside it, marked.
-      for (const double at : {250.0, 150.0, 50.0}) {
-        if (!c.runChecksField) break;
+      for (const double at : {250.0, 150.0, 120.0, 50.0}) {
         SCOPED_TRACE(testing::Message() << "square at " << at << " mm");
         if (MarkTypeInUse().curved && !c.drumAlongY)
           OnlySquareAt(50, at);
