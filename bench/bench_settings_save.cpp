@@ -18,7 +18,8 @@ void BM_SaveSystemParameters(benchmark::State& state) {
   win::ResetProgramFolder();
   std::filesystem::create_directory(ExePath + "INI");
   LoadSystemParameters();
-  CParameterArray& set = *SystemParameters;
+  CParameterArray set("Pass0");  // the system set's lines in a plain set
+  set.SetText(SystemParameters->Text());
   for (auto _ : state) {
     if (state.range(0) == 0) {
       TIniFile ini(CParameterArray::IniPath("System.Ini"));

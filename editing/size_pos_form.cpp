@@ -6,6 +6,7 @@
 #include "document/lay_data.h"
 #include "document/selected_objects.h"
 #include "marking/mark_type.h"
+#include "marking/system_parameters.h"
 #include "platform/vcl/vcl_form_building.h"
 #include "mainwindow/main_form.h"
 

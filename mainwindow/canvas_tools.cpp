@@ -16,6 +16,7 @@
 #include "mainwindow/main_form.h"
 #include "marking/layer_mark.h"
 #include "marking/marking_run.h"
+#include "marking/system_parameters.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ void SetViewScale(int paintWidth) {
 
 }  // namespace
 
-double FieldSizeMm(const char* key) {
+double FieldSizeMm(SystemIniKey key) {
   return SystemParameters ? SystemParameters->GetFloat(key) : 0.0;
 }
 

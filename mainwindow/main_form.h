@@ -269,9 +269,10 @@ class TMainForm : public TForm {
 
 extern TMainForm* MainForm;
 
+class SystemIniKey;
 // The marking field's size in millimetres from the system parameters ("MarkMaxX",
 // "MarkMaxY"); 0 before they are loaded.
-double FieldSizeMm(const char* key);
+double FieldSizeMm(SystemIniKey key);
 // prefix + width + separator + height + ") mm", both sizes formatted "%.2f".
 AnsiString FieldSizeText(const char* prefix, const char* separator);
 // A document point (micrometres, y down) in millimetres from the field centre, y up.

@@ -40,7 +40,7 @@ AnsiString StartFolder() {
   return "/";
 }
 
-double MarkedSizeMm(const char* maxKey, const char* volKey, std::int32_t step, std::int32_t dots) {
+double MarkedSizeMm(SystemIniKey maxKey, SystemIniKey volKey, std::int32_t step, std::int32_t dots) {
   if (!SystemParameters) return 0;
   const double denominator = SystemParameters->GetFloat(volKey) * 65535 * 0.05 * 0.0001;
   if (denominator == 0) return 0;

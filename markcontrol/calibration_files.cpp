@@ -6,17 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "document/parameter_array.h"
-#include "marking/system_parameters.h"
 #include "platform/win/winpath.h"
 
 namespace {
-
-constexpr const char* kKeyNames[kCalibrationKeyCount] = {
-    "MarkMaxXVol",     "MarkMaxYVol",     "MarkMaxX",         "MarkMaxY",
-    "AberrationAdPower", "AberrationAdAX", "AberrationAdAX1", "AberrationAdAY",
-    "AberrationAdAY1", "LinearAdPower",   "AberrationGrAX",   "AberrationGrAX1",
-    "AberrationGrAY",  "AberrationGrAY1", "LinearAdAX",       "LinearAdAY"};
 
 bool IsIntegerKey(int key) {
   return key == ckMarkMaxXVol || key == ckMarkMaxYVol || key == ckAberrationAdPower ||
@@ -36,23 +28,26 @@ bool ParseValue(int key, const AnsiString& text, double& value) {
 }  // namespace
 
 const char* CalibrationKeyName(int key) {
-  return key >= 0 && key < kCalibrationKeyCount ? kKeyNames[key] : "";
+  return key >= 0 && key < kCalibrationKeyCount ? kCalibrationKeys[key].Name() : "";
 }
 
 CalibrationValues ReadCalibrationFile(const AnsiString& path) {
   CalibrationValues read;
   const TIniFile ini(path);
   const AnsiString section = "Pass0";
+  // A file that holds none of the keys (no factory default stored yet) has nothing to load.
+  if (std::none_of(std::begin(kCalibrationKeys), std::end(kCalibrationKeys),
+                   [&](SystemIniKey key) { return ini.ValueExists(section, key.Name()); }))
+    return read;
   for (int key = 0; key < kCalibrationKeyCount; ++key) {
-    const char* name = kKeyNames[key];
-    if (!ini.ValueExists(section, name)) {
-      // Without a range there is nothing to load.
-      if (key == ckMarkMaxXVol) return read;
-      read.value[key] = SystemParameterDefault(name);
+    const char* name = kCalibrationKeys[key].Name();
+    const AnsiString text = ini.ReadString(section, name, "");
+    if (text.empty()) {
+      read.value[key] = SystemParameterDefault(kCalibrationKeys[key]);
+      read.lacking.push_back(name);
       read.usable = key + 1;
       continue;
     }
-    const AnsiString text = ini.ReadString(section, name, "");
     if (!ParseValue(key, text, read.value[key])) {
       if (key != ckMarkMaxXVol) {
         read.badKey = name;
@@ -65,25 +60,27 @@ CalibrationValues ReadCalibrationFile(const AnsiString& path) {
   return read;
 }
 
-std::vector<std::string> HoldCalibrationValues(CalibrationValues& read, const CParameterArray& base) {
-  CParameterArray set(base);
-  for (int key = 0; key < read.usable; ++key) set.SetFloat(kKeyNames[key], read.value[key]);
+std::vector<std::string> HoldCalibrationValues(CalibrationValues& read,
+                                               const SystemParameterArray& base) {
+  SystemParameterArray set(base);
+  for (int key = 0; key < read.usable; ++key) set.SetFloat(kCalibrationKeys[key], read.value[key]);
   // The real sizes are read from MarkMaxX and MarkMaxY; the dialog writes them as the scan
   // sizes too, which the hold measures them by.
   if (read.Has(ckMarkMaxX)) set.SetFloat("ScanActualSizeX", read.value[ckMarkMaxX]);
   if (read.Has(ckMarkMaxY)) set.SetFloat("ScanActualSizeY", read.value[ckMarkMaxY]);
-  std::vector<std::string> held;
+  std::vector<std::string> named = read.lacking;
   for (const std::string& name : HoldCalibrationLimits(set)) {
-    const auto* at = std::find(std::begin(kKeyNames), std::end(kKeyNames), name);
-    const int key = static_cast<int>(at - std::begin(kKeyNames));
+    const auto* at = std::find_if(std::begin(kCalibrationKeys), std::end(kCalibrationKeys),
+                                  [&](SystemIniKey key) { return name == key.Name(); });
+    const int key = static_cast<int>(at - std::begin(kCalibrationKeys));
     if (!read.Has(static_cast<CalibrationKey>(key))) continue;
-    read.value[key] = set.GetFloat(name.c_str());
-    held.push_back(name);
+    read.value[key] = set.GetFloat(kCalibrationKeys[key]);
+    if (std::find(named.begin(), named.end(), name) == named.end()) named.push_back(name);
   }
-  return held;
+  return named;
 }
 
-bool SaveWholeSet(CParameterArray& set, const AnsiString& path) {
+bool SaveWholeSet(SystemParameterArray& set, const AnsiString& path) {
   const AnsiString copy = path + ".~kzt";
   std::string old;
   if (FileExists(path) && !win::ReadWholeFile(path, old)) return false;

@@ -38,8 +38,8 @@ constexpr std::int32_t kTestPulseFreq = 1000;
 // The continuous speed is System.Ini's key, the set carries it there.
 constexpr const SystemKey& kLineSpeed = SystemKeyNamed("qm_lspeed");
 
-// The keys of a set that become the axis's pulse time and waits, with the limits their fields
-// hold them to; a set loaded with one outside them takes its default.
+// The keys of a set that become the axis's pulse time and waits and the continuous speed, with
+// the limits their fields hold them to; a set loaded with one outside them takes its default.
 struct CurvedLimit {
   const char* key;
   double min, max;
@@ -48,6 +48,7 @@ constexpr CurvedLimit kCurvedLimits[] = {
     {"cvDiam", kSmallestDiameterMm, kLargestDiameterMm},
     {"MotorPulseFreq", kSlowestPulseFreq, kFastestPulseFreq},
     {"MotorDelay", 0, kLongestSettleDelayUs},
+    {"qm_lspeed", kLineSpeed.min, kLineSpeed.max},
 };
 constexpr const CurvedLimit& kDiameterLimit = kCurvedLimits[0];
 constexpr const CurvedLimit& kPulseFreqLimit = kCurvedLimits[1];
@@ -71,19 +72,6 @@ constexpr CurvedKey kCurvedKeys[] = {
     {"home_position_X", SystemKeyInt("home_position_X")},
     {"home_position_Y", SystemKeyInt("home_position_Y")},
 };
-
-// A field's value outside its limits takes the nearest one, and the field shows it.
-void HoldField(TEdit* edit, double& v, const CurvedLimit& limit) {
-  if (v >= limit.min && v <= limit.max) return;
-  v = v < limit.min ? limit.min : limit.max;
-  edit->SetText(FloatToStr(v));
-}
-
-void HoldField(TEdit* edit, std::int32_t& v, const CurvedLimit& limit) {
-  double d = v;
-  HoldField(edit, d, limit);
-  v = static_cast<std::int32_t>(d);
-}
 
 constexpr BYTE kMotorReverse = 0x01;
 constexpr BYTE kMotorMountX = 0x02;
@@ -393,18 +381,18 @@ std::optional<CurvedFields> TfrmLaserTypeFlip::ReadCurvedFields(bool report) {
     f.diameter = kDefaultDiameter;
     editDiam->SetText(FloatToStr(f.diameter));
   }
-  HoldField(editDiam, f.diameter, kDiameterLimit);
+  HoldField(editDiam, f.diameter, kDiameterLimit.min, kDiameterLimit.max);
   if (f.pulseFreq <= 0) {
     f.pulseFreq = kDefaultPulseFreq;
     editPulseFreq->SetText(IntToStr(f.pulseFreq));
   }
-  HoldField(editPulseFreq, f.pulseFreq, kPulseFreqLimit);
-  HoldField(editDelay, f.delay, kDelayLimit);
+  HoldField(editPulseFreq, f.pulseFreq, kPulseFreqLimit.min, kPulseFreqLimit.max);
+  HoldField(editDelay, f.delay, kDelayLimit.min, kDelayLimit.max);
   if (f.lineSpeed < kLineSpeed.min) {
     f.lineSpeed = static_cast<std::int32_t>(kLineSpeed.value);
     qm_lspeedEdit->SetText(IntToStr(f.lineSpeed));
   }
-  if (f.lineSpeed > kLineSpeed.max) f.lineSpeed = static_cast<std::int32_t>(kLineSpeed.max);
+  HoldField(qm_lspeedEdit, f.lineSpeed, kLineSpeed.min, kLineSpeed.max);
   f.homeMethod = cbHomeMethod->ItemIndex() < 0 ? 0 : cbHomeMethod->ItemIndex();
   f.motorFlags = MotorFlags();
   return f;
@@ -476,7 +464,7 @@ void TfrmLaserTypeFlip::sbtnMoveClick(TObject*) {
     freq = kTestPulseFreq;
     editPulseFreq->SetText(IntToStr(freq));
   }
-  HoldField(editPulseFreq, freq, kPulseFreqLimit);
+  HoldField(editPulseFreq, freq, kPulseFreqLimit.min, kPulseFreqLimit.max);
   PlsFreq = freq;
   PlsWidth = 1000000 / PlsFreq;
   CvCtrlByte = MotorFlags();

@@ -29,8 +29,8 @@ void ResetCurvedKeys(CParameterArray& set);
 // is whole; a section the file lacks (or one holding none of the set's keys) loads as
 // CParameterArray::LoadFromIni does, not whole.
 bool LoadCurvedSet(CParameterArray& set, std::vector<std::string>& defaulted);
-// A diameter, pulse speed or settling delay of a loaded set outside what its field takes goes
-// back to its default; returns the keys that did.
+// A diameter, pulse speed, settling delay or continuous speed of a loaded set outside what its
+// field takes goes back to its default; returns the keys that did.
 std::vector<std::string> HoldCurvedKeys(CParameterArray& set);
 
 // The page's values as they apply, each held to its key's limits (the defaults and limits

@@ -79,6 +79,18 @@ double CorrectSleepCurrent(BYTE deviceType, BYTE hardCtrlFlag, double current) {
   return current < range.min || current > range.max ? range.below : current;
 }
 
+void HoldField(TEdit* edit, double& v, double min, double max) {
+  if (v >= min && v <= max) return;
+  v = v < min ? min : max;
+  edit->SetText(FloatToStr(v));
+}
+
+void HoldField(TEdit* edit, std::int32_t& v, double min, double max) {
+  double d = v;
+  HoldField(edit, d, min, max);
+  v = static_cast<std::int32_t>(d);
+}
+
 // ---- Form -----------------------------------------------------------------------------------
 
 TControl* SettingsControl(const TfrmLaserTypeFlip& d, ControlRole role) {
@@ -320,6 +332,8 @@ std::optional<GeneralNumbers> TfrmLaserTypeFlip::ReadNumbers() {
     Application->ShowException(e);
     return std::nullopt;
   }
+  // The wake-up wait is held to what start-up holds SleepUpDelay to.
+  HoldField(editSleepUpDelay, n.sleepUp, 0, LongestSleepUpDelay());
   return n;
 }
 
@@ -411,9 +425,14 @@ void ApplyRunTimeValues(TfrmLaserTypeFlip& d, const GeneralNumbers& n, TMainForm
   for (int pen = 0; pen < 7; ++pen) LayerColors[pen] = d.PenColours[pen];
 }
 
+struct KeyValue {
+  SystemIniKey key;
+  std::int32_t value;
+};
+
 // The run-time values into the system parameters (the keys the set holds), then the file.
 void WriteSystemParameters(const GeneralNumbers& n) {
-  CParameterArray& p = *SystemParameters;
+  SystemParameterArray& p = *SystemParameters;
   p.SetInt("WorkSize", static_cast<std::int32_t>(WorkSize));
   p.SetInt("HardCtrlFlag", HardCtrlFlag);
   p.SetInt("SleepDnDelay", SleepDnDelay);
@@ -421,8 +440,8 @@ void WriteSystemParameters(const GeneralNumbers& n) {
   p.SetFloat("SleepCurrent", SleepCurrent);
   if (ActiveLaserSource().SetsSleepCurrent() && (HardCtrlFlag & kHardSleepDelays))
     SetLaserPowerMode(0, static_cast<std::int32_t>(SleepCurrent * 10 + 0.5));
-  for (int pen = 0; pen < 7; ++pen) p.SetInt(Format("LayerColor%d", pen), LayerColors[pen]);
-  const std::pair<const char*, std::int32_t> flags[] = {
+  for (int pen = 0; pen < 7; ++pen) p.SetInt(kLayerColorKeys[pen], LayerColors[pen]);
+  const KeyValue flags[] = {
       {"FlipFlag", FlipFlag},           {"FillTypeFlag", FillTypeFlag},
       {"BKColorFlag", BKColorFlag},     {"ProgressColor", ProgressColor},
       {"ProgressType", ProgressType},   {"MonoSpaceFlag", MonoSpaceFlag},
@@ -431,7 +450,7 @@ void WriteSystemParameters(const GeneralNumbers& n) {
   // With its decimals: a measured field of 110.5 mm stays 110.5 mm.
   p.SetFloat("MarkMaxX", FieldWidthUm / static_cast<double>(UmPerMm));
   p.SetFloat("MarkMaxY", FieldHeightUm / static_cast<double>(UmPerMm));
-  const std::pair<const char*, std::int32_t> axis[] = {
+  const KeyValue axis[] = {
       {"PlsFreq", PlsFreq}, {"PlsNum", PlsNum},         {"PlsWidth", PlsWidth},
       {"Delay", Delay},     {"HomeMethod", HomeMethod}, {"CvCtrlFlag", CvCtrlFlag}};
   for (const auto& [key, value] : axis) p.SetInt(key, value);

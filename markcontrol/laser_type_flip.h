@@ -23,6 +23,9 @@ BYTE RebuildHardCtrlFlag(BYTE deviceType, const HardCtrlChoices& choices,
 // The sleep current kept on OK: YAG with supply commands 7.2 to 12.0 (else 8.0), fibre 30 to
 // 70 (else 30); unchanged otherwise.
 double CorrectSleepCurrent(BYTE deviceType, BYTE hardCtrlFlag, double current);
+// A field's value outside [min, max] takes the nearest limit, and the field shows it.
+void HoldField(TEdit* edit, double& v, double min, double max);
+void HoldField(TEdit* edit, std::int32_t& v, double min, double max);
 
 // The texts of the dialog that must convert on OK, converted.
 struct GeneralNumbers {

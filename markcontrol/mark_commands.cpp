@@ -53,7 +53,7 @@ class ObservedRun {
   CLayerMark* engine_;
 };
 
-void StoreInt(const char* key, int value) {
+void StoreInt(SystemIniKey key, int value) {
   if (SystemParameters) SystemParameters->SetInt(key, value);
 }
 

@@ -338,7 +338,7 @@ void TScaleForm::FormCreate(TObject*) {
   CLayerMark* engine = EngineInUse();
   if (!engine || !engine->Pens) return;  // without a pen engine the dialog is not shown
   ScaleLayerMark = new CLayerMark(*engine->Pens);
-  CParameterArray& set = *SystemParameters;
+  const SystemParameterArray& set = *SystemParameters;
   ResetSliders();
   XRangeVolt = set.GetInt("MarkMaxXVol") * 0.00005;
   YRangeVolt = set.GetInt("MarkMaxYVol") * 0.00005;
@@ -353,7 +353,7 @@ void TScaleForm::FormCreate(TObject*) {
   SetLimits(updnAbAX1, xCode, 1);
   SetLimits(updnAbAY, yCode, 1);
   SetLimits(updnAbAY1, yCode, 1);
-  struct Coefficient { const char* key; TUpDown* updn; TEdit* edit; };
+  struct Coefficient { SystemIniKey key; TUpDown* updn; TEdit* edit; };
   const auto show = [&](const Coefficient& c) { return ShowValue(c.updn, c.edit, set.GetFloat(c.key)); };
   AberrationAdAX = show({"AberrationAdAX", updnAbAX, edtAbAX});
   AberrationAdAX1 = show({"AberrationAdAX1", updnAbAX1, edtAbAX1});
@@ -581,7 +581,7 @@ bool TScaleForm::SaveCalibration() {
       RefuseInput(edit);
       return false;
     }
-  CParameterArray& set = *SystemParameters;
+  SystemParameterArray& set = *SystemParameters;
   set.SetInt("MarkMaxXVol", RoundHalfUp(std::min(XRangeVolt, 10.0) * 20000));
   set.SetInt("MarkMaxYVol", RoundHalfUp(std::min(YRangeVolt, 10.0) * 20000));
   set.SetFloat("ScanActualSizeX", dX);
@@ -765,7 +765,7 @@ void TScaleForm::LoadCalibration(const AnsiString& path) {
   CalibrationValues read = ReadCalibrationFile(path);
   ResetSliders();
   if (!read.Has(ckMarkMaxXVol)) return;
-  const std::vector<std::string> held = HoldCalibrationValues(read, *SystemParameters);
+  const std::vector<std::string> named = HoldCalibrationValues(read, *SystemParameters);
   // Each step takes its keys in the order they were read; the first value that was no
   // number ends the load there, with what came before it in place.
   struct Stop {};
@@ -807,8 +807,8 @@ void TScaleForm::LoadCalibration(const AnsiString& path) {
   }
   TrackEnabled = true;
   LayoutPreview();
-  const std::string lead = win::DisplayPath(path) + " 中以下参数超出允许范围，已改为默认值：";
-  marking_ui::ShowHeldValues(lead.c_str(), held);
+  const std::string lead = win::DisplayPath(path) + kHeldKeysTail;
+  marking_ui::ShowHeldValues(lead.c_str(), named);
   if (!whole)
     Application->HandleException(EConvertError("'" + read.badText + "' is not a valid number (" +
                                                read.badKey + ")"));

@@ -17,7 +17,7 @@
 
 namespace {
 
-double SystemFloat(const char* key) {
+double SystemFloat(SystemIniKey key) {
   return SystemParameters ? SystemParameters->GetFloat(key) : 0.0;
 }
 

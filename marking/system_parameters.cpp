@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,7 +16,7 @@
 #include "marking/mark_type.h"
 #include "marking/marking_ui.h"
 
-CParameterArray* SystemParameters = nullptr;
+SystemParameterArray* SystemParameters = nullptr;
 
 // The shared hardware state (hardware_state.h).
 BYTE ActiveDeviceType = kDeviceYag;
@@ -126,49 +125,26 @@ double ContPulsesPerCode = 0.0;
 
 namespace {
 
-const SystemKey* FindKey(const char* name) {
-  for (const auto& key : kSystemKeys)
-    if (std::string(key.name) == name) return &key;
-  return nullptr;
-}
-
-double DefaultOf(const char* name) {
-  const SystemKey* key = FindKey(name);
-  return key ? key->value : 0.0;
-}
+double DefaultOf(SystemIniKey key) { return key.Row().value; }
 
 // The set reads a value that is not a number as 0; the checks below catch what would
 // divide by zero.
-std::int32_t Int(const char* name) { return SystemParameters->GetInt(name); }
+std::int32_t Int(SystemIniKey key) { return SystemParameters->GetInt(key); }
 
-double Real(const char* name) {
-  const double value = SystemParameters->GetFloat(name);
-  return std::isfinite(value) ? value : DefaultOf(name);
-}
-
-void SetKeyDefault(CParameterArray& set, const SystemKey& key) {
-  if (key.real)
-    set.SetFloat(key.name, key.value);
-  else
-    set.SetInt(key.name, TruncToInt(key.value));
-}
-
-void RegisterKeys(CParameterArray& set) {
-  for (const auto& key : kSystemKeys) {
-    set.AddInt(key.name, TruncToInt(key.value));
-    if (key.real) set.SetFloat(key.name, key.value);
-  }
+double Real(SystemIniKey key) {
+  const double value = SystemParameters->GetFloat(key);
+  return std::isfinite(value) ? value : DefaultOf(key);
 }
 
 // After the scan sizes, the mark type and the drum's axis.
 void ApplyField() {
   const bool drumY = (CvCtrlByte & 0x02) != 0;
-  SetMarkingField(MarkType, drumY, Real(drumY ? "MarkMaxY" : "MarkMaxX"));
+  SetMarkingField(MarkType, drumY, drumY ? Real("MarkMaxY") : Real("MarkMaxX"));
 }
 
 // The span in codes and the scale of one axis. A drive range too small for one code, or
 // a scan size of no micrometre, would divide by zero: those take the defaults.
-void ApplyAxisScale(const char* volKey, const char* sizeKey, std::int32_t& scanUm,
+void ApplyAxisScale(SystemIniKey volKey, SystemIniKey sizeKey, std::int32_t& scanUm,
                     std::int32_t& span, double& mmPerCode, double& umPerCode) {
   double spanCodes = SpanCodes(Int(volKey));
   if (spanCodes < 1.0) spanCodes = SpanCodes(DefaultOf(volKey));
@@ -203,8 +179,7 @@ void ApplyOptions() {
   FillTypeFlag = static_cast<WORD>(Int("FillTypeFlag"));
   MonoSpaceFlag = static_cast<WORD>(Int("MonoSpaceFlag"));
   HardCtrlFlag = static_cast<BYTE>(Int("HardCtrlFlag"));
-  for (int pen = 0; pen < 7; ++pen)
-    LayerColors[pen] = Int(("LayerColor" + std::to_string(pen)).c_str());
+  for (int pen = 0; pen < 7; ++pen) LayerColors[pen] = Int(kLayerColorKeys[pen]);
   BKColorFlag = Int("BKColorFlag");
   ProgressColor = Int("ProgressColor");
   ProgressType = Int("ProgressType");
@@ -275,8 +250,7 @@ void ApplyLimitValue() {
     SystemParametersLoaded = true;
     return;
   }
-  if (SystemParameters->SetInt("LimitValue", LimitValue) != 0)
-    SystemParameters->AddInt("LimitValue", LimitValue);
+  SystemParameters->SetInt("LimitValue", LimitValue);
 }
 
 // ---- The calibration dialog's limits --------------------------------------------------------
@@ -284,53 +258,51 @@ void ApplyLimitValue() {
 // calibration dialog lets the operator set: each key outside its limits takes its default,
 // and whoever holds it names it.
 
-double RawValue(const CParameterArray& set, const char* name) {
+double RawValue(const SystemParameterArray& set, SystemIniKey key) {
   double v = 0;
-  return TryStrToFloat(set.Values(name), v) ? v : std::nan("");
+  return TryStrToFloat(set.Values(key), v) ? v : std::nan("");
 }
 
 // A key outside [low, high] takes its default, or the given value, and its name is added.
-void HoldKey(CParameterArray& set, const char* name, double low, double high,
+void HoldKey(SystemParameterArray& set, SystemIniKey key, double low, double high,
              std::vector<std::string>& held, const double* replacement = nullptr) {
-  const double v = RawValue(set, name);
+  const double v = RawValue(set, key);
   if (v >= low && v <= high) return;
   if (replacement)
-    set.SetFloat(name, *replacement);
+    set.SetFloat(key, *replacement);
   else
-    SetKeyDefault(set, *FindKey(name));
-  held.push_back(name);
+    set.SetDefault(key);
+  held.push_back(key.Name());
 }
 
 // A key outside the limits of its row takes its default.
-void HoldKey(CParameterArray& set, const char* name, std::vector<std::string>& held) {
-  const SystemKey& key = *FindKey(name);
-  HoldKey(set, name, key.min, key.max, held);
+void HoldKey(SystemParameterArray& set, SystemIniKey key, std::vector<std::string>& held) {
+  HoldKey(set, key, key.Row().min, key.Row().max, held);
 }
 
 // The range code of the larger range: what the dialog's up-downs reach at most. A range
 // changed in the dialog sets their limits from the rounded code (opening truncates it, one
 // code less), and they are 16-bit.
-double LargestRangeCode(const CParameterArray& set) {
+double LargestRangeCode(const SystemParameterArray& set) {
   const double vol = std::max(RawValue(set, "MarkMaxXVol"), RawValue(set, "MarkMaxYVol"));
   return std::min(std::round(vol * 0.00005 * 65535 * 0.05), 32767.0);
 }
 
-// The zero offsets and the park position are mirror codes; their dialog takes any integer.
-// One that is no 16-bit code, or a park position the offset moves off the codes, would rest
+// The zero offsets and the park position are mirror codes (their rows hold them to the codes);
+// their dialog takes any integer. A park position the offset moves off the codes would rest
 // the mirrors at a rail: it takes its default.
-void HoldParkAndOffsets(CParameterArray& set, std::vector<std::string>& held) {
-  for (const char* key : {"zero_x", "zero_y", "home_position_X", "home_position_Y"})
-    HoldKey(set, key, kGalvoCodeMin, kGalvoCodeMax, held);
-  const std::pair<const char*, const char*> parks[] = {{"home_position_X", "zero_x"},
-                                                       {"home_position_Y", "zero_y"}};
-  for (const auto& [home, zero] : parks) {
-    const double offset = RawValue(set, zero);
-    HoldKey(set, home, kGalvoCodeMin - offset, kGalvoCodeMax - offset, held);
+void HoldParkOffTheCodes(SystemParameterArray& set, std::vector<std::string>& held) {
+  struct Park {
+    SystemIniKey home, zero;
+  };
+  for (const Park& park : {Park{"home_position_X", "zero_x"}, Park{"home_position_Y", "zero_y"}}) {
+    const double offset = RawValue(set, park.zero);
+    HoldKey(set, park.home, kGalvoCodeMin - offset, kGalvoCodeMax - offset, held);
   }
 }
 
 // The mark type as HoldMarkType leaves it.
-int HeldMarkType(const CParameterArray& set) {
+int HeldMarkType(const SystemParameterArray& set) {
   const double type = RawValue(set, "MarkType");
   return IsKnownMarkType(type) ? static_cast<int>(type) : TruncToInt(DefaultOf("MarkType"));
 }
@@ -339,14 +311,13 @@ int HeldMarkType(const CParameterArray& set) {
 // mirrors past the calibrated span. The calibration dialog writes the field as the scan sizes;
 // the settings dialog gives flat work the scan head's field and a curved type the scan head's
 // size across the drum, its work size along it. A key that breaks its rule takes the scan size.
-void HoldFieldKeys(CParameterArray& set, bool byMarkType, std::vector<std::string>& held) {
+void HoldFieldKeys(SystemParameterArray& set, bool byMarkType, std::vector<std::string>& held) {
   // The settings dialog writes the field in whole micrometres.
   constexpr double kWithin = 0.001;
   const bool curved = byMarkType && MarkTypeRowOf(HeldMarkType(set)).curved;
   const bool drumY = (set.GetInt("CvCtrlFlag") & 0x02) != 0;
   const struct {
-    const char* key;
-    const char* scanKey;
+    SystemIniKey key, scanKey;
     bool drum;
   } axes[] = {{"MarkMaxX", "ScanActualSizeX", curved && !drumY},
               {"MarkMaxY", "ScanActualSizeY", curved && drumY}};
@@ -360,22 +331,25 @@ void HoldFieldKeys(CParameterArray& set, bool byMarkType, std::vector<std::strin
 }
 
 // The calibration dialog's keys but the field.
-void HoldCalibrationKeys(CParameterArray& set, std::vector<std::string>& held) {
-  for (const char* key : {"MarkMaxXVol", "MarkMaxYVol", "ScanActualSizeX", "ScanActualSizeY"})
+void HoldCalibrationKeys(SystemParameterArray& set, std::vector<std::string>& held) {
+  for (SystemIniKey key :
+       SystemIniKeys{"MarkMaxXVol", "MarkMaxYVol", "ScanActualSizeX", "ScanActualSizeY"})
     HoldKey(set, key, held);
   const double code = LargestRangeCode(set);
-  for (const char* key : {"AberrationAdAX", "AberrationAdAX1", "AberrationAdAY", "AberrationAdAY1"})
+  for (SystemIniKey key :
+       SystemIniKeys{"AberrationAdAX", "AberrationAdAX1", "AberrationAdAY", "AberrationAdAY1"})
     HoldKey(set, key, -code, code, held);
   const double linear = std::trunc(code / 10);
-  for (const char* key : {"LinearAdAX", "LinearAdAY"}) HoldKey(set, key, -linear, linear, held);
-  for (const char* key : {"AberrationGrAX", "AberrationGrAX1", "AberrationGrAY", "AberrationGrAY1",
-                          "AberrationAdPower", "LinearAdPower"})
+  for (SystemIniKey key : SystemIniKeys{"LinearAdAX", "LinearAdAY"})
+    HoldKey(set, key, -linear, linear, held);
+  for (SystemIniKey key : SystemIniKeys{"AberrationGrAX", "AberrationGrAX1", "AberrationGrAY",
+                                        "AberrationGrAY1", "AberrationAdPower", "LinearAdPower"})
     HoldKey(set, key, held);
 }
 
 }  // namespace
 
-std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
+std::vector<std::string> HoldCalibrationLimits(SystemParameterArray& set) {
   std::vector<std::string> held;
   HoldCalibrationKeys(set, held);
   HoldFieldKeys(set, false, held);
@@ -384,53 +358,76 @@ std::vector<std::string> HoldCalibrationLimits(CParameterArray& set) {
 
 namespace {
 
-// ---- The rotary axis and the run's passes, held at start-up ---------------------------------
-// PlsWidth and Delay are waits of every axis move; WorkSize and PlsNum give the pulse time and
-// the pulse count of the continuous motion; mark_loops is the passes of every piece (0 of them
-// counted pieces without marking or looking at a stop).
-void HoldAxisAndRunLimits(CParameterArray& set, std::vector<std::string>& held) {
-  for (const char* key : {"PlsWidth", "Delay", "mark_loops"}) HoldKey(set, key, held);
-  // A PlsNum of 0 and a WorkSize not above 0 have their own replacements when applied.
-  if (RawValue(set, "PlsNum") != 0) HoldKey(set, "PlsNum", held);
-  // The dialog stores the whole millimetres of the circumference.
-  if (!(RawValue(set, "WorkSize") <= 0))
-    HoldKey(set, "WorkSize", std::floor(kSmallestDiameterMm * std::numbers::pi),
-            std::ceil(kLargestDiameterMm * std::numbers::pi), held);
+// ---- Every row with limits, held at start-up ------------------------------------------------
+// Among them the waits and pulse times of every axis move (PlsWidth, Delay), the pulse count
+// and circumference of the continuous motion (PlsNum, WorkSize), the passes of every piece
+// (mark_loops: 0 of them counted pieces without marking or looking at a stop), the
+// calibration's ranges and sizes, the mirror codes of the park position and the offsets.
+void HoldRows(SystemParameterArray& set, std::vector<std::string>& held) {
+  for (const SystemKey& row : kSystemKeys) {
+    if (!row.Limited()) continue;
+    const SystemIniKey key = SystemIniKey::Of(row);
+    const double v = RawValue(set, key);
+    if (v >= row.unsetLow && v <= row.unsetHigh) continue;
+    HoldKey(set, key, held);
+  }
 }
 
 // A number the settings dialog's list of types does not hold would be taken as curved by some
 // windows and as flat by others.
-void HoldMarkType(CParameterArray& set, std::vector<std::string>& held) {
+void HoldMarkType(SystemParameterArray& set, std::vector<std::string>& held) {
   if (IsKnownMarkType(RawValue(set, "MarkType"))) return;
-  SetKeyDefault(set, *FindKey("MarkType"));
+  set.SetDefault("MarkType");
   held.push_back("MarkType");
 }
 
-std::vector<std::string> HoldToDialogLimits(CParameterArray& set) {
+// The rows first, then what other keys limit (held by the rows already).
+std::vector<std::string> HoldToDialogLimits(SystemParameterArray& set) {
   std::vector<std::string> held;
+  HoldRows(set, held);
   HoldCalibrationKeys(set, held);
   HoldFieldKeys(set, true, held);
-  HoldParkAndOffsets(set, held);
+  HoldParkOffTheCodes(set, held);
   HoldKey(set, "SleepUpDelay", 0, LongestSleepUpDelay(), held);
-  HoldAxisAndRunLimits(set, held);
   HoldMarkType(set, held);
   return held;
 }
 
 }  // namespace
 
+SystemParameterArray::SystemParameterArray() : CParameterArray("Pass0") {
+  for (const SystemKey& row : kSystemKeys) {
+    AddInt(row.name, TruncToInt(row.value));
+    if (row.real) CParameterArray::SetFloat(row.name, row.value);
+  }
+}
+
+void SystemParameterArray::SetInt(SystemIniKey key, std::int32_t value) {
+  if (CParameterArray::SetInt(key.Name(), value) != 0) AddInt(key.Name(), value);
+}
+
+void SystemParameterArray::SetFloat(SystemIniKey key, double value) {
+  if (IndexOfName(key.Name()) < 0) AddInt(key.Name(), 0);
+  CParameterArray::SetFloat(key.Name(), value);
+}
+
+void SystemParameterArray::SetDefault(SystemIniKey key) {
+  if (key.Row().real)
+    SetFloat(key, key.Row().value);
+  else
+    SetInt(key, TruncToInt(key.Row().value));
+}
+
 int LoadSystemParameters() {
   delete SystemParameters;
-  SystemParameters = new CParameterArray("Pass0");
-  RegisterKeys(*SystemParameters);
+  SystemParameters = new SystemParameterArray;
   // Each key the file lacks or leaves empty keeps its default alone: a set of an older
   // version, or one hand-edited key, must not take the scan head's calibration with it.
   std::vector<std::string> named;
   if (!SystemParameters->LoadFromIni("System.ini", named)) {
     // No set on file: a fresh install starts from the defaults without a word.
     delete SystemParameters;
-    SystemParameters = new CParameterArray("Pass0");
-    RegisterKeys(*SystemParameters);
+    SystemParameters = new SystemParameterArray;
   }
   for (std::string& key : HoldToDialogLimits(*SystemParameters))
     if (std::find(named.begin(), named.end(), key) == named.end()) named.push_back(std::move(key));
@@ -459,7 +456,7 @@ int ApplySystemParameters() {
   return 0;
 }
 
-double SystemParameterDefault(const char* name) { return DefaultOf(name); }
+double SystemParameterDefault(SystemIniKey key) { return DefaultOf(key); }
 
 void SetMarkingField(int markType, bool drumAlongY, double drumWorkSizeMm) {
   FieldWidthUm = ScanSizeXUm;

@@ -4,19 +4,23 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/field_size.h"       // FieldWidthUm, FieldHeightUm: set here, declared there
+#include "document/parameter_array.h"
 #include "document/text_fill_flags.h"  // FillTypeFlag, MonoSpaceFlag: likewise
+#include "marking/galvo_output.h"      // the mirror codes the offsets' rows are held to
 #include "platform/win/wintypes.h"
 
-class CParameterArray;
+class SystemParameterArray;
 
 // The system parameter set; created by LoadSystemParameters, saved by the main window.
-extern CParameterArray* SystemParameters;
+extern SystemParameterArray* SystemParameters;
 
 // Head mounting, fills, texts and the laser-source options.
 extern WORD FlipFlag;
@@ -46,6 +50,11 @@ inline constexpr std::int32_t kSlowestPulseFreq = 1000000 / kLongestPulseWidthUs
 inline constexpr std::int32_t kFastestPulseFreq = 1000000 / kShortestPulseWidthUs;
 inline constexpr std::int32_t kLongestSettleDelayUs = 1000000;
 inline constexpr double kSmallestDiameterMm = 1, kLargestDiameterMm = 1000;
+// The dialog stores the whole millimetres of the circumference (WorkSize).
+inline constexpr double kShortestCircumferenceMm =
+    static_cast<std::int32_t>(kSmallestDiameterMm * std::numbers::pi);
+inline constexpr double kLongestCircumferenceMm =
+    static_cast<std::int32_t>(kLargestDiameterMm * std::numbers::pi) + 1;
 inline constexpr std::int32_t kMostPulsesPerTurn = 1000000;
 // The passes per piece mark_loops may ask for.
 inline constexpr std::int32_t kMostPassesPerPiece = 10000;
@@ -62,13 +71,22 @@ inline constexpr double kLargestGradient = 400;
 // ---- The keys of the set --------------------------------------------------------------------
 // A key of System.Ini: its name, whether the set holds a real, the value it starts with (the
 // run-time global that mirrors it starts there too), and the limits that its dialog and the
-// start-up hold it to where they are fixed (a key limited by other keys has none here).
+// start-up hold it to where they are fixed (a key limited by other keys has none here; the
+// mirror codes limit the park position and the offsets, which their dialog takes as typed).
+// Start-up holds every row with limits; values from unsetLow to unsetHigh pass all the same,
+// applying the set having a replacement of its own for them.
 struct SystemKey {
   const char* name;
   bool real;
   double value;
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
+  double unsetLow = std::numeric_limits<double>::infinity();
+  double unsetHigh = -std::numeric_limits<double>::infinity();
+  constexpr bool Limited() const {
+    return min > -std::numeric_limits<double>::infinity() ||
+           max < std::numeric_limits<double>::infinity();
+  }
 };
 // Every key in the order it is registered and written. qm_lspeed is the continuous
 // curved-surface speed in mm/s.
@@ -82,10 +100,14 @@ inline constexpr SystemKey kSystemKeys[] = {
     {"SleepDnDelay", false, 20000},  {"SleepUpDelay", false, 600},
     {"SleepCurrent", true, 8.0},     {"BKColorFlag", false, 16777215},
     {"ProgressColor", false, 255},   {"ProgressType", false, 0},
-    {"WorkSize", true, 150.0},       {"Posi", false, 0},
+    // A WorkSize not above 0 becomes 50 mm when applied.
+    {"WorkSize", true, 150.0, kShortestCircumferenceMm, kLongestCircumferenceMm,
+     -std::numeric_limits<double>::infinity(), 0},
+    {"Posi", false, 0},
     {"PlsWidth", false, 50, kShortestPulseWidthUs, kLongestPulseWidthUs},
     {"PlsFreq", false, 2000},
-    {"PlsNum", false, 21600, 1, kMostPulsesPerTurn},
+    // A PlsNum of 0 becomes 10000 when applied.
+    {"PlsNum", false, 21600, 1, kMostPulsesPerTurn, 0, 0},
     {"Delay", false, 100, 0, kLongestSettleDelayUs},
     {"PlsPerMM", false, 100},        {"Dir", false, 16384},
     {"Pls", false, 32768},           {"HomeMethod", false, 0},
@@ -110,10 +132,13 @@ inline constexpr SystemKey kSystemKeys[] = {
     {"LaserOnTotTimes", false, 0},   {"PedalEnabled", false, 0},
     {"OnlyMarkSelectedFlag", false, 0}, {"RedBoxErrorOffXPerUnit", true, 0.0},
     {"RedBoxErrorOffYPerUnit", true, 0.0}, {"MarkType", false, 1},
-    {"home_position_X", false, 0},   {"home_position_Y", false, 0},
+    // The park position and the zero offsets are mirror codes.
+    {"home_position_X", false, 0, kGalvoCodeMin, kGalvoCodeMax},
+    {"home_position_Y", false, 0, kGalvoCodeMin, kGalvoCodeMax},
     {"position_zero", false, 1},     {"mark_loops", false, 1, 1, kMostPassesPerPiece},
-    {"mark_f", false, 3},            {"zero_x", false, 0},
-    {"zero_y", false, 0},
+    {"mark_f", false, 3},
+    {"zero_x", false, 0, kGalvoCodeMin, kGalvoCodeMax},
+    {"zero_y", false, 0, kGalvoCodeMin, kGalvoCodeMax},
     {"qm_lspeed", false, 20, 1, 50},
     {"qm_ldelay", false, 2000},      {"LimitValue", false, 16384},
 };
@@ -127,6 +152,65 @@ consteval const SystemKey& SystemKeyNamed(std::string_view name) {
 consteval std::int32_t SystemKeyInt(std::string_view name) {
   return static_cast<std::int32_t>(SystemKeyNamed(name).value);
 }
+
+// A key of System.Ini named at compile time: a name the table lacks does not compile, and no
+// text made at run time can stand for one. Every read, write and hold of the set takes one.
+class SystemIniKey {
+ public:
+  consteval SystemIniKey(const char* name) : row_(&SystemKeyNamed(name)) {}
+  // The key of a row of kSystemKeys, for walking the table.
+  static constexpr SystemIniKey Of(const SystemKey& row) { return SystemIniKey(&row); }
+  constexpr const SystemKey& Row() const { return *row_; }
+  constexpr const char* Name() const { return row_->name; }
+  constexpr bool operator==(const SystemIniKey& other) const { return row_ == other.row_; }
+
+ private:
+  constexpr explicit SystemIniKey(const SystemKey* row) : row_(row) {}
+  const SystemKey* row_;
+};
+
+// A list of keys written in place: for (SystemIniKey key : SystemIniKeys{"zero_x", "zero_y"}).
+using SystemIniKeys = std::initializer_list<SystemIniKey>;
+
+// The seven pens' colours.
+inline constexpr SystemIniKey kLayerColorKeys[7] = {"LayerColor0", "LayerColor1", "LayerColor2",
+                                                    "LayerColor3", "LayerColor4", "LayerColor5",
+                                                    "LayerColor6"};
+
+// The set of System.Ini's keys. Its values are read and written by a key of the table only,
+// never by a name: a misspelt key does not compile. A key whose line was taken out of the set
+// gets it back when it is written.
+class SystemParameterArray : private CParameterArray {
+ public:
+  // Every key of the table at its default, in the table's order; section "Pass0".
+  SystemParameterArray();
+  SystemParameterArray(const SystemParameterArray&) = default;
+
+  // An empty value, or one that is no number, reads as 0.
+  std::int32_t GetInt(SystemIniKey key) const { return CParameterArray::GetInt(key.Name()); }
+  double GetFloat(SystemIniKey key) const { return CParameterArray::GetFloat(key.Name()); }
+  // The value as the text the set holds.
+  AnsiString Values(SystemIniKey key) const { return CParameterArray::Values(key.Name()); }
+  void SetInt(SystemIniKey key, std::int32_t value);
+  void SetFloat(SystemIniKey key, double value);
+  // An empty text takes the line out, as the string list does.
+  void SetValues(SystemIniKey key, const AnsiString& text) {
+    CParameterArray::SetValues(key.Name(), text);
+  }
+  // The key's value back to its row's default.
+  void SetDefault(SystemIniKey key);
+
+  using CParameterArray::Count;
+  using CParameterArray::Delete;
+  using CParameterArray::GetSectionName;
+  using CParameterArray::IndexOfName;
+  using CParameterArray::LoadFromIni;
+  using CParameterArray::Names;
+  using CParameterArray::SaveToIni;
+  using CParameterArray::SetText;
+  using CParameterArray::Text;
+};
+
 extern double WorkSize;
 extern std::int32_t Posi;
 extern std::int32_t PlsWidth;
@@ -206,12 +290,15 @@ void ApplyContinuousMotion();
 // that starts with kSystemIniHeldLead. Returns 0.
 int LoadSystemParameters();
 inline constexpr char kSystemIniHeldLead[] = "System.Ini 中以下参数缺失、为空或超出允许范围，已改为默认值：";
+// The same box's lead for another file of the set: its name, then this.
+inline constexpr char kHeldKeysTail[] = " 中以下参数缺失、为空或超出允许范围，已改为默认值：";
+static_assert(std::string_view(kSystemIniHeldLead).substr(10) == kHeldKeysTail);
 // The calibration dialog's keys of set (ranges, real sizes, correction modes and
 // coefficients) held to the limits the dialog lets the operator set: a key outside them (or
 // no number) takes its default, a field size other than its scan size that size (the dialog
 // writes both). Returns the keys held. The dialog's loading of a calibration file and its OK
 // hold with it; start-up holds the same keys, and the field by the mark type.
-std::vector<std::string> HoldCalibrationLimits(CParameterArray& set);
+std::vector<std::string> HoldCalibrationLimits(SystemParameterArray& set);
 // Copies the set into the run-time globals and derives the scale factors. Returns 0.
 int ApplySystemParameters();
 // The marking field (FieldWidthUm, FieldHeightUm) of a mark type: flat work marks the scan
@@ -219,5 +306,5 @@ int ApplySystemParameters();
 // size (mm) along it, the drum along Y when drumAlongY (CvCtrlFlag bit 0x02). A work size of
 // no micrometre takes the scan size.
 void SetMarkingField(int markType, bool drumAlongY, double drumWorkSizeMm);
-// The value a key of the set starts with; 0 for a name the set does not have.
-double SystemParameterDefault(const char* name);
+// The value a key of the set starts with.
+double SystemParameterDefault(SystemIniKey key);

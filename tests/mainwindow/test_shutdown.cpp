@@ -140,7 +140,10 @@ TEST_F(ShutdownTest, UnwritableSettingsFileIsReportedOnceAndTheProgramStillStops
 TEST_F(ShutdownTest, ExitWritesBackTheCalibrationOfASetWithAMissingAndAnEmptyKey) {
   ExePath = win::ProgramFolder();
   ASSERT_TRUE(CreateDir(ExePath + "INI"));
-  const std::pair<const char*, const char*> good[] = {
+  const struct {
+    SystemIniKey key;
+    const char* text;
+  } good[] = {
       {"zero_x", "123"}, {"zero_y", "-77"}, {"MarkMaxXVol", "150000"}, {"LinearAdAX", "5"},
       {"mark_loops", "3"}};
   LoadSystemParameters();
@@ -160,7 +163,8 @@ TEST_F(ShutdownTest, ExitWritesBackTheCalibrationOfASetWithAMissingAndAnEmptyKey
   EXPECT_EQ(zero_x, 123);
   MainForm->MenuItem("FileExitItem")->Click();
   ExpectClosed();
-  for (const auto& [key, value] : good) EXPECT_EQ(IniValue("System.Ini", "Pass0", key), value) << key;
+  for (const auto& [key, value] : good)
+    EXPECT_EQ(IniValue("System.Ini", "Pass0", key.Name()), value) << key.Name();
   EXPECT_EQ(IniValue("System.Ini", "Pass0", "SleepDnDelay"), "20000");
   EXPECT_EQ(IniValue("System.Ini", "Pass0", "mark_f"), "3");
 }

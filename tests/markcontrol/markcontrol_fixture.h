@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPoint>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 #include <string>
 
 #include "document/globals.h"
@@ -21,6 +27,30 @@
 namespace markcontrol_test {
 
 inline constexpr const char* kAny = vcl::UiScript::kAny;
+
+// Types over what a field shows as the operator does: a click into it, Ctrl+A, the keys.
+inline void TypeOver(TEdit* edit, const char* text) {
+  auto* field = edit->Widget()->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  testsupport::SystemClick(field, QPoint(3, 3));
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, text);
+}
+
+// In the real modal loop of the form shown: before, then text typed over edit and a click on
+// ok, as the operator does; the form's close query decides. Returns the loop's result; shown
+// takes what edit shows once the loop has ended.
+inline int TypeOverAndPress(vcl::UiRequest& r, TEdit* edit, const char* text, TButton* ok,
+                            AnsiString& shown, const std::function<void()>& before = {}) {
+  QTimer::singleShot(0, edit->Widget(), [&] {
+    if (before) before();
+    TypeOver(edit, text);
+    testsupport::SystemClick(ok->Widget(), QPoint(5, 5));
+  });
+  const int result = r.real();
+  shown = edit->Text();
+  return result;
+}
 
 class DialogTest : public ::testing::Test {
  protected:

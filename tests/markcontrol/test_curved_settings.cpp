@@ -97,8 +97,8 @@ TEST_F(CurvedSettingsTest, NoSettingsFileGivesDefaultWithItsElevenKeysAtTheFirst
 }
 
 // Values the axis cannot use are replaced at the close: diameter 0 by 50 (shown), a pulse
-// speed of 0 by the set's default (no division by zero), a continuous speed above 50 is
-// used and saved as 50 but stays shown as typed.
+// speed of 0 by the set's default (no division by zero), a continuous speed above 50 by 50
+// (shown).
 TEST_F(CurvedSettingsTest, CloseReplacesWhatTheAxisCannotUse) {
   Begin();
   Run([](TfrmLaserTypeFlip& f) {
@@ -108,7 +108,7 @@ TEST_F(CurvedSettingsTest, CloseReplacesWhatTheAxisCannotUse) {
     const int result = Close(f, f.BtnCancel);
     EXPECT_EQ(f.editDiam->Text(), "50");
     EXPECT_EQ(f.editPulseFreq->Text(), "5000");
-    EXPECT_EQ(f.qm_lspeedEdit->Text(), "80");
+    EXPECT_EQ(f.qm_lspeedEdit->Text(), "50");
     return result;
   });
   EXPECT_NEAR(WorkSize, 157.0796, 1e-4);
@@ -161,30 +161,57 @@ TEST_F(CurvedSettingsTest, FieldsAreHeldToWhatTheAxisBears) {
   });
 }
 
-// A set in the file whose pulse speed or settling delay its fields would not take is held
-// when it is loaded, with one box for the set although opening loads it twice.
+// A set in the file whose pulse speed, settling delay or continuous speed its fields would
+// not take is held when it is loaded, with one box for the set although opening loads it
+// twice. Regression: qm_lspeed=51 loaded without a word, shown as 51 and used as 50.
 TEST_F(CurvedSettingsTest, LoadedSetOutsideTheFieldsLimitsIsHeldWithOneBox) {
   testsupport::WriteProgramFile(
       "INI/SETTINGS.INI",
       "[Default]\ncvDiam=50\ncvPartScale=1\ncvHomeMethod=0\ncvMarkMethod=0\n"
-      "MotorMoundMethod=0\nMotorPulseFreq=1\nMotorDelay=99999999\nqm_lspeed=20\n"
+      "MotorMoundMethod=0\nMotorPulseFreq=1\nMotorDelay=99999999\nqm_lspeed=51\n"
       "qm_ldelay=2000\nhome_position_X=0\nhome_position_Y=0\n");
   Begin();
   testsupport::UiScript ui;
   ui.ExpectMessageBox("警告",
                       "SETTINGS.INI 中参数组 Default 的以下参数缺失、为空或超出允许范围，已改为默认值："
-                      "MotorPulseFreq、MotorDelay",
+                      "MotorPulseFreq、MotorDelay、qm_lspeed",
                       IDOK);
   ui.ExpectModal("常规设置", [](vcl::UiRequest& r) {
     auto& f = *dynamic_cast<TfrmLaserTypeFlip*>(r.component);
     EXPECT_EQ(f.editPulseFreq->Text(), "5000");
     EXPECT_EQ(f.editDelay->Text(), "100");
     EXPECT_EQ(f.editDiam->Text(), "50");
+    EXPECT_EQ(f.qm_lspeedEdit->Text(), "20");
     return Close(f, f.BtnCancel);
   });
   MainForm->MenuItem("mnuLaserType")->Click();
   EXPECT_EQ(PlsWidth, 200);
   EXPECT_EQ(Delay, 100);
+  // The close writes what the box named and the fields showed, as for every key of a set.
+  EXPECT_EQ(qm_lspeed, 20);
+  EXPECT_EQ(Key("Default", "qm_lspeed"), "20");
+}
+
+// Regression: a continuous speed typed above 50 was used and stored as 50 while its field
+// kept what was typed. Typed and confirmed, it shows the limit it is held to, as the page's
+// other fields do, and that acts and is stored.
+TEST_F(CurvedSettingsTest, TheContinuousSpeedFieldShowsTheLimitItIsHeldTo) {
+  Begin();
+  AnsiString shown;
+  testsupport::UiScript ui;
+  ui.ExpectModal("常规设置", [&](vcl::UiRequest& r) {
+    auto& f = *dynamic_cast<TfrmLaserTypeFlip*>(r.component);
+    return TypeOverAndPress(r, f.qm_lspeedEdit, "80", f.BtnOk, shown, [&] {
+      f.cmbxMarkType->Choose(3);
+      f.pcSettings->SetActivePage(f.tsCurved);
+    });
+  });
+  MainForm->MenuItem("mnuLaserType")->Click();
+  ui.Finish();
+  EXPECT_EQ(shown, "50");
+  EXPECT_EQ(qm_lspeed, 50);
+  EXPECT_EQ(IniValue("System.Ini", "Pass0", "qm_lspeed"), "50");
+  EXPECT_EQ(Key("Default", "qm_lspeed"), "50");
 }
 
 // A set on file with one key left empty, or one not written, was loaded as the defaults and

@@ -167,7 +167,7 @@ TEST_P(DirectMarkTest, CurvedRunWithAZeroPulseMaskIsRefusedBeforeAnyOutput) {
 INSTANTIATE_TEST_SUITE_P(Devices, DirectMarkTest, ::testing::ValuesIn(testsupport::EveryDeviceType()));
 
 // A System.Ini of the defaults but for the key's text, for the next start-up to load.
-void WriteSystemIniWith(const char* key, const char* text) {
+void WriteSystemIniWith(SystemIniKey key, const char* text) {
   ExePath = win::ProgramFolder();
   ASSERT_TRUE(CreateDir(ExePath + "INI"));
   LoadSystemParameters();
@@ -404,7 +404,7 @@ TEST_F(MarkTest, CommandsDuringARunChangeNothingAndExitClosesAfterIt) {
                                       "FileExitItem"};
   CLayData* document = ActiveDocument;
   CLayerMark* engine = markrun::Engine();
-  CParameterArray* settings = SystemParameters;
+  SystemParameterArray* settings = SystemParameters;
   int clicked = 0;
   testsupport::ClearHardwareRecord();
   AtMessageProcessing(2, [&] {

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/parameter_array.h"
 #include "document/pen_keys.h"
@@ -49,7 +52,7 @@ class ScaleFormTest : public MarkTest {
     edit->SetText(text);
     f.SetActiveControl(f.edtCFocus);
   }
-  static int Key(const char* name) { return SystemParameters->GetInt(name); }
+  static int Key(SystemIniKey key) { return SystemParameters->GetInt(key); }
   // The engine-code corners of a square as the mirrors get them (no lens term in use).
   static testsupport::GalvoXY Output(double x, double y) {
     ApplyMountingOnly(x, y, FlipFlag);
@@ -73,14 +76,6 @@ class ScaleFormTest : public MarkTest {
   }
   static void WriteKzt(const char* name, const std::string& body) {
     testsupport::WriteProgramFile(std::string("INI/") + name, "[Pass0]\n" + body);
-  }
-  // Types over what a field shows as the operator does: a click into it, Ctrl+A, the keys.
-  static void TypeOver(TEdit* edit, const char* text) {
-    auto* field = edit->Widget()->findChild<QLineEdit*>();
-    ASSERT_NE(field, nullptr);
-    testsupport::SystemClick(field, QPoint(3, 3));
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, text);
   }
   // "测试" → "是" on the shown dialog: the one square at the field's range. Returns the
   // run-time value read while it marks (NaN when nothing marked).
@@ -374,7 +369,7 @@ TEST_F(ScaleFormTest, AFileValuePastItsLimitIsHeldAndNamedInOneBox) {
   Begin(kDeviceFiber);
   struct Case {
     bool import;  // else the factory default
-    const char* key;
+    SystemIniKey key;
     const char* value;
     const char* edit;
     const char* shown;
@@ -393,14 +388,13 @@ TEST_F(ScaleFormTest, AFileValuePastItsLimitIsHeldAndNamedInOneBox) {
       {true, "AberrationGrAX", "text", "edtGrAX", "0", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.import ? "引入 " : "调默认值 ") << c.key << "=" << c.value);
+    SCOPED_TRACE(testing::Message() << (c.import ? "引入 " : "调默认值 ") << c.key.Name() << "=" << c.value);
     const KeepSet keep;
     std::string body;
     for (int key = 0; key < kCalibrationKeyCount; ++key) {
-      const char* name = CalibrationKeyName(key);
-      body += std::string(name) + "=" +
-              (name == std::string(c.key) ? std::string(c.value)
-                                          : FloatToStr(SystemParameterDefault(name))) + "\n";
+      const SystemIniKey name = kCalibrationKeys[key];
+      body += std::string(name.Name()) + "=" +
+              (name == c.key ? std::string(c.value) : FloatToStr(SystemParameterDefault(name))) + "\n";
     }
     const char* file = c.import ? "Lens.kzt" : "DefaultSystem.Ini";
     WriteKzt(file, body);
@@ -415,9 +409,9 @@ TEST_F(ScaleFormTest, AFileValuePastItsLimitIsHeldAndNamedInOneBox) {
           return 1;
         });
       if (c.number)
-        ui.ExpectMessageBox("警告", win::DisplayPath(path) + " 中以下参数超出允许范围，已改为默认值：" + c.key, IDOK);
+        ui.ExpectMessageBox("警告", win::DisplayPath(path) + kHeldKeysTail + c.key.Name(), IDOK);
       else
-        ui.Expect(vcl::UiKind::Exception, kAny, "'" + std::string(c.value) + "' is not a valid number (" + c.key + ")", 0);
+        ui.Expect(vcl::UiKind::Exception, kAny, "'" + std::string(c.value) + "' is not a valid number (" + c.key.Name() + ")", 0);
       testsupport::SystemClick((c.import ? f->Button1 : f->btnLoadDefault)->Widget(), QPoint(5, 5));
     }
     auto* edit = dynamic_cast<TEdit*>(f->FindComponent(c.edit));
@@ -425,7 +419,7 @@ TEST_F(ScaleFormTest, AFileValuePastItsLimitIsHeldAndNamedInOneBox) {
     EXPECT_EQ(edit->Text(), c.shown);
     MarkTheSquare(*f, nullptr, false);
     ExpectNoPointAtTheRail(true);
-    const AnsiString stored = StoredAfterOk(*f, c.key);
+    const AnsiString stored = StoredAfterOk(*f, c.key.Name());
     EXPECT_EQ(StrToFloat(stored), SystemParameterDefault(c.key)) << stored;
   }
 }
@@ -639,7 +633,14 @@ TEST_F(ScaleFormTest, AKeyMissingFromTheFileTakesItsDefault) {
                       "AberrationAdAX=15\n");
   auto f = Open();
   f->chkboxAbXequalY->SetChecked(true);
-  f->LoadCalibration(ExePath + "INI\\NoY.kzt");
+  const AnsiString path = ExePath + "INI\\NoY.kzt";
+  testsupport::UiScript ui;
+  ui.ExpectMessageBox("警告", win::DisplayPath(path) + kHeldKeysTail +
+                                "MarkMaxYVol、AberrationAdAX1、AberrationAdAY、AberrationAdAY1、"
+                                "LinearAdPower、AberrationGrAX、AberrationGrAX1、AberrationGrAY、"
+                                "AberrationGrAY1、LinearAdAX、LinearAdAY",
+                      IDOK);
+  f->LoadCalibration(path);
   EXPECT_EQ(f->edtXRangeV->Text(), "8.0000");
   EXPECT_EQ(f->edtYRangeV->Text(), "5.0000");  // not the X range read before it
   EXPECT_EQ(f->edtXRangeDist->Text(), "120");
@@ -653,13 +654,132 @@ TEST_F(ScaleFormTest, AKeyMissingFromTheFileTakesItsDefault) {
   EXPECT_TRUE(f->updnAbAY->Enabled());
 }
 
+// Regression: a calibration file broken off or missing a key loaded without a word, each
+// missing coefficient at 0 (AberrationAdAX1 100 -> 0), and OK stored it; an empty key ended
+// the load with a box. Loaded by 调默认值 or 引入, each key the file lacks or leaves empty
+// takes its default, named in the load's one box as start-up names System.Ini's, and the rest
+// is loaded: the fields, the squares and System.Ini after OK hold the file's values and those
+// defaults.
+TEST_F(ScaleFormTest, ACalibrationFileLackingKeysNamesThemAndTakesTheirDefaults) {
+  Begin(kDeviceFiber);
+  // What the file holds; the set the dialog opens on differs from it and from the defaults.
+  struct Value {
+    SystemIniKey key;
+    double file, open;
+  };
+  const Value values[] = {
+      {"AberrationAdPower", 3, 3},   {"AberrationAdAX", 30, 8},    {"AberrationAdAX1", 100, 9},
+      {"AberrationAdAY", -40, 10},   {"AberrationAdAY1", -200, 11}, {"LinearAdPower", 2, 2},
+      {"AberrationGrAX", 2, 12},     {"AberrationGrAX1", -3, 13},  {"AberrationGrAY", 4, 14},
+      {"AberrationGrAY1", -5, 15},   {"LinearAdAX", 5, 16},        {"LinearAdAY", -6, 17}};
+  std::string whole;
+  {
+    const KeepSet keep;
+    for (const Value& v : values) SystemParameters->SetFloat(v.key, v.file);
+    ASSERT_TRUE(SaveWholeSet(*SystemParameters, ExePath + "INI\\Whole.kzt"));
+    whole = testsupport::ReadProgramFile("INI/Whole.kzt");
+  }
+  const auto without = [&](const char* line) {
+    const auto at = whole.find(std::string("\n") + line);
+    return whole.substr(0, at + 1) + whole.substr(whole.find('\n', at + 1) + 1);
+  };
+  const auto emptied = [&](const char* key) {
+    const auto at = whole.find(std::string("\n") + key + "=") + std::strlen(key) + 2;
+    return whole.substr(0, at) + whole.substr(whole.find('\n', at));
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lacking;
+  };
+  const Case cases[] = {
+      // Broken off inside the name of LinearAdAX, the keys after it lost.
+      {"cut in half", whole.substr(0, whole.find("\nLinearAdAX=") + 1) + "LinearAd",
+       {"AberrationAdPower", "AberrationAdAX", "AberrationAdAX1", "AberrationAdAY",
+        "AberrationAdAY1", "AberrationGrAX", "AberrationGrAX1", "AberrationGrAY",
+        "AberrationGrAY1", "LinearAdAX", "LinearAdAY"}},
+      {"one key missing", without("AberrationAdAX1="), {"AberrationAdAX1"}},
+      {"the range missing", without("MarkMaxXVol="), {"MarkMaxXVol"}},
+      {"a mode missing", without("AberrationAdPower="), {"AberrationAdPower"}},
+      {"an empty key", emptied("AberrationAdAY1"), {"AberrationAdAY1"}},
+      {"whole", whole, {}},
+  };
+  for (const Case& c : cases) {
+    for (const bool import : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (import ? " 引入" : " 调默认值"));
+      const KeepSet keep;
+      for (const Value& v : values) SystemParameters->SetFloat(v.key, v.open);
+      ApplySystemParameters();
+      const char* file = import ? "Lens.kzt" : "DefaultSystem.Ini";
+      testsupport::WriteProgramFile(std::string("INI/") + file, c.text);
+      const AnsiString path = ExePath + "INI\\" + file;
+      const auto lacks = [&](SystemIniKey key) {
+        return std::find(c.lacking.begin(), c.lacking.end(), key.Name()) != c.lacking.end();
+      };
+      const auto expected = [&](const Value& v) { return lacks(v.key) ? v.key.Row().value : v.file; };
+      auto f = Open();
+      f->Show();
+      {
+        testsupport::UiScript ui;  // no other box: an empty key no longer ends the load
+        if (import)
+          ui.Expect(vcl::UiKind::OpenDialog, "导入", kAny, [&](vcl::UiRequest& r) {
+            r.value = path;
+            return 1;
+          });
+        std::string names;
+        for (const std::string& key : c.lacking) names += (names.empty() ? "" : "、") + key;
+        if (!names.empty()) ui.ExpectMessageBox("警告", win::DisplayPath(path) + kHeldKeysTail + names, IDOK);
+        testsupport::SystemClick((import ? f->Button1 : f->btnLoadDefault)->Widget(), QPoint(5, 5));
+      }
+      const struct {
+        SystemIniKey key;
+        TEdit* edit;
+      } edits[] = {
+          {"AberrationAdAX", f->edtAbAX},   {"AberrationAdAX1", f->edtAbAX1},
+          {"AberrationAdAY", f->edtAbAY},   {"AberrationAdAY1", f->edtAbAY1},
+          {"AberrationGrAX", f->edtGrAX},   {"AberrationGrAX1", f->edtGrAX1},
+          {"AberrationGrAY", f->edtGrAY},   {"AberrationGrAY1", f->edtGrAY1},
+          {"LinearAdAX", f->edtLiAX},       {"LinearAdAY", f->edtLiAY}};
+      for (const Value& v : values)
+        for (const auto& [key, edit] : edits)
+          if (key == v.key) {
+            EXPECT_EQ(edit->Text(), FloatToStr(expected(v))) << edit->Name();
+          }
+      EXPECT_EQ(f->radgrpAbAdPower->ItemIndex() + 2, expected(values[0]));
+      EXPECT_EQ(f->radgrpLiAdPower->ItemIndex() + 1, expected(values[5]));
+      // The run-time values while the square marks.
+      std::vector<double> seen;
+      MarkTheSquare(*f, [&] {
+        for (double v : {double(AberrationAdPower), AberrationAdAX, AberrationAdAX1,
+                         AberrationAdAY, AberrationAdAY1, double(LinearAdPower), AberrationGrAX,
+                         AberrationGrAX1, AberrationGrAY, AberrationGrAY1, LinearAdAX,
+                         double(LinearAdAY)})
+          seen.push_back(v);
+        return 0.0;
+      }, false);
+      ExpectNoPointAtTheRail(true);
+      ASSERT_EQ(seen.size(), std::size(values));
+      for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i], expected(values[i])) << values[i].key.Name() << " while marking";
+      }
+      StoredAfterOk(*f, "MarkMaxXVol");
+      for (const Value& v : values) {
+        EXPECT_EQ(IniValue("System.Ini", "Pass0", v.key.Name()), FloatToStr(expected(v)))
+            << v.key.Name() << " in System.Ini";
+      }
+    }
+  }
+}
+
 TEST_F(ScaleFormTest, ALoadEndsAtAValueThatIsNoNumber) {
   Begin();
   WriteKzt("Bad.kzt", "MarkMaxXVol=120000\nMarkMaxYVol=120000\nMarkMaxX=90\nMarkMaxY=90\n"
                       "AberrationAdPower=2\nAberrationAdAX=7\nAberrationAdAX1=seven\n");
-  WriteKzt("NoRange.kzt", "MarkMaxYVol=120000\nMarkMaxX=90\n");
+  // None of the keys (no factory default stored yet, or another file): nothing loads.
+  WriteKzt("NoKeys.kzt", "SaveTime=2024-01-01 10:00:00\nLaserType=1\n");
   auto f = Open();
-  f->LoadCalibration(ExePath + "INI\\NoRange.kzt");  // silently nothing
+  f->LoadCalibration(ExePath + "INI\\NoKeys.kzt");  // silently nothing
+  f->LoadCalibration(ExePath + "INI\\Absent.kzt");
   EXPECT_EQ(f->edtXRangeDist->Text(), "110");
   testsupport::UiScript ui;
   ui.Expect(vcl::UiKind::Exception, kAny, kAny, 0);

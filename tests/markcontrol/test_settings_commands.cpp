@@ -380,6 +380,32 @@ TEST_F(GeneralSettingsTest, CancelChangesNoSettingNoColourAndNoFile) {
   EXPECT_EQ(testsupport::ReadProgramFile("INI/SETTINGS.INI"), "");
 }
 
+// Regression: "上升延时(ms)" 20000 and 确定 stored 600 without a word. The field is held to
+// the longest wait start-up allows, as the curved page's fields are: it shows the limit it
+// took, and that acts and is stored.
+TEST_F(GeneralSettingsTest, TheWakeUpWaitFieldShowsTheLimitItIsHeldTo) {
+  Begin("2");
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"20000", "10000"}, Case{"-5", "0"}, Case{"3000", "3000"}}) {
+    SCOPED_TRACE(c.typed);
+    HardCtrlFlag = kHardSupplyCommands;  // the sleep group shown
+    AnsiString shown;
+    testsupport::UiScript ui;
+    ui.ExpectModal("常规设置", [&](vcl::UiRequest& r) {
+      auto& f = *dynamic_cast<TfrmLaserTypeFlip*>(r.component);
+      return TypeOverAndPress(r, f.editSleepUpDelay, c.typed, f.BtnOk, shown);
+    });
+    MainForm->MenuItem("mnuLaserType")->Click();
+    ui.Finish();
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(SleepUpDelay, StrToInt(c.shown));
+    EXPECT_EQ(IniValue("System.Ini", "Pass0", "SleepUpDelay"), c.shown);
+  }
+}
+
 TEST_F(GeneralSettingsTest, AFieldThatDoesNotConvertKeepsTheDialogOpenAndAppliesNothing) {
   Begin("2");
   const std::string before = SystemIni();

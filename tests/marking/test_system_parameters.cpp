@@ -28,24 +28,24 @@ class SystemParameterSet : public ::testing::Test {
   }
 
   // Writes a complete System.Ini: the defaults with the changes made by edit.
-  static void WriteSystemIni(const std::function<void(CParameterArray&)>& edit) {
+  static void WriteSystemIni(const std::function<void(SystemParameterArray&)>& edit) {
     LoadSystemParameters();
     edit(*SystemParameters);
     ASSERT_TRUE(SystemParameters->SaveToIni("System.Ini", 0));
     SystemParametersLoaded = false;  // the next load is a fresh start-up
   }
 
-  static void LoadWith(const std::function<void(CParameterArray&)>& edit) {
+  static void LoadWith(const std::function<void(SystemParameterArray&)>& edit) {
     WriteSystemIni(edit);
     LoadSystemParameters();
   }
 
   // Loads a System.Ini whose key holds text, expecting the one box that names the key held.
-  static void LoadExpectingHeld(const char* key, const char* text) {
+  static void LoadExpectingHeld(SystemIniKey key, const char* text) {
     std::filesystem::remove(testsupport::ProgramFolder() + "INI/System.Ini");
-    WriteSystemIni([&](CParameterArray& set) { set.SetValues(key, text); });
+    WriteSystemIni([&](SystemParameterArray& set) { set.SetValues(key, text); });
     auto ui = MakeUiScript();
-    ui->ExpectMessageBox("警告", std::string(kSystemIniHeldLead) + key,
+    ui->ExpectMessageBox("警告", std::string(kSystemIniHeldLead) + key.Name(),
                          IDOK);
     LoadSystemParameters();
     ui->Finish();
@@ -110,12 +110,13 @@ TEST_F(SystemParameterSet, EveryKeyInOrderWithItsDefault) {
   ASSERT_EQ(SystemParameters->Count(), static_cast<int>(table.size()));
   for (std::size_t i = 0; i < table.size(); ++i) {
     EXPECT_EQ(SystemParameters->Names(static_cast<int>(i)), table[i].first) << i;
-    EXPECT_EQ(SystemParameters->Values(table[i].first), table[i].second) << table[i].first;
+    EXPECT_EQ(SystemParameters->Values(SystemIniKey::Of(kSystemKeys[i])), table[i].second)
+        << table[i].first;
   }
 }
 
 TEST_F(SystemParameterSet, FileValuesReachTheGlobals) {
-  LoadWith([](CParameterArray& set) {
+  LoadWith([](SystemParameterArray& set) {
     set.SetInt("MarkMaxXVol", 60000);  // 3 V, the lowest range the dialog sets
     set.SetInt("MarkType", 2);
     set.SetFloat("MarkMaxY", 80.5);  // along the drum (CvCtrlFlag 0x02)
@@ -124,7 +125,6 @@ TEST_F(SystemParameterSet, FileValuesReachTheGlobals) {
     set.SetInt("zero_x", -12);
     set.SetInt("CvCtrlFlag", 0x103);
     set.SetInt("mark_loops", 4);
-    set.SetInt("qm_lspeed", 80);
     set.SetFloat("WorkSize", -3);
     set.SetInt("PlsNum", 0);
   });
@@ -136,7 +136,6 @@ TEST_F(SystemParameterSet, FileValuesReachTheGlobals) {
   EXPECT_EQ(CvCtrlFlag, 0x103);
   EXPECT_EQ(CvCtrlByte, 0x03);
   EXPECT_EQ(MarkRepeatCount, 4);
-  EXPECT_EQ(qm_lspeed, 50);
   EXPECT_EQ(WorkSize, 50.0);
   EXPECT_EQ(PlsNum, 10000);
 }
@@ -147,7 +146,7 @@ TEST_F(SystemParameterSet, FileValuesReachTheGlobals) {
 // one box; every key read keeps its value, and the set written back holds them all.
 TEST_F(SystemParameterSet, MissingOrEmptyKeyTakesItsOwnDefaultAndTheRestIsKept) {
   struct Case {
-    const char* key;
+    SystemIniKey key;
     bool deleted;  // else left without text
     std::function<double()> global;
   };
@@ -159,28 +158,32 @@ TEST_F(SystemParameterSet, MissingOrEmptyKeyTakesItsOwnDefaultAndTheRestIsKept) 
       // The fuzz harness's "mark_loops=": a key held to limits, empty.
       {"mark_loops", false, [] { return double(MarkRepeatCount); }},
   };
-  const std::pair<const char*, const char*> good[] = {
+  const struct {
+    SystemIniKey key;
+    const char* text;
+  } good[] = {
       {"zero_x", "123"},  {"zero_y", "-77"},   {"MarkMaxXVol", "150000"},
       {"LinearAdAX", "5"}, {"mark_loops", "3"}, {"SleepDnDelay", "15000"}, {"mark_f", "1"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + (c.deleted ? " deleted" : " empty"));
+    const std::string name = c.key.Name();
+    SCOPED_TRACE(name + (c.deleted ? " deleted" : " empty"));
     testsupport::ResetEngineGlobals();
     std::filesystem::remove(testsupport::ProgramFolder() + "INI/System.Ini");
-    WriteSystemIni([&](CParameterArray& set) {
+    WriteSystemIni([&](SystemParameterArray& set) {
       for (const auto& [key, text] : good) set.SetValues(key, text);
     });
     std::string text = testsupport::ReadProgramFile("INI/System.Ini");
-    const auto at = text.find(std::string("\n") + c.key + "=") + 1;
+    const auto at = text.find("\n" + name + "=") + 1;
     ASSERT_NE(at, 0u);
     const auto end = text.find('\n', at);
     if (c.deleted)
       text.erase(at, end + 1 - at);
     else
-      text.erase(at + std::strlen(c.key) + 1, end - (at + std::strlen(c.key) + 1));
+      text.erase(at + name.size() + 1, end - (at + name.size() + 1));
     testsupport::WriteProgramFile("INI/System.Ini", text);
 
     auto ui = MakeUiScript();
-    ui->ExpectMessageBox("警告", std::string(kSystemIniHeldLead) + c.key, IDOK);
+    ui->ExpectMessageBox("警告", kSystemIniHeldLead + name, IDOK);
     LoadSystemParameters();
     ui->Finish();
     EXPECT_EQ(zero_x, 123);
@@ -195,10 +198,10 @@ TEST_F(SystemParameterSet, MissingOrEmptyKeyTakesItsOwnDefaultAndTheRestIsKept) 
     ASSERT_TRUE(SystemParameters->SaveToIni("System.Ini", 0));
     const TIniFile ini(testsupport::ProgramFolder() + "INI/System.Ini");
     for (const auto& [key, value] : good)
-      if (std::string(key) != c.key) {
-        EXPECT_EQ(ini.ReadString("Pass0", key, "<missing>"), value) << key;
+      if (!(key == c.key)) {
+        EXPECT_EQ(ini.ReadString("Pass0", key.Name(), "<missing>"), value) << key.Name();
       }
-    EXPECT_EQ(ini.ReadString("Pass0", c.key, "<missing>"), FloatToStr(SystemParameterDefault(c.key)));
+    EXPECT_EQ(ini.ReadString("Pass0", name, "<missing>"), FloatToStr(SystemParameterDefault(c.key)));
   }
 }
 
@@ -251,7 +254,7 @@ TEST_F(SystemParameterSet, SleepCurrentThatIsNoNumberIsHeld) {
 // Values that would divide by zero or leave no field take the defaults (the keys stay).
 TEST_F(SystemParameterSet, ValuesThatGiveNoFieldTakeDefaults) {
   struct Case {
-    const char* key;
+    SystemIniKey key;
     const char* text;
     std::function<bool()> holds;
   };
@@ -265,12 +268,13 @@ TEST_F(SystemParameterSet, ValuesThatGiveNoFieldTakeDefaults) {
       {"MarkMaxY", "abc", [] { return FieldHeightUm == 110000; }},
       {"qm_lspeed", "0", [] { return qm_lspeed == 20 && ContStepMicros == 166; }},
       {"qm_lspeed", "-5", [] { return qm_lspeed == 20 && ContStepCodes == 1; }},
+      {"qm_lspeed", "80", [] { return qm_lspeed == 50 && ContStepMicros == 100; }},
   };
   for (const Case& c : cases) {
     LoadSystemParameters();
     SystemParameters->SetValues(c.key, c.text);
     ApplySystemParameters();
-    EXPECT_TRUE(c.holds()) << c.key << " = " << c.text;
+    EXPECT_TRUE(c.holds()) << c.key.Name() << " = " << c.text;
     EXPECT_EQ(SystemParameters->Values(c.key), c.text);
   }
 }
@@ -292,7 +296,7 @@ TEST_F(SystemParameterSet, ContinuousMotionSteps) {
 }
 
 TEST_F(SystemParameterSet, LimitValueIsReadOnceThenStored) {
-  LoadWith([](CParameterArray& set) { set.SetInt("LimitValue", 9000); });
+  LoadWith([](SystemParameterArray& set) { set.SetInt("LimitValue", 9000); });
   EXPECT_EQ(LimitValue, 9000);
   SystemParameters->SetInt("LimitValue", 1234);
   ApplySystemParameters();
@@ -308,7 +312,7 @@ TEST_F(SystemParameterSet, LimitValueIsReadOnceThenStored) {
 }
 
 struct RailCase {
-  const char* key;
+  SystemIniKey key;
   const char* text;
 };
 
@@ -331,7 +335,7 @@ TEST_F(SystemParameterSet, CalibrationKeysOutsideTheDialogsLimitsGiveNoRailOutpu
       {"SleepUpDelay", "-5"},         {"SleepUpDelay", "inf"},
   };
   for (const RailCase& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+    SCOPED_TRACE(std::string(c.key.Name()) + "=" + c.text);
     testsupport::ResetEngineGlobals();
     std::filesystem::create_directories(testsupport::ProgramFolder() + "INI");
     LoadExpectingHeld(c.key, c.text);
@@ -362,7 +366,7 @@ TEST_F(SystemParameterSet, CalibrationKeysOutsideTheDialogsLimitsGiveNoRailOutpu
 // start-up to what its dialog lets the operator give, named in the one box.
 TEST_F(SystemParameterSet, AxisWaitsAndCountsOutsideTheirLimitsAreHeld) {
   struct Case {
-    const char* key;
+    SystemIniKey key;
     const char* text;
     std::function<double()> global;
     double held;
@@ -383,17 +387,40 @@ TEST_F(SystemParameterSet, AxisWaitsAndCountsOutsideTheirLimitsAreHeld) {
       {"WorkSize", "1e308", [] { return WorkSize; }, 150},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+    SCOPED_TRACE(std::string(c.key.Name()) + "=" + c.text);
     LoadExpectingHeld(c.key, c.text);
     EXPECT_EQ(c.global(), c.held);
   }
+}
+
+// Regression: a row's limits acted only where a hold list named its key, so qm_lspeed=51
+// (limits 1 to 50) loaded without a word. Start-up holds every row with limits: a value past
+// either limit takes the row's default, named in the one box; a new row with limits is held
+// without a list naming it.
+TEST_F(SystemParameterSet, EveryRowWithLimitsIsHeldAtStartUp) {
+  int rows = 0;
+  for (const SystemKey& row : kSystemKeys) {
+    if (!row.Limited()) continue;
+    ++rows;
+    double below = row.min - 1;
+    if (below >= row.unsetLow && below <= row.unsetHigh) below = (row.unsetHigh + row.min) / 2;
+    for (const double v : {row.max + 1, below}) {
+      const AnsiString text = FloatToStr(v);
+      SCOPED_TRACE(std::string(row.name) + "=" + text);
+      testsupport::ResetEngineGlobals();
+      std::filesystem::create_directories(testsupport::ProgramFolder() + "INI");
+      LoadExpectingHeld(SystemIniKey::Of(row), text.c_str());
+      EXPECT_EQ(SystemParameters->GetFloat(SystemIniKey::Of(row)), row.value);
+    }
+  }
+  EXPECT_GE(rows, 20) << "the rows with limits";
 }
 
 // The limits themselves, and the set's own replacements of a PlsNum of 0 and a WorkSize of
 // 0, load without a box.
 TEST_F(SystemParameterSet, AxisWaitsAndCountsAtTheirLimitsAreKept) {
   auto ui = MakeUiScript();  // any box fails
-  LoadWith([](CParameterArray& set) {
+  LoadWith([](SystemParameterArray& set) {
     set.SetInt("PlsWidth", 5000);
     set.SetInt("Delay", 1000000);
     set.SetInt("mark_loops", 10000);
@@ -405,7 +432,7 @@ TEST_F(SystemParameterSet, AxisWaitsAndCountsAtTheirLimitsAreKept) {
   EXPECT_EQ(MarkRepeatCount, 10000);
   EXPECT_EQ(PlsNum, 10000);
   EXPECT_EQ(WorkSize, 50.0);
-  LoadWith([](CParameterArray& set) {
+  LoadWith([](SystemParameterArray& set) {
     set.SetInt("PlsWidth", 1);
     set.SetInt("PlsNum", 1000000);
     set.SetFloat("WorkSize", 3);  // the whole millimetres of a 1 mm workpiece
@@ -428,7 +455,7 @@ TEST_F(SystemParameterSet, MarkTypeOutsideTheListIsHeldToFlat) {
   std::filesystem::remove(testsupport::ProgramFolder() + "INI/System.Ini");
   auto ui = MakeUiScript();  // any box fails
   for (int type = kMarkTypeNone; type < kMarkTypeEnd; ++type) {
-    LoadWith([type](CParameterArray& set) { set.SetInt("MarkType", type); });
+    LoadWith([type](SystemParameterArray& set) { set.SetInt("MarkType", type); });
     EXPECT_EQ(MarkType, type);
   }
 }
@@ -460,7 +487,7 @@ TEST_F(SystemParameterSet, FieldKeysAreHeldToTheScanHeadByTheMarkType) {
     SCOPED_TRACE(testing::Message() << "MarkType " << c.type << ", CvCtrlFlag " << c.cvCtrlFlag
                                     << ", " << c.maxX << " x " << c.maxY);
     std::filesystem::remove(testsupport::ProgramFolder() + "INI/System.Ini");
-    WriteSystemIni([&](CParameterArray& set) {
+    WriteSystemIni([&](SystemParameterArray& set) {
       set.SetValues("MarkType", c.type);
       set.SetInt("CvCtrlFlag", c.cvCtrlFlag);
       set.SetValues("MarkMaxX", c.maxX);
@@ -478,7 +505,7 @@ TEST_F(SystemParameterSet, FieldKeysAreHeldToTheScanHeadByTheMarkType) {
 // A park position that is a code but leaves the codes with its offset would rest the mirrors
 // at the rail after every run; the offset itself, and codes at the edge, are kept.
 TEST_F(SystemParameterSet, ParkPositionMovedOffTheCodesByItsOffsetIsHeld) {
-  WriteSystemIni([](CParameterArray& set) {
+  WriteSystemIni([](SystemParameterArray& set) {
     set.SetInt("zero_x", 5000);
     set.SetInt("home_position_X", 30000);
     set.SetInt("zero_y", -32768);
@@ -496,7 +523,7 @@ TEST_F(SystemParameterSet, ParkPositionMovedOffTheCodesByItsOffsetIsHeld) {
 
 // The case that shows the limits are the dialog's, not a switch: its extremes load silently.
 TEST_F(SystemParameterSet, CalibrationKeysAtTheDialogsLimitsAreKept) {
-  LoadWith([](CParameterArray& set) {
+  LoadWith([](SystemParameterArray& set) {
     set.SetInt("MarkMaxXVol", 200000);
     set.SetInt("MarkMaxYVol", 60000);
     set.SetFloat("AberrationAdAY", -32767);  // the larger range's code holds both axes

@@ -3,6 +3,8 @@
 // drawn from them, all of which must stay defined for any value a file can hold.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "document/parameter_array.h"
 #include "markcontrol/calibration_files.h"
@@ -19,19 +21,9 @@ void Check(bool condition, const char* what) {
 
 int AsPosition(double v) { return std::clamp(static_cast<int>(std::clamp(v, -1e6, 1e6)), -32768, 32767); }
 
-// The keys the hold reads, at their defaults, as a loaded system parameter set has them.
-const CParameterArray& DefaultSet() {
-  static const CParameterArray set = [] {
-    CParameterArray s("Pass0");
-    for (int key = 0; key <= kCalibrationKeyCount + 1; ++key) {
-      const char* name = key == kCalibrationKeyCount       ? "ScanActualSizeX"
-                         : key == kCalibrationKeyCount + 1 ? "ScanActualSizeY"
-                                                           : CalibrationKeyName(key);
-      s.AddInt(name, 0);
-      s.SetFloat(name, SystemParameterDefault(name));
-    }
-    return s;
-  }();
+// The keys at their defaults, as a freshly loaded system parameter set has them.
+const SystemParameterArray& DefaultSet() {
+  static const SystemParameterArray set;
   return set;
 }
 
@@ -39,9 +31,20 @@ bool Within(const CalibrationValues& read, CalibrationKey key, double low, doubl
   return !read.Has(key) || (read.value[key] >= low && read.value[key] <= high);
 }
 
-// What the hold leaves is what the dialog lets the operator set.
+// A key the file lacks or leaves empty is read as its default and named once; what the hold
+// leaves is what the dialog lets the operator set.
 void CheckHeld(CalibrationValues read) {
-  HoldCalibrationValues(read, DefaultSet());
+  for (int key = 0; key < kCalibrationKeyCount; ++key) {
+    const auto named = std::count(read.lacking.begin(), read.lacking.end(), CalibrationKeyName(key));
+    Check(named <= 1, "a lacking key named once");
+    Check(!named || (read.Has(static_cast<CalibrationKey>(key)) &&
+                     read.value[key] == SystemParameterDefault(kCalibrationKeys[key])),
+          "a lacking key read as its default");
+  }
+  Check(read.usable > 0 || read.lacking.empty(), "nothing lacking when nothing is read");
+  const std::vector<std::string> named = HoldCalibrationValues(read, DefaultSet());
+  for (const std::string& name : named)
+    Check(std::count(named.begin(), named.end(), name) == 1, "each key named once in the box");
   Check(Within(read, ckMarkMaxXVol, 60000, 200000) && Within(read, ckMarkMaxYVol, 60000, 200000),
         "held ranges of 3 to 10 V");
   Check(Within(read, ckMarkMaxX, 1, 1000) && Within(read, ckMarkMaxY, 1, 1000), "held real sizes");
