@@ -64,6 +64,7 @@ void ProcessMessages() {
 void ProcessMessagesWithoutInput() {
   if (QCoreApplication::instance())
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  win::DispatchPendingMessages();
 }
 
 bool ProcessMessagesTakingEscape() {
