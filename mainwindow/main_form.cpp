@@ -238,6 +238,8 @@ void TMainForm::FormResize(TObject* Sender) {
 }
 
 void TMainForm::ShowHint(TObject*) {
+  // A quiet wait says there what it waits for until it ends.
+  if (RunState::QuietWaitInProgress()) return;
   const AnsiString hint = Application->Hint();
   Panel(StatusPanelHint)->SetText(hint.empty() ? AnsiString("就绪") : hint);
 }
@@ -261,19 +263,25 @@ void TMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
   // however they nest, and the window closes once the run's closing steps are done and they
   // have gone; none opens meanwhile. While one is open the window takes no input, so this
   // close is a termination request: a form's own refusal (the pen dialog after a limit
-  // reset) does not hold the program open.
+  // reset) does not hold the program open. A quiet wait ends at once, and nothing queued
+  // meanwhile (a key, a click, the pedal) starts a run or a wait before the close.
   const bool open = TForm::CloseAllForTermination();
   if (MarkingRunInProgress() || open) {
-    MarkingRun::AskStop();
+    RunState::AskEnd();
     CloseAfterRun();
     return;
   }
   if (closeRetry_) closeRetry_->SetEnabled(false);
   closing_ = true;
+  // A close called off lets starts in again.
   struct Closing {
     bool& flag;
-    ~Closing() { flag = false; }
-  } closingScope{closing_};
+    const bool& closes;
+    ~Closing() {
+      flag = false;
+      if (!closes) RunState::TakeBackEnd();
+    }
+  } closingScope{closing_, CanClose};
   timSystem->SetEnabled(false);
   timSleep->SetEnabled(false);
   LaserOff();

@@ -57,7 +57,8 @@ inline void InstallClassLibraryWindowSide() {
   };
   marking_ui::InstallWindowSide(side);
   vcl::RunGate gate;
-  gate.runInProgress = &MarkingRunInProgress;
+  // While the program ends nothing new may start: the commands are held as during a run.
+  gate.runInProgress = [] { return MarkingRunInProgress() || RunState::EndAsked(); };
   // The operator's own laser switch (the hardware page) holds the laser on outside any run,
   // by intent; a run opens with it off, so only a run's own laser keeps the forms and boxes
   // shut (a trace's suppressed output is no laser).

@@ -121,8 +121,12 @@ void spbtnWorkModeClick(TMainForm& form, TObject*) {
   if (!work || !source.HasWorkMode()) return;
   // The mode change marks nothing and switches no laser: outside a run its waits hold the
   // window's input until they end; inside one (a run waking the source) they are the run's.
-  const RunState::QuietWait waiting;
-  if (work->Down()) {
+  const bool toWork = work->Down();
+  const RunState::QuietWait waiting(toWork ? "正在等待激光器进入工作状态..."
+                                           : "正在等待激光器进入休眠状态...");
+  // The button shows the mode asked for while the source takes it.
+  ShowSwitchGlyph(form, work, toWork);
+  if (toWork) {
     if (source.WorkModeByPen()) {
       if (CLayerMark* engine = markrun::Engine()) engine->SelectPen(0);
       WaitAfterModeChange();
@@ -131,13 +135,31 @@ void spbtnWorkModeClick(TMainForm& form, TObject*) {
       WaitModeChange();
     }
     RunStamp = win::PerfCounter();
-    ShowSwitchGlyph(form, work, true);
   } else {
     SetLaserPowerMode(1, -1);
     WaitModeChange();
-    ShowSwitchGlyph(form, work, false);
   }
 }
+
+namespace {
+
+// A quiet wait shows the wait cursor on every window and in the status bar what it waits for;
+// its end puts back the cursor and the hint.
+void ShowQuietWait(TMainForm& form, const char* what) {
+  static TCursor before = crDefault;
+  TStatusPanel* panel = form.Panel(StatusPanelHint);
+  if (what) {
+    before = Screen->Cursor();
+    Screen->SetCursor(crHourGlass);
+    panel->SetText(what);
+  } else {
+    Screen->SetCursor(before);
+    form.ShowHint(&form);
+  }
+  form.stabarMain->Repaint();
+}
+
+}  // namespace
 
 // The switch shows the laser's output, however it was pressed and whatever switched the output
 // since (a run opens with the laser off): the menu check, the button and its glyph.
@@ -230,5 +252,8 @@ void AttachHardwareTab(TMainForm& form) {
   // The window may be gone by a later run's end (a test's, a shutdown's).
   ShowLaserSwitchWith([window = &form](bool on) {
     if (MainForm == window) ShowLaserSwitch(*window, on);
+  });
+  ShowQuietWaitWith([window = &form](const char* what) {
+    if (MainForm == window) ShowQuietWait(*window, what);
   });
 }

@@ -14,7 +14,9 @@
 #include "marking/layer_mark.h"
 #include "marking/marking_run.h"
 #include "marking/system_parameters.h"
+#include "marking/window_messages.h"
 #include "platform/win/winclock.h"
+#include "platform/win/winmessage.h"
 
 namespace {
 
@@ -98,7 +100,12 @@ void timSystemTimer(TMainForm& form, TObject* Sender) {
   TSpeedButton* range = RangeButton(form);
   switch (markrun::PedalPoll(first, second, PedalLatch, range && range->Down())) {
     case markrun::PedalAction::Mark:
-      mnuMarkTestClick(form, form.timSystem);
+      // A quiet wait takes no request: the press is handed to the window as one, and marks
+      // once the wait has ended, as a key pressed in it acts then.
+      if (MarkingRun::QuietWaitInProgress())
+        PostMessage(form.Handle(), WM_HARDWARE_NOTIFY, kNotifyMarkRequest, 0);
+      else
+        mnuMarkTestClick(form, form.timSystem);
       break;
     case markrun::PedalAction::EndPreview:
       MarkingRun::AskStop();

@@ -43,6 +43,8 @@ int ShowOnWindowThread(const char* text, const char* caption, unsigned flags) {
 
 void InstallWindowSide(const WindowSide& side) { windowSide = side; }
 
+WindowSide InstalledWindowSide() { return windowSide; }
+
 void SetWindowThread() {
   if (boxWindow && boxThread == GetCurrentThreadId()) return;
   boxThread = GetCurrentThreadId();
@@ -76,7 +78,11 @@ void ProcessPendingMessages() {
 }
 
 void ProcessMessagesWithoutInput() {
-  if (windowSide.pumpWithoutInput) windowSide.pumpWithoutInput();
+  if (!windowSide.pumpWithoutInput) return;
+  // Requests from outside wait for the wait's end, as the operator's input does; the window's
+  // own messages (a termination among them) are handled.
+  const win::MessageHold hold(kOutsideRequestMessages);
+  windowSide.pumpWithoutInput();
 }
 
 }  // namespace marking_ui

@@ -13,14 +13,15 @@ namespace marking_ui {
 // with none installed nothing is pumped and every box answers IDOK unseen.
 struct WindowSide {
   void (*pumpMessages)() = nullptr;
-  // The pump of a quiet wait: painting and the toolkit's own events, but none of the
-  // operator's input and no window message, which wait until the pump above runs again.
+  // The pump of a quiet wait: painting, the toolkit's own events and the window messages not
+  // held, but none of the operator's input, which waits until the pump above runs again.
   void (*pumpWithoutInput)() = nullptr;
   void (*plainMessage)(const char* text) = nullptr;
   int (*messageBox)(const char* text, const char* caption, unsigned flags) = nullptr;
 };
-// Installs the window side (an empty one: none).
+// Installs the window side (an empty one: none); the one installed now.
 void InstallWindowSide(const WindowSide& side);
+WindowSide InstalledWindowSide();
 
 // Makes the calling thread the one the boxes below are shown on: a worker thread that asks
 // for one waits while the window thread shows it.
@@ -35,7 +36,8 @@ int ShowMessageBox(const char* text, const char* caption, unsigned flags = 0);
 void ShowHeldValues(const char* lead, const std::vector<std::string>& names);
 // Handles every pending window message (the stop button works during a move).
 void ProcessPendingMessages();
-// Handles what a quiet wait may handle (see WindowSide::pumpWithoutInput).
+// Handles what a quiet wait may handle (see WindowSide::pumpWithoutInput); the requests from
+// outside stay queued.
 void ProcessMessagesWithoutInput();
 
 }  // namespace marking_ui

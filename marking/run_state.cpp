@@ -16,6 +16,16 @@ int runDepth = 0;
 bool quietOutermost = false;
 // A road's run lets its own next start in (a loop's pass).
 bool nextStartAllowed = false;
+// The window closes once what is in progress has ended.
+bool endAsked = false;
+
+// What a quiet wait shows when it names nothing it waits for.
+constexpr const char* kQuietWaitText = "正在等待激光器...";
+
+std::function<void(const char*)>& QuietWaitView() {
+  static auto* view = new std::function<void(const char*)>();
+  return *view;
+}
 
 std::function<void()>& EndedAction() {
   static auto* action = new std::function<void()>();
@@ -90,9 +100,11 @@ std::int64_t RunState::WaitUntil(std::int64_t tick) {
 
 bool RunState::Sleep(std::int64_t us, const std::function<bool()>& keepWaiting) {
   if (!InRun()) {
+    // Nothing waits for the program's end: that is what holds the close up.
+    if (endAsked) return false;
     const QuietWait quiet;
     if (us <= 0) return true;
-    return SleepInSlices(us, &marking_ui::ProcessMessagesWithoutInput, [] { return false; },
+    return SleepInSlices(us, &marking_ui::ProcessMessagesWithoutInput, [] { return endAsked; },
                          keepWaiting);
   }
   if (stopAsked_) return false;
@@ -101,19 +113,32 @@ bool RunState::Sleep(std::int64_t us, const std::function<bool()>& keepWaiting) 
                        keepWaiting);
 }
 
-RunState::QuietWait::QuietWait() : counted_(runDepth == 0) {
+RunState::QuietWait::QuietWait(const char* what) : counted_(runDepth == 0 && !endAsked) {
   if (!counted_) return;
   ++runDepth;
   quietOutermost = true;
+  if (QuietWaitView()) QuietWaitView()(what ? what : kQuietWaitText);
 }
 
 RunState::QuietWait::~QuietWait() {
   if (!counted_) return;
   Leave();
+  if (QuietWaitView()) QuietWaitView()(nullptr);
   RunEndedAction();
 }
 
-bool RunState::StartAllowed() { return runDepth == 0 || nextStartAllowed; }
+bool RunState::StartAllowed() { return !endAsked && (runDepth == 0 || nextStartAllowed); }
+
+bool RunState::QuietWaitInProgress() { return runDepth > 0 && quietOutermost; }
+
+void RunState::AskEnd() {
+  endAsked = true;
+  stopAsked_ = true;
+}
+
+void RunState::TakeBackEnd() { endAsked = false; }
+
+bool RunState::EndAsked() { return endAsked; }
 
 bool RunState::Enter(bool window) {
   if (window && runDepth > 0) {
@@ -151,9 +176,14 @@ void AfterMarkingRun(std::function<void()> action) {
   EndedAction() = std::move(action);
 }
 
+void ShowQuietWaitWith(std::function<void(const char* what)> show) {
+  QuietWaitView() = std::move(show);
+}
+
 void ResetMarkingRunForTests() {
   runDepth = 0;
   quietOutermost = false;
+  endAsked = false;
   RunState::stopAsked_ = false;
   nextStartAllowed = false;
   EndedAction() = nullptr;

@@ -53,12 +53,14 @@ class RunState {
   // A wait of the window that marks nothing (a work-mode change, the idle timer's sleep) while
   // no run is in progress: it touches no output of its own and has no closing steps. It counts
   // as in progress, so no run starts meanwhile, but it handles none of the operator's input
-  // nor any request from outside: they act once it has ended, in the order they came.
+  // nor any request from outside: they act once it has ended, in the order they came. While it
+  // lasts the window shows that it is busy and what (what, GBK) it waits for; the program's
+  // end ends it at once, and none begins once that is asked.
   // Inside a run it is part of that run, its waits handling the window's messages as the
   // run's do.
   class QuietWait {
    public:
-    QuietWait();
+    explicit QuietWait(const char* what = nullptr);
     ~QuietWait();
     QuietWait(const QuietWait&) = delete;
     QuietWait& operator=(const QuietWait&) = delete;
@@ -67,8 +69,20 @@ class RunState {
     bool counted_;
   };
 
-  // True when a window's start would open now: nothing in progress, or its road let one in.
+  // True when a window's start would open now: nothing in progress, or its road let one in,
+  // and the program's end not asked.
   static bool StartAllowed();
+  // A quiet wait holds the machine, not a run.
+  static bool QuietWaitInProgress();
+
+  // ---- The program's end ---------------------------------------------------------------------
+  // Asked when the window is to close once what is in progress has ended (a termination signal,
+  // Exit during a run): the run is asked to stop, a quiet wait ends at once, and nothing starts
+  // from then on, no run nor wait, so that nothing queued meanwhile holds the close up. A close
+  // called off (its save question cancelled) takes it back.
+  static void AskEnd();
+  static void TakeBackEnd();
+  static bool EndAsked();
 
  protected:
   // The run object's counting. Enter is the start guard: a window's start is refused while
@@ -94,5 +108,8 @@ bool MarkingRunInProgress();
 // last run or wait closes (after its closing steps). One action is kept; a later call
 // replaces it.
 void AfterMarkingRun(std::function<void()> action);
-// Every test begins with no run open and no stop asked.
+// What the window shows while a quiet wait lasts: told what it waits for when the wait begins,
+// null when it has ended. None: nothing is shown.
+void ShowQuietWaitWith(std::function<void(const char* what)> show);
+// Every test begins with no run open, no stop or end asked.
 void ResetMarkingRunForTests();

@@ -76,6 +76,7 @@ void ProcessMessages() {
 void ProcessMessagesWithoutInput() {
   if (QCoreApplication::instance())
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  win::DispatchPendingMessages();
 }
 
 AnsiString ExecutableName() {

@@ -79,7 +79,8 @@ void SetProcessMessagesCallback(std::function<void()> callback);
 // pending window messages, then the callback above.
 void ProcessMessages();
 // The pending Qt events less the user's input (keys, mouse, touch), which stay queued for the
-// next ProcessMessages; no window message and no callback.
+// next ProcessMessages, then the pending window messages that no hold keeps queued
+// (winmessage.h); no callback.
 void ProcessMessagesWithoutInput();
 // Application->Title: the caption of ShowMessage and of the exception box; by default the
 // executable's name without extension. Application->ExeName: the executable's full path.

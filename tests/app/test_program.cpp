@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,15 +19,19 @@
 
 #include "app/program.h"
 #include "app/shutdown_signals.h"
+#include "document/parameter_array.h"
 #include "document/segment.h"
 #include "editing/obj_sel_form.h"
+#include "mainwindow/window_side.h"
 #include "markcontrol/mark_commands.h"
 #include "markcontrol/mark_form.h"
 #include "markcontrol/mark_para_set.h"
 #include "markcontrol/scale_form.h"
 #include "marking/hardware_libraries.h"
 #include "marking/hardware_state.h"
+#include "marking/laser_source.h"
 #include "marking/marking_run.h"
+#include "marking/marking_ui.h"
 #include "marking/system_parameters.h"
 #include "platform/vcl/vcl_menus.h"
 #include "platform/win/winmessage.h"
@@ -420,6 +425,97 @@ TEST_F(ProgramTest, CloseOrSignalDuringADialogRunEndsTheProgram) {
     EXPECT_NE(events.back().detail.find("Release_Card"), std::string::npos)
         << testsupport::Describe(events);
   }
+}
+
+// Regression: a termination waited behind the hardware page's quiet wait (the work/sleep
+// switch, SleepUpDelay 10 s on the YAG): SIGTERM 2 s into it ended the program 8 s later, with
+// "激光开" on the laser stayed on as long, and a second press queued in the wait ran its own
+// wait first. A signal in the wait ends it at once: the laser off within 50 ms of the signal,
+// the program ended within 2 s, and what was queued in the wait (the switch pressed again, F5)
+// starts nothing.
+TEST_F(ProgramTest, SignalDuringAQuietWaitEndsItAndTheProgramAtOnce) {
+  SetRegistry("DeviceType", "2");
+  ExePath = win::ProgramFolder();
+  CreateDir(ExePath + "INI");
+  LoadSystemParameters();
+  SystemParameters->SaveToIni("System.Ini", 0);
+  {
+    TIniFile ini(ExePath + "INI\\System.Ini");
+    ini.WriteString("Pass0", "HardCtrlFlag", "10");
+    ini.WriteString("Pass0", "SleepUpDelay", "10000");
+  }
+  testsupport::UiScript ui;  // strict: nothing opens
+  static std::int64_t signalTick;
+  static bool signalled;
+  signalTick = -1;
+  signalled = false;
+  bool laserOnBefore = false;
+  static const marking_ui::WindowSide* program = nullptr;
+  marking_ui::WindowSide installed;
+  AtLoopStart([&] {
+    if (!MainForm) return Application->Terminate();
+    auto* page = dynamic_cast<TTabSheet*>(MainForm->FindComponent("tsHardCtrl"));
+    ASSERT_NE(page, nullptr);
+    page->PageControl()->SetActivePage(page);
+    TSpeedButton* work = MainForm->Button("spbtnWorkMode");
+    ASSERT_NE(work, nullptr);
+    testsupport::ClearHardwareRecord();
+    testsupport::SystemKey(MainForm->Widget(), Qt::Key_Q, Qt::ControlModifier);
+    laserOnBefore = LaserOutputOn();
+    // The route's thread hands the signal over when it runs: the wait's pump waits for it,
+    // the counter standing still, however late that thread runs.
+    installed = marking_ui::InstalledWindowSide();
+    program = &installed;
+    marking_ui::WindowSide side = installed;
+    side.pumpWithoutInput = [] {
+      program->pumpWithoutInput();
+      for (int i = 0; signalled && !RunState::EndAsked() && i < 10000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        program->pumpWithoutInput();
+      }
+      signalled = false;
+    };
+    marking_ui::InstallWindowSide(side);
+    // 1 s into the wait the switch is pressed again and F5 follows; 1 s later SIGTERM.
+    static TSpeedButton* again;
+    again = work;
+    win::SetVirtualClockAlarm(win::PerfCounter() + win::kPerfFrequency, [](void*) {
+      testsupport::QueueSystemClick(again->Widget(), QPoint(5, 5));
+      testsupport::QueueSystemKey(MainForm->Widget(), Qt::Key_F5);
+      win::SetVirtualClockAlarm(win::PerfCounter() + win::kPerfFrequency, [](void*) {
+        signalTick = win::PerfCounter();
+        signalled = raise(SIGTERM) == 0;
+      }, nullptr);
+    }, nullptr);
+    // The press, as the display hands it over with what follows it: the events queued in the
+    // wait come in the same delivery, ahead of the window's own messages.
+    testsupport::QueueSystemClick(work->Widget(), QPoint(5, 5));
+    testsupport::DeliverWindowSystemEvents();
+  });
+  EXPECT_EQ(RunProgram(1, kArgv), 0);
+  const std::int64_t ended = win::PerfCounter();
+  win::SetVirtualClockAlarm(0, nullptr, nullptr);
+  InstallClassLibraryWindowSide();
+  ui.Finish();
+  EXPECT_TRUE(laserOnBefore) << "Ctrl+Q did not switch the laser on";
+  ASSERT_GE(signalTick, 0) << "the wait ended before the signal";
+  const std::int64_t ms = win::kPerfFrequency / 1000;
+  const auto events = testsupport::DecodeHardwareRecord();
+  const auto off = std::find_if(events.begin(), events.end(), [](const testsupport::HwEvent& e) {
+    return e.kind == testsupport::HwKind::LaserOff && e.tick >= signalTick;
+  });
+  ASSERT_NE(off, events.end()) << testsupport::Describe(events);
+  EXPECT_LE(off->tick - signalTick, 50 * ms) << "the laser stayed on after the signal";
+  EXPECT_LE(ended - signalTick, 2000 * ms) << "the program ended late";
+  // The press to work, then the stop state: nothing of the press queued in the wait.
+  std::vector<unsigned> commands;
+  for (const testsupport::HwEvent& e : events)
+    if (e.kind == testsupport::HwKind::SupplyCommand) commands.push_back(e.id);
+  EXPECT_EQ(commands, (std::vector<unsigned>{0xDD, 0xEE, 0xBB, 0xEE, 0x55}))
+      << testsupport::Describe(events);
+  EXPECT_EQ(MainForm, nullptr);
+  EXPECT_EQ(LaserIsOn, 0);
+  EXPECT_FALSE(HardwareLibraryBound());
 }
 
 // Regression: one click on the main window buried the running marking-run dialog (and the

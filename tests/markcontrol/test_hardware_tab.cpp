@@ -1,7 +1,10 @@
 // The hardware page's switches on the recorded hardware, the sleep/work waits, the laser
 // switch and its menu item, the pen list, and the input monitor command.
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
@@ -203,6 +206,86 @@ TEST_F(DeviceTest, AKeyDuringTheIdleSleepActsOnceTheWaitHasEnded) {
   vcl::SetProcessMessagesCallback(nullptr);
   ui.Finish();
   EXPECT_EQ(opened, 1) << "the key was lost";
+}
+
+// Regression: the work/sleep switch's wait and the idle timer's sleep (SleepUpDelay, here 3 s)
+// took no key or click and showed nothing of it: the arrow cursor, "就绪", the switch down
+// without its picture. All through the wait every window shows the wait cursor, over a dialog
+// open meanwhile too, the status bar what it waits for and the switch the mode asked for;
+// after it the cursor and the hint are back.
+TEST_F(DeviceTest, AQuietWaitShowsThatTheProgramIsBusy) {
+  struct Look {
+    bool waitCursor = false;
+    QWidget* modal = nullptr;
+    AnsiString text;
+    TColor glyph = clNone;
+  };
+  static std::vector<Look> looks;
+  static std::vector<std::int64_t> lookAt;
+  // Looks at the program at each of the ticks, from inside the wait.
+  static void (*look)(void*) = [](void*) {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    looks.push_back({Screen->Cursor() == crHourGlass && cursor && cursor->shape() == Qt::WaitCursor,
+                     QApplication::activeModalWidget(), MainForm->Panel(StatusPanelHint)->Text(),
+                     GlyphColour("spbtnWorkMode")});
+    if (looks.size() < lookAt.size()) win::SetVirtualClockAlarm(lookAt[looks.size()], look, nullptr);
+  };
+  const auto lookDuringTheNext = [](std::int64_t ms) {
+    looks.clear();
+    const std::int64_t now = win::PerfCounter(), tick = win::kPerfFrequency / 1000;
+    lookAt = {now + 100 * tick, now + (ms - 100) * tick};
+    win::SetVirtualClockAlarm(lookAt[0], look, nullptr);
+  };
+  const auto expectBusyThroughout = [](const char* text, TColor glyph, QWidget* modal) {
+    ASSERT_EQ(looks.size(), 2u) << "the wait ended early";
+    for (const Look& l : looks) {
+      EXPECT_TRUE(l.waitCursor) << "no wait cursor during the wait";
+      EXPECT_EQ(l.text, text) << "the status bar does not say what the wait waits for";
+      EXPECT_EQ(l.glyph, glyph) << "the switch does not show the mode asked for";
+      EXPECT_EQ(l.modal, modal);
+    }
+  };
+  const auto expectIdle = [] {
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor stayed";
+    EXPECT_EQ(MainForm->Panel(StatusPanelHint)->Text(), "就绪");
+  };
+  StartDevice(kDeviceYag, 0, "HardCtrlFlag=10\nSleepDnDelay=4000\nSleepUpDelay=3000\n");
+  AttachSettingsCommands(*MainForm);
+  TSpeedButton* work = Switch("spbtnWorkMode");
+  ASSERT_FALSE(work->Down());
+
+  // The switch clicked on the main window: to work.
+  lookDuringTheNext(3000);
+  ClickOn(work);
+  win::SetVirtualClockAlarm(0, nullptr, nullptr);
+  EXPECT_TRUE(work->Down());
+  expectBusyThroughout("正在等待激光器进入工作状态...", clLime, nullptr);
+  expectIdle();
+  EXPECT_EQ(GlyphColour("spbtnWorkMode"), clLime);
+
+  // The idle timer's sleep while the settings dialog (F7) is open.
+  RunStamp = win::PerfCounter() - 10 * win::kPerfFrequency;
+  testsupport::UiScript ui;
+  QWidget* dialog = nullptr;
+  ui.ExpectModal(vcl::UiScript::kAny, [&](vcl::UiRequest& r) {
+    auto* form = dynamic_cast<TForm*>(r.component);
+    QTimer::singleShot(0, [&, form] {
+      dialog = form->Widget();
+      lookDuringTheNext(3000);
+      MainForm->timSleep->OnTimer(MainForm->timSleep);
+      win::SetVirtualClockAlarm(0, nullptr, nullptr);
+      form->SetModalResult(mrCancel);
+    });
+    return r.real();
+  });
+  testsupport::SystemKey(MainForm->Widget(), Qt::Key_F7);
+  ui.Finish();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(work->Down());
+  expectBusyThroughout("正在等待激光器进入休眠状态...", clRed, dialog);
+  expectIdle();
+  EXPECT_EQ(GlyphColour("spbtnWorkMode"), clRed);
 }
 
 // A double click on a pen row sets the selection's pen and colour as they stand: it took an

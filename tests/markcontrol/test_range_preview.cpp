@@ -1,5 +1,11 @@
 // The range preview, the foot pedal poll and the idle sleep of the main window.
 #include "markcontrol/range_preview.h"
+
+#include <chrono>
+#include <thread>
+
+#include "marking/window_messages.h"
+#include "platform/win/winmessage.h"
 #include "tests/markcontrol/device_fixture.h"
 
 namespace markcontrol_test {
@@ -7,8 +13,8 @@ namespace {
 
 class PedalTest : public DeviceTest {
  protected:
-  void StartWithPedal(int device = kDeviceFiber) {
-    StartDevice(device, 0, "PedalEnabled=5\n");
+  void StartWithPedal(int device = kDeviceFiber, const std::string& params = "") {
+    StartDevice(device, 0, "PedalEnabled=5\n" + params);
     AddSquares(1);
     MarkType = 3;  // marks at once in the window, one run per mark command
     PedalLatch = 0;
@@ -36,6 +42,50 @@ TEST_F(PedalTest, OnePressMarksOnceHoweverLongItIsHeld) {
     SetPedal(true);
     Poll();
     EXPECT_EQ(Marks(), before + 2);
+    ExpectLaserOffAndParked();
+    SetPedal(false);
+    TearDown();
+  }
+}
+
+// Regression: the pedal is polled by the main window's timer, which a quiet wait still runs:
+// a press in the idle sleep's wait (YAG, HardCtrlFlag 10, SleepUpDelay 3 s) was taken as a mark
+// command, refused as busy without a sign, and its latch kept the pedal, held through the end
+// of the wait, from marking at all; a mark request from outside in the wait was refused so
+// too. Each marks once the wait has ended, as a key pressed in it acts then.
+TEST_F(PedalTest, APressOrARequestDuringAQuietWaitMarksOnceItHasEnded) {
+  for (const bool pedal : {true, false}) {
+    SCOPED_TRACE(pedal ? "pedal" : "request");
+    StartWithPedal(kDeviceYag, "HardCtrlFlag=10\nSleepDnDelay=4000\nSleepUpDelay=3000\n");
+    ASSERT_TRUE(MainForm->timSystem->Enabled());
+    Switch("spbtnStartLight")->SetDown(true);  // the supply started
+    TSpeedButton* work = Switch("spbtnWorkMode");
+    work->SetDown(true);
+    RunStamp = win::PerfCounter() - 10 * win::kPerfFrequency;
+    const int before = Marks();
+    // 300 ms into the wait: the pedal goes down and stays down, and the system timer comes
+    // due again (the wait runs it), or a request comes.
+    win::SetVirtualClockAlarm(
+        win::PerfCounter() + 300 * (win::kPerfFrequency / 1000),
+        [](void* pressPedal) {
+          if (pressPedal) {
+            SetPedal(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+          } else {
+            PostMessage(MainForm->Handle(), WM_HARDWARE_NOTIFY, kNotifyMarkRequest, 0);
+          }
+        },
+        pedal ? MainForm : nullptr);
+    MainForm->timSleep->OnTimer(MainForm->timSleep);
+    win::SetVirtualClockAlarm(0, nullptr, nullptr);
+    EXPECT_FALSE(work->Down());
+    EXPECT_EQ(Marks(), before) << "marked during the wait";
+    if (pedal) {
+      EXPECT_EQ(PedalLatch, 1) << "the wait's poll did not see the press";
+    }
+    vcl::ProcessMessages();
+    Poll(3);
+    EXPECT_EQ(Marks(), before + 1) << "the press or request in the wait was lost, or marked twice";
     ExpectLaserOffAndParked();
     SetPedal(false);
     TearDown();

@@ -36,6 +36,19 @@ void QueueSystemKey(QWidget* widget, int key) {
         window, type, key, Qt::NoModifier);
 }
 
+void QueueSystemClick(QWidget* widget, QPoint at) {
+  QWidget* top = widget->window();
+  QWindow* window = top->windowHandle();
+  if (!window) return;
+  const QPointF local = widget->mapTo(top, at);
+  const QPointF global = top->mapToGlobal(local);
+  using Delivery = QWindowSystemInterface::AsynchronousDelivery;
+  QWindowSystemInterface::handleMouseEvent<Delivery>(window, local, global, Qt::LeftButton,
+                                                     Qt::LeftButton, QEvent::MouseButtonPress);
+  QWindowSystemInterface::handleMouseEvent<Delivery>(window, local, global, Qt::NoButton,
+                                                     Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
 void DeliverWindowSystemEvents() { QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents); }
 
 std::vector<TControl*> TabWalk(TForm& form, int presses, bool backwards) {

@@ -29,9 +29,11 @@ void EnsureApplication();
 // form drops it, as it drops the operator's.
 void SystemKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void SystemClick(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-// A key as the X server hands it over: queued in the toolkit's window-system events until an
-// event loop takes them (DeliverWindowSystemEvents here, as the display's dispatcher would).
+// A key, or a left click at a point of widget, as the X server hands it over: queued in the
+// toolkit's window-system events until an event loop takes them (DeliverWindowSystemEvents
+// here, as the display's dispatcher would).
 void QueueSystemKey(QWidget* widget, int key);
+void QueueSystemClick(QWidget* widget, QPoint at);
 void DeliverWindowSystemEvents();
 // Presses Tab (Shift+Tab when backwards) on form's window presses times and returns the
 // control that has the focus after each press.
