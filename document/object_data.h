@@ -284,6 +284,9 @@ class CObjectData : public ObjectLink, public ObjectAttributes {
   CMarkSegVector* FirstRun = nullptr;
   CMarkSegVector* LastRun = nullptr;
   std::int32_t RunCount = 0;
+  // The extent of the codes the mark runs hold (with RunCount above 0), gathered as they are
+  // stored, so that the check before each piece needs no pass over them.
+  std::int32_t RunMinX = 0, RunMinY = 0, RunMaxX = 0, RunMaxY = 0;
   // Where the pen engine builds the step lists; it empties it with them.
   CurveArena& StepListArena() { return stepListArena_; }
 

@@ -104,6 +104,11 @@ bool GalvoPointBeyond(double x, double y) {
            oy < kGalvoCodeMax);
 }
 
+GalvoReach CurrentGalvoReach() {
+  return {-kGalvoCodeMax - std::int64_t{zero_x}, kGalvoCodeMax - std::int64_t{zero_x},
+          -kGalvoCodeMax - std::int64_t{zero_y}, kGalvoCodeMax - std::int64_t{zero_y}};
+}
+
 bool GalvoOutputCodes(std::int64_t x, std::int64_t y, std::int32_t& ox, std::int32_t& oy) {
   const std::int64_t cx = x + zero_x, cy = y + zero_y;
   const bool atRail = GalvoCodeAtRail(cx) || GalvoCodeAtRail(cy);

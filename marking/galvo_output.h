@@ -25,6 +25,15 @@ inline constexpr bool GalvoCodeAtRail(std::int64_t code) {
 // True when an output point (codes before the zero offsets) stands at or beyond the rail
 // once the offsets are added; NaN too.
 bool GalvoPointBeyond(double x, double y);
+// The same as bounds on whole codes before the zero offsets, for checking many points: a
+// point goes out inside the rail when it Holds.
+struct GalvoReach {
+  std::int64_t lowX, highX, lowY, highY;
+  bool Holds(std::int64_t x, std::int64_t y) const {
+    return x > lowX && x < highX && y > lowY && y < highY;
+  }
+};
+GalvoReach CurrentGalvoReach();
 
 // The last guard of every run, and the only place a mirror position is held to the codes. A
 // point at or beyond the rail while the laser is on is not written (nor is the laser switched

@@ -80,12 +80,12 @@ bool LeavesTheField(const CObjectData& o) {
 
 // The lens terms and the zero offsets, added after them, can take a point inside the field
 // to the rail, where the output's guard would stop the run with the laser on.
-// A jump's points go out with the laser off, and its end is the next mark's first point.
+// Only the mark runs: a jump's points go out with the laser off, and its end is the next
+// mark's first point.
 bool RunsLeaveCodes(const CObjectData& o) {
-  for (const CMarkSegVector* r = o.FirstRun; r; r = r->Next)
-    for (std::uint32_t i = 0; r->RunKind != kRunJump && i < r->Count; ++i)
-      if (GalvoPointBeyond(r->X[i], r->Y[i])) return true;
-  return false;
+  if (o.RunCount == 0) return false;
+  const GalvoReach reach = CurrentGalvoReach();
+  return !reach.Holds(o.RunMinX, o.RunMinY) || !reach.Holds(o.RunMaxX, o.RunMaxY);
 }
 
 // The outputs of engine point (x, y) on the direct walks, or in the continuous motion.

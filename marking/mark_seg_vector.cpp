@@ -2,6 +2,7 @@
 // and rounded output codes, built with the step lengths of the object's own pen.
 #include "marking/mark_seg_vector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -131,6 +132,21 @@ void WalkOnto(std::vector<D2POINT_T>& out, double xs, double ys, double xe, doub
     out.push_back({RoundCode(raw[2 * i]), RoundCode(raw[2 * i + 1])});
 }
 
+// A mark run's codes into the object's extent and count.
+void WidenRunExtent(CObjectData& object, const CMarkSegVector& run) {
+  const bool first = object.RunCount == 0;
+  std::int32_t x0 = first ? run.X[0] : object.RunMinX, x1 = first ? run.X[0] : object.RunMaxX;
+  std::int32_t y0 = first ? run.Y[0] : object.RunMinY, y1 = first ? run.Y[0] : object.RunMaxY;
+  const std::int32_t* xs = run.X;
+  const std::int32_t* ys = run.Y;
+  for (std::uint32_t i = 0; i < run.Count; ++i) {
+    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
+    y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+  }
+  object.RunMinX = x0, object.RunMaxX = x1, object.RunMinY = y0, object.RunMaxY = y1;
+  object.RunCount += static_cast<std::int32_t>(run.Count);
+}
+
 }  // namespace
 
 void FailRunAllocationAfter(std::int32_t n) { runAllocationsLeft = n; }
@@ -203,7 +219,7 @@ std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
     run->RunKind = pendingRuns_[r].kind;
     run->Count = static_cast<std::uint32_t>(pendingRuns_[r].end - begin);
     run->X = xs + begin, run->Y = ys + begin;
-    if (run->RunKind != kRunJump) object.RunCount += static_cast<std::int32_t>(run->Count);
+    if (run->RunKind != kRunJump && run->Count > 0) WidenRunExtent(object, *run);
     (object.LastRun ? object.LastRun->Next : object.FirstRun) = run;
     object.LastRun = run;
     begin = pendingRuns_[r].end;
