@@ -37,9 +37,9 @@ GalvoReach CurrentGalvoReach();
 
 // The last guard of every run, and the only place a mirror position is held to the codes. A
 // point at or beyond the rail while the laser is on is not written (nor is the laser switched
-// on while the mirrors stand at the rail):
-// the laser goes off, a stop is asked and the run ends as refused; until it has ended the
-// laser is not switched on again. Cleared when a run starts and once it has ended.
+// on while the mirrors stand at the rail): the laser goes off, a stop is asked and the run
+// ends as refused; until it has ended the laser is not switched on again. Cleared when a run
+// starts and once it has ended.
 extern bool GalvoOutputRefused;
 // The last point written stands at the rail.
 extern bool GalvoHeldBeyond;
