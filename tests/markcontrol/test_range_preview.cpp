@@ -2,7 +2,6 @@
 #include "markcontrol/range_preview.h"
 
 #include <chrono>
-#include <thread>
 
 #include "marking/window_messages.h"
 #include "platform/win/winmessage.h"
@@ -63,14 +62,14 @@ TEST_F(PedalTest, APressOrARequestDuringAQuietWaitMarksOnceItHasEnded) {
     work->SetDown(true);
     RunStamp = win::PerfCounter() - 10 * win::kPerfFrequency;
     const int before = Marks();
-    // 300 ms into the wait: the pedal goes down and stays down, and the system timer comes
-    // due again (the wait runs it), or a request comes.
+    // 300 ms into the wait: the pedal goes down and stays down and the system timer polls it
+    // (a wait runs the toolkit's timers), or a request comes.
     win::SetVirtualClockAlarm(
         win::PerfCounter() + 300 * (win::kPerfFrequency / 1000),
         [](void* pressPedal) {
           if (pressPedal) {
             SetPedal(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            static_cast<TMainForm*>(pressPedal)->timSystem->Fire();
           } else {
             PostMessage(MainForm->Handle(), WM_HARDWARE_NOTIFY, kNotifyMarkRequest, 0);
           }
