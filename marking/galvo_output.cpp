@@ -100,13 +100,9 @@ void WalkLattice(Axis& major, Axis& minor, std::int64_t majorEnd, std::int64_t s
 
 bool GalvoPointBeyond(double x, double y) {
   const double ox = x + zero_x, oy = y + zero_y;
+  // NaN compares false both ways: beyond.
   return !(ox > -kGalvoCodeMax && ox < kGalvoCodeMax && oy > -kGalvoCodeMax &&
            oy < kGalvoCodeMax);
-}
-
-GalvoReach CurrentGalvoReach() {
-  return {-kGalvoCodeMax - std::int64_t{zero_x}, kGalvoCodeMax - std::int64_t{zero_x},
-          -kGalvoCodeMax - std::int64_t{zero_y}, kGalvoCodeMax - std::int64_t{zero_y}};
 }
 
 bool GalvoOutputCodes(std::int64_t x, std::int64_t y, std::int32_t& ox, std::int32_t& oy) {

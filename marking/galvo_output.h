@@ -16,8 +16,8 @@ std::int32_t GalvoWalkY();
 // The range the 16-bit mirror outputs can hold.
 inline constexpr std::int32_t kGalvoCodeMin = -32768;
 inline constexpr std::int32_t kGalvoCodeMax = 32767;
-// A code at either end of that range is the rail: where the output holds whatever lies beyond
-// it, so a beam there would burn every such point on one spot. The laser never fires there.
+// The codes ±32767 and beyond are the rail: where the output holds whatever lies past its
+// range, so a beam there would burn every such point on one spot. The laser never fires there.
 inline constexpr bool GalvoCodeAtRail(std::int64_t code) {
   return code <= -kGalvoCodeMax || code >= kGalvoCodeMax;
 }
@@ -25,15 +25,6 @@ inline constexpr bool GalvoCodeAtRail(std::int64_t code) {
 // True when an output point (codes before the zero offsets) stands at or beyond the rail
 // once the offsets are added; NaN too.
 bool GalvoPointBeyond(double x, double y);
-// The same as bounds on whole codes before the zero offsets, for checking many points: a
-// point goes out inside the rail when it Holds.
-struct GalvoReach {
-  std::int64_t lowX, highX, lowY, highY;
-  bool Holds(std::int64_t x, std::int64_t y) const {
-    return x > lowX && x < highX && y > lowY && y < highY;
-  }
-};
-GalvoReach CurrentGalvoReach();
 
 // The last guard of every run, and the only place a mirror position is held to the codes. A
 // point at or beyond the rail while the laser is on is not written (nor is the laser switched

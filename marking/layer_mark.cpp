@@ -83,9 +83,8 @@ bool LeavesTheField(const CObjectData& o) {
 // Only the mark runs: a jump's points go out with the laser off, and its end is the next
 // mark's first point.
 bool RunsLeaveCodes(const CObjectData& o) {
-  if (o.RunCount == 0) return false;
-  const GalvoReach reach = CurrentGalvoReach();
-  return !reach.Holds(o.RunMinX, o.RunMinY) || !reach.Holds(o.RunMaxX, o.RunMaxY);
+  return o.RunCount > 0 &&
+         (GalvoPointBeyond(o.RunMinX, o.RunMinY) || GalvoPointBeyond(o.RunMaxX, o.RunMaxY));
 }
 
 // The outputs of engine point (x, y) on the direct walks, or in the continuous motion.
