@@ -64,8 +64,7 @@ inline constexpr double kLowestRangeVol = 60000, kHighestRangeVol = 200000;
 inline constexpr double kSmallestFieldMm = 1, kLargestFieldMm = 1000;
 // The work size along the drum that the settings dialog and start-up hold the field to: at
 // most the circumference of the largest workpiece.
-inline constexpr double kLargestWorkSizeMm = 3142;
-static_assert(kLargestWorkSizeMm >= kLargestDiameterMm * 3.1415926535828);
+inline constexpr double kLargestWorkSizeMm = kLongestCircumferenceMm;
 inline constexpr double kLargestGradient = 400;
 
 // ---- The keys of the set --------------------------------------------------------------------
