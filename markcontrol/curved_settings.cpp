@@ -370,8 +370,7 @@ std::optional<CurvedFields> TfrmLaserTypeFlip::ReadCurvedFields(bool report) {
     f.delay = StrToInt(editDelay->Text());
     f.lineSpeed = StrToInt(qm_lspeedEdit->Text());
     f.lineDelay = StrToInt(qm_ldelayEdit->Text());
-    f.homeX = StrToInt(home_position_x->Text());
-    f.homeY = StrToInt(home_position_y->Text());
+    ReadPark(f.homeX, f.homeY);
   } catch (const EConvertError& e) {
     if (report) Application->ShowException(e);
     return std::nullopt;
@@ -392,7 +391,7 @@ std::optional<CurvedFields> TfrmLaserTypeFlip::ReadCurvedFields(bool report) {
     f.lineSpeed = static_cast<std::int32_t>(kLineSpeed.value);
     qm_lspeedEdit->SetText(IntToStr(f.lineSpeed));
   }
-  HoldField(qm_lspeedEdit, f.lineSpeed, kLineSpeed.min, kLineSpeed.max);
+  HoldField(qm_lspeedEdit, "qm_lspeed", f.lineSpeed);
   f.homeMethod = cbHomeMethod->ItemIndex() < 0 ? 0 : cbHomeMethod->ItemIndex();
   f.motorFlags = MotorFlags();
   return f;

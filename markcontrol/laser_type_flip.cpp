@@ -91,6 +91,11 @@ void HoldField(TEdit* edit, std::int32_t& v, double min, double max) {
   v = static_cast<std::int32_t>(d);
 }
 
+void HoldField(TEdit* edit, SystemIniKey key, std::int32_t& v) {
+  const KeyLimits limits = HeldLimits(key, SystemParameters);
+  HoldField(edit, v, limits.min, limits.max);
+}
+
 // ---- Form -----------------------------------------------------------------------------------
 
 TControl* SettingsControl(const TfrmLaserTypeFlip& d, ControlRole role) {
@@ -321,20 +326,22 @@ std::optional<GeneralNumbers> TfrmLaserTypeFlip::ReadNumbers() {
       n.drumAlongY = spMotorMount->Down();
       TEdit* drum = n.drumAlongY ? leWorkSizeY : leWorkSizeX;
       n.drumWorkSize = StrToFloat(drum->Text());
-      if (!(n.drumWorkSize >= kSmallestFieldMm && n.drumWorkSize <= kLargestWorkSizeMm)) {
-        n.drumWorkSize = n.drumWorkSize > kLargestWorkSizeMm ? kLargestWorkSizeMm : kSmallestFieldMm;
-        drum->SetText(FloatToStr(n.drumWorkSize));
-      }
+      HoldField(drum, n.drumWorkSize, kDrumWorkSizeLimits.min, kDrumWorkSizeLimits.max);
     }
-    n.homeX = StrToInt(home_position_x->Text());
-    n.homeY = StrToInt(home_position_y->Text());
+    ReadPark(n.homeX, n.homeY);
   } catch (const EConvertError& e) {
     Application->ShowException(e);
     return std::nullopt;
   }
-  // The wake-up wait is held to what start-up holds SleepUpDelay to.
-  HoldField(editSleepUpDelay, n.sleepUp, 0, LongestSleepUpDelay());
+  HoldField(editSleepUpDelay, "SleepUpDelay", n.sleepUp);
   return n;
+}
+
+void TfrmLaserTypeFlip::ReadPark(std::int32_t& x, std::int32_t& y) {
+  x = StrToInt(home_position_x->Text());
+  y = StrToInt(home_position_y->Text());
+  HoldField(home_position_x, "home_position_X", x);
+  HoldField(home_position_y, "home_position_Y", y);
 }
 
 

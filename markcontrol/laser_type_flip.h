@@ -12,6 +12,7 @@
 
 #include "markcontrol/curved_settings.h"
 #include "marking/laser_source.h"
+#include "marking/system_parameters.h"
 #include "platform/vcl/vcl.h"
 
 class CParameterArray;
@@ -26,6 +27,8 @@ double CorrectSleepCurrent(BYTE deviceType, BYTE hardCtrlFlag, double current);
 // A field's value outside [min, max] takes the nearest limit, and the field shows it.
 void HoldField(TEdit* edit, double& v, double min, double max);
 void HoldField(TEdit* edit, std::int32_t& v, double min, double max);
+// The same for the field of a System.Ini key, to what start-up holds the key to.
+void HoldField(TEdit* edit, SystemIniKey key, std::int32_t& v);
 
 // The texts of the dialog that must convert on OK, converted.
 struct GeneralNumbers {
@@ -157,6 +160,8 @@ class TfrmLaserTypeFlip : public TForm {
 
  private:
   std::vector<AnsiString> heldReported_;
+  // The park position's fields converted and held as their keys are.
+  void ReadPark(std::int32_t& x, std::int32_t& y);
   void BuildGeneralPage();
   void BuildCurvedPage();
   void BuildAdvancedPage();

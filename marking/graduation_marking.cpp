@@ -44,12 +44,3 @@ bool CLayerMark::MarkPiece(CObjectData& piece, std::optional<std::int64_t> turn,
   Run().PumpMessages();
   return !Run().StopRequested();
 }
-
-void CLayerMark::MarkGraduation(CObjectData* object, std::int32_t& progress, double offX,
-                                double offY) {
-  if (!object) return;
-  curved::ForEachTick(*object, offX, offY,
-                      [&](CObjectData& tick, std::optional<std::int64_t> turn) {
-                        return MarkPiece(tick, turn, progress);
-                      });
-}

@@ -72,10 +72,6 @@ class CLayerMark {
   // no mark time; without a document they run nothing.
   RunResult MarkDocumentIndexed(CLayData* document);
   RunResult MarkDocumentSmart(CLayData* document);
-  // A graduation scale tick by tick at one place under the lens (offX or offY along the
-  // drum axis), the rotary axis turning one tick angle between ticks. object is a scratch
-  // copy: its curves are replaced.
-  void MarkGraduation(CObjectData* object, std::int32_t& progress, double offX, double offY);
   void MarkObject(CObjectData* object, std::int32_t& progress);
 
   // Precompiled step lists, hung on the objects.

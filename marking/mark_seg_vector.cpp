@@ -28,10 +28,10 @@ std::int32_t runAllocationsLeft = -1;
 
 constexpr std::int32_t kNoMemory = -3;
 
-// RoundHalfUp for the corrected codes, which are always finite and inside -32767..32768;
-// the same formula with integer conversions for floor and trunc, as every stored point is
-// rounded. There the fraction is below 1 - 1e-12, so its tenths are 0..9 and a half or more
-// is five tenths or more.
+// RoundHalfUp for the corrected codes, which are always finite and inside -98303..98304, the
+// band the correction holds them to; the same formula with integer conversions for floor and
+// trunc, as every stored point is rounded. There the fraction is below 1 - 1e-12, so its
+// tenths are 0..9 and a half or more is five tenths or more.
 inline std::int32_t RoundCode(double v) {
   auto n = static_cast<std::int32_t>(v);
   n -= static_cast<double>(n) > v ? 1 : 0;

@@ -263,11 +263,11 @@ double RawValue(const SystemParameterArray& set, SystemIniKey key) {
   return TryStrToFloat(set.Values(key), v) ? v : std::nan("");
 }
 
-// A key outside [low, high] takes its default, or the given value, and its name is added.
-void HoldKey(SystemParameterArray& set, SystemIniKey key, double low, double high,
+// A key outside its limits takes its default, or the given value, and its name is added.
+void HoldKey(SystemParameterArray& set, SystemIniKey key, KeyLimits limits,
              std::vector<std::string>& held, const double* replacement = nullptr) {
   const double v = RawValue(set, key);
-  if (v >= low && v <= high) return;
+  if (v >= limits.min && v <= limits.max) return;
   if (replacement)
     set.SetFloat(key, *replacement);
   else
@@ -277,7 +277,7 @@ void HoldKey(SystemParameterArray& set, SystemIniKey key, double low, double hig
 
 // A key outside the limits of its row takes its default.
 void HoldKey(SystemParameterArray& set, SystemIniKey key, std::vector<std::string>& held) {
-  HoldKey(set, key, key.Row().min, key.Row().max, held);
+  HoldKey(set, key, {key.Row().min, key.Row().max}, held);
 }
 
 // The range code of the larger range: what the dialog's up-downs reach at most. A range
@@ -288,17 +288,11 @@ double LargestRangeCode(const SystemParameterArray& set) {
   return std::min(std::round(vol * 0.00005 * 65535 * 0.05), 32767.0);
 }
 
-// The zero offsets and the park position are mirror codes (their rows hold them to the codes);
-// their dialog takes any integer. A park position the offset moves off the codes would rest
-// the mirrors at a rail: it takes its default.
-void HoldParkOffTheCodes(SystemParameterArray& set, std::vector<std::string>& held) {
-  struct Park {
-    SystemIniKey home, zero;
-  };
-  for (const Park& park : {Park{"home_position_X", "zero_x"}, Park{"home_position_Y", "zero_y"}}) {
-    const double offset = RawValue(set, park.zero);
-    HoldKey(set, park.home, kGalvoCodeMin - offset, kGalvoCodeMax - offset, held);
-  }
+// The keys that others limit, once those are held: a park position the offset moves off the
+// codes would rest the mirrors at a rail.
+void HoldKeysOthersLimit(SystemParameterArray& set, std::vector<std::string>& held) {
+  for (SystemIniKey key : SystemIniKeys{"home_position_X", "home_position_Y", "SleepUpDelay"})
+    HoldKey(set, key, HeldLimits(key, &set), held);
 }
 
 // The mark type as HoldMarkType leaves it.
@@ -324,9 +318,9 @@ void HoldFieldKeys(SystemParameterArray& set, bool byMarkType, std::vector<std::
   for (const auto& axis : axes) {
     const double scan = RawValue(set, axis.scanKey);
     if (axis.drum)
-      HoldKey(set, axis.key, kSmallestFieldMm, kLargestWorkSizeMm, held, &scan);
+      HoldKey(set, axis.key, kDrumWorkSizeLimits, held, &scan);
     else
-      HoldKey(set, axis.key, scan - kWithin, scan + kWithin, held, &scan);
+      HoldKey(set, axis.key, {scan - kWithin, scan + kWithin}, held, &scan);
   }
 }
 
@@ -338,10 +332,10 @@ void HoldCalibrationKeys(SystemParameterArray& set, std::vector<std::string>& he
   const double code = LargestRangeCode(set);
   for (SystemIniKey key :
        SystemIniKeys{"AberrationAdAX", "AberrationAdAX1", "AberrationAdAY", "AberrationAdAY1"})
-    HoldKey(set, key, -code, code, held);
+    HoldKey(set, key, {-code, code}, held);
   const double linear = std::trunc(code / 10);
   for (SystemIniKey key : SystemIniKeys{"LinearAdAX", "LinearAdAY"})
-    HoldKey(set, key, -linear, linear, held);
+    HoldKey(set, key, {-linear, linear}, held);
   for (SystemIniKey key : SystemIniKeys{"AberrationGrAX", "AberrationGrAX1", "AberrationGrAY",
                                         "AberrationGrAY1", "AberrationAdPower", "LinearAdPower"})
     HoldKey(set, key, held);
@@ -387,8 +381,7 @@ std::vector<std::string> HoldToDialogLimits(SystemParameterArray& set) {
   HoldRows(set, held);
   HoldCalibrationKeys(set, held);
   HoldFieldKeys(set, true, held);
-  HoldParkOffTheCodes(set, held);
-  HoldKey(set, "SleepUpDelay", 0, LongestSleepUpDelay(), held);
+  HoldKeysOthersLimit(set, held);
   HoldMarkType(set, held);
   return held;
 }
@@ -472,6 +465,22 @@ std::int32_t LongestSleepUpDelay() {
 }
 
 std::int32_t HeldSleepUpDelay(double v) {
-  return v >= 0 && v <= LongestSleepUpDelay() ? static_cast<std::int32_t>(v)
-                                              : TruncToInt(DefaultOf("SleepUpDelay"));
+  const KeyLimits limits = HeldLimits("SleepUpDelay", nullptr);
+  return v >= limits.min && v <= limits.max ? static_cast<std::int32_t>(v)
+                                            : TruncToInt(DefaultOf("SleepUpDelay"));
+}
+
+KeyLimits HeldLimits(SystemIniKey key, const SystemParameterArray* set) {
+  if (key == "SleepUpDelay") return {0, static_cast<double>(LongestSleepUpDelay())};
+  KeyLimits limits{key.Row().min, key.Row().max};
+  struct Park {
+    SystemIniKey home, zero;
+  };
+  for (const Park& park : {Park{"home_position_X", "zero_x"}, Park{"home_position_Y", "zero_y"}}) {
+    if (key != park.home) continue;
+    const double offset = set ? RawValue(*set, park.zero) : 0;
+    limits.min = std::max(limits.min, kGalvoCodeMin - offset);
+    limits.max = std::min(limits.max, kGalvoCodeMax - offset);
+  }
+  return limits;
 }

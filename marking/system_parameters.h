@@ -40,6 +40,11 @@ std::int32_t LongestSleepUpDelay();
 // A SleepUpDelay outside 0 .. LongestSleepUpDelay (or no number) gives the default 600.
 std::int32_t HeldSleepUpDelay(double v);
 
+// The range a value is held to.
+struct KeyLimits {
+  double min, max;
+};
+
 // Rotary axis and curved-surface work.
 // What the settings dialog lets the operator give the axis, and what start-up holds the
 // keys of the set to: the pulse time ends at the ramp's start period (5000 µs, 200 pulses a
@@ -65,15 +70,16 @@ inline constexpr double kSmallestFieldMm = 1, kLargestFieldMm = 1000;
 // The work size along the drum that the settings dialog and start-up hold the field to: at
 // most the circumference of the largest workpiece.
 inline constexpr double kLargestWorkSizeMm = kLongestCircumferenceMm;
+inline constexpr KeyLimits kDrumWorkSizeLimits{kSmallestFieldMm, kLargestWorkSizeMm};
 inline constexpr double kLargestGradient = 400;
 
 // ---- The keys of the set --------------------------------------------------------------------
 // A key of System.Ini: its name, whether the set holds a real, the value it starts with (the
 // run-time global that mirrors it starts there too), and the limits that its dialog and the
-// start-up hold it to where they are fixed (a key limited by other keys has none here; the
-// mirror codes limit the park position and the offsets, which their dialog takes as typed).
-// Start-up holds every row with limits; values from unsetLow to unsetHigh pass all the same,
-// applying the set having a replacement of its own for them.
+// start-up hold it to where they are fixed (a key limited by other keys has none here, or only
+// those it has whatever they are: HeldLimits adds theirs). Start-up holds every row with
+// limits; values from unsetLow to unsetHigh pass all the same, applying the set having a
+// replacement of its own for them.
 struct SystemKey {
   const char* name;
   bool real;
@@ -167,6 +173,12 @@ class SystemIniKey {
   constexpr explicit SystemIniKey(const SystemKey* row) : row_(row) {}
   const SystemKey* row_;
 };
+
+// What start-up holds a key of set to, and the dialog's field for it: its row's limits, and
+// where others limit it theirs too: the wake-up wait by the active source's unit, the park
+// position by the zero offset, so that the mirrors rest on the codes. Without a set the
+// offsets are 0.
+KeyLimits HeldLimits(SystemIniKey key, const SystemParameterArray* set);
 
 // A list of keys written in place: for (SystemIniKey key : SystemIniKeys{"zero_x", "zero_y"}).
 using SystemIniKeys = std::initializer_list<SystemIniKey>;

@@ -9,7 +9,9 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -188,8 +190,9 @@ inline constexpr std::uint8_t kLogDropped = 0xFE;  // tick: the drops' start, va
 // the latest outputs aside, drops the ones before them, counted, and when the file takes
 // again, or when the library is released or goes, writes a line saying how many and then
 // the outputs it held: the run's end is in the file however the run ends. A pipe whose
-// reader has gone ends the log: a line on stderr says from which output on the file lacks
-// them, and the outputs go on without it. Put, Flush and Open are called with the owner's
+// reader has gone ends the log: a line on stderr says from which output on the file may lack
+// them (what the pipe still held unread) and from which on it does, and the outputs go on
+// without it. Put, Flush and Open are called with the owner's
 // lock held.
 class HardwareLog {
  public:
@@ -243,9 +246,12 @@ class HardwareLog {
     // a write; a plain file takes everything, however slowly.
     if (const int flags = ::fcntl(fd_, F_GETFL); flags >= 0)
       ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+    struct stat file {};
+    pipe_ = ::fstat(fd_, &file) == 0 && S_ISFIFO(file.st_mode);
     try {
       path_ = path;
       if (!ring_) ring_.reset(new LogEntry[capacity_]);
+      if (!marks_) marks_.reset(new LineMark[kMarkLines]);
       if (!held_) held_.reset(new Held[heldCapacity_]);
       stop_ = false;
       writer_ = std::thread([this] { Write(); });
@@ -317,6 +323,8 @@ class HardwareLog {
     waitUnmarked_ = false;
     stuck_ = false;
     ended_ = false;
+    taken_ = 0;
+    markCount_ = 0;
   }
 
   void Store(const LogEntry& entry) noexcept {
@@ -430,9 +438,17 @@ class HardwareLog {
         const std::size_t end = std::min(head, tail + kTextBytes / kMaxLine);
         if (!ended_.load(std::memory_order_relaxed)) {
           text.clear();
-          for (std::size_t at = tail; at != end; ++at) AppendLine(text, ring_[at % capacity_]);
-          const std::size_t written = WriteOut(text.data(), text.size());
-          if (ended_.load(std::memory_order_relaxed)) TellEnded(text, written, tail);
+          const std::uint64_t firstMark = markCount_;
+          for (std::size_t at = tail; at != end; ++at) {
+            Mark(taken_ + text.size(), ring_[at % capacity_].tick);
+            AppendLine(text, ring_[at % capacity_]);
+          }
+          const std::uint64_t taken = taken_ + WriteOut(text.data(), text.size());
+          if (ended_.load(std::memory_order_relaxed)) TellEnded(taken);
+          // The lines the file did not take are none of its lines.
+          while (markCount_ > firstMark && marks_[(markCount_ - 1) % kMarkLines].start >= taken)
+            --markCount_;
+          taken_ = taken;
         }
         tail = end;
         tail_.store(tail, std::memory_order_release);
@@ -504,16 +520,54 @@ class HardwareLog {
     room_.notify_all();
   }
 
-  // The line on stderr: the first output of the batch whose line did not get into the file.
-  void TellEnded(const std::vector<char>& text, std::size_t written,
-                 std::size_t first) const noexcept {
-    const auto lines =
-        static_cast<std::size_t>(std::count(text.data(), text.data() + written, '\n'));
-    const auto tick = static_cast<long long>(ring_[(first + lines) % capacity_].tick);
-    std::fprintf(stderr,
-                 "%s: the hardware log %s ended: its reader has gone; the outputs from t=%lld "
-                 "on are not in it\n",
-                 library_, path_.c_str(), tick);
+  // A line of the file begins at byte start of what it took since Open.
+  void Mark(std::uint64_t start, std::int64_t tick) noexcept {
+    marks_[markCount_++ % kMarkLines] = {start, tick};
+  }
+
+  // The tick of the line that byte at of what the file took lies in (the line beginning
+  // there, if one does); false when the kept lines begin after it.
+  bool TickAt(std::uint64_t at, std::int64_t& tick) const noexcept {
+    std::uint64_t low = markCount_ - std::min<std::uint64_t>(markCount_, kMarkLines);
+    std::uint64_t high = markCount_;
+    if (low == high || marks_[low % kMarkLines].start > at) return false;
+    while (high - low > 1) {  // the last line beginning at or before at
+      const std::uint64_t middle = low + (high - low) / 2;
+      (marks_[middle % kMarkLines].start <= at ? low : high) = middle;
+    }
+    tick = marks_[low % kMarkLines].tick;
+    return true;
+  }
+
+  // The line on stderr, once the file had taken taken bytes. A pipe may still hold some of
+  // them unread: its reader read every byte but those, so the outputs before the line the
+  // first of them lies in are in its file; how many of the unread bytes are this log's, and
+  // not another writer's, no one can tell.
+  void TellEnded(std::uint64_t taken) const noexcept {
+    std::int64_t notTaken = 0;
+    TickAt(taken, notTaken);  // the write that failed had a line to write
+    int unread = -1;
+    if (!pipe_ || ::ioctl(fd_, FIONREAD, &unread) != 0) unread = -1;
+    const std::uint64_t readBytes = taken - std::min<std::uint64_t>(std::max(unread, 0), taken);
+    std::int64_t mayLack = notTaken;
+    const bool known = unread >= 0 && (readBytes == taken || TickAt(readBytes, mayLack));
+    flockfile(stderr);  // one line, whatever the other library's log writes meanwhile
+    std::fprintf(stderr, "%s: the hardware log %s ended: its reader has gone", library_,
+                 path_.c_str());
+    if (known && mayLack == notTaken)
+      std::fprintf(stderr, "; the outputs from t=%lld on are not in it\n",
+                   static_cast<long long>(notTaken));
+    else if (known)
+      std::fprintf(stderr,
+                   ", %d bytes unread in the pipe; the outputs from t=%lld on may not be in "
+                   "it, and those from t=%lld on are not\n",
+                   unread, static_cast<long long>(mayLack), static_cast<long long>(notTaken));
+    else
+      std::fprintf(stderr,
+                   "; the outputs from t=%lld on are not in it, nor perhaps some before them "
+                   "that it had not read\n",
+                   static_cast<long long>(notTaken));
+    funlockfile(stderr);
   }
 
   // Until the file takes again. Once it has taken nothing for roomWait_, the callers are
@@ -544,6 +598,7 @@ class HardwareLog {
   const std::size_t heldCapacity_;  // entries: more than the longest park walk and release
   const std::chrono::milliseconds roomWait_;
   int fd_ = -1;
+  bool pipe_ = false;  // the file is a pipe: it can tell how much its reader left unread
   std::string path_;
   std::atomic<std::size_t> waits_{0};
   std::atomic<std::size_t> dropped_{0};
@@ -558,6 +613,17 @@ class HardwareLog {
   LogEntry waitMark_{};
   bool waitUnmarked_ = false;
   std::unique_ptr<LogEntry[]> ring_;
+  // The writer's own: the bytes the file took since Open, and where the latest kMarkLines
+  // lines begin in them (more than a pipe holds), so that the first line the reader of a
+  // pipe did not read can be named once it has gone.
+  struct LineMark {
+    std::uint64_t start;
+    std::int64_t tick;
+  };
+  static constexpr std::size_t kMarkLines = std::size_t{1} << 16;
+  std::unique_ptr<LineMark[]> marks_;
+  std::uint64_t markCount_ = 0;
+  std::uint64_t taken_ = 0;
   // Entries ever put into the ring and ever written from it; the ring holds head - tail.
   std::atomic<std::size_t> head_{0};
   std::atomic<std::size_t> tail_{0};

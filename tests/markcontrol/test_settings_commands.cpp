@@ -167,6 +167,19 @@ class GeneralSettingsTest : public SettingsCommandTest {
     return f.CloseQuery() ? int(f.ModalResult()) : int(mrNone);
   }
   static std::string SystemIni() { return testsupport::ReadProgramFile("INI/System.Ini"); }
+  // Opens the dialog from the menu, types text over the field with real keys and clicks 确定;
+  // returns what the field shows then.
+  static AnsiString TypeAndOk(TEdit* TfrmLaserTypeFlip::*field, const char* text) {
+    AnsiString shown;
+    testsupport::UiScript ui;
+    ui.ExpectModal("常规设置", [&](vcl::UiRequest& r) {
+      auto& f = *dynamic_cast<TfrmLaserTypeFlip*>(r.component);
+      return TypeOverAndPress(r, f.*field, text, f.BtnOk, shown);
+    });
+    MainForm->MenuItem("mnuLaserType")->Click();
+    ui.Finish();
+    return shown;
+  }
 };
 
 TEST_F(GeneralSettingsTest, OkAppliesAndWritesAtOnceTheFieldWithItsDecimals) {
@@ -327,12 +340,7 @@ TEST_F(GeneralSettingsTest, CurvedWorkTakesTheWorkSizeAlongTheDrum) {
   const std::pair<const char*, const char*> held[] = {{"5000", "3142"}, {"0.5", "1"}, {"-3", "1"}};
   for (const auto& [typed, taken] : held) {
     SCOPED_TRACE(typed);
-    Run([&](TfrmLaserTypeFlip& f) {
-      f.leWorkSizeX->SetText(typed);
-      const int result = Ok(f);
-      EXPECT_EQ(f.leWorkSizeX->Text(), taken);
-      return result;
-    });
+    EXPECT_EQ(TypeAndOk(&TfrmLaserTypeFlip::leWorkSizeX, typed), taken);
     EXPECT_EQ(FieldWidthUm, std::stoi(taken) * 1000);
   }
 }
@@ -392,17 +400,42 @@ TEST_F(GeneralSettingsTest, TheWakeUpWaitFieldShowsTheLimitItIsHeldTo) {
   for (const Case& c : {Case{"20000", "10000"}, Case{"-5", "0"}, Case{"3000", "3000"}}) {
     SCOPED_TRACE(c.typed);
     HardCtrlFlag = kHardSupplyCommands;  // the sleep group shown
-    AnsiString shown;
-    testsupport::UiScript ui;
-    ui.ExpectModal("常规设置", [&](vcl::UiRequest& r) {
-      auto& f = *dynamic_cast<TfrmLaserTypeFlip*>(r.component);
-      return TypeOverAndPress(r, f.editSleepUpDelay, c.typed, f.BtnOk, shown);
-    });
-    MainForm->MenuItem("mnuLaserType")->Click();
-    ui.Finish();
-    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(TypeAndOk(&TfrmLaserTypeFlip::editSleepUpDelay, c.typed), c.shown);
     EXPECT_EQ(SleepUpDelay, StrToInt(c.shown));
     EXPECT_EQ(IniValue("System.Ini", "Pass0", "SleepUpDelay"), c.shown);
+  }
+}
+
+// Regression: "振镜初始位置" stored any integer, and only the next start put a park position
+// off the mirror codes back to 0, with a box. Each field is held as start-up holds its key,
+// to the codes the zero offset leaves, and shows what it took; the next start takes that
+// without a word.
+TEST_F(GeneralSettingsTest, TheParkFieldsAreHeldAsStartUpHoldsTheirKeys) {
+  Begin("2");
+  using F = TfrmLaserTypeFlip;
+  struct Case {
+    TEdit* F::*field;
+    SystemIniKey key, zero;
+    std::int32_t* global;
+    int offset;
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {&F::home_position_x, "home_position_X", "zero_x", &home_position_X, 0, "40000", "32767"},
+      {&F::home_position_x, "home_position_X", "zero_x", &home_position_X, 0, "-40000", "-32768"},
+      {&F::home_position_x, "home_position_X", "zero_x", &home_position_X, 1000, "32767", "31767"},
+      {&F::home_position_y, "home_position_Y", "zero_y", &home_position_Y, -500, "-32768", "-32268"},
+      {&F::home_position_y, "home_position_Y", "zero_y", &home_position_Y, -500, "-120", "-120"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key.Name() << " " << c.typed << ", offset " << c.offset);
+    SystemParameters->SetInt(c.zero, c.offset);  // as start-up loaded it
+    EXPECT_EQ(TypeAndOk(c.field, c.typed), c.shown);
+    EXPECT_EQ(IniValue("System.Ini", "Pass0", c.key.Name()), c.shown);
+    testsupport::UiScript quiet;  // the next start holds nothing
+    LoadSystemParameters();
+    quiet.Finish();
+    EXPECT_EQ(*c.global, StrToInt(c.shown));
   }
 }
 

@@ -483,6 +483,94 @@ TEST(HardwareLogWriter, AStuckReaderCostsOneBoundedWaitThenTheLogDropsAndSaysHow
       << "the outputs of the last moments before the reader went on are lost";
 }
 
+// The log's clock at the output being put: a wait's and the drops' lines take its tick.
+std::atomic<std::int64_t> putTick{0};
+std::int64_t PutTick() { return putTick; }
+
+// The text TestLine makes of the outputs from..to - 1, each with its number as tick.
+std::string TestLines(int from, int to) {
+  std::string text;
+  for (int i = from; i < to; ++i)
+    text += Line("t=%lld out 0x2A0 0x%02X\n", i, static_cast<unsigned>(i & 0xFF), 0);
+  return text;
+}
+
+// Regression: when the reader of the log's pipe went, the line on stderr named the first
+// output of the write that failed, while the file as read ended earlier: the pipe still held
+// lines its reader never read (a whole pipe of them after a stall, before the outputs the
+// stall dropped, whose line never came). The reader here reads a known number of bytes and
+// goes; the line names the output in whose line the first byte it did not read lies, and the
+// first output the pipe did not take.
+TEST(HardwareLogWriter, AReaderThatGoesIsToldFromWhichOutputOnTheFileLacksLines) {
+  struct Case {
+    const char* name;
+    bool stall;  // the reader takes nothing until the log drops outputs
+    int lines, readLines, readMore;
+  };
+  const Case cases[] = {{"every line read", false, 100, 100, 0},
+                        {"read to a line's end", false, 100, 40, 0},
+                        {"read into a line", false, 100, 40, 5},
+                        {"stalled, then read into a line", true, 10'000, 1000, 3}};
+  const std::string path = ProgramFolder() + "gone.log";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    testing::internal::CaptureStderr();
+    {
+      simhw::HardwareLog log("test", &PutTick, &TestLine,
+                             (c.stall ? 64 : 1024) * sizeof(simhw::LogEntry));
+      log.Open(path.c_str());
+      for (int i = 0; i < c.lines; ++i) putTick = i, log.Put({i, i & 0xFF, 0x2A0, 0, 1, 0}, false);
+      if (c.stall)
+        EXPECT_GT(log.Dropped(), 0u);
+      else
+        log.Flush();
+      const std::size_t known = TestLines(0, c.readLines).size() + c.readMore;
+      std::string text;
+      for (char chunk[4096]; text.size() < known;) {
+        const ssize_t n = ::read(reader, chunk, std::min(sizeof chunk, known - text.size()));
+        ASSERT_GT(n, 0) << "the pipe held less than the lines put";
+        text.append(chunk, static_cast<std::size_t>(n));
+      }
+      EXPECT_EQ(text, TestLines(0, c.readLines + 1).substr(0, known));
+      ::close(reader);
+      putTick = c.lines;
+      log.Put({c.lines, 0, 0x2A0, 0, 1, 0}, false);
+      log.Flush();
+      EXPECT_TRUE(log.Ended());
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+    const std::string lead = "test: the hardware log " + path + " ended: its reader has gone";
+    const std::size_t unread = TestLines(0, c.lines).size() - TestLines(0, c.readLines).size() -
+                               static_cast<std::size_t>(c.readMore);
+    // After the stall the pipe may take lines while the reader reads: how many is the writer's.
+    std::size_t stallUnread = 0;
+    long long notTaken = 0;
+    if (c.stall)
+      std::sscanf(told.c_str() + std::min(told.size(), lead.size()),
+                  ", %zu bytes unread in the pipe; the outputs from t=%*d on may not be in it, "
+                  "and those from t=%lld on",
+                  &stallUnread, &notTaken);
+    const auto tellsBoth = [&](std::size_t bytes, long long from) {
+      return lead + ", " + std::to_string(bytes) + " bytes unread in the pipe; the outputs from t=" +
+             std::to_string(c.readLines) + " on may not be in it, and those from t=" +
+             std::to_string(from) + " on are not\n";
+    };
+    if (c.stall) {
+      EXPECT_EQ(told, tellsBoth(stallUnread, notTaken));
+      EXPECT_GT(notTaken, c.readLines);
+    } else if (unread == 0) {
+      EXPECT_EQ(told, lead + "; the outputs from t=" + std::to_string(c.lines) +
+                          " on are not in it\n");
+    } else {
+      EXPECT_EQ(told, tellsBoth(unread, c.lines));
+    }
+    ::unlink(path.c_str());
+  }
+}
+
 // How the marking side writes a mirror point to a library, and which part of a point a
 // line of its log is (-1: none).
 struct PointOutput {
