@@ -96,6 +96,8 @@ struct Road {
   bool FromTheRunDialog() const { return how == DialogStart || how == DialogF5; }
   // The laser goes on: the preview marks with it held off, the axis test only turns the axis.
   bool Fires() const { return how != Preview && how != AxisMove; }
+  // The squares are a lens test: flat work whatever the mark type.
+  bool MarksFlat() const { return markType == kMarkFlat || how == Calibration; }
   // The road waits the source's wake-up before it marks: the run dialog on every kind, the
   // direct road and the loop only the YAG's (through its work mode).
   bool WakesUp(int deviceType) const {
@@ -1089,9 +1091,9 @@ TEST_P(RoadTest, ValuesThatTakeTheJobToTheRailAreRefusedBeforeAnyLaserOn) {
       {"20 V, at the field's corner", "MarkMaxXVol=200000\nMarkMaxYVol=200000\n", 1.0, 55,
        [](const Road& r) { return r.how == Road::Calibration ? Marks : Refused; }},
       {"10 V, the lens terms at the limits start-up holds", every10V + lens(1638, 16384), 1.0, 54,
-       [](const Road& r) { return r.markType == 1 ? Refused : Either; }},
+       [](const Road& r) { return r.MarksFlat() ? Refused : Either; }},
       {"20 V, the lens terms the dialog holds typed 9999 and 99999", "MarkMaxXVol=200000\nMarkMaxYVol=200000\n" + lens(3276, 32767),
-       0.8, 44, [](const Road& r) { return r.markType == 1 ? Refused : Either; }},
+       0.8, 44, [](const Road& r) { return r.MarksFlat() ? Refused : Either; }},
       {"10 V, zero offsets", every10V + "zero_x=-20000\nzero_y=20000\n", 1.0, 54,
        [](const Road&) { return Refused; }},
       {"6 V (the lowest range), the lens terms at the limits start-up holds",
