@@ -433,7 +433,8 @@ TEST_P(RoadTest, CalibrationSquaresAreFlatWhateverTheMarkType) {
     MotorPls = motorPls;
     std::vector<std::string> flat;
     for (const Road& road : {kSquares, kSquaresIndexed, kSquaresContinuous, kSquaresSmart}) {
-      SCOPED_TRACE("MarkType " + std::to_string(road.markType) + ", MotorPls " + std::to_string(motorPls));
+      SCOPED_TRACE("MarkType " + std::to_string(road.markType) + ", MotorPls " +
+                   std::to_string(motorPls));
       testsupport::ClearHardwareRecord();
       Run(road);
       const auto outputs = testsupport::EventTexts(testsupport::DecodeHardwareRecord(),
@@ -497,10 +498,10 @@ TEST_P(RoadTest, SecondStartFromInsideAStartOrRunStartsNothing) {
   // The roads started again by the run dialog's start, F5 and range scan or by F5 in the main
   // window: the loop's toggle is its own stop, the squares and the bitmap have their own
   // buttons (the table below).
-  const auto startedAgainByAKey = [](const Road& r) {
+  const auto startedAgainByTheDialogOrF5 = [](const Road& r) {
     return r.FromTheRunDialog() || r.how == Road::Command;
   };
-  for (const Road& road : RoadsWhere(startedAgainByAKey)) {
+  for (const Road& road : RoadsWhere(startedAgainByTheDialogOrF5)) {
     const bool dialog = road.FromTheRunDialog();
     // Message 2 comes in the wake-up where the road waits one longer than a slice (the CO2
     // reads the 100 in µs).
