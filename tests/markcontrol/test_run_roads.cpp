@@ -92,26 +92,53 @@ struct Road {
   enum How { DialogStart, DialogF5, Command, Loop, Calibration, Bitmap, Preview, AxisMove } how;
   // The run dialog's pause between pieces (its pause mode 1), in ms; 0: none.
   int pauseMs = 0;
+
+  bool FromTheRunDialog() const { return how == DialogStart || how == DialogF5; }
+  // The laser goes on: the preview marks with it held off, the axis test only turns the axis.
+  bool Fires() const { return how != Preview && how != AxisMove; }
+  // The squares are a lens test: flat work whatever the mark type.
+  bool MarksFlat() const { return markType == kMarkFlat || how == Calibration; }
+  // The road waits the source's wake-up before it marks: the run dialog on every kind, the
+  // direct road and the loop only the YAG's (through its work mode).
+  bool WakesUp(int deviceType) const {
+    return FromTheRunDialog() || ((how == Command || how == Loop) && deviceType == kDeviceYag);
+  }
 };
-constexpr Road kRoads[] = {
-    {"run dialog, 标刻", 1, Road::DialogStart},
-    {"run dialog, F5", 1, Road::DialogF5},
-    {"direct, indexed", 2, Road::Command},
-    {"direct, continuous", 3, Road::Command},
-    {"direct, smart", 4, Road::Command},
-    {"loop, continuous", 3, Road::Loop},
-    {"calibration test squares", 1, Road::Calibration},
+
+constexpr Road kDialogStart{"run dialog, 标刻", 1, Road::DialogStart};
+constexpr Road kDialogF5{"run dialog, F5", 1, Road::DialogF5};
+constexpr Road kDirectIndexed{"direct, indexed", 2, Road::Command};
+constexpr Road kDirectContinuous{"direct, continuous", 3, Road::Command};
+constexpr Road kDirectSmart{"direct, smart", 4, Road::Command};
+constexpr Road kLoop{"loop, continuous", 3, Road::Loop};
+constexpr Road kSquares{"calibration test squares", 1, Road::Calibration};
+constexpr Road kDialogPause{"run dialog, pause between pieces", 1, Road::DialogStart, 3000};
+constexpr Road kBitmap{"bitmap run", 1, Road::Bitmap};
+constexpr Road kSquaresIndexed{"calibration test squares, indexed", 2, Road::Calibration};
+constexpr Road kSquaresContinuous{"calibration test squares, continuous", 3, Road::Calibration};
+constexpr Road kSquaresSmart{"calibration test squares, smart", 4, Road::Calibration};
+constexpr Road kPreview{"preview window", 1, Road::Preview};
+constexpr Road kAxisMove{"rotary axis test", 1, Road::AxisMove};
+
+// Every road: a table takes from here each road it applies to, so a road added here runs in
+// all of them.
+constexpr Road kEveryRoad[] = {
+    kDialogStart, kDialogF5, kDirectIndexed, kDirectContinuous, kDirectSmart, kLoop, kSquares,
+    kDialogPause, kBitmap, kSquaresIndexed, kSquaresContinuous, kSquaresSmart, kPreview,
+    kAxisMove,
 };
-// The roads whose stops are pressed from the clock too: every road above, the pause between
-// the run dialog's pieces, the bitmap run and the calibration squares with each curved type.
-constexpr Road kClockRoads[] = {
-    kRoads[0], kRoads[1], kRoads[2], kRoads[3], kRoads[4], kRoads[5], kRoads[6],
-    {"run dialog, pause between pieces", 1, Road::DialogStart, 3000},
-    {"bitmap run", 1, Road::Bitmap},
-    {"calibration test squares, indexed", 2, Road::Calibration},
-    {"calibration test squares, continuous", 3, Road::Calibration},
-    {"calibration test squares, smart", 4, Road::Calibration},
-};
+
+// The roads of kEveryRoad a table applies to.
+template <class Applies>
+std::vector<Road> RoadsWhere(Applies applies) {
+  std::vector<Road> roads;
+  for (const Road& road : kEveryRoad)
+    if (applies(road)) roads.push_back(road);
+  return roads;
+}
+
+// The roads that switch the laser on: the tables that read a stop or a start from the beam.
+std::vector<Road> FiringRoads() { return RoadsWhere([](const Road& r) { return r.Fires(); }); }
 
 class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
  protected:
@@ -307,7 +334,7 @@ void ExpectParkStepsKept(const std::vector<HwEvent>& events, std::int64_t stop) 
 TEST_P(RoadTest, StopAtAnyMomentLeavesTheLaserOffAndNeverOnAgain) {
   Watchdog bound("the stop table", std::chrono::seconds(60));
   Begin("SleepUpDelay=20\n");
-  for (const Road& road : kRoads) {
+  for (const Road& road : FiringRoads()) {
     Undisturbed(road);
     for (const int at : {1, 4, 16, 40, 120, 400}) {
       SCOPED_TRACE(std::string(road.name) + ", stop at message " + std::to_string(at));
@@ -345,7 +372,7 @@ TEST_P(RoadTest, StopFromTheClockInsideAnyWalkOrWaitEndsTheRunWithin50ms) {
   }
   Doc().UpdateBounds();
   markrun::Engine()->BuildSegments(ActiveDocument);
-  for (const Road& road : kClockRoads) {
+  for (const Road& road : FiringRoads()) {
     Run(road);  // once first: the fibre latches its power at the first run only
     testsupport::ClearHardwareRecord();
     std::int64_t start = win::PerfCounter();
@@ -401,17 +428,18 @@ TEST_P(RoadTest, StopFromTheClockInsideAnyWalkOrWaitEndsTheRunWithin50ms) {
 // every mark type they are the flat squares of type 1, output for output, and no box.
 TEST_P(RoadTest, CalibrationSquaresAreFlatWhateverTheMarkType) {
   Begin("SleepUpDelay=0\n");
-  Run({"calibration test squares", 1, Road::Calibration});  // the fibre latches its power once
+  Run(kSquares);  // the fibre latches its power once
   for (const int motorPls : {0, 1}) {
     MotorPls = motorPls;
     std::vector<std::string> flat;
-    for (const int type : {1, 2, 3, 4}) {
-      SCOPED_TRACE("MarkType " + std::to_string(type) + ", MotorPls " + std::to_string(motorPls));
+    for (const Road& road : {kSquares, kSquaresIndexed, kSquaresContinuous, kSquaresSmart}) {
+      SCOPED_TRACE("MarkType " + std::to_string(road.markType) + ", MotorPls " +
+                   std::to_string(motorPls));
       testsupport::ClearHardwareRecord();
-      Run({"calibration test squares", type, Road::Calibration});
+      Run(road);
       const auto outputs = testsupport::EventTexts(testsupport::DecodeHardwareRecord(),
                                                  testsupport::HwTicks::Relative);
-      if (type == 1) flat = outputs;
+      if (road.markType == kMarkFlat) flat = outputs;
       EXPECT_GT(BeamOnCount(), 0);
       EXPECT_EQ(outputs, flat);
       ExpectBeamOffWithin50msOf(std::numeric_limits<std::int64_t>::max());
@@ -435,10 +463,8 @@ TEST_P(RoadTest, StopDuringAWakeUpStartsNothing) {
     light->SetDown(true);
     spbtnStartLightClick(*MainForm, light);
   }
-  for (const Road& road : kRoads) {
-    const bool dialog = road.how == Road::DialogStart || road.how == Road::DialogF5;
-    if (road.how == Road::Calibration) continue;  // no wake-up
-    if (!dialog && !workMode) continue;  // the direct road wakes only the YAG
+  for (const Road& road : RoadsWhere([this](const Road& r) { return r.WakesUp(GetParam()); })) {
+    const bool dialog = road.FromTheRunDialog();
     for (const int at : {1, 3}) {
       SCOPED_TRACE(std::string(road.name) + ", stop at message " + std::to_string(at));
       if (workMode) Switch("spbtnWorkMode")->SetDown(false);  // asleep: the run wakes it
@@ -469,12 +495,17 @@ TEST_P(RoadTest, StopDuringAWakeUpStartsNothing) {
 TEST_P(RoadTest, SecondStartFromInsideAStartOrRunStartsNothing) {
   Watchdog bound("the second-start table", std::chrono::seconds(30));
   Begin("SleepUpDelay=100\n");
-  for (const Road& road : kRoads) {
-    // The loop's toggle is its own stop; the calibration squares start after a question.
-    if (road.how == Road::Loop || road.how == Road::Calibration) continue;
-    const bool dialog = road.how != Road::Command;
-    // Message 2 comes in the wake-up where the road waits one longer than a slice.
-    const bool wakes = dialog ? GetParam() != kDeviceCo2 : GetParam() == kDeviceYag;
+  // The roads started again by the run dialog's start, F5 and range scan or by F5 in the main
+  // window: the loop's toggle is its own stop, the squares and the bitmap have their own
+  // buttons (the table below).
+  const auto startedAgainByTheDialogOrF5 = [](const Road& r) {
+    return r.FromTheRunDialog() || r.how == Road::Command;
+  };
+  for (const Road& road : RoadsWhere(startedAgainByTheDialogOrF5)) {
+    const bool dialog = road.FromTheRunDialog();
+    // Message 2 comes in the wake-up where the road waits one longer than a slice (the CO2
+    // reads the 100 in µs).
+    const bool wakes = road.WakesUp(GetParam()) && GetParam() != kDeviceCo2;
     const int alone = Undisturbed(road);
     const int pieces = form_->PieceCounter;
     for (const bool thenStop : {false, true}) {
@@ -523,9 +554,10 @@ TEST_P(RoadTest, SecondStartFromInsideAStartOrRunStartsNothing) {
 TEST_P(RoadTest, SecondStartInsideTheSquaresTheBitmapOrThePauseOpensAndStartsNothing) {
   Watchdog bound("the second-start table of the squares, bitmap and pause", std::chrono::seconds(60));
   Begin("SleepUpDelay=0\n");
-  const Road roads[] = {kClockRoads[6], kClockRoads[7],  kClockRoads[8],
-                        kClockRoads[9], kClockRoads[10], kClockRoads[11]};
-  for (const Road& road : roads) {
+  const auto ownButtonsOrPause = [](const Road& r) {
+    return r.how == Road::Calibration || r.how == Road::Bitmap || r.pauseMs;
+  };
+  for (const Road& road : RoadsWhere(ownButtonsOrPause)) {
     SCOPED_TRACE(road.name);
     Run(road);  // once first: the fibre latches its power at the first run only
     testsupport::ClearHardwareRecord();
@@ -646,10 +678,8 @@ TEST_P(RoadTest, EveryStopTheGateListsEndsItsRun) {
   curved_->Show();
   // The trimming page's stop is disabled in its layout: pressed as it would be once enabled.
   MainForm->Button("spbtnStopHT")->SetEnabled(true);
-  const Road direct = kRoads[2], loop = kRoads[5], dialog = kRoads[0], squares = kRoads[6];
-  const Road bitmap = kClockRoads[8];
-  const Road preview{"preview window", 1, Road::Preview};
-  const Road axis{"rotary axis test", 1, Road::AxisMove};
+  const Road direct = kDirectIndexed, loop = kLoop, dialog = kDialogStart, squares = kSquares;
+  const Road bitmap = kBitmap, preview = kPreview, axis = kAxisMove;
   const auto click = [](TComponent* owner, const char* name) {
     return [owner, name] { ClickOn(dynamic_cast<TControl*>(owner->FindComponent(name))); };
   };
@@ -751,7 +781,7 @@ TEST_P(RoadTest, EachRoadWaitsTheWakeUpInItsKindsReading) {
   const double unitMs = ActiveLaserSource().Row().sleepUpDelayMicros / 1000.0;
   EXPECT_EQ(unitMs, GetParam() == kDeviceCo2 ? 0.001 : 1.0);
   EXPECT_EQ(LongestSleepUpDelay() * unitMs, 10000);
-  for (const Road& road : {kRoads[1], kRoads[2]}) {
+  for (const Road& road : {kDialogF5, kDirectIndexed}) {
     SCOPED_TRACE(road.name);
     const auto runTime = [&](std::int32_t wake) {
       SleepUpDelay = wake;
@@ -797,7 +827,7 @@ TEST_P(RoadTest, UnknownMarkTypeMarksEveryRoadAsFlatWork) {
     return std::make_pair(BeamOnCount(),
                           testsupport::GalvoPoints(testsupport::DecodeHardwareRecord()));
   };
-  for (const Road& road : kRoads) {
+  for (const Road& road : FiringRoads()) {
     SCOPED_TRACE(road.name);
     const auto flat = outputs(road, kMarkFlat);
     EXPECT_GT(flat.first, 0) << "marked nothing";
@@ -857,7 +887,7 @@ TEST_P(RoadTest, ALaserSwitchedOnByHandBurnsNothingOnAnyRoad) {
     Kind kind;
   };
   std::vector<HandRoad> roads;
-  for (const Road& road : kClockRoads) roads.push_back({road.name, [this, road] { Run(road); }, Marks});
+  for (const Road& road : FiringRoads()) roads.push_back({road.name, [this, road] { Run(road); }, Marks});
   const auto runDialog = [](vcl::UiRequest& r) {
     auto* dialog = dynamic_cast<Tmark_Form1*>(r.component);
     dialog->bStartClick(dialog->bStart);
@@ -921,7 +951,7 @@ TEST_P(RoadTest, ALaserSwitchedOnByHandBurnsNothingOnAnyRoad) {
   for (const HandRoad& road : roads) {
     SCOPED_TRACE(road.name);
     ASSERT_TRUE(LaserOutputOn()) << "the hand switch did not switch the laser on";
-    Run(kRoads[0]);  // the fibre latches its power at its first run: not part of the table
+    Run(kDialogStart);  // the fibre latches its power at its first run: not part of the table
     // The record from before the hand switch, so that its decoding sees the laser go on.
     testsupport::ClearHardwareRecord();
     ClickOn(hand);
@@ -968,7 +998,7 @@ TEST_P(RoadTest, ARefusedRunSaysSoWhenTheLaserWasOnByHand) {
   outside->AddSegment(META_POLYLINE, 2, line, 1);
   Doc().UpdateBounds();
   markrun::Engine()->BuildSegments(ActiveDocument);
-  for (const Road& road : {kRoads[0], kRoads[3]}) {
+  for (const Road& road : {kDialogStart, kDirectContinuous}) {
     SCOPED_TRACE(road.name);
     ClickOn(Switch("spbnLaserOn"));
     ASSERT_TRUE(LaserOutputOn());
@@ -1062,16 +1092,15 @@ TEST_P(RoadTest, ValuesThatTakeTheJobToTheRailAreRefusedBeforeAnyLaserOn) {
       {"20 V, at the field's corner", "MarkMaxXVol=200000\nMarkMaxYVol=200000\n", 1.0, 55,
        [](const Road& r) { return r.how == Road::Calibration ? Marks : Refused; }},
       {"10 V, the lens terms at the limits start-up holds", every10V + lens(1638, 16384), 1.0, 54,
-       [](const Road& r) { return r.markType == 1 ? Refused : Either; }},
+       [](const Road& r) { return r.MarksFlat() ? Refused : Either; }},
       {"20 V, the lens terms the dialog holds typed 9999 and 99999", "MarkMaxXVol=200000\nMarkMaxYVol=200000\n" + lens(3276, 32767),
-       0.8, 44, [](const Road& r) { return r.markType == 1 ? Refused : Either; }},
+       0.8, 44, [](const Road& r) { return r.MarksFlat() ? Refused : Either; }},
       {"10 V, zero offsets", every10V + "zero_x=-20000\nzero_y=20000\n", 1.0, 54,
        [](const Road&) { return Refused; }},
       {"6 V (the lowest range), the lens terms at the limits start-up holds",
        "MarkMaxXVol=60000\nMarkMaxYVol=60000\n" + lens(983, 9830),
        1.0, 54, [](const Road&) { return Marks; }},
   };
-  constexpr Road kBitmapRoad{"bitmap run", 1, Road::Bitmap};
   int refused = 0;
   for (const RailRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -1086,11 +1115,11 @@ TEST_P(RoadTest, ValuesThatTakeTheJobToTheRailAreRefusedBeforeAnyLaserOn) {
     markrun::Engine()->BuildSegments(ActiveDocument);
     bitmap_->edtXPos->SetText(IntToStr(row.bitmapOffsetMm));
     bitmap_->edtYPos->SetText(IntToStr(row.bitmapOffsetMm));
-    for (const Road& road : {kRoads[0], kRoads[1], kRoads[2], kRoads[3], kRoads[4], kRoads[5],
-                             kRoads[6], kBitmapRoad}) {
+    for (const Road& road : FiringRoads()) {
       SCOPED_TRACE(road.name);
       testsupport::ClearHardwareRecord();
       BoxRecorder boxes;
+      MarkType = static_cast<BYTE>(road.markType);
       if (road.how == Road::Calibration)
         scale_->bitbtnLinerTest->Click();  // its question answered by the recorder
       else
