@@ -288,6 +288,56 @@ TEST_F(DeviceTest, AQuietWaitShowsThatTheProgramIsBusy) {
   EXPECT_EQ(GlyphColour("spbtnWorkMode"), clRed);
 }
 
+// Regression: once the idle timer had slept the source (YAG, SleepDnDelay 20 s, SleepUpDelay
+// 600 ms), a click on 休眠/工作 sent the work command 0xDD and 0.3 s later the sleep command
+// 0xEE, and the switch showed sleep again: the sleep timer came due in the wake's wait (which
+// runs the toolkit's timers), found the idle time past SleepDnDelay (it restarts only after the
+// wait) and the switch down, and slept the source inside its own wake. The timer leaves the
+// source and the switch to the wait; the idle sleep comes SleepDnDelay after the wake, once.
+TEST_F(DeviceTest, TheSleepTimerInAWakesWaitLeavesTheSourceAwake) {
+  StartDevice(kDeviceYag, 0, "HardCtrlFlag=10\nSleepDnDelay=20000\nSleepUpDelay=600\n");
+  TSpeedButton* work = Switch("spbtnWorkMode");
+  MainForm->timSleep->SetEnabled(true);
+  ClickOn(work);
+  RunStamp = win::PerfCounter() - 30 * win::kPerfFrequency;
+  ASSERT_TRUE(MainForm->timSleep->Fire());
+  ASSERT_FALSE(work->Down()) << "the idle timer did not sleep the source";
+  static bool ranInTheWait;
+  for (int click = 0; click < 2; ++click) {
+    SCOPED_TRACE(click);
+    ranInTheWait = false;
+    testsupport::ClearHardwareRecord();
+    // 300 ms into the wake's wait the sleep timer comes due.
+    win::SetVirtualClockAlarm(
+        win::PerfCounter() + 300 * (win::kPerfFrequency / 1000),
+        [](void*) {
+          QTimer::singleShot(0, [] {
+            ranInTheWait = MarkingRunInProgress();
+            MainForm->timSleep->Fire();
+          });
+        },
+        nullptr);
+    ClickOn(work);
+    win::SetVirtualClockAlarm(0, nullptr, nullptr);
+    EXPECT_TRUE(ranInTheWait) << "the wait did not run the timer";
+    EXPECT_TRUE(work->Down());
+    EXPECT_EQ(GlyphColour("spbtnWorkMode"), clLime);
+    EXPECT_EQ(SupplyCommands(), std::vector<unsigned>{0xDD}) << testsupport::Describe(Events());
+    EXPECT_EQ(Events().size(), 1u) << testsupport::Describe(Events());
+    EXPECT_EQ(LaserIsOn, 0);
+    // The idle time restarted with the wake: the next ticks leave the source awake until
+    // SleepDnDelay has passed, and then sleep it once.
+    testsupport::ClearHardwareRecord();
+    ASSERT_TRUE(MainForm->timSleep->Fire());
+    EXPECT_TRUE(work->Down());
+    win::AdvanceVirtualClock(20 * win::kPerfFrequency + win::kPerfFrequency / 2);
+    ASSERT_TRUE(MainForm->timSleep->Fire());
+    ASSERT_TRUE(MainForm->timSleep->Fire());
+    EXPECT_FALSE(work->Down());
+    EXPECT_EQ(SupplyCommands(), std::vector<unsigned>{0xEE});
+  }
+}
+
 // A double click on a pen row sets the selection's pen and colour as they stand: it took an
 // undo snapshot and marked the drawing modified, which the pen list does not.
 TEST_F(DeviceTest, PenRowDoubleClickAssignsPenAndColourWithoutAnUndoStep) {
