@@ -57,6 +57,19 @@ void WaitModeChange() {
   if (WaitCurrent()) WaitAfterModeChange();
 }
 
+// The supply switch back up, though its group keeps one down: a click's change is put back
+// (the stop switch down again if it was), a press by the program released.
+void ReleaseStart(TMainForm& form, TSpeedButton* start) {
+  vcl::UndoClick(start);
+  if (start->Down()) {
+    const bool allUp = start->AllowAllUp();
+    start->SetAllowAllUp(true);
+    start->SetDown(false);
+    start->SetAllowAllUp(allUp);
+  }
+  ShowSwitchGlyph(form, start, false);
+}
+
 }  // namespace
 
 void ShowSwitchGlyph(TMainForm& form, TSpeedButton* button, bool on) {
@@ -97,6 +110,12 @@ void spbtnStartLightClick(TMainForm& form, TObject*) {
   if (work && work->Down()) {
     work->SetDown(false);
     spbtnWorkModeClick(form, work);
+  }
+  // Once the program's end is asked (a termination in the sleep's wait) nothing starts: a
+  // close called off must not find the switch down over a supply never started.
+  if (RunState::EndAsked()) {
+    ReleaseStart(form, start);
+    return;
   }
   PowerSupplyStartStop(1);
   ShowSwitchGlyph(form, start, true);

@@ -116,6 +116,9 @@ void timSystemTimer(TMainForm& form, TObject* Sender) {
 }
 
 void timSleepTimer(TMainForm& form, TObject*) {
+  // A quiet wait runs the toolkit's timers: the source and the switches are that wait's
+  // until it ends, and a wake restarts the idle time only then.
+  if (MarkingRun::QuietWaitInProgress()) return;
   const double idleMs = markrun::SecondsSince(RunStamp, markrun::Now()) * 1000.0;
   const bool idle = SleepDnDelay > 0 && idleMs > SleepDnDelay;
   if (!idle) return;

@@ -117,6 +117,69 @@ TEST_F(DeviceTest, StartFromWorkModeSleepsFirst) {
   EXPECT_EQ(GlyphColour("spbtnWorkMode"), clRed);
 }
 
+// Regression: "启动" in work mode sleeps the source first and waits SleepUpDelay; a
+// termination in that wait still started the supply (0xBB, and 0xCC 100 ms after the end was
+// asked) and left "启动" down, pressed by the operator or by the first direct mark (F5). Nothing
+// starts once the end is asked: the switch comes back up and the window closes with the
+// supply's stop. When the close is called off at the save question the program goes on: a
+// close called off kept the end asked, and every command stayed refused until a restart; now
+// the same press starts the supply, F5 too rather than marking on a supply never started.
+TEST_F(DeviceTest, ATerminationInTheStartsSleepStartsNothing) {
+  struct Case {
+    const char* press;
+    bool calledOff;
+    bool stoppedFirst;  // "停止" down before: the click's change is put back
+  };
+  for (const Case& c : {Case{"click", true, false}, Case{"F5", true, false},
+                        Case{"click", false, true}}) {
+    SCOPED_TRACE(std::string(c.press) + (c.calledOff ? ", close called off" : ", closed"));
+    StartDevice(kDeviceYag, 0, "HardCtrlFlag=10\nSleepUpDelay=3000\n");
+    AddSquares(1);
+    MarkType = 3;  // F5 marks directly, and first starts the supply
+    TSpeedButton* start = Switch("spbtnStartLight");
+    TSpeedButton* stop = Switch("spbtnStopLight");
+    TSpeedButton* work = Switch("spbtnWorkMode");
+    const auto press = [&c, start] {
+      if (c.press == std::string("F5"))
+        testsupport::SystemKey(MainForm->Widget(), Qt::Key_F5);
+      else
+        ClickOn(start);
+    };
+    if (c.stoppedFirst) ClickOn(stop);
+    ClickOn(work);
+    ASSERT_TRUE(work->Down());
+    Doc().Modified = c.calledOff;
+    testsupport::ClearHardwareRecord();
+    // 300 ms into the sleep's wait the termination's close request reaches the window thread.
+    win::SetVirtualClockAlarm(
+        win::PerfCounter() + 300 * (win::kPerfFrequency / 1000),
+        [](void*) { QTimer::singleShot(0, [] { MainForm->Close(); }); }, nullptr);
+    testsupport::UiScript ui;
+    if (c.calledOff) ui.ExpectMessageBox("退出", "当前图形已被修改,保存它吗?", IDCANCEL);
+    press();
+    win::SetVirtualClockAlarm(0, nullptr, nullptr);
+    EXPECT_EQ(SupplyCommands(), std::vector<unsigned>{0xEE}) << testsupport::Describe(Events());
+    EXPECT_FALSE(start->Down());
+    EXPECT_EQ(stop->Down(), c.stoppedFirst);
+    EXPECT_EQ(GlyphColour("spbtnStartLight"), clRed);
+    vcl::ProcessMessages();  // the close, once the wait has ended
+    ui.Finish();
+    EXPECT_EQ(LaserIsOn, 0);
+    if (c.calledOff) {
+      ASSERT_TRUE(MainForm->Visible());
+      testsupport::ClearHardwareRecord();
+      press();
+      EXPECT_TRUE(start->Down());
+      EXPECT_EQ(SupplyCommands(), (std::vector<unsigned>{0xBB, 0xCC}));
+      EXPECT_EQ(GalvoCount(), 0) << "marked on a supply never started";
+    } else {
+      EXPECT_FALSE(MainForm->Visible());
+      EXPECT_EQ(SupplyCommands(), (std::vector<unsigned>{0xEE, 0xEE, 0xBB, 0xEE, 0x55}));
+    }
+    TearDown();
+  }
+}
+
 // Work sends 0xDD, sleep 0xEE; each waits CurrWaitTime (100 ms) and then SleepUpDelay, or
 // 100 ms when that is below 50.
 TEST_F(DeviceTest, WorkAndSleepWaitOnTheVirtualClock) {
@@ -286,6 +349,56 @@ TEST_F(DeviceTest, AQuietWaitShowsThatTheProgramIsBusy) {
   expectBusyThroughout("正在等待激光器进入休眠状态...", clRed, dialog);
   expectIdle();
   EXPECT_EQ(GlyphColour("spbtnWorkMode"), clRed);
+}
+
+// Regression: once the idle timer had slept the source (YAG, SleepDnDelay 20 s, SleepUpDelay
+// 600 ms), a click on 休眠/工作 sent the work command 0xDD and 0.3 s later the sleep command
+// 0xEE, and the switch showed sleep again: the sleep timer came due in the wake's wait (which
+// runs the toolkit's timers), found the idle time past SleepDnDelay (it restarts only after the
+// wait) and the switch down, and slept the source inside its own wake. The timer leaves the
+// source and the switch to the wait; the idle sleep comes SleepDnDelay after the wake, once.
+TEST_F(DeviceTest, TheSleepTimerInAWakesWaitLeavesTheSourceAwake) {
+  StartDevice(kDeviceYag, 0, "HardCtrlFlag=10\nSleepDnDelay=20000\nSleepUpDelay=600\n");
+  TSpeedButton* work = Switch("spbtnWorkMode");
+  MainForm->timSleep->SetEnabled(true);
+  ClickOn(work);
+  RunStamp = win::PerfCounter() - 30 * win::kPerfFrequency;
+  ASSERT_TRUE(MainForm->timSleep->Fire());
+  ASSERT_FALSE(work->Down()) << "the idle timer did not sleep the source";
+  static bool ranInTheWait;
+  for (int click = 0; click < 2; ++click) {
+    SCOPED_TRACE(click);
+    ranInTheWait = false;
+    testsupport::ClearHardwareRecord();
+    // 300 ms into the wake's wait the sleep timer comes due.
+    win::SetVirtualClockAlarm(
+        win::PerfCounter() + 300 * (win::kPerfFrequency / 1000),
+        [](void*) {
+          QTimer::singleShot(0, [] {
+            ranInTheWait = MarkingRunInProgress();
+            MainForm->timSleep->Fire();
+          });
+        },
+        nullptr);
+    ClickOn(work);
+    win::SetVirtualClockAlarm(0, nullptr, nullptr);
+    EXPECT_TRUE(ranInTheWait) << "the wait did not run the timer";
+    EXPECT_TRUE(work->Down());
+    EXPECT_EQ(GlyphColour("spbtnWorkMode"), clLime);
+    EXPECT_EQ(SupplyCommands(), std::vector<unsigned>{0xDD}) << testsupport::Describe(Events());
+    EXPECT_EQ(Events().size(), 1u) << testsupport::Describe(Events());
+    EXPECT_EQ(LaserIsOn, 0);
+    // The idle time restarted with the wake: the next ticks leave the source awake until
+    // SleepDnDelay has passed, and then sleep it once.
+    testsupport::ClearHardwareRecord();
+    ASSERT_TRUE(MainForm->timSleep->Fire());
+    EXPECT_TRUE(work->Down());
+    win::AdvanceVirtualClock(20 * win::kPerfFrequency + win::kPerfFrequency / 2);
+    ASSERT_TRUE(MainForm->timSleep->Fire());
+    ASSERT_TRUE(MainForm->timSleep->Fire());
+    EXPECT_FALSE(work->Down());
+    EXPECT_EQ(SupplyCommands(), std::vector<unsigned>{0xEE});
+  }
 }
 
 // A double click on a pen row sets the selection's pen and colour as they stand: it took an

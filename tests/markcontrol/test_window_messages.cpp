@@ -8,6 +8,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QTimer>
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -266,6 +268,62 @@ TEST_F(WindowMessageTest, TricklingClientNeitherBlocksOthersNorDelaysTheStop) {
   close(idle);
   close(trickle);
   close(slow);
+}
+
+// Regression: a start was allowed once the program's end was asked: a pedal press, or a mark
+// request from another program (brevix-send), in a wait that a termination cut short marked
+// once the wait had ended, before the close the termination had asked for. Both reach the
+// window and are refused; it closes without marking.
+TEST_F(WindowMessageTest, NothingMarksOnceTheProgramsEndIsAsked) {
+  static std::string socketPath;
+  socketPath = path_;
+  for (const bool pedal : {true, false}) {
+    SCOPED_TRACE(pedal ? "pedal" : "brevix-send");
+    DeviceTest::TearDown();
+    ResetMarkingRunForTests();  // the round before ended the program
+    StartDevice(kDeviceFiber, 0, "PedalEnabled=5\n");
+    AddSquares(1);
+    MarkType = 3;
+    PedalLatch = 0;
+    ASSERT_TRUE(MainForm->timSystem->Enabled());
+    if (!pedal) {
+      ASSERT_TRUE(StartRequestListener(*MainForm, path_, nullptr));
+    }
+    int requests = 0;
+    MainForm->OnHardwareNotify = [&requests, shown = MainForm->OnHardwareNotify](TMessage& m) {
+      requests += m.WParam == kNotifyMarkRequest;
+      shown(m);
+    };
+    const int before = LaserOnTotTimes;
+    testsupport::ClearHardwareRecord();
+    // 300 ms into the wake's wait the pedal goes down and the system timer polls it, or a
+    // request comes through the socket; then the termination's close request.
+    win::SetVirtualClockAlarm(
+        win::PerfCounter() + 300 * (win::kPerfFrequency / 1000),
+        [](void* pedal) {
+          if (pedal) {
+            testsupport::SetPortInput(1);
+            QTimer::singleShot(0, [] { MainForm->timSystem->Fire(); });
+          } else {
+            std::thread([] {
+              EXPECT_TRUE(win::SendRequest(socketPath, WM_HARDWARE_NOTIFY, kNotifyMarkRequest, 0,
+                                           nullptr, nullptr));
+            }).join();
+          }
+          QTimer::singleShot(0, [] { MainForm->Close(); });
+        },
+        pedal ? MainForm : nullptr);
+    ClickOn(MainForm->Button("spbtnWorkMode"));
+    win::SetVirtualClockAlarm(0, nullptr, nullptr);
+    vcl::ProcessMessages();  // what the wait kept, then the close
+    EXPECT_EQ(requests, 1) << "the request did not reach the window";
+    EXPECT_FALSE(MainForm->Visible());
+    EXPECT_EQ(LaserOnTotTimes, before);
+    EXPECT_EQ(GalvoCount(), 0) << testsupport::Describe(Events());
+    EXPECT_EQ(LaserIsOn, 0);
+    StopRequestListener();
+    testsupport::SetPortInput(0);
+  }
 }
 
 TEST_F(WindowMessageTest, ListenerNeedsAPrivateFolder) {
