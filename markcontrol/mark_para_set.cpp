@@ -366,10 +366,14 @@ void TfrmMarkParaSet::cbLayerPaNameChange(TObject*) {
     cbLayerPaName->SetItemIndex(chosen);
   }
   const AnsiString section = cbLayerPaName->Items->Strings(chosen);
+  const CParameterArray before(*ParamSet);
   if (LoadPenFileSection(*ParamSet, SetFile(), section.c_str(), BitmapMode != 0)) {
     ShowSet();
     Modified = 0;
   } else {
+    // A section the file lacks loads as zeros; the set is the caller's pen, so it keeps its
+    // values, as the fields keep theirs.
+    ParamSet->Assign(before);
     ParamSet->SetSectionName(kFirstPenSection);
   }
   ShowSetCaption();
