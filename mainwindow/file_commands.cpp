@@ -144,7 +144,7 @@ void TMainForm::mnuFileSaveClick(TObject* Sender) {
 void TMainForm::mnuFileSaveAsClick(TObject* Sender) {
   if (!Sender || !ActiveDocument) return;
   lastSaveOk_ = false;
-  SaveDialog->SetTitle("Save As");
+  SaveDialog->SetTitle("另存为");
   SaveDialog->SetInitialDir(DataPath);
   SaveDialog->SetFilter("矢量图形文件(*.vq)|*.vq");
   SaveDialog->SetDefaultExt(".vq");

@@ -13,6 +13,7 @@
 #include "marking/hardware_registry.h"
 #include "marking/hardware_state.h"
 #include "marking/laser_source.h"
+#include "marking/layer_mark.h"
 #include "marking/pen_set.h"
 #include "marking/system_parameters.h"
 
@@ -160,6 +161,14 @@ void WritePenFields(CParameterArray& pens, const PenFieldTexts& f) {
       pens.SetInt(fields[i].key, static_cast<std::int32_t>(values[i]));
   }
   pens.SetModified(0);
+}
+
+void ReloadPen0AfterConfirm(CLayerMark& engine) {
+  // A failed reload leaves zeros in the set, which the next dialog would show.
+  const CParameterArray confirmed(*engine.Pens);
+  if (engine.SelectPen(0)) return;
+  engine.Pens->Assign(confirmed);
+  engine.Pens->SetSectionName(confirmed.GetSectionName());
 }
 
 // ---- Form -----------------------------------------------------------------------------------
@@ -366,10 +375,14 @@ void TfrmMarkParaSet::cbLayerPaNameChange(TObject*) {
     cbLayerPaName->SetItemIndex(chosen);
   }
   const AnsiString section = cbLayerPaName->Items->Strings(chosen);
+  const CParameterArray before(*ParamSet);
   if (LoadPenFileSection(*ParamSet, SetFile(), section.c_str(), BitmapMode != 0)) {
     ShowSet();
     Modified = 0;
   } else {
+    // A section the file lacks loads as zeros; the set is the caller's pen, so it keeps its
+    // values, as the fields keep theirs.
+    ParamSet->Assign(before);
     ParamSet->SetSectionName(kFirstPenSection);
   }
   ShowSetCaption();

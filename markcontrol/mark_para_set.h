@@ -9,6 +9,7 @@
 #include "marking/pen_limits.h"
 #include "platform/vcl/vcl.h"
 
+class CLayerMark;
 class CParameterArray;
 
 // ---- The dialog's rules, without the form ---------------------------------------------------
@@ -38,6 +39,10 @@ struct PenFieldTexts {
 // Converts every field first and writes the set only when all convert; EConvertError
 // otherwise, with the set unchanged. Clears the set's modified byte after writing.
 void WritePenFields(CParameterArray& pens, const PenFieldTexts& fields);
+
+// After the dialog's OK its callers reload pen 0 into the engine and program the source with
+// it; a pen file without pen 0 (the OK stored another pen) leaves the set as confirmed.
+void ReloadPen0AfterConfirm(CLayerMark& engine);
 
 // ---- The form --------------------------------------------------------------------------------
 

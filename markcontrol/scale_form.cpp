@@ -721,7 +721,7 @@ void TScaleForm::spbnParameterAClick(TObject* Sender) {
   try {
     auto dialog = std::make_unique<TfrmMarkParaSet>(this);
     dialog->ParamSet = ScaleLayerMark->Pens;
-    if (dialog->ShowModal() == mrOk) ScaleLayerMark->SelectPen(0);
+    if (dialog->ShowModal() == mrOk) ReloadPen0AfterConfirm(*ScaleLayerMark);
   } catch (const std::exception&) {
     Application->MessageBox("参数类出错，请退出程序，重新启动计算机再试！", "严重错误", MB_OK);
   }

@@ -36,7 +36,7 @@ void mnuMarkParaAdjustClick(TMainForm& form, TObject* Sender) {
     if (!engine || !engine->Pens) throw Exception("No target layer parameter class");
     dialog->ParamSet = engine->Pens;
     engine->Pens->SetSectionName(kPenSectionPrefix + IntToStr(row));
-    if (dialog->ShowModal() == mrOk) engine->SelectPen(0);
+    if (dialog->ShowModal() == mrOk) ReloadPen0AfterConfirm(*engine);
   } catch (const std::exception&) {
     Application->MessageBox("参数类出错，请退出程序，重新启动计算机再试！", "严重错误", MB_OK);
   }

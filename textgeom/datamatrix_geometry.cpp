@@ -60,7 +60,8 @@ void RunDataMatrixKit(CObjectData* object, const AnsiString& text, char* answer)
   std::int32_t shape = object->BarcodeType;
   std::int32_t option = 0;
   const std::int32_t code = kit.encode(kit.text.data(), &length, &shape, &option, answer);
-  if (code != 0)
+  // The kit makes no symbol of an empty text: no curves, and nothing wrong to tell.
+  if (code != 0 && !text.empty())
     object->BuildFailure = "Data Matrix: Bar2Ddmf error " + IntToStr(code) + " <" + text + ">";
 }
 

@@ -2,6 +2,7 @@
 // the click rules, and the Qt widget that delivers window-system events.
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -91,7 +92,7 @@ void RunHandler(const std::function<void()>& handler) {
 namespace {
 
 // Every text of the program is Chinese, so the standard buttons and dialogs are too,
-// whatever the locale.
+// whatever the locale, and so are the words Qt takes from the locale (a file's kind).
 void MakeQApplication() {
   static int argc = 1;
   static char name[] = "brevix";
@@ -100,6 +101,7 @@ void MakeQApplication() {
   auto* translator = new QTranslator(QCoreApplication::instance());
   if (translator->load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(translator);
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 
 // Loading the widgets layer makes the process's application object a QApplication.

@@ -3,8 +3,11 @@
 #include <QColorDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -95,16 +98,45 @@ QString QtFilter(const AnsiString& filter) {
 
 namespace {
 
+// The file list in Chinese as the rest of the dialog: Qt's file model words a folder's kind,
+// a size and a date in the system's locale, which is seldom Chinese.
+class ChineseFileList : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
+    enum Column { kName, kSize, kType, kDate };
+    const QModelIndex file = mapToSource(index);
+    const QLocale chinese;  // the application's
+    switch (index.column()) {
+      case kSize:
+        if (!files->isDir(file)) return chinese.formattedDataSize(files->size(file));
+        break;
+      case kType:
+        if (files->isDir(file)) return ToQString("文件夹");
+        break;
+      case kDate: return chinese.toString(files->lastModified(file), QLocale::ShortFormat);
+      default: break;
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
 int RealFileDialog(UiRequest& r, bool save) {
-  const auto* dialog = dynamic_cast<const TOpenDialog*>(r.component);
-  QString start = dialog ? ToQString(dialog->InitialDir()) : QString();
+  const auto* component = dynamic_cast<const TOpenDialog*>(r.component);
+  QString start = component ? ToQString(component->InitialDir()) : QString();
   if (!r.value.empty()) start = ToQString(r.value);
-  // The layer asks about overwriting itself, through the hook.
-  const QString chosen = save ? QFileDialog::getSaveFileName(nullptr, ToQString(r.caption), start, QtFilter(r.text),
-                                                             nullptr, QFileDialog::DontConfirmOverwrite)
-                              : QFileDialog::getOpenFileName(nullptr, ToQString(r.caption), start, QtFilter(r.text));
-  if (chosen.isEmpty()) return 0;
-  r.value = FromQString(chosen);
+  QFileDialog dialog(nullptr, ToQString(r.caption), start, QtFilter(r.text));
+  // Qt's own dialog, whose list is worded here; the layer asks about overwriting itself,
+  // through the hook.
+  dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setProxyModel(new ChineseFileList(&dialog));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
+  r.value = FromQString(dialog.selectedFiles().constFirst());
   return 1;
 }
 

@@ -15,6 +15,7 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/vcl/vcl_hosted.h"
 #include "platform/vcl/vcl_internal.h"
@@ -24,6 +25,27 @@
 namespace vcl {
 namespace {
 
+// The key an open drop-down list took when Qt asked it first (Esc closing it, Return taking
+// its line): the list has closed by the time Qt delivers that key, to the field under it,
+// where it must not press the form's cancel or default button as well.
+struct ListKey {
+  int key = 0;
+  Qt::KeyboardModifiers modifiers;
+  quint64 timestamp = 0;
+};
+ListKey gListKey;
+
+bool InOpenList(QObject* watched) {
+  return static_cast<QWidget*>(watched)->window()->windowType() == Qt::Popup;
+}
+
+// True when the key press is the one an open list took: it is spent.
+bool TakenByList(QObject* watched, const QKeyEvent* key) {
+  const ListKey taken = std::exchange(gListKey, ListKey());
+  return !InOpenList(watched) && taken.key == key->key() && taken.modifiers == key->modifiers() &&
+         taken.timestamp == key->timestamp();
+}
+
 class HostFilter : public QObject {
  public:
   HostFilter(TControl* control, QObject* parent, std::function<bool(QKeyEvent*)> keyHook)
@@ -31,8 +53,15 @@ class HostFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride && InOpenList(watched)) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      gListKey = {key->key(), key->modifiers(), key->timestamp()};
+    }
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
+      if (TakenByList(watched, key)) return true;
+      // Every key of an open list is the list's own.
+      if (InOpenList(watched)) return false;
       if (DispatchKey(static_cast<QWidget*>(watched), key)) return true;
       bool consumed = false;
       if (keyHook_) RunHandler([&] { consumed = keyHook_(key); });

@@ -3,6 +3,7 @@
 // Cancel, refused input, the item file, the edit of a scaled text, a change of symbology
 // and the other selected objects that follow the edited one.
 #include <cmath>
+#include <filesystem>
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include "marking/system_parameters.h"
 
 #include "tests/editing/objects_fixture.h"
+#include "tests/support/program_folder.h"
 #include "platform/gdi/wingdi.h"
 #include "tests/textgeom/font_writers.h"
 
@@ -312,6 +314,27 @@ TEST_F(ObjectsTest, ANumberLongerThanItsWidthAsksAndKeepsItsLength) {
   ui.Finish();
   ASSERT_EQ(Doc().ObjectCount, 1);
   EXPECT_EQ(Last()->SerialNumberText.str(), "12345");
+  EXPECT_GT(Last()->SegmentCount, 0);
+}
+
+// Regression: a Data Matrix with its content left empty said "错误" with the kit's internal
+// text. No content is no symbol: no curves, no object and no box.
+TEST_F(ObjectsTest, AnEmptyDataMatrixAddsNothingAndSaysNothing) {
+  const std::filesystem::path kit = testsupport::ProgramFolder() + "dmbcd.so";
+  if (!std::filesystem::exists(kit))
+    std::filesystem::create_symlink(testsupport::BuildBinFolder() + "/dmbcd.so", kit);
+  for (const char* content : {"", "AB"}) {
+    SCOPED_TRACE(content);
+    testsupport::UiScript ui;
+    ExpectDialogOk(ui, [content](TfrmObjects& f) {
+      f.BarStyle->SetItemIndex(0);
+      Set(f, "FirstChar", content);
+      Set(f, "StartNum", "");
+    });
+    MainForm->MenuItem("mmuBarcode")->Click();
+  }
+  ASSERT_EQ(Doc().ObjectCount, 1);  // the symbol with content
+  EXPECT_EQ(Last()->Kind, okDataMatrix);
   EXPECT_GT(Last()->SegmentCount, 0);
 }
 

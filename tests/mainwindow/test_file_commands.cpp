@@ -62,7 +62,7 @@ TEST_F(FileCommandsTest, NewAsksForAModifiedDrawing) {
 
   // Yes on a nameless drawing goes to Save As; backing out there keeps the drawing.
   ui.ExpectMessageBox("关闭", UiScript::kAny, IDYES);
-  ui.Expect(UiKind::SaveDialog, "Save As", UiScript::kAny, 0);
+  ui.Expect(UiKind::SaveDialog, "另存为", UiScript::kAny, 0);
   MainForm->mnuFileNewClick(MainForm);
   EXPECT_EQ(ActiveDocument->ObjectCount, 1);
   EXPECT_TRUE(ActiveDocument->IsModified());
@@ -213,7 +213,7 @@ TEST_F(FileCommandsTest, SaveAndSaveAs) {
   EXPECT_FALSE(fs::exists(Folder() + "NoName"));
 
   testsupport::UiScript ui;
-  AnswerFile(ui, UiKind::SaveDialog, "Save As", ExePath + "empty.vq");
+  AnswerFile(ui, UiKind::SaveDialog, "另存为", ExePath + "empty.vq");
   MainForm->mnuFileSaveAsClick(MainForm);
   EXPECT_TRUE(fs::exists(Folder() + "empty.vq"));
   EXPECT_EQ(MainForm->Caption(), "激光标刻控制系统(增强版) -- " + ExePath + "empty.vq");
@@ -271,7 +271,7 @@ TEST_F(FileCommandsTest, FailedSaveIsReportedAndKeepsTheDrawingModified) {
   Modify();
   const AnsiString bad = ExePath + "no-such-folder\\job.vq";
   testsupport::UiScript ui;
-  AnswerFile(ui, UiKind::SaveDialog, "Save As", bad);
+  AnswerFile(ui, UiKind::SaveDialog, "另存为", bad);
   // The box names the path with one kind of separator, one at a time.
   ui.ExpectMessageBox("保存", "无法保存文件 " + ExePath + "no-such-folder/job.vq", IDOK);
   MainForm->mnuFileSaveAsClick(MainForm);

@@ -68,7 +68,7 @@ TEST_F(ShutdownTest, YesSavesANamelessDrawingThroughSaveAs) {
   const AnsiString path = ExePath + "saved.vq";
   testsupport::UiScript ui;
   ui.ExpectMessageBox("退出", vcl::UiScript::kAny, IDYES);
-  ui.Expect(vcl::UiKind::SaveDialog, "Save As", vcl::UiScript::kAny, [&](vcl::UiRequest& r) {
+  ui.Expect(vcl::UiKind::SaveDialog, "另存为", vcl::UiScript::kAny, [&](vcl::UiRequest& r) {
     r.value = path;
     return 1;
   });
@@ -82,7 +82,7 @@ TEST_F(ShutdownTest, CancelledSaveAsOrFailedSaveStopsTheShutdown) {
   Modify();
   testsupport::UiScript ui;
   ui.ExpectMessageBox("退出", vcl::UiScript::kAny, IDYES);
-  ui.Expect(vcl::UiKind::SaveDialog, "Save As", vcl::UiScript::kAny, 0);
+  ui.Expect(vcl::UiKind::SaveDialog, "另存为", vcl::UiScript::kAny, 0);
   MainForm->Close();
   EXPECT_TRUE(MainForm->Visible());
   EXPECT_TRUE(ActiveDocument->IsModified());

@@ -1,6 +1,10 @@
 // The settings commands as the main window runs them: which pen set the pen dialog edits,
 // what reaches the pen file after OK and after Cancel, and the laser left off.
+#include <QApplication>
+#include <QTimer>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -16,6 +20,7 @@
 #include "platform/win/winregistry.h"
 #include "tests/mainwindow/main_window_fixture.h"
 #include "tests/markcontrol/markcontrol_fixture.h"
+#include "tests/markcontrol/watchdog.h"
 
 namespace markcontrol_test {
 namespace {
@@ -90,6 +95,80 @@ TEST_F(SettingsCommandTest, PenDialogCancelLeavesThePenFileAsItWas) {
     EXPECT_EQ(testsupport::ReadProgramFile("INI/LayerPaE.INI"), before);
     EXPECT_NE(EnginePens().GetInt("LaserPower"), 12);
   }
+}
+
+// Regression: Return on the open pen list and Esc at the save question left the pen holding
+// zeros (its section not in the file), which the next F7 showed and its "确认" reset; a pen
+// file without pen 0 left zeros after "确认" too.
+TEST_F(SettingsCommandTest, APenListLineTakenByKeysNeverLeavesThePenAtZeros) {
+  Begin("4");  // CO2: a pen of zeros is reset at "确认", one of the defaults is not
+  ASSERT_FALSE(FileExists(ExePath + "INI\\LayerPaE.INI"));  // a fresh install: no pen file
+  Watchdog bound("the pen dialog worked by keys");
+  testsupport::UiScript ui;
+  // Opens the pen list with a click and takes the line of Pass3 with Down and Return.
+  const auto takePass3 = [](TfrmMarkParaSet& f) {
+    testsupport::SystemClick(f.cbLayerPaName->Widget(), QPoint(5, 5));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    for (int i = 0; i < 3; ++i) testsupport::SystemKey(f.Widget(), Qt::Key_Down);
+    testsupport::SystemKey(f.Widget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(f.ModalResult(), mrNone) << "Return on the list pressed a button of the dialog";
+    EXPECT_EQ(f.cbLayerPaName->Text(), "Pass3");
+  };
+  // F7 and the dialog in its own modal loop, worked by work. A field left counts as a change,
+  // so a line taken asks first (asks), and Esc answers that box.
+  const auto showPen = [&ui](const std::function<void(TfrmMarkParaSet&)>& work, bool asks) {
+    int result = mrNone;
+    ui.ExpectModal(kAny, [&](vcl::UiRequest& r) {
+      auto* f = dynamic_cast<TfrmMarkParaSet*>(r.component);
+      QTimer::singleShot(0, f->Widget(), [f, &work] { work(*f); });
+      return result = r.real();
+    });
+    if (asks)
+      ui.Expect(vcl::UiKind::MessageBox, "问题", "当前参数已经改变，要保存它吗？", [](vcl::UiRequest& r) {
+        QTimer::singleShot(0, qApp, [] {
+          testsupport::SystemKey(QApplication::activeModalWidget(), Qt::Key_Escape);
+        });
+        return r.real();
+      });
+    testsupport::SystemKey(MainForm->Widget(), Qt::Key_F7);
+    ui.Finish();
+    return result;
+  };
+  const auto expectDefaults = [](TfrmMarkParaSet& f) {
+    EXPECT_EQ(f.EdtLaserPower->Text(), "80.0");
+    EXPECT_EQ(f.EdtLaserQFreq->Text(), "20000");
+    EXPECT_EQ(f.leMarkSpeed->Text(), "200");
+  };
+
+  EXPECT_EQ(showPen([&](TfrmMarkParaSet& f) {
+    expectDefaults(f);
+    f.SetActiveControl(f.EdtLaserPower);
+    f.EdtLaserPower->SetText("33");
+    takePass3(f);
+    EXPECT_EQ(f.Caption(), "参数：Pass0");  // the file lacks Pass3
+    EXPECT_EQ(f.EdtLaserPower->Text(), "33");
+    testsupport::SystemKey(f.Widget(), Qt::Key_Escape);
+  }, true), mrCancel);
+  EXPECT_EQ(EnginePens().GetInt("LaserPower"), 80);
+  EXPECT_EQ(EnginePens().GetInt("Plaserspeed"), 200);
+
+  // 确认 on Pass3 stores it; the file still lacks pen 0, which the command reloads.
+  EXPECT_EQ(showPen([&](TfrmMarkParaSet& f) {
+    expectDefaults(f);
+    takePass3(f);
+    testsupport::SystemClick(f.BitBtnExit->Widget(), QPoint(5, 5));
+  }, true), mrOk);
+  EXPECT_EQ(IniValue("LayerPaE.INI", "Pass3", "LaserPower"), "80");
+  EXPECT_EQ(IniValue("LayerPaE.INI", "Pass0", "LaserPower"), "<missing>");
+  EXPECT_EQ(EnginePens().GetInt("LaserPower"), 80);
+  EXPECT_EQ(EnginePens().GetInt("QFrequency"), 20000);
+
+  EXPECT_EQ(showPen([&](TfrmMarkParaSet& f) {
+    expectDefaults(f);
+    testsupport::SystemKey(f.Widget(), Qt::Key_Escape);
+  }, false), mrCancel);
+  ExpectLaserLeftOff();
 }
 
 TEST_F(SettingsCommandTest, AboutBoxOpensFromTheHelpMenuAndTheToolButton) {
@@ -360,6 +439,40 @@ TEST_F(GeneralSettingsTest, LoopButtonFollowsTheMarkType) {
     EXPECT_EQ(MainForm->Button("spbnAutoMark")->Visible(), direct);
     EXPECT_EQ(MainForm->Button("spbnStop")->Visible(), direct);
   }
+}
+
+// Regression: Esc or Return on the open mark-type list closed the dialog as "取消", losing
+// what was typed, and the line was not taken.
+TEST_F(GeneralSettingsTest, TheOpenMarkTypeListTakesEscAndReturnAndTheDialogStays) {
+  Begin("2");
+  MarkType = 1;
+  Watchdog bound("the general settings worked by keys");
+  testsupport::UiScript ui;
+  int result = mrNone;
+  ui.ExpectModal("常规设置", [&](vcl::UiRequest& r) {
+    auto* f = dynamic_cast<TfrmLaserTypeFlip*>(r.component);
+    QTimer::singleShot(0, f->Widget(), [f] {
+      f->editSleepDownDelay->SetText("12345");
+      QWidget* list = f->cmbxMarkType->Widget();
+      testsupport::SystemClick(list, QPoint(5, 5));
+      ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+      testsupport::SystemKey(list, Qt::Key_Escape);
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+      EXPECT_EQ(f->ModalResult(), mrNone) << "Esc on the list ended the dialog";
+      testsupport::SystemClick(list, QPoint(5, 5));
+      testsupport::SystemKey(list, Qt::Key_Up);
+      testsupport::SystemKey(list, Qt::Key_Return);
+      EXPECT_EQ(f->ModalResult(), mrNone) << "Return on the list ended the dialog";
+      EXPECT_EQ(f->cmbxMarkType->ItemIndex(), 0);
+      testsupport::SystemClick(f->BtnOk->Widget(), QPoint(5, 5));
+    });
+    return result = r.real();
+  });
+  MainForm->MenuItem("mnuLaserType")->Click();
+  ui.Finish();
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(MarkType, 0);
+  EXPECT_EQ(SleepDnDelay, 12345);
 }
 
 TEST_F(GeneralSettingsTest, CancelChangesNoSettingNoColourAndNoFile) {

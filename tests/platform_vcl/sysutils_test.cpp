@@ -78,9 +78,11 @@ TEST(NumberTextTest, ConversionsIgnoreAGermanLocale) {
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);
   ASSERT_STREQ(probe, "1,5");  // the process really formats with a comma now
+  const QLocale application;  // put back for the tests after this one
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   CheckConversions();
   EXPECT_EQ(IntToStr(1234567), "1234567");
+  QLocale::setDefault(application);
   std::setlocale(LC_ALL, "C");
 }
 

@@ -439,6 +439,53 @@ TEST_F(ToolkitTest, FocusedTextFieldKeepsItsEditingKeysFromTheWindowShortcuts) {
   EXPECT_EQ(ran, (std::vector<std::string>{"mark", "delete", "select all"}));
 }
 
+// Regression: Esc and Return on an open drop-down list reached the form, which closed as
+// its cancel or default button: the list neither closed alone nor took its line.
+TEST_F(ToolkitTest, AnOpenListTakesItsOwnEscAndReturn) {
+  form.SetBounds(0, 0, 300, 200);
+  auto* ok = Make<TButton>(&form, 10, 120, 75, 25);
+  ok->SetDefault(true);
+  auto* cancel = Make<TButton>(&form, 100, 120, 75, 25);
+  cancel->SetCancel(true);
+  std::vector<std::string> pressed;
+  ok->OnClick = [&pressed](TObject*) { pressed.push_back("ok"); };
+  cancel->OnClick = [&pressed](TObject*) { pressed.push_back("cancel"); };
+  for (TComboBoxStyle style : {csDropDownList, csDropDown}) {
+    SCOPED_TRACE(style == csDropDownList ? "drop-down list" : "drop-down field");
+    auto* list = Make<TComboBox>(&form, 10, 10, 120, 21);
+    list->SetStyle(style);
+    for (const char* line : {"one", "two", "three"}) list->Items->Add(line);
+    list->SetItemIndex(0);
+    std::vector<int> changes;
+    list->OnChange = [&changes, list](TObject*) { changes.push_back(list->ItemIndex()); };
+    form.Show();
+    form.SetActiveControl(list);
+    const auto open = [&] {
+      testsupport::SystemKey(form.Widget(), Qt::Key_Down, Qt::AltModifier);
+      return QApplication::activePopupWidget() != nullptr;
+    };
+    ASSERT_TRUE(open());
+    testsupport::SystemKey(form.Widget(), Qt::Key_Down);
+    testsupport::SystemKey(form.Widget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Esc left the list open";
+    EXPECT_EQ(list->ItemIndex(), 0);
+    ASSERT_TRUE(open());
+    testsupport::SystemKey(form.Widget(), Qt::Key_Down);
+    testsupport::SystemKey(form.Widget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Return left the list open";
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(changes, std::vector<int>{1});
+    EXPECT_TRUE(pressed.empty()) << pressed.front();
+    EXPECT_TRUE(form.Visible());
+    // With the list closed the keys are the form's again.
+    testsupport::SystemKey(form.Widget(), Qt::Key_Escape);
+    testsupport::SystemKey(form.Widget(), Qt::Key_Return);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"cancel", "ok"}));
+    pressed.clear();
+    delete list;
+  }
+}
+
 // Regression: the marking-run dialog's status field took the focus, so the form's Esc and
 // F5 never reached it.
 TEST_F(ToolkitTest, ReadOnlyDisplayFieldTakesNoFocus) {

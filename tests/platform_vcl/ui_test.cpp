@@ -3,18 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <chrono>
+#include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/vcl/vcl.h"
 #include "platform/vcl/vcl_internal.h"
 #include "platform/win/winencoding.h"
 #include "platform/win/winmessage.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/ui_script.h"
 
 namespace {
@@ -324,6 +335,48 @@ TEST(QtDialogs, FilterShowsEachPatternOnce) {
   };
   for (const auto& row : rows)
     EXPECT_EQ(vcl::QtFilter(row.filter).toStdString(), win::GbkToUtf8(row.expected)) << row.filter;
+}
+
+// The save dialog's list said "Folder", "unknown" and English dates in a Chinese dialog.
+TEST(QtDialogs, FileDialogListsItsFilesInChinese) {
+  vcl::EnsureQtApplication();
+  testsupport::WriteProgramFile("Data/b.vq", std::string("\0\1\2", 3));  // no known kind
+  const QString folder = QString::fromStdString(testsupport::ProgramFolder() + "Data");
+  ASSERT_TRUE(QDir(folder).mkdir("sub"));
+  TSaveDialog dialog(nullptr);
+  dialog.SetTitle("另存为");
+  dialog.SetInitialDir(vcl::FromQString(folder));
+  dialog.SetFilter("矢量图形文件(*.vq)|*.vq");
+  std::map<std::string, std::vector<std::string>> rows;  // UTF-8
+  testsupport::UiScript ui;
+  ui.Expect(vcl::UiKind::SaveDialog, "另存为", vcl::UiScript::kAny, [&](vcl::UiRequest& r) {
+    QTimer::singleShot(0, [&] {
+      auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(shown->windowTitle(), vcl::ToQString("另存为"));
+      auto* list = shown->findChild<QTreeView*>();
+      ASSERT_NE(list, nullptr);
+      const QAbstractItemModel* files = list->model();
+      // The folder is read on a thread of the toolkit's own.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return files->rowCount(list->rootIndex()) == 2; }));
+      for (int row = 0; row < files->rowCount(list->rootIndex()); ++row) {
+        const auto text = [&](int column) {
+          return files->index(row, column, list->rootIndex()).data().toString().toStdString();
+        };
+        rows[text(0)] = {text(1), text(2), text(3)};
+      }
+      shown->reject();
+    });
+    return r.real();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  const auto date = [&](const char* name) {
+    return chinese.toString(QFileInfo(folder + "/" + name).lastModified(), QLocale::ShortFormat).toStdString();
+  };
+  using Row = std::vector<std::string>;
+  EXPECT_EQ(rows["sub"], (Row{"", win::GbkToUtf8("文件夹"), date("sub")}));
+  EXPECT_EQ(rows["b.vq"], (Row{win::GbkToUtf8("3 字节"), win::GbkToUtf8("未知"), date("b.vq")}));
 }
 
 TEST(QtDialogs, MessageBoxIsWideEnoughForItsCaption) {

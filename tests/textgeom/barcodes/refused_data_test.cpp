@@ -53,6 +53,15 @@ TEST(RefusedBarcodeData, ObjectKeepsItsBoxAndSaysWhy) {
   EXPECT_TRUE(GenerateCurvesSafely(good, "ABC"));
   EXPECT_GT(good.SegmentCount, 0);
   EXPECT_EQ(good.BuildFailure, "");
+  // An empty Data Matrix text is no symbol and no refusal: nothing for the dialog to report.
+  CObjectData empty;
+  empty.Kind = okDataMatrix;
+  empty.ModuleWidth = 0.3;
+  empty.BuildFailure = "earlier";
+  GenerateCurvesSafely(empty, "");
+  EXPECT_EQ(empty.SegmentCount, 0);
+  EXPECT_EQ(empty.BuildFailure, "");
+  EXPECT_FALSE(empty.IsUnbuilt());
 }
 
 }  // namespace
