@@ -34,10 +34,22 @@ void RemoveFolder() {
   }
 }
 
+// A death test's child runs the test again in a process of its own and ends without the
+// remover: its folder goes inside the parent's current one, which the parent removes.
+constexpr const char* kParentFolderVariable = "BREVIX_TEST_PARENT_FOLDER";
+
+fs::path FolderBase() {
+  const char* parent = std::getenv(kParentFolderVariable);
+  std::error_code ec;
+  if (parent && *parent && fs::is_directory(parent, ec)) return parent;
+  return fs::temp_directory_path();
+}
+
 void MakeFolder() {
-  std::string pattern = (fs::temp_directory_path() / "brevix-test-XXXXXX").string();
+  std::string pattern = (FolderBase() / "brevix-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test program folder");
   FolderName() = pattern + "/";
+  setenv(kParentFolderVariable, pattern.c_str(), 1);
   LinkLibraries(pattern);
   setenv("BREVIX_PROGRAM_DIR", FolderName().c_str(), 1);
   win::ResetProgramFolder();
