@@ -162,16 +162,19 @@ BENCHMARK(BM_SelectPen)->Unit(benchmark::kMicrosecond);
 
 // The direct runs' check of a job's points against the mirror codes with a zero offset set,
 // on 10,000 squares of 250 codes (10 million codes of line). Argument 0: uncalibrated lens,
-// only the corners are tested; 1: every correction term in use, every code of every side.
+// only the corners are tested; 1: every correction term in use, every code the walk writes
+// at the default mark step (5).
 void BM_DirectCheckWithOffset(benchmark::State& state) {
   SetField(state.range(0) != 0);
   zero_x = 100;
   CLayData document;
   FillDocument(document, 10000, 250);
+  CParameterArray pens;
+  AddPenDefaults(pens);
   std::int64_t codes = 0;
   for (auto _ : state) {
     for (const CObjectData* o = document.Head; o; o = o->Next)
-      benchmark::DoNotOptimize(engine::CurvesLeaveCodes(*o, false));
+      benchmark::DoNotOptimize(engine::CurvesLeaveCodes(*o, pens, false));
     codes += 10000 * 4 * 250;
   }
   state.counters["time_per_code"] =
