@@ -310,6 +310,12 @@ bool IndexedCannotMark(const CObjectData& o, const CParameterArray& pens) {
                             : WholeLeavesCodes(o, pens, continuous);
 }
 
+// The pieces are generated from the object's text at each run: a serial number's next value,
+// the date of the moment.
+AnsiString IndexedPieceText(const CObjectData& o) {
+  return IndexedInPieces(o) ? SourceText(o) : AnsiString();
+}
+
 // Along the drum the smart run turns each object under the lens (one longer than the field
 // goes through the continuous motion); across it the object must lie in the field.
 bool SmartCannotMark(const CObjectData& o, const CParameterArray& pens) {
@@ -320,6 +326,10 @@ bool SmartCannotMark(const CObjectData& o, const CParameterArray& pens) {
     case 0: return engine::CurvesLeaveCodes(o, pens, true);
     default: return false;
   }
+}
+
+AnsiString SmartPieceText(const CObjectData& o) {
+  return SmartMode(o) == 1 ? SourceText(o) : AnsiString();
 }
 
 }  // namespace
@@ -349,7 +359,7 @@ void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(dou
 RunResult CLayerMark::MarkDocumentIndexed(CLayData* document) {
   if (!document) return {};
   const MarkingRun running(RunStart::Within, RunMotion::MarkType);
-  if (!running || RefuseUnreachable(document, {&IndexedCannotMark}))
+  if (!running || RefuseUnreachable(document, {&IndexedCannotMark, &IndexedPieceText}))
     return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &IndexedFactor,
                  [](CurvedRun& run, const CurvedRunRestore&, CObjectData& o, std::int32_t i) {
@@ -364,7 +374,7 @@ RunResult CLayerMark::MarkDocumentIndexed(CLayData* document) {
 RunResult CLayerMark::MarkDocumentSmart(CLayData* document) {
   if (!document) return {};
   const MarkingRun running(RunStart::Within, RunMotion::MarkType);
-  if (!running || RefuseUnreachable(document, {&SmartCannotMark}))
+  if (!running || RefuseUnreachable(document, {&SmartCannotMark, &SmartPieceText}))
     return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &SmartFactor,
                  [](CurvedRun& run, const CurvedRunRestore& state, CObjectData& o, std::int32_t i) {

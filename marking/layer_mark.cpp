@@ -3,6 +3,7 @@
 #include "marking/layer_mark.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -149,9 +150,11 @@ bool PathLeavesCodes(const double* points, std::size_t count, bool continuous,
 }
 
 // Each curve walked as MarkCurve walks it; a polyline of one point puts nothing out with the
-// laser on.
+// laser on. Only a stroke the lens terms bend is stepped, so only then is the step read.
 bool CurvesLeaveCodes(const CObjectData& o, const CParameterArray& pens, bool continuous) {
-  const std::int32_t markStep = StepOf(pens, pen_key::kPOnStepLong);
+  const std::int32_t markStep = continuous || FieldCorrectionIsPlain()
+                                    ? kEveryCode
+                                    : StepOf(pens, pen_key::kPOnStepLong);
   std::vector<double> scratch, path;
   std::int32_t n = 0;
   for (const SSegmentVector* c = o.FirstSegment; c && n < o.SegmentCount; c = c->Next, ++n) {
@@ -197,6 +200,72 @@ bool RefuseWhere(const CLayData* document, Unreachable&& unreachable) {
   return true;
 }
 
+// A digest of what a verdict of the check is drawn from. Each word goes in by a step that is
+// one-to-one for the word, so a change of a single word always changes the digest.
+class Digest {
+ public:
+  Digest& Add(std::uint64_t word) {
+    h_ = std::rotl((h_ ^ word) * 0x9E3779B97F4A7C15u, 29);
+    return *this;
+  }
+  Digest& Add(double v) { return Add(std::bit_cast<std::uint64_t>(v)); }
+  Digest& Add(std::int64_t v) { return Add(static_cast<std::uint64_t>(v)); }
+  Digest& Add(const AnsiString& text) {
+    Add(static_cast<std::uint64_t>(text.size()));
+    for (const char c : text) Add(static_cast<std::uint64_t>(static_cast<unsigned char>(c)));
+    return *this;
+  }
+  std::uint64_t Value() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 0x243F6A8885A308D3u;
+};
+
+// Every setting a road's walk of a point and its rule read: the field and its scale, the
+// mounting, the lens terms, the zero offsets, the mark type, the drum's axes and the text fill
+// that pieces are generated with.
+std::uint64_t CheckSettings(const CLayerMark::ReachRule& rule) {
+  Digest d;
+  d.Add(reinterpret_cast<std::uintptr_t>(rule.unreachable))
+      .Add(reinterpret_cast<std::uintptr_t>(rule.generatedText));
+  for (const std::int64_t v :
+       {std::int64_t{MarkType}, std::int64_t{FlipFlag}, std::int64_t{CvCtrlFlag},
+        std::int64_t{CvCtrlByte}, std::int64_t{FillTypeFlag}, std::int64_t{FieldWidthUm},
+        std::int64_t{FieldHeightUm},
+        std::int64_t{ScanSizeXUm}, std::int64_t{ScanSizeYUm}, std::int64_t{GalvoSpanX},
+        std::int64_t{GalvoSpanY}, std::int64_t{zero_x}, std::int64_t{zero_y},
+        std::int64_t{LinearAdPower}, std::int64_t{LinearAdAY}, std::int64_t{AberrationAdPower}})
+    d.Add(v);
+  for (const double v : {UmPerCodeX, UmPerCodeY, ContPulsesPerCode, LinearAdAX, AberrationAdAX,
+                         AberrationAdAX1, AberrationAdAY, AberrationAdAY1, AberrationGrAX,
+                         AberrationGrAX1, AberrationGrAY, AberrationGrAY1})
+    d.Add(v);
+  return d.Value();
+}
+
+// What an object's walk reads of it and of its pen: its box, frame and kind, its curves, the
+// pen's mark step, and the text a road generates its pieces from.
+std::uint64_t ObjectContent(const CObjectData& o, double markStep,
+                            const CLayerMark::ReachRule& rule) {
+  Digest d;
+  d.Add(o.Box.x0).Add(o.Box.y0).Add(o.Box.x1).Add(o.Box.y1);
+  for (const auto& row : o.Matrix)
+    for (const double v : row) d.Add(v);
+  for (const std::int64_t v :
+       {std::int64_t{o.Kind}, std::int64_t{o.FillMode}, std::int64_t{o.AxisMode},
+        std::int64_t{o.CvMoreColSpace}, std::int64_t{o.SegmentCount}})
+    d.Add(v);
+  d.Add(markStep);
+  std::int32_t n = 0;
+  for (const SSegmentVector* c = o.FirstSegment; c && n < o.SegmentCount; c = c->Next, ++n) {
+    d.Add(std::int64_t{c->Code}).Add(std::int64_t{c->PointCount});
+    d.Add(static_cast<std::uint64_t>(c->Points.size()));
+    for (std::size_t i = 0; i < c->Points.size(); ++i) d.Add(c->Points[i]);
+  }
+  if (rule.generatedText) d.Add(rule.generatedText(o));
+  return d.Value();
+}
+
 }  // namespace
 
 bool RefuseStepListsOutsideField(const CLayData* document) {
@@ -210,12 +279,32 @@ bool RefuseObjects(const CLayData* document, bool (*unreachable)(const CObjectDa
 }
 
 bool CLayerMark::RefuseUnreachable(const CLayData* document, const ReachRule& rule) {
+  const std::uint64_t settings = CheckSettings(rule);
+  if (settings != passed_.settings) passed_ = {settings, {}};
+  const std::int32_t objects = document ? document->ObjectCount : 0;
+  passed_.content.resize(objects > 0 ? static_cast<std::size_t>(objects) : 0);
   // Each pen loaded once, as the run's SelectPen loads it into the set in use.
-  std::optional<CParameterArray> pens[kPenCount];
-  return RefuseWhere(document, [&](const CObjectData& o, std::int32_t) {
-    std::optional<CParameterArray>& pen = pens[PenOrFirst(o.PenIndex)];
-    if (!pen) LoadPen(pen.emplace(*Pens), o.PenIndex);
-    return rule.unreachable(o, *pen);
+  struct LoadedPen {
+    CParameterArray set;
+    double markStep;
+  };
+  std::optional<LoadedPen> pens[kPenCount];
+  return RefuseWhere(document, [&](const CObjectData& o, std::int32_t i) {
+    std::optional<LoadedPen>& pen = pens[PenOrFirst(o.PenIndex)];
+    if (!pen) {
+      pen.emplace(LoadedPen{*Pens, 0});
+      LoadPen(pen->set, o.PenIndex);
+      pen->markStep = pen->set.GetFloat(pen_key::kPOnStepLong);
+    }
+    std::optional<std::uint64_t>& passed = passed_.content[static_cast<std::size_t>(i)];
+    const std::uint64_t content = ObjectContent(o, pen->markStep, rule);
+    if (passed == content) return false;
+    const bool unreachable = rule.unreachable(o, pen->set);
+    if (unreachable)
+      passed.reset();
+    else
+      passed = content;
+    return unreachable;
   });
 }
 

@@ -93,12 +93,17 @@ class CLayerMark {
   // A road's rule of what the lens cannot reach, for the check before its run: unreachable
   // is true when the object leaves the field, or a point the road's walk of it (with the pen
   // it is marked with) puts out with the laser on stands at or beyond the rail, lens terms and
-  // zero offsets added.
+  // zero offsets added. Where the road generates an object's pieces anew at every run,
+  // generatedText gives the text they come from.
   struct ReachRule {
     bool (*unreachable)(const CObjectData& object, const CParameterArray& pen) = nullptr;
+    AnsiString (*generatedText)(const CObjectData& object) = nullptr;
   };
   // RefuseObjects by the rule, each object walked with its own pen loaded as the run's
-  // SelectPen loads it.
+  // SelectPen loads it. That an object passed is kept while the settings the walks read and
+  // what the walk reads of the object (its box, frame, curves, pen step, generated text)
+  // stand, so that the next pass of a loop walks again only what its refresh changed
+  // (serial numbers, dates).
   bool RefuseUnreachable(const CLayData* document, const ReachRule& rule);
 
   // Red-light box and frame.
@@ -145,6 +150,13 @@ class CLayerMark {
   void* RunRoom(CObjectData& object, std::size_t bytes);
 
   BYTE motion_ = kMotionOfMarkType;
+  // The objects that passed RefuseUnreachable: the digest of what each was walked from, in
+  // list order, under the digest of the settings.
+  struct PassedObjects {
+    std::uint64_t settings = 0;
+    std::vector<std::optional<std::uint64_t>> content;
+  };
+  PassedObjects passed_;
   // Step lengths a build uses for the object being built.
   std::int32_t buildMarkStep_ = 1;
   std::int32_t buildJumpStep_ = 1;

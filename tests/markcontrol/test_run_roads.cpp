@@ -15,6 +15,7 @@
 #include <string>
 
 #include "document/pen_keys.h"
+#include "document/regeneration.h"
 #include "mainwindow/window_side.h"
 #include "markcontrol/bitmap_dialog.h"
 #include "markcontrol/hardware_tab.h"
@@ -1202,6 +1203,57 @@ TEST_P(RoadTest, ACircleIsCheckedAtThePointsEachRoadWalksOfIt) {
     }
     TearDown();
   }
+}
+
+// Regression guard for the check kept between the pieces of a loop: a serial number whose next
+// value is wider, centred on the lens along the drum, goes past the codes that the zero offset
+// leaves. The first piece marks; its refresh changes the object, so the next piece walks it
+// again and is refused before any laser-on, and the loop ends there with the laser off.
+TEST_P(RoadTest, ASerialWhoseNextValueLeavesTheCodesIsRefusedAtThatPieceOfTheLoop) {
+  Begin("");
+  while (Doc().ObjectCount > 0) Doc().DeleteObject(0);
+  CObjectData& serial = *Doc().ObjectAt(Doc().AddObject(0, 0, 0, nullptr));
+  serial.Kind = okSerialText;
+  serial.SerialNumberText = "9";
+  serial.SerialIncrement = 1;
+  serial.TextHeight = 20.0;
+  const auto widthOf = [&serial](const char* text) {
+    CObjectData probe(serial);
+    EXPECT_TRUE(GenerateCurvesSafely(probe, text)) << text;
+    return probe.Box.x1 - probe.Box.x0;
+  };
+  const double nine = widthOf("9"), ten = widthOf("10");
+  ASSERT_GT(ten, 1.5 * nine);
+  ASSERT_TRUE(GenerateCurvesSafely(serial, SerialContentText(serial)));
+  serial.MoveBy(10000, 40000, true);
+  Doc().UpdateBounds();
+  // Half of each value's width about the lens centre; the offset leaves the codes between.
+  zero_x = kGalvoCodeMax - static_cast<std::int32_t>((nine + ten) / 4 / UmPerCodeX);
+  struct AtBox : BoxRecorder {
+    int Show(vcl::UiRequest& r) override {
+      ticks.push_back(win::PerfCounter());
+      return BoxRecorder::Show(r);
+    }
+    std::vector<std::int64_t> ticks;
+  } boxes;
+  testsupport::ClearHardwareRecord();
+  Run({"loop, indexed", 2, Road::Loop});
+  ASSERT_THAT(boxes.boxes, testing::ElementsAre("以下对象超出标刻范围，不能标刻：对象 1"));
+  EXPECT_EQ(serial.SerialNumberText.str(), "10") << "the refused piece was counted";
+  int before = 0, after = 0;
+  for (const BeamSwitch& s : BeamSwitches()) (s.tick < boxes.ticks.front() ? before : after) += s.on;
+  EXPECT_GT(before, 0) << "the first piece marked nothing";
+  EXPECT_EQ(after, 0) << "the laser went on after the refusal";
+  const RailUse use = RailUseInRecord();
+  EXPECT_EQ(use.firedAt, 0);
+  EXPECT_EQ(use.switchedOnAt, 0);
+  EXPECT_EQ(LaserIsOn, 0);
+  EXPECT_FALSE(MarkingRunInProgress());
+  EXPECT_FALSE(Switch("spbnAutoMark")->Down()) << "the loop went on";
+  const auto points = testsupport::GalvoPoints(testsupport::DecodeHardwareRecord());
+  ASSERT_FALSE(points.empty());
+  EXPECT_EQ(points.back(), (testsupport::GalvoXY{zero_x, zero_y})) << "not parked";
+  zero_x = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RoadTest, ::testing::ValuesIn(testsupport::EveryDeviceType()));
