@@ -1,6 +1,6 @@
 // The marking engine's hot paths: building the step lists of a large document, marking
-// them on the simulated board (engine time per step), the message processing of direct
-// marking, and the step period a run holds on the real clock.
+// them on the simulated board (engine time per step), the check before a direct piece, the
+// message processing of direct marking, and the step period a run holds on the real clock.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/bench_temp_folder.h"
+#include "document/field_size.h"
 #include "document/globals.h"
 #include "document/lay_data.h"
 #include "document/parameter_array.h"
@@ -24,6 +26,7 @@
 #include "marking/hardware_state.h"
 #include "marking/layer_mark.h"
 #include "marking/mark_seg_vector.h"
+#include "marking/marking_run.h"
 #include "marking/run_observer.h"
 #include "marking/system_parameters.h"
 #include "platform/vcl/vcl.h"
@@ -162,16 +165,19 @@ BENCHMARK(BM_SelectPen)->Unit(benchmark::kMicrosecond);
 
 // The direct runs' check of a job's points against the mirror codes with a zero offset set,
 // on 10,000 squares of 250 codes (10 million codes of line). Argument 0: uncalibrated lens,
-// only the corners are tested; 1: every correction term in use, every code of every side.
+// only the corners are tested; 1: every correction term in use, every code the walk writes
+// at the default mark step (5).
 void BM_DirectCheckWithOffset(benchmark::State& state) {
   SetField(state.range(0) != 0);
   zero_x = 100;
   CLayData document;
   FillDocument(document, 10000, 250);
+  CParameterArray pens;
+  AddPenDefaults(pens);
   std::int64_t codes = 0;
   for (auto _ : state) {
     for (const CObjectData* o = document.Head; o; o = o->Next)
-      benchmark::DoNotOptimize(engine::CurvesLeaveCodes(*o, false));
+      benchmark::DoNotOptimize(engine::CurvesLeaveCodes(*o, pens, false));
     codes += 10000 * 4 * 250;
   }
   state.counters["time_per_code"] =
@@ -179,6 +185,61 @@ void BM_DirectCheckWithOffset(benchmark::State& state) {
   zero_x = 0;
 }
 BENCHMARK(BM_DirectCheckWithOffset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Stops a run at its first written point, noting when that was.
+class StopAtFirstPoint : public RunObserver {
+ public:
+  void PreviewPoint(std::int32_t, std::int32_t, bool) override {
+    if (MarkingRun::StopAsked()) return;
+    at = std::chrono::steady_clock::now();
+    MarkingRun::AskStop();
+  }
+  std::chrono::steady_clock::time_point at;
+};
+
+// A pass of the direct road (the loop's piece) over 65,535 squares of 250 codes, from its
+// start to its first written point: what the check before it costs. Arguments: the piece (0
+// the first, each by a fresh engine; 1 the next of the same engine, nothing changed) and the
+// lens (1 every correction term in use; 0 uncalibrated). Virtual clock, no device.
+void BM_DirectLoopPiece(benchmark::State& state) {
+  ProgramFolder();
+  ActiveDeviceType = 0;
+  win::UseVirtualClock(1);
+  SetField(state.range(1) != 0);
+  FieldWidthUm = FieldHeightUm = 32767;
+  MarkType = 1;
+  CLayData document;
+  FillDocument(document, 65535, 250);
+  WritePens(5, 0);
+  StopAtFirstPoint observer;
+  auto engine = std::make_unique<CLayerMark>();
+  const auto fresh = [&] {
+    engine = std::make_unique<CLayerMark>();
+    engine->ResetParameters(1);
+    engine->Observer = &observer;
+  };
+  fresh();
+  if (state.range(0) == 1) engine->MarkDocument(&document);
+  for (auto _ : state) {
+    if (state.range(0) == 0) fresh();
+    MarkingRun::PutStop(false);
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult result = engine->MarkDocument(&document);
+    if (result.Outcome != RunOutcome::Stopped) state.SkipWithError("the piece did not mark");
+    state.SetIterationTime(std::chrono::duration<double>(observer.at - start).count());
+  }
+  MarkingRun::PutStop(false);
+  win::UseRealClock();
+  ActiveDeviceType = kDeviceYag;
+  SetField(false);
+}
+BENCHMARK(BM_DirectLoopPiece)
+    ->ArgNames({"next", "lens"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Zero delays on the virtual clock, recording off. Argument 1: the simulated YAG board, so
 // each step includes its eight port writes; 0: no device, the engine's own work alone

@@ -282,43 +282,54 @@ int SmartMode(const CObjectData& o) {
 }
 
 // The lens terms and the zero offsets can take a point placed inside the field to the rail,
-// where the output's guard would stop the run with the laser on. The checks place the object (or each of its pieces) as the run
-// does and test the points it would put out.
-bool WholeLeavesCodes(const CObjectData& object, bool continuous) {
+// where the output's guard would stop the run with the laser on. The checks place the object
+// (or each of its pieces) as the run does and walk it with its pen as the run walks it.
+bool WholeLeavesCodes(const CObjectData& object, const CParameterArray& pens, bool continuous) {
   CObjectData placed(object);
   CentreAlongDrum(placed);
-  return engine::CurvesLeaveCodes(placed, continuous);
+  return engine::CurvesLeaveCodes(placed, pens, continuous);
 }
 
-bool PiecesLeaveCodes(const CObjectData& object, bool continuous) {
+bool PiecesLeaveCodes(const CObjectData& object, const CParameterArray& pens, bool continuous) {
   FontFileScope fonts;
   CObjectData piece(object);
   PiecePlace place;
   if (!PlacePieces(piece, place)) return false;  // the run stops there, with its message
   bool leaves = false;
   ForEachPiece(object, piece, place, 1.0, [&](CObjectData& p, std::optional<std::int64_t>) {
-    leaves = engine::CurvesLeaveCodes(p, continuous);
+    leaves = engine::CurvesLeaveCodes(p, pens, continuous);
     return !leaves;
   });
   return leaves;
 }
 
-bool IndexedCannotMark(const CObjectData& o) {
+bool IndexedCannotMark(const CObjectData& o, const CParameterArray& pens) {
   if (BeyondIndexedReach(o)) return true;
   const bool continuous = MarkTypeInUse().continuous;
-  return IndexedInPieces(o) ? PiecesLeaveCodes(o, continuous) : WholeLeavesCodes(o, continuous);
+  return IndexedInPieces(o) ? PiecesLeaveCodes(o, pens, continuous)
+                            : WholeLeavesCodes(o, pens, continuous);
+}
+
+// The pieces are generated from the object's text at each run: a serial number's next value,
+// the date of the moment.
+AnsiString IndexedPieceText(const CObjectData& o) {
+  return IndexedInPieces(o) ? SourceText(o) : AnsiString();
 }
 
 // Along the drum the smart run turns each object under the lens (one longer than the field
 // goes through the continuous motion); across it the object must lie in the field.
-bool SmartCannotMark(const CObjectData& o) {
+bool SmartCannotMark(const CObjectData& o, const CParameterArray& pens) {
   if (LeavesTheFieldAcross(o)) return true;
   switch (SmartMode(o)) {
-    case 2: return WholeLeavesCodes(o, false);
-    case 1: return PiecesLeaveCodes(o, false);
-    case 0: return engine::CurvesLeaveCodes(o, true);
+    case 2: return WholeLeavesCodes(o, pens, false);
+    case 1: return PiecesLeaveCodes(o, pens, false);
+    case 0: return engine::CurvesLeaveCodes(o, pens, true);
     default: return false;
   }
+}
+
+AnsiString SmartPieceText(const CObjectData& o) {
+  return SmartMode(o) == 1 ? SourceText(o) : AnsiString();
 }
 
 }  // namespace
@@ -348,7 +359,8 @@ void RunOverObjects(CLayerMark& engine, CLayData& document, double (*factor)(dou
 RunResult CLayerMark::MarkDocumentIndexed(CLayData* document) {
   if (!document) return {};
   const MarkingRun running(RunStart::Within, RunMotion::MarkType);
-  if (!running || RefuseObjects(document, &IndexedCannotMark)) return {RunOutcome::Refused};
+  if (!running || RefuseUnreachable(document, {&IndexedCannotMark, &IndexedPieceText}))
+    return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &IndexedFactor,
                  [](CurvedRun& run, const CurvedRunRestore&, CObjectData& o, std::int32_t i) {
                    const double k = IndexedFactor(o.CvAngle);
@@ -362,7 +374,8 @@ RunResult CLayerMark::MarkDocumentIndexed(CLayData* document) {
 RunResult CLayerMark::MarkDocumentSmart(CLayData* document) {
   if (!document) return {};
   const MarkingRun running(RunStart::Within, RunMotion::MarkType);
-  if (!running || RefuseObjects(document, &SmartCannotMark)) return {RunOutcome::Refused};
+  if (!running || RefuseUnreachable(document, {&SmartCannotMark, &SmartPieceText}))
+    return {RunOutcome::Refused};
   RunOverObjects(*this, *document, &SmartFactor,
                  [](CurvedRun& run, const CurvedRunRestore& state, CObjectData& o, std::int32_t i) {
                    ZScale = SmartFactor(o.CvScale);

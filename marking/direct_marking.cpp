@@ -9,26 +9,9 @@
 #include "marking/marking_run.h"
 
 void CLayerMark::MarkCurve(const SSegmentVector& curve) {
-  switch (curve.Code) {
-    case META_POLYGON:
-    case META_POLYLINE:
-    case SEG_LINE: {
-      const auto n = static_cast<std::int32_t>(curve.Points.size() / 2);
-      MarkPolyline(curve.PointCount < n ? curve.PointCount : n, curve.Points.data(), 0);
-      break;
-    }
-    case META_ELLIPSE:
-    case META_ARC: {
-      if (curve.Points.size() < 4) break;
-      if (!(curve.Points[0] < curve.Points[2] && curve.Points[1] < curve.Points[3])) break;
-      std::int32_t count = 0;
-      std::vector<double> points;
-      if (EllipseToPoints(curve, count, points) > 1) MarkPolyline(count, points.data(), 0);
-      break;
-    }
-    default:
-      break;
-  }
+  std::vector<double> scratch;
+  const engine::CurveWalk walk = engine::CurveWalkOf(curve, *Pens, scratch);
+  if (walk.walked) MarkPolyline(walk.count, walk.points, 0);
 }
 
 bool CLayerMark::AdvanceProgress(std::int32_t& progress) {
@@ -54,7 +37,7 @@ void CLayerMark::MarkObjectPasses(CObjectData& object, std::int32_t& progress) {
 
 RunResult CLayerMark::MarkDocument(CLayData* document) {
   const MarkingRun running(RunStart::Within, RunMotion::MarkType);
-  if (!running || RefuseObjectsOutsideField(document))
+  if (!running || RefuseUnreachable(document, {&engine::LeavesFieldOrCodes}))
     return {RunOutcome::Refused, LastMarkTime = 0};
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();

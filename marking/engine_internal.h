@@ -5,11 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CLayData;
 class CLayerMark;
 class CObjectData;
+class CParameterArray;
 class RunObserver;
+class SSegmentVector;
 
 namespace engine {
 
@@ -48,11 +51,33 @@ std::int64_t CounterNow();
 // The curves of the markable objects: a run's progress total.
 std::int32_t ProgressTotal(const CLayData& document);
 
-// True when a point the direct walks put out for the object's curves (with continuous: the
-// continuous motion's) stands at or beyond the rail, lens terms and zero offsets added.
-bool CurvesLeaveCodes(const CObjectData& object, bool continuous);
-// The same for a polyline of count engine points (x, y pairs) as MarkPolyline walks it.
-bool PathLeavesCodes(const double* points, std::size_t count, bool continuous);
+// An ellipse or arc curve as a polyline of document points, stepped at the angle the pen's
+// mark step gives: the count, -1 when the curve is degenerate, 0 when memory ran out.
+std::int32_t EllipseToPoints(const SSegmentVector& curve, const CParameterArray& pens,
+                             std::int32_t& count, std::vector<double>& points);
+// The polyline (document micrometres, x, y pairs) the direct paths walk for a curve with the
+// pen: a polyline's own points, an ellipse's or arc's as EllipseToPoints steps them (held in
+// scratch). Not walked: a curve of another code, or an ellipse without points to mark.
+struct CurveWalk {
+  bool walked = false;
+  const double* points = nullptr;
+  std::int32_t count = 0;
+};
+CurveWalk CurveWalkOf(const SSegmentVector& curve, const CParameterArray& pens,
+                      std::vector<double>& scratch);
+
+// True when a point the direct walks put out with the laser on for the object's curves,
+// walked with the pen (with continuous: the continuous motion's), stands at or beyond the
+// rail, lens terms and zero offsets added.
+bool CurvesLeaveCodes(const CObjectData& object, const CParameterArray& pens, bool continuous);
+// The same for a polyline of count engine points (x, y pairs) as MarkPolyline walks it at
+// the mark step; at kEveryCode every code between its points is tested.
+inline constexpr std::int32_t kEveryCode = 0;
+bool PathLeavesCodes(const double* points, std::size_t count, bool continuous,
+                     std::int32_t markStep);
+// The direct road's rule (CLayerMark::ReachRule): the object leaves the field, or its curves
+// the codes in the motion of the mark type.
+bool LeavesFieldOrCodes(const CObjectData& object, const CParameterArray& pens);
 // The mirror codes the continuous motion writes at engine point (x, y), offsets not added.
 void ContinuousOutputCodes(std::int32_t x, std::int32_t y, std::int64_t& ox, std::int64_t& oy);
 

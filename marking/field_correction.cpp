@@ -3,6 +3,7 @@
 // whose coefficients are zero are not computed at all.
 #include "marking/field_correction.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -415,13 +416,28 @@ void ApplyFieldCorrection(double& x, double& y, CLayerMark*, std::int32_t) {
 
 void ApplyFieldCorrection(double* xy, std::size_t count) {
   const FieldTerms f = CurrentTerms();
-  if (f.distortionPower != 2) {
+  // A batch pays for itself from a few points on: a walk's single point goes alone.
+  constexpr std::size_t kFewPoints = 4;
+  if (f.distortionPower != 2 || count < kFewPoints) {
     for (std::size_t i = 0; i < count; ++i) Correct(f, xy[2 * i], xy[2 * i + 1]);
     return;
   }
   for (std::size_t at = 0; at < count; at += kBatch) {
     const std::size_t n = count - at < kBatch ? count - at : kBatch;
     CorrectTrigBatch(f, xy + 2 * at, n);
+  }
+}
+
+void DirectOutputCodes(const double* xy, std::size_t count, std::int32_t* codes) {
+  // Corrected in batches, which read the settings once and share the table look-ups; every
+  // corrected value lies in the band, so it fits the codes' type.
+  double batch[2 * kBatch];
+  for (std::size_t at = 0; at < count; at += kBatch) {
+    const std::size_t n = count - at < kBatch ? count - at : kBatch;
+    std::copy(xy + 2 * at, xy + 2 * (at + n), batch);
+    ApplyFieldCorrection(batch, n);
+    for (std::size_t k = 0; k < 2 * n; ++k)
+      codes[2 * at + k] = static_cast<std::int32_t>(batch[k]);
   }
 }
 

@@ -15,6 +15,17 @@ void ApplyFieldCorrection(double& x, double& y, CLayerMark* engine = nullptr,
 // The same for count points given as x, y pairs, the settings read once.
 void ApplyFieldCorrection(double* xy, std::size_t count);
 
+// The output codes the direct walks write for count engine points (x, y pairs in, codes out):
+// corrected, then cut toward zero to whole codes. The walks and the check of a job before its
+// run both take their codes from here, so that the check tests what goes out.
+void DirectOutputCodes(const double* xy, std::size_t count, std::int32_t* codes);
+inline void DirectOutputCodes(double x, double y, std::int32_t& ox, std::int32_t& oy) {
+  const double point[2] = {x, y};
+  std::int32_t codes[2];
+  DirectOutputCodes(point, 1, codes);
+  ox = codes[0], oy = codes[1];
+}
+
 // True when no lens term is in use: the correction is then the mounting alone.
 bool FieldCorrectionIsPlain();
 

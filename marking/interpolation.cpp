@@ -89,6 +89,11 @@ double DirectionDegrees(double dx, double dy) {
 
 std::int32_t CLayerMark::EllipseToPoints(const SSegmentVector& segment, std::int32_t& count,
                                          std::vector<double>& points) const {
+  return engine::EllipseToPoints(segment, *Pens, count, points);
+}
+
+std::int32_t engine::EllipseToPoints(const SSegmentVector& segment, const CParameterArray& pens,
+                                     std::int32_t& count, std::vector<double>& points) {
   count = 0;
   points.clear();
   const bool isArc = segment.Code == META_ARC;
@@ -98,7 +103,7 @@ std::int32_t CLayerMark::EllipseToPoints(const SSegmentVector& segment, std::int
   const EllipseWalk e{(x1 - x0) / 2, (y1 - y0) / 2};
   if (e.a <= 0.01 && e.b <= 0.01) return count = -1;
   const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, r = (e.a + e.b) / 2;
-  double phi = ArcStepAngle(DBOX(x0, y0, x1, y1));
+  double phi = PenArcStepAngle(pens, DBOX(x0, y0, x1, y1));
   if (phi < 0.0005) phi = 0.005;
   double sx = curve[4] - cx, sy = curve[5] - cy, ex = curve[6] - cx, ey = curve[7] - cy;
   e.Project(sx, sy);
@@ -131,52 +136,49 @@ std::int32_t CLayerMark::EllipseToPoints(const SSegmentVector& segment, std::int
   return count;
 }
 
+engine::CurveWalk engine::CurveWalkOf(const SSegmentVector& curve, const CParameterArray& pens,
+                                      std::vector<double>& scratch) {
+  if (IsPointRun(curve.Code)) {
+    const auto n = static_cast<std::int32_t>(curve.Points.size() / 2);
+    return {true, curve.Points.data(), curve.PointCount < n ? curve.PointCount : n};
+  }
+  if (curve.Code != META_ELLIPSE && curve.Code != META_ARC) return {};
+  const CurvePoints& p = curve.Points;
+  if (p.size() < 4 || !(p[0] < p[2] && p[1] < p[3])) return {};
+  std::int32_t count = 0;
+  if (EllipseToPoints(curve, pens, count, scratch) <= 1) return {};
+  return {true, scratch.data(), count};
+}
+
 void CLayerMark::StepSegment(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                              std::int32_t step, std::int64_t wait) {
-  const std::int64_t dx = std::int64_t{x2} - x1, dy = std::int64_t{y2} - y1;
-  const std::int64_t s = step < 1 ? 1 : step;
-  const std::int64_t ax = std::llabs(dx), ay = std::llabs(dy);
-  if (ax == 0 && ay == 0) return;
-  if (s > ax && s > ay) {
+  engine::DirectStroke stroke(x1, y1, x2, y2, step);
+  if (stroke.Empty()) return;
+  StampDeadline();
+  std::int32_t ox, oy;
+  if (stroke.Short()) {
     // Shorter than one step: still one step, to the end. Skipping it would leave the
     // mirrors behind the beam: a jump would switch the laser on at the wrong place, and
     // an arc, whose chords are all shorter than the mark step, would not be drawn at all.
-    StampDeadline();
-    double ox = x2, oy = y2;
-    ApplyFieldCorrection(ox, oy, this, 0);
+    DirectOutputCodes(x2, y2, ox, oy);
     engine::WaitTicks(wait);
-    OutputGalvoPoint(static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
+    OutputGalvoPoint(ox, oy);
     PreviewPoint(ox, oy);
     StampDeadline();
     return;
   }
-  const bool xDominant = ay < ax;
-  const std::int64_t major = xDominant ? ax : ay, minor = xDominant ? ay : ax;
-  const std::int64_t countdownStep =
-      engine::DirectWalkSpacing(s, major, std::sqrt(double(dx * dx + dy * dy)));
-  const int sx = dx >= 0 ? 1 : -1, sy = dy >= 0 ? 1 : -1;
-  std::int64_t x = x1, y = y1, e = 2 * minor - major, countdown = 0;
-  StampDeadline();
-  for (std::int64_t i = 0; i < major; ++i) {
-    engine::DirectWalkStep(xDominant, major, minor, sx, sy, e, x, y);
-    if (countdown != 0) {
-      --countdown;
-      continue;
-    }
-    double ox = double(x), oy = double(y);
-    ApplyFieldCorrection(ox, oy, this, 0);
+  for (std::int64_t x, y; stroke.Next(x, y);) {
+    DirectOutputCodes(static_cast<double>(x), static_cast<double>(y), ox, oy);
     engine::WaitTicks(wait);
-    OutputGalvoPoint(static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
+    OutputGalvoPoint(ox, oy);
     StampDeadline();
     PreviewPoint(ox, oy);
     // A stop ends the stroke where it is: its end written now would be slewed to with the
     // laser still on.
     if (engine::StepStopped(Run())) return;
-    countdown = countdownStep;
   }
-  double ox = x2, oy = y2;
-  ApplyFieldCorrection(ox, oy, this, 0);
-  OutputGalvoPoint(static_cast<std::int32_t>(ox), static_cast<std::int32_t>(oy));
+  DirectOutputCodes(x2, y2, ox, oy);
+  OutputGalvoPoint(ox, oy);
   PreviewPoint(ox, oy);
   StampDeadline();
 }

@@ -88,6 +88,22 @@ class CLayerMark {
                              double ye, std::int32_t step);
   RunResult MarkFromSegments(CLayData* document);
 
+  // A road's rule of what the lens cannot reach, for the check before its run: unreachable
+  // is true when the object leaves the field, or a point the road's walk of it (with the pen
+  // it is marked with) puts out with the laser on stands at or beyond the rail, lens terms and
+  // zero offsets added. Where the road generates an object's pieces anew at every run,
+  // generatedText gives the text they come from.
+  struct ReachRule {
+    bool (*unreachable)(const CObjectData& object, const CParameterArray& pen) = nullptr;
+    AnsiString (*generatedText)(const CObjectData& object) = nullptr;
+  };
+  // RefuseObjects by the rule, each object walked with its own pen loaded as the run's
+  // SelectPen loads it. That an object passed is kept while the settings the walks read and
+  // what the walk reads of the object (its box, frame, curves, pen step, generated text)
+  // stand, so that the next pass of a loop walks again only what its refresh changed
+  // (serial numbers, dates).
+  bool RefuseUnreachable(const CLayData* document, const ReachRule& rule);
+
   // Red-light box and frame.
   std::int32_t RedBoxPreview(double x0, double y0, double x1, double y1, std::int32_t raw);
   std::int32_t MarkFrame(double x0, double y0, double x1, double y1, std::int32_t raw);
@@ -132,6 +148,13 @@ class CLayerMark {
   void* RunRoom(CObjectData& object, std::size_t bytes);
 
   BYTE motion_ = kMotionOfMarkType;
+  // The objects that passed RefuseUnreachable: the digest of what each was walked from, in
+  // list order, under the digest of the settings.
+  struct PassedObjects {
+    std::uint64_t settings = 0;
+    std::vector<std::optional<std::uint64_t>> content;
+  };
+  PassedObjects passed_;
   // Step lengths a build uses for the object being built.
   std::int32_t buildMarkStep_ = 1;
   std::int32_t buildJumpStep_ = 1;
@@ -167,11 +190,11 @@ bool IsMarkableObject(const CObjectData& object);
 // The fill filter by the object's FillMode: true when the curve is left out.
 bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve);
 
-// A laser run refuses to start while a markable object leaves the field, or any point it
-// would put out stands at or beyond the rail once the lens terms and the zero offsets are
-// added (its stored step lists when stepLists is set, else its curves' points as the walks
-// put them out). Names the objects ("对象 n") in a message and returns true when the run must
-// not start; traces without the laser (MarkingFlags 0x08) are not refused.
-bool RefuseObjectsOutsideField(const CLayData* document, bool stepLists = false);
+// A laser run from the step lists refuses to start while a markable object leaves the field,
+// or a code its stored step lists would put out with the laser on stands at or beyond the rail
+// once the zero offsets are added. Names the objects ("对象 n") in a message and returns true
+// when the run must not start; traces without the laser (MarkingFlags 0x08) are not refused.
+// The runs that walk the curves refuse by CLayerMark::RefuseUnreachable.
+bool RefuseStepListsOutsideField(const CLayData* document);
 // The same test with the run's own rule of what the lens cannot reach.
 bool RefuseObjects(const CLayData* document, bool (*unreachable)(const CObjectData&));

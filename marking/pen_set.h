@@ -4,6 +4,7 @@
 // document/pen_keys.h, where the drawing files' pen block can see them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "document/pen_keys.h"
@@ -126,6 +127,64 @@ inline void DirectWalkStep(bool xDominant, std::int64_t major, std::int64_t mino
     if (minorStep) x += sx;
   }
 }
+
+// The codes a direct stroke from (x1, y1) to (x2, y2) writes after its start: a stroke shorter
+// than one mark step its end alone, a longer one a code of its walk and then each spacing-th
+// further, and its end. StepSegment writes them and the check before a run tests them.
+class DirectStroke {
+ public:
+  DirectStroke(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+               std::int32_t step)
+      : DirectStroke(x1, y1, x2, y2) {
+    const std::int64_t s = step < 1 ? 1 : step;
+    short_ = s > major_ && major_ > 0;
+    if (major_ > 0) spacing_ = DirectWalkSpacing(s, major_, length_);
+  }
+  // Every code of the walk, for a check that has no pen to step by.
+  static DirectStroke EveryCode(std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                                std::int32_t y2) {
+    return DirectStroke(x1, y1, x2, y2);
+  }
+  // Equal ends: nothing is written.
+  bool Empty() const { return major_ == 0; }
+  // Shorter than one step: the end alone.
+  bool Short() const { return short_; }
+  // The next code the walk writes before the end; false once only the end is left.
+  bool Next(std::int64_t& x, std::int64_t& y) {
+    if (short_) return false;
+    while (i_ < major_) {
+      ++i_;
+      DirectWalkStep(xDominant_, major_, minor_, sx_, sy_, e_, x_, y_);
+      if (countdown_ != 0) {
+        --countdown_;
+        continue;
+      }
+      countdown_ = spacing_;
+      x = x_, y = y_;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  DirectStroke(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
+      : x_(x1), y_(y1) {
+    const std::int64_t dx = std::int64_t{x2} - x1, dy = std::int64_t{y2} - y1;
+    const std::int64_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    xDominant_ = ay < ax;
+    major_ = xDominant_ ? ax : ay;
+    minor_ = xDominant_ ? ay : ax;
+    sx_ = dx >= 0 ? 1 : -1;
+    sy_ = dy >= 0 ? 1 : -1;
+    e_ = 2 * minor_ - major_;
+    length_ = std::sqrt(double(dx * dx + dy * dy));
+  }
+
+  std::int64_t x_, y_, major_ = 0, minor_ = 0, e_ = 0, i_ = 0, spacing_ = 0, countdown_ = 0;
+  double length_ = 0;
+  int sx_ = 1, sy_ = 1;
+  bool xDominant_ = false, short_ = false;
+};
 
 // Step lists (SegmentStepPoints, LineStepPoints): a stored run holds its own start first
 // (marking spends a jump run's first point on the laser switch), so the countdown counts

@@ -62,7 +62,7 @@ bool CLayerMark::FrameLeavesCodes(double x0, double y0, double x1, double y1,
                                   std::int32_t raw) {
   double frame[10] = {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
   for (int i = 0; i < 5; ++i) engine::PointAt(frame, raw, i, frame[2 * i], frame[2 * i + 1]);
-  return engine::PathLeavesCodes(frame, 5, false);
+  return engine::PathLeavesCodes(frame, 5, false, engine::kEveryCode);
 }
 
 std::int32_t CLayerMark::MarkFrame(double x0, double y0, double x1, double y1,

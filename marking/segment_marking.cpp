@@ -110,7 +110,7 @@ void EndPass(const RunTiming& t, LaserRunState& s) {
 
 RunResult CLayerMark::MarkFromSegments(CLayData* document) {
   const MarkingRun running(RunStart::Within, RunMotion::MarkType);
-  if (!running || RefuseObjectsOutsideField(document, true))
+  if (!running || RefuseStepListsOutsideField(document))
     return {RunOutcome::Refused, LastMarkTime = 0};
   BeamFromGalvo();
   MarkStartStamp = engine::CounterNow();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "document/pen_keys.h"
+#include "document/regeneration.h"
 #include "mainwindow/window_side.h"
 #include "markcontrol/bitmap_dialog.h"
 #include "markcontrol/hardware_tab.h"
@@ -1147,6 +1148,141 @@ TEST_P(RoadTest, ValuesThatTakeTheJobToTheRailAreRefusedBeforeAnyLaserOn) {
     TearDown();
   }
   EXPECT_GT(refused, 0);
+}
+
+// Regression: the checks of the roads that walk the curves tested an ellipse by the outline
+// of its box, whose corners the lens terms bend past the codes though the circle never goes
+// there: at the largest range a circle of 96 to 108 mm in the 110 mm field, with a gradient
+// term of 200 or a distortion of 2000 to 8000, was refused on the direct road and the indexed
+// and smart runs while F5 marked it. Each road tests the circle's points as it walks them:
+// it marks, never at the rail with the laser on. A gradient of 400 takes the circle's
+// diagonals past the codes: every road refuses it before any laser-on, also with the laser
+// on by hand, and leaves it off.
+TEST_P(RoadTest, ACircleIsCheckedAtThePointsEachRoadWalksOfIt) {
+  Watchdog bound("the circle table", std::chrono::seconds(300));
+  const auto terms = [](const char* keys[], int n, const std::string& value) {
+    std::string s = "MarkMaxXVol=200000\nMarkMaxYVol=200000\n";
+    for (int i = 0; i < n; ++i) s += std::string(keys[i]) + "=" + value + "\n";
+    return s;
+  };
+  const char* gradient[] = {"AberrationGrAX", "AberrationGrAX1", "AberrationGrAY", "AberrationGrAY1"};
+  const char* distortion[] = {"AberrationAdAX", "AberrationAdAX1", "AberrationAdAY", "AberrationAdAY1"};
+  const struct {
+    const char* name;
+    std::string params;
+    double diameterMm;
+    bool refused;
+  } rows[] = {
+      {"gradient 200, 108 mm", terms(gradient, 4, "200"), 108, false},
+      {"distortion 2000, 104 mm", terms(distortion, 4, "2000"), 104, false},
+      {"distortion 8000 (power 3), 104 mm", terms(distortion, 4, "8000") + "AberrationAdPower=3\n",
+       104, false},
+      {"gradient 400, 108 mm: its diagonals past the codes", terms(gradient, 4, "400"), 108, true},
+  };
+  const struct {
+    const char* name;
+    int markType;
+    std::function<void()> run;
+  } roads[] = {
+      {"direct", 1, [] { Button2Click(*MainForm, MainForm); }},
+      {"run dialog, F5", 1, [this] { Run({"", 1, Road::DialogF5}); }},
+      {"indexed", 2, [this] { Run({"", 2, Road::Command}); }},
+      {"smart", 4, [this] { Run({"", 4, Road::Command}); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::remove((win::ProgramFolder() + "INI/System.Ini").c_str());  // no keys of the last row
+    Begin(row.params);
+    // A longer mark step than the pen's usual 5 codes: a tenth of the circle's points.
+    markrun::Engine()->Pens->SetInt(pen_key::kPOnStepLong, 50);
+    ASSERT_TRUE(markrun::Engine()->Pens->SaveToIni(kPenFileName, 0));
+    const double r = row.diameterMm * 500, c = FieldWidthUm / 2.0;
+    const double box[4] = {c - r, c - r, c + r, c + r};
+    Doc().ObjectAt(Doc().AddObject(0, 0, 1, nullptr))->AddSegment(META_ELLIPSE, 4, box, 1);
+    Doc().UpdateBounds();
+    markrun::Engine()->BuildSegments(ActiveDocument);
+    for (const auto& road : roads) {
+      for (const bool byHand : {false, true}) {
+        if (byHand && !row.refused) continue;
+        SCOPED_TRACE(testing::Message() << road.name << (byHand ? ", the laser on by hand" : ""));
+        MarkType = static_cast<BYTE>(road.markType);
+        if (byHand) {
+          ClickOn(Switch("spbnLaserOn"));
+          ASSERT_TRUE(LaserOutputOn());
+        }
+        testsupport::ClearHardwareRecord();
+        BoxRecorder boxes;
+        road.run();
+        EXPECT_EQ(LaserIsOn, 0);
+        EXPECT_FALSE(LaserOutputOn());
+        EXPECT_FALSE(MarkingRunInProgress());
+        const RailUse use = RailUseInRecord();
+        EXPECT_EQ(use.firedAt, 0) << "mirror outputs at the rail with the laser on";
+        EXPECT_EQ(use.switchedOnAt, 0) << "the laser switched on with a mirror at the rail";
+        const auto points = testsupport::GalvoPoints(testsupport::DecodeHardwareRecord());
+        if (!points.empty()) { EXPECT_EQ(points.back(), (testsupport::GalvoXY{0, 0})) << "not parked"; }
+        if (row.refused) {
+          EXPECT_THAT(boxes.boxes, testing::ElementsAre("以下对象超出标刻范围，不能标刻：对象 3"));
+          EXPECT_EQ(use.laserOns, 0) << "refused after the laser went on";
+        } else {
+          EXPECT_THAT(boxes.boxes, testing::IsEmpty());
+          EXPECT_GT(use.laserOns, 0) << "marked nothing";
+        }
+      }
+    }
+    TearDown();
+  }
+}
+
+// Regression guard for the check kept between the pieces of a loop: a serial number whose next
+// value is wider, centred on the lens along the drum, goes past the codes that the zero offset
+// leaves. The first piece marks; its refresh changes the object, so the next piece walks it
+// again and is refused before any laser-on, and the loop ends there with the laser off.
+TEST_P(RoadTest, ASerialWhoseNextValueLeavesTheCodesIsRefusedAtThatPieceOfTheLoop) {
+  Begin("");
+  while (Doc().ObjectCount > 0) Doc().DeleteObject(0);
+  CObjectData& serial = *Doc().ObjectAt(Doc().AddObject(0, 0, 0, nullptr));
+  serial.Kind = okSerialText;
+  serial.SerialNumberText = "9";
+  serial.SerialIncrement = 1;
+  serial.TextHeight = 20.0;
+  const auto widthOf = [&serial](const char* text) {
+    CObjectData probe(serial);
+    EXPECT_TRUE(GenerateCurvesSafely(probe, text)) << text;
+    return probe.Box.x1 - probe.Box.x0;
+  };
+  const double nine = widthOf("9"), ten = widthOf("10");
+  ASSERT_GT(ten, 1.5 * nine);
+  ASSERT_TRUE(GenerateCurvesSafely(serial, SerialContentText(serial)));
+  serial.MoveBy(10000, 40000, true);
+  Doc().UpdateBounds();
+  // Half of each value's width about the lens centre; the offset leaves the codes between.
+  zero_x = kGalvoCodeMax - static_cast<std::int32_t>((nine + ten) / 4 / UmPerCodeX);
+  struct AtBox : BoxRecorder {
+    int Show(vcl::UiRequest& r) override {
+      ticks.push_back(win::PerfCounter());
+      return BoxRecorder::Show(r);
+    }
+    std::vector<std::int64_t> ticks;
+  } boxes;
+  testsupport::ClearHardwareRecord();
+  Run({"loop, indexed", 2, Road::Loop});
+  ASSERT_THAT(boxes.boxes, testing::ElementsAre("以下对象超出标刻范围，不能标刻：对象 1"));
+  EXPECT_EQ(serial.SerialNumberText.str(), "10") << "the refused piece was counted";
+  int before = 0, after = 0;
+  for (const BeamSwitch& s : BeamSwitches()) (s.tick < boxes.ticks.front() ? before : after) += s.on;
+  EXPECT_GT(before, 0) << "the first piece marked nothing";
+  EXPECT_EQ(after, 0) << "the laser went on after the refusal";
+  const RailUse use = RailUseInRecord();
+  EXPECT_EQ(use.firedAt, 0);
+  EXPECT_EQ(use.switchedOnAt, 0);
+  EXPECT_EQ(LaserIsOn, 0);
+  EXPECT_FALSE(MarkingRunInProgress());
+  EXPECT_FALSE(Switch("spbnAutoMark")->Down()) << "the loop went on";
+  const auto points = testsupport::GalvoPoints(testsupport::DecodeHardwareRecord());
+  ASSERT_FALSE(points.empty());
+  EXPECT_EQ(points.back(), (testsupport::GalvoXY{zero_x, zero_y})) << "not parked";
+  zero_x = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RoadTest, ::testing::ValuesIn(testsupport::EveryDeviceType()));

@@ -577,6 +577,26 @@ TEST_F(CurvedMarking, ZeroOffsetPushingAJobOffTheCodesRefusesTheRun) {
   zero_x = zero_y = 0;
 }
 
+// The characters of a run by character are generated anew from the object's text at each
+// run, not taken from its curves: when the text changes, a run that passed before walks them
+// again. Here an "A", whose top the zero offset takes past the codes where the dashes at half
+// its height stay inside them, with the curves still those of the dashes, is refused before
+// any output.
+TEST_F(CurvedMarking, ARunByCharacterIsCheckedAgainWhenItsTextChanges) {
+  MarkType = 2;
+  zero_y = 20000;  // a point above document 29150 leaves the codes
+  CLayData doc;
+  CObjectData& serial = AddText(doc, okSerialText, "---", 20000, 28750);
+  serial.CvMoreColSpace = 100;
+  for (int pass = 0; pass < 2; ++pass) {
+    Clear();
+    ASSERT_EQ(engine->MarkDocumentIndexed(&doc).Outcome, RunOutcome::Marked) << pass;
+  }
+  serial.SerialNumberText = "-A-";
+  ExpectRefusedBeforeAnyOutput([&] { return engine->MarkDocumentIndexed(&doc); });
+  zero_y = 0;
+}
+
 // The mirrors go to the centre at the end of a curved run only when position_zero is 1;
 // otherwise they stay where the last mark left them. The laser is off either way.
 TEST_F(CurvedMarking, RunEndParksTheMirrorsOnlyWithPositionZero) {

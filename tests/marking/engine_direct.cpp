@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "marking/hardware_registry.h"
 #include "marking/marking_run.h"
 #include "tests/marking/engine_fixture.h"
 #include "tests/support/run_recorder.h"
@@ -406,6 +407,73 @@ TEST_P(DirectMarking, PointBeyondTheCodesDuringARunEndsItRefused) {
       EXPECT_LE(ons, 1) << testsupport::Describe(Events());
       EXPECT_FALSE(on);
     }
+  }
+}
+
+// The check before a run keeps that a job passed only while what the walk of it reads
+// stands: a job that marked twice, one change of its curves, its pen or a setting taking a
+// point past the codes, and the next run is refused before any output. The pen's row is a circle
+// at the largest range with a gradient term that bends its diagonals past the codes: with
+// the longest mark step the walk writes only its four axis points, which the term leaves
+// alone; at the pen's usual step it writes the diagonals too.
+TEST_P(DirectMarking, AJobThatPassedIsCheckedAgainOnceWhatItsWalkReadsChanges) {
+  const auto lineOutToTheLeft = [this] {
+    zero_x = 5000;  // the line's outputs run from 5000 to -25000
+    AddPolyline({0, 0, 30000, 0});
+  };
+  // In the continuous motion the mirror takes y uncorrected: 30000 and the offset.
+  const auto lineUpPulledInByTheLens = [this] {
+    zero_y = 5000;
+    LinearAdAY = -3000;  // the line's outputs run up to 24507 (29507 with the offset)
+    AddPolyline({0, 0, 0, 30000});
+  };
+  const auto markStep = [](const char* step) {
+    PenValues pen = SmallPen();
+    pen["POnStepLong"] = step;
+    WritePenFile({{0, pen}});
+  };
+  const auto circleAtTheLargestRange = [this, markStep] {
+    markStep("60000");
+    GalvoSpanX = GalvoSpanY = 65535;
+    UmPerCodeX = UmPerCodeY = 110000.0 / 65535;
+    AberrationGrAX = AberrationGrAX1 = AberrationGrAY = AberrationGrAY1 = 400;
+    const double box[4] = {1000, 1000, 109000, 109000};
+    document.ObjectAt(document.AddObject(0, 0, 1, nullptr))->AddSegment(META_ELLIPSE, 4, box, 1);
+    document.UpdateBounds();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> job, change;
+  } rows[] = {
+      {"its curves", lineOutToTheLeft, [this] { document.Head->MoveBy(8000, 0, false); }},
+      {"a lens term", lineOutToTheLeft, [] { LinearAdAX = 6000; }},
+      {"a zero offset", lineOutToTheLeft, [] { zero_x = -5000; }},
+      {"the range", lineOutToTheLeft, [] { UmPerCodeX = 0.8; }},
+      {"the head's mounting", lineOutToTheLeft, [] { FlipFlag = 4; }},
+      {"the field", lineOutToTheLeft, [] { FieldWidthUm = 40000; }},
+      {"the mark type", lineUpPulledInByTheLens, [] {
+         MotorPls = 0x8000;  // the port board's stepper pulses through its bit
+         MarkType = 3;
+       }},
+      {"the pen's mark step", circleAtTheLargestRange, [markStep] { markStep("5"); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    while (document.ObjectCount > 0) document.DeleteObject(0);
+    testsupport::ResetEngineGlobals();
+    UseDevice(GetParam());
+    UmPerCodeX = UmPerCodeY = 1.0;
+    WritePenFile({{0, SmallPen()}});
+    engine = std::make_unique<CLayerMark>();
+    ASSERT_TRUE(engine->ResetParameters(1));
+    row.job();
+    for (int pass = 0; pass < 2; ++pass) {
+      Clear();
+      ASSERT_EQ(engine->MarkDocument(&document).Outcome, RunOutcome::Marked) << pass;
+      ASSERT_GT(CountOf(Trace(), "on"), 0);
+    }
+    row.change();
+    ExpectRefusedBeforeAnyOutput([this] { return engine->MarkDocument(&document); });
   }
 }
 

@@ -101,6 +101,18 @@ class EngineTest : public HardwareTest {
                                              testsupport::HwKind::ControlHigh});
   }
 
+  // A run refused with the field box naming object 1, before any output: no mirror, laser
+  // or axis output at all.
+  static void ExpectRefusedBeforeAnyOutput(const std::function<RunResult()>& run) {
+    Clear();
+    auto ui = MakeUiScript();
+    ui->ExpectMessageBox("标刻", "以下对象超出标刻范围，不能标刻：对象 1", IDOK);
+    EXPECT_EQ(run().Outcome, RunOutcome::Refused);
+    ui->Finish();
+    EXPECT_TRUE(Events().empty()) << testsupport::Describe(Events());
+    EXPECT_EQ(LaserIsOn, 0);
+  }
+
   // Calls action at the n-th message processing of a run (1 = the first).
   static void AtMessageProcessing(int n, std::function<void()> action) {
     auto calls = std::make_shared<int>(0);
