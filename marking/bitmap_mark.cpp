@@ -39,7 +39,7 @@ void DotOutput(const BitmapGrid& grid, std::int32_t row, std::int32_t column, st
   oy = RoundHalfUp(y) - 32767;
 }
 
-// With the lens terms and the zero offsets a dot inside the field can still reach the rail.
+// With the lens terms and the zero offsets a dot inside the field can still go beyond the codes.
 bool DotsLeaveCodes(const BitmapConverter& dots, const BitmapGrid& grid) {
   for (std::int32_t row = 0; row < dots.DotRows; ++row)
     for (std::int32_t column = 0; column < dots.DotCols; ++column) {

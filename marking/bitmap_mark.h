@@ -42,7 +42,7 @@ void StartBitmapRun();
 // with ten times the on delay, then dot after dot. After every dot the run's stop is looked at
 // and the pending window messages handled (at most every 200 µs), after every pair of lines
 // stopAsked is asked. A grid that would leave the field, or
-// a dot the lens terms or the zero offsets take to the rail, is refused with a message before any dot
+// a dot the lens terms or the zero offsets take beyond the codes, is refused with a message before any dot
 // (OutsideField, as when the output's guard ends the run). Ends with FinishBitmapRun, also when an exception
 // leaves it.
 BitmapRunResult MarkBitmapDots(const BitmapConverter* dots, const BitmapRunSettings& settings,

@@ -281,9 +281,9 @@ int SmartMode(const CObjectData& o) {
   return IsVariableText(o) || o.Kind == okGraduation ? 1 : 2;
 }
 
-// The lens terms and the zero offsets can take a point placed inside the field to the rail,
-// where the output's guard would stop the run with the laser on. The checks place the object
-// (or each of its pieces) as the run does and walk it with its pen as the run walks it.
+// The lens terms and the zero offsets can take a point placed inside the field beyond the
+// codes, where the output's guard would stop the run with the laser on. The checks place the
+// object (or each of its pieces) as the run does and walk it with its pen as the run walks it.
 bool WholeLeavesCodes(const CObjectData& object, const CParameterArray& pens, bool continuous) {
   CObjectData placed(object);
   CentreAlongDrum(placed);

@@ -67,8 +67,8 @@ CurveWalk CurveWalkOf(const SSegmentVector& curve, const CParameterArray& pens,
                       std::vector<double>& scratch);
 
 // True when a point the direct walks put out with the laser on for the object's curves,
-// walked with the pen (with continuous: the continuous motion's), stands at or beyond the
-// rail, lens terms and zero offsets added.
+// walked with the pen (with continuous: the continuous motion's), lies beyond the codes
+// (GalvoPointBeyond), lens terms and zero offsets added.
 bool CurvesLeaveCodes(const CObjectData& object, const CParameterArray& pens, bool continuous);
 // The same for a polyline of count engine points (x, y pairs) as MarkPolyline walks it at
 // the mark step; at kEveryCode every code between its points is tested.

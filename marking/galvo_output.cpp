@@ -101,18 +101,18 @@ void WalkLattice(Axis& major, Axis& minor, std::int64_t majorEnd, std::int64_t s
 bool GalvoPointBeyond(double x, double y) {
   const double ox = x + zero_x, oy = y + zero_y;
   // NaN compares false both ways: beyond.
-  return !(ox > -kGalvoCodeMax && ox < kGalvoCodeMax && oy > -kGalvoCodeMax &&
-           oy < kGalvoCodeMax);
+  return !(ox >= kGalvoCodeMin && ox <= kGalvoCodeTop && oy >= kGalvoCodeMin &&
+           oy <= kGalvoCodeTop);
 }
 
 bool GalvoOutputCodes(std::int64_t x, std::int64_t y, std::int32_t& ox, std::int32_t& oy) {
   const std::int64_t cx = x + zero_x, cy = y + zero_y;
-  const bool atRail = GalvoCodeAtRail(cx) || GalvoCodeAtRail(cy);
-  if (atRail && LaserFiring()) {
+  const bool beyond = GalvoCodeBeyond(cx) || GalvoCodeBeyond(cy);
+  if (beyond && LaserFiring()) {
     RefuseRun();
     return false;
   }
-  GalvoHeldBeyond = atRail;
+  GalvoHeldBeyond = beyond;
   ox = ClampCode(cx);
   oy = ClampCode(cy);
   return true;

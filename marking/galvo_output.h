@@ -23,23 +23,28 @@ inline constexpr double kCodesPerVolt = kGalvoCodeSpan / kGalvoSpanVolts;
 static_assert(kCodesPerVolt == 65535 * 0.05);
 // The codes a drive of volts reaches from the centre.
 constexpr double CodesOfVolts(double volts) { return volts * kCodesPerVolt; }
-// The codes ±32767 and beyond are the rail: where the output holds whatever lies past its
-// range, so a beam there would burn every such point on one spot. The laser never fires there.
-inline constexpr bool GalvoCodeAtRail(std::int64_t code) {
-  return code <= -kGalvoCodeMax || code >= kGalvoCodeMax;
+// The lens correction's codes reach one past the top (engine code 65535 less the centre, the
+// field's far edge at the largest range); that one goes out held at the top, where a 16-bit
+// word would wrap it to the field's other side.
+inline constexpr std::int32_t kGalvoCodeTop = kGalvoCodeMax + 1;
+// A code past what the outputs put out, the field's far edge aside: the output would hold it
+// at the end of its range, so that every such point would burn on one spot. The laser never
+// fires there.
+inline constexpr bool GalvoCodeBeyond(std::int64_t code) {
+  return code < kGalvoCodeMin || code > kGalvoCodeTop;
 }
 
-// True when an output point (codes before the zero offsets) stands at or beyond the rail
-// once the offsets are added; NaN too.
+// True when an output point (codes before the zero offsets) lies beyond the codes once the
+// offsets are added; NaN too. Every road's check before a run asks this.
 bool GalvoPointBeyond(double x, double y);
 
 // The last guard of every run, and the only place a mirror position is held to the codes. A
-// point at or beyond the rail while the laser is on is not written (nor is the laser switched
-// on while the mirrors stand at the rail): the laser goes off, a stop is asked and the run
-// ends as refused; until it has ended the laser is not switched on again. Cleared when a run
-// starts and once it has ended.
+// point beyond the codes while the laser is on is not written (nor is the laser switched on
+// while the mirrors stand held for such a point): the laser goes off, a stop is asked and the
+// run ends as refused; until it has ended the laser is not switched on again. Cleared when a
+// run starts and once it has ended.
 extern bool GalvoOutputRefused;
-// The last point written stands at the rail.
+// The last point written lay beyond the codes and stands held at their end.
 extern bool GalvoHeldBeyond;
 // The codes point (x, y) goes out as, offsets added and held to the 16-bit range; false,
 // after the guard has acted, when it must not go out.
@@ -56,8 +61,8 @@ void EndGalvoRefusal();
 void OutputGalvoPoint(std::int32_t x, std::int32_t y);
 // Walks from (x1, y1) to (x2, y2) on a lattice of step codes, writing each point and
 // waiting delayUs after it; the end point is always written exactly. Equal ends: nothing.
-// Ends beyond the codes are first held where the output holds them, so that no step of the
-// walk goes out at the same rail code as the last.
+// Ends past the outputs' range are first held where the output holds them (zero offsets
+// added), so that no step of the walk goes out at the same held code as the last.
 void JumpStepped(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                  std::int32_t step, std::int32_t delayUs);
 void JumpToOrigin(std::int32_t x, std::int32_t y, std::int32_t step, std::int32_t delayUs);

@@ -82,7 +82,7 @@ bool LeavesTheField(const CObjectData& o) {
 }
 
 // The lens terms and the zero offsets, added after them, can take a point inside the field
-// to the rail, where the output's guard would stop the run with the laser on.
+// beyond the codes, where the output's guard would stop the run with the laser on.
 // Only the mark runs: a jump's points go out with the laser off, and its end is the next
 // mark's first point.
 bool RunsLeaveCodes(const CObjectData& o) {

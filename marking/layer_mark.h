@@ -88,8 +88,8 @@ class CLayerMark {
 
   // A road's rule of what the lens cannot reach, for the check before its run: unreachable
   // is true when the object leaves the field, or a point the road's walk of it (with the pen
-  // it is marked with) puts out with the laser on stands at or beyond the rail, lens terms and
-  // zero offsets added. Where the road generates an object's pieces anew at every run,
+  // it is marked with) puts out with the laser on lies beyond the codes (GalvoPointBeyond),
+  // lens terms and zero offsets added. Where the road generates an object's pieces anew at every run,
   // generatedText gives the text they come from.
   struct ReachRule {
     bool (*unreachable)(const CObjectData& object, const CParameterArray& pen) = nullptr;
@@ -189,9 +189,10 @@ bool IsMarkableObject(const CObjectData& object);
 bool FillFilterSkips(const CObjectData& object, const SSegmentVector& curve);
 
 // A laser run from the step lists refuses to start while a markable object leaves the field,
-// or a code its stored step lists would put out with the laser on stands at or beyond the rail
-// once the zero offsets are added. Names the objects ("对象 n") in a message and returns true
-// when the run must not start; traces without the laser (MarkingFlags 0x08) are not refused.
+// or a code its stored step lists would put out with the laser on lies beyond the codes
+// (GalvoPointBeyond) once the zero offsets are added. Names the objects ("对象 n") in a
+// message and returns true when the run must not start; traces without the laser
+// (MarkingFlags 0x08) are not refused.
 // The runs that walk the curves refuse by CLayerMark::RefuseUnreachable.
 bool RefuseStepListsOutsideField(const CLayData* document);
 // The same test with the run's own rule of what the lens cannot reach.

@@ -38,8 +38,17 @@ inline std::int32_t RoundCode(double v) {
   return n + ((v - n) * 10.0 >= 5.0 ? 1 : 0);
 }
 
-// RoundCode of count x, y pairs into xs and ys, two pairs at a time where it can.
-void RoundCodes(const double* xy, std::size_t count, std::int32_t* xs, std::int32_t* ys) {
+// The smallest and largest x and y of the points rounded so far, before rounding: RoundCode
+// never decreases, so the rounded extremes are the extremes of the rounded codes.
+struct WalkExtent {
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+};
+
+// RoundCode of count x, y pairs into xs and ys, two pairs at a time where it can; with
+// extent, their extent gathered on the way.
+template <bool kExtent>
+void RoundCodes(const double* xy, std::size_t count, std::int32_t* xs, std::int32_t* ys,
+                WalkExtent* extent) {
   std::size_t j = 0;
 #ifdef __SSE2__
   const __m128d one = _mm_set1_pd(1), five = _mm_set1_pd(5), ten = _mm_set1_pd(10);
@@ -49,13 +58,33 @@ void RoundCodes(const double* xy, std::size_t count, std::int32_t* xs, std::int3
     const __m128d tenths = _mm_mul_pd(_mm_sub_pd(v, n), ten);
     return _mm_cvttpd_epi32(_mm_add_pd(n, _mm_and_pd(_mm_cmpge_pd(tenths, five), one)));
   };
+  // Lane 0 x, lane 1 y.
+  [[maybe_unused]] __m128d low = _mm_set1_pd(HUGE_VAL), high = _mm_set1_pd(-HUGE_VAL);
   for (; j + 2 <= count; j += 2) {
     const __m128d a = _mm_loadu_pd(xy + 2 * j), b = _mm_loadu_pd(xy + 2 * j + 2);
+    if constexpr (kExtent) {
+      low = _mm_min_pd(low, _mm_min_pd(a, b));
+      high = _mm_max_pd(high, _mm_max_pd(a, b));
+    }
     _mm_storel_epi64(reinterpret_cast<__m128i*>(xs + j), round(_mm_unpacklo_pd(a, b)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(ys + j), round(_mm_unpackhi_pd(a, b)));
   }
+  if constexpr (kExtent) {
+    double l[2], h[2];
+    _mm_storeu_pd(l, low);
+    _mm_storeu_pd(h, high);
+    extent->minX = std::min(extent->minX, l[0]), extent->minY = std::min(extent->minY, l[1]);
+    extent->maxX = std::max(extent->maxX, h[0]), extent->maxY = std::max(extent->maxY, h[1]);
+  }
 #endif
-  for (; j < count; ++j) xs[j] = RoundCode(xy[2 * j]), ys[j] = RoundCode(xy[2 * j + 1]);
+  for (; j < count; ++j) {
+    const double x = xy[2 * j], y = xy[2 * j + 1];
+    if constexpr (kExtent) {
+      extent->minX = std::min(extent->minX, x), extent->maxX = std::max(extent->maxX, x);
+      extent->minY = std::min(extent->minY, y), extent->maxY = std::max(extent->maxY, y);
+    }
+    xs[j] = RoundCode(x), ys[j] = RoundCode(y);
+  }
 }
 
 // Floor of n / d for d > 0.
@@ -132,19 +161,17 @@ void WalkOnto(std::vector<D2POINT_T>& out, double xs, double ys, double xe, doub
     out.push_back({RoundCode(raw[2 * i]), RoundCode(raw[2 * i + 1])});
 }
 
-// A mark run's codes into the object's extent and count.
-void WidenRunExtent(CObjectData& object, const CMarkSegVector& run) {
+// The extent of an object's new mark runs joined to that of its runs before.
+void WidenRunExtent(CObjectData& object, const WalkExtent& e, std::size_t markPoints) {
+  if (markPoints == 0) return;
   const bool first = object.RunCount == 0;
-  std::int32_t x0 = first ? run.X[0] : object.RunMinX, x1 = first ? run.X[0] : object.RunMaxX;
-  std::int32_t y0 = first ? run.Y[0] : object.RunMinY, y1 = first ? run.Y[0] : object.RunMaxY;
-  const std::int32_t* xs = run.X;
-  const std::int32_t* ys = run.Y;
-  for (std::uint32_t i = 0; i < run.Count; ++i) {
-    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
-    y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
-  }
-  object.RunMinX = x0, object.RunMaxX = x1, object.RunMinY = y0, object.RunMaxY = y1;
-  object.RunCount += static_cast<std::int32_t>(run.Count);
+  const std::int32_t x0 = RoundCode(e.minX), x1 = RoundCode(e.maxX);
+  const std::int32_t y0 = RoundCode(e.minY), y1 = RoundCode(e.maxY);
+  object.RunMinX = first ? x0 : std::min(object.RunMinX, x0);
+  object.RunMaxX = first ? x1 : std::max(object.RunMaxX, x1);
+  object.RunMinY = first ? y0 : std::min(object.RunMinY, y0);
+  object.RunMaxY = first ? y1 : std::max(object.RunMaxY, y1);
+  object.RunCount += static_cast<std::int32_t>(markPoints);
 }
 
 }  // namespace
@@ -212,18 +239,37 @@ std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
   std::int32_t* ys = xs + points;
   double* xy = walk_.data();
   CorrectWalk(xy, points);
-  RoundCodes(xy, points, xs, ys);
+  // Rounded a stretch of runs of one kind at a time as the nodes are laid (most often a
+  // jump, then the marks), the mark runs' extent gathered on the way: the step-list check
+  // reads only that.
+  WalkExtent extent;
+  std::size_t markPoints = 0, stretch = 0;
+  bool stretchIsJump = pendingRuns_[0].kind == kRunJump;
+  const auto roundStretch = [&](std::size_t to) {
+    if (stretchIsJump) {
+      RoundCodes<false>(xy + 2 * stretch, to - stretch, xs + stretch, ys + stretch, nullptr);
+    } else {
+      RoundCodes<true>(xy + 2 * stretch, to - stretch, xs + stretch, ys + stretch, &extent);
+      markPoints += to - stretch;
+    }
+    stretch = to;
+  };
   std::size_t begin = 0;
   for (std::size_t r = 0; r < runs; ++r) {
     CMarkSegVector* run = new (nodes + r) CMarkSegVector;
     run->RunKind = pendingRuns_[r].kind;
+    if ((run->RunKind == kRunJump) != stretchIsJump) {
+      roundStretch(begin);
+      stretchIsJump = !stretchIsJump;
+    }
     run->Count = static_cast<std::uint32_t>(pendingRuns_[r].end - begin);
     run->X = xs + begin, run->Y = ys + begin;
-    if (run->RunKind != kRunJump && run->Count > 0) WidenRunExtent(object, *run);
     (object.LastRun ? object.LastRun->Next : object.FirstRun) = run;
     object.LastRun = run;
     begin = pendingRuns_[r].end;
   }
+  roundStretch(points);
+  WidenRunExtent(object, extent, markPoints);
   return 1;
 }
 

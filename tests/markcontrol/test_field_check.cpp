@@ -96,8 +96,10 @@ TEST_F(FieldCheckTest, ARoadWhosePointsTheOffsetsPushOffTheCodesPutsNothingOutTh
        17000, 0, 15000},
       {"bitmap", 1, [] {}, MarkDots, "标记位图", "位图超出标刻范围，不能标刻。请减小点距或偏移。",
        32767, 0, 30000, 0},
+      // The largest square's corners stand at ±32766: an offset of 2 takes one onto 32768,
+      // the field's far edge, which marks; 3 takes it past the codes.
       {"calibration square", 1, [] {}, [] { MarkSquare("10"); }, "标刻",
-       "测试方框超出振镜范围，不能标刻：请减小范围或零点偏移。", 1, 0, 0, 0, 0, true},
+       "测试方框超出振镜范围，不能标刻：请减小范围或零点偏移。", 3, 0, 2, 0, 0, true},
       // The lens term pulls the corners in: only the middle of a side leaves the codes.
       {"calibration square, sides bowed past the corners", 1, [] {},
        [] { MarkSquare("10", -2000); }, "标刻",

@@ -25,6 +25,7 @@
 #include "markcontrol/preview_form.h"
 #include "markcontrol/range_preview.h"
 #include "markcontrol/scale_form.h"
+#include "marking/galvo_output.h"
 #include "marking/hardware_registry.h"
 #include "marking/laser_source.h"
 #include "marking/mark_type.h"
@@ -1033,15 +1034,17 @@ class BoxRecorder : public vcl::UiHook {
   vcl::UiHook* previous_;
 };
 
-// What the record shows of the mirrors at the rail: outputs there with the laser on, and the
-// laser switched on while a mirror stood there.
+// What the record shows of the mirrors at the ends of the outputs' range (-32768, 32767),
+// where the output holds a point past the codes: outputs there with the laser on, and the
+// laser switched on while a mirror stood there. Only for jobs that lie inside the ends: a
+// job on the field's edge marks there.
 struct RailUse {
   int firedAt = 0, switchedOnAt = 0, laserOns = 0;
 };
 RailUse RailUseInRecord() {
   const bool co2 = ActiveDeviceType == kDeviceCo2;
   const auto atRail = [](const testsupport::GalvoXY& p) {
-    return std::abs(p.x) >= 32767 || std::abs(p.y) >= 32767;
+    return p.x <= kGalvoCodeMin || p.x >= kGalvoCodeMax || p.y <= kGalvoCodeMin || p.y >= kGalvoCodeMax;
   };
   RailUse use;
   bool on = false;
@@ -1065,12 +1068,13 @@ RailUse RailUseInRecord() {
 }
 
 // Regression: a position the road held to the mirror codes itself (the bitmap's correction;
-// a point off the codes before the correction) went out at the rail with the laser on, past
-// the output's guard, and the checks before a run looked at the codes only with a zero offset
-// set. With values an operator can set that take a point of the job to the rail, every road
-// refuses the job with its own box before the first laser-on; the guard's stop is never
-// its way of refusing, and no mirror output stands at the rail with the laser on.
-TEST_P(RoadTest, ValuesThatTakeTheJobToTheRailAreRefusedBeforeAnyLaserOn) {
+// a point off the codes before the correction) went out held at their end with the laser on,
+// past the output's guard, and the checks before a run looked at the codes only with a zero
+// offset set. With values an operator can set that take a point of the job past the codes,
+// every road refuses the job with its own box before the first laser-on; the guard's stop is
+// never its way of refusing, and no mirror output stands held at the codes' end with the
+// laser on.
+TEST_P(RoadTest, ValuesThatTakeTheJobPastTheCodesAreRefusedBeforeAnyLaserOn) {
   Watchdog bound("the rail table", std::chrono::seconds(300));
   enum Expect { Refused, Marks, Either };
   struct RailRow {
@@ -1089,9 +1093,6 @@ TEST_P(RoadTest, ValuesThatTakeTheJobToTheRailAreRefusedBeforeAnyLaserOn) {
     return s;
   };
   const RailRow rows[] = {
-      // The field's edge is the rail; the calibration's largest square stays a code inside.
-      {"20 V, at the field's corner", "MarkMaxXVol=200000\nMarkMaxYVol=200000\n", 1.0, 55,
-       [](const Road& r) { return r.how == Road::Calibration ? Marks : Refused; }},
       {"10 V, the lens terms at the limits start-up holds", every10V + lens(1638, 16384), 1.0, 54,
        [](const Road& r) { return r.MarksFlat() ? Refused : Either; }},
       {"20 V, the lens terms the dialog holds typed 9999 and 99999", "MarkMaxXVol=200000\nMarkMaxYVol=200000\n" + lens(3276, 32767),
@@ -1283,6 +1284,143 @@ TEST_P(RoadTest, ASerialWhoseNextValueLeavesTheCodesIsRefusedAtThatPieceOfTheLoo
   ASSERT_FALSE(points.empty());
   EXPECT_EQ(points.back(), (testsupport::GalvoXY{zero_x, zero_y})) << "not parked";
   zero_x = 0;
+}
+
+// Regression: the codes ±32767 counted as the rail, so that at the largest range every job on
+// the calibrated field's edge, or within two codes of it, was refused on every road with a
+// box naming an object that the view shows inside the field. A job the field check accepts
+// marks on every road, to the very edge (the field's far edge, output code 32768, goes out
+// held at 32767); a zero offset that takes one of its points one code past what the outputs
+// put out has it refused with its road's box before any laser-on, never by the output's guard.
+TEST_P(RoadTest, TheFieldsEdgeMarksOnEveryRoad) {
+  Watchdog bound("the field's edge table", std::chrono::seconds(400));
+  enum Expect { Refused, Marks };
+  // The job's points in µm, from the field's size and the µm of one code.
+  using Shape = std::function<std::vector<double>(double w, double h, double cx, double cy)>;
+  const auto frame = [](double x0, double y0, double x1, double y1) {
+    return std::vector<double>{x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
+  };
+  const Shape fullField = [&](double w, double h, double, double) { return frame(0, 0, w, h); };
+  const Shape cornerSquare = [&](double w, double h, double, double) {
+    return frame(w - 2000, h - 2000, w, h);
+  };
+  const Shape rightSquare = [&](double w, double h, double, double) {
+    return frame(w - 2000, h / 2 - 1000, w, h / 2 + 1000);
+  };
+  const Shape centreSquare = [&](double w, double h, double, double) {
+    return frame(w / 2 - 1000, h / 2 - 1000, w / 2 + 1000, h / 2 + 1000);
+  };
+  // 2 mm lines at the middle of an edge.
+  const Shape leftLine = [](double, double h, double, double) {
+    return std::vector<double>{0, h / 2 - 1000, 0, h / 2 + 1000};
+  };
+  const Shape topLine = [](double w, double, double, double) {
+    return std::vector<double>{w / 2 - 1000, 0, w / 2 + 1000, 0};
+  };
+  const Shape bottomLine = [](double w, double h, double, double) {
+    return std::vector<double>{w / 2 - 1000, h, w / 2 + 1000, h};
+  };
+  const Shape insideRightLine = [](double w, double h, double cx, double) {
+    return std::vector<double>{w - cx, h / 2 - 1000, w - cx, h / 2 + 1000};
+  };
+  const Shape insideBottomLine = [](double w, double h, double, double cy) {
+    return std::vector<double>{w / 2 - 1000, h - cy, w / 2 + 1000, h - cy};
+  };
+  // The flat roads' laser-on outputs on the edge: X 32767 on the left, -32768 on the right;
+  // Y -32767 at the top, 32768 held at 32767 at the bottom (the zero offsets added).
+  constexpr int kAny = std::numeric_limits<int>::min();
+  struct EdgeRow {
+    const char* name;
+    std::string offsets;
+    Shape shape;
+    std::function<Expect(const Road&)> expect;
+    int edgeX = kAny, edgeY = kAny;  // a code the flat roads mark at
+  };
+  const auto everywhere = [](const Road&) { return Marks; };
+  // The job past the codes: refused on the job's roads, the squares and the picture mark.
+  const auto jobRefused = [](const Road& r) {
+    return r.how == Road::Calibration || r.how == Road::Bitmap ? Marks : Refused;
+  };
+  // The same across the drum's axis: the curved runs centre the job along the drum (X), so
+  // that only flat work puts it out at the field's edge in X.
+  const auto flatJobRefused = [](const Road& r) {
+    return r.markType == kMarkFlat && r.how != Road::Calibration && r.how != Road::Bitmap ? Refused : Marks;
+  };
+  const auto squaresRefused = [](const Road& r) { return r.how == Road::Calibration ? Refused : Marks; };
+  const EdgeRow rows[] = {
+      {"a frame of the full field", "", fullField, everywhere, -32768, 32767},
+      {"a 2 mm square in the field's corner", "", cornerSquare, everywhere, -32768, 32767},
+      {"a line on the left edge", "", leftLine, everywhere, 32767},
+      {"a line on the top edge", "", topLine, everywhere, kAny, -32767},
+      {"a line one code inside the right edge", "", insideRightLine, everywhere, -32767},
+      {"a line one code inside the bottom edge", "", insideBottomLine, everywhere, kAny, 32767},
+      {"the largest square, zero offsets +1", "zero_x=1\nzero_y=1\n", centreSquare, everywhere},
+      {"the largest square, zero offsets -1", "zero_x=-1\nzero_y=-1\n", centreSquare, everywhere},
+      {"the largest square, zero offsets ±2", "zero_x=2\nzero_y=-2\n", centreSquare, everywhere},
+      // The left edge 32768 held at 32767, the right -32767; the top -32768, the bottom 32767.
+      {"a frame of the full field, offsets onto the outputs' ends", "zero_x=1\nzero_y=-1\n",
+       fullField, everywhere, 32767, 32767},
+      // One code past the outputs.
+      {"the largest square, zero_x +3", "zero_x=3\n", centreSquare, squaresRefused},
+      {"the largest square, zero_y -3", "zero_y=-3\n", centreSquare, squaresRefused},
+      {"a square on the right edge, zero_x -1", "zero_x=-1\n", rightSquare, flatJobRefused},
+      {"a line on the left edge, zero_x +2", "zero_x=2\n", leftLine, flatJobRefused},
+      {"a line on the bottom edge, zero_y +1", "zero_y=1\n", bottomLine, jobRefused},
+      {"a line on the top edge, zero_y -2", "zero_y=-2\n", topLine, jobRefused},
+  };
+  // The pause between the run dialog's pieces checks as its start does, and the squares are
+  // flat work whatever the mark type (CalibrationSquaresAreFlatWhateverTheMarkType).
+  const std::vector<Road> roads = RoadsWhere([](const Road& r) {
+    return r.Fires() && r.pauseMs == 0 && (r.how != Road::Calibration || r.markType == kMarkFlat);
+  });
+  for (const EdgeRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::remove((win::ProgramFolder() + "INI/System.Ini").c_str());  // no keys of the last row
+    Begin("MarkMaxXVol=200000\nMarkMaxYVol=200000\n" + row.offsets);
+    const std::vector<double> p = row.shape(FieldWidthUm, FieldHeightUm, UmPerCodeX, UmPerCodeY);
+    Doc().ObjectAt(Doc().AddObject(0, 0, 1, nullptr))
+        ->AddSegment(META_POLYLINE, static_cast<int>(p.size() / 2), p.data(), 1);
+    Doc().UpdateBounds();
+    markrun::Engine()->BuildSegments(ActiveDocument);
+    for (const Road& road : roads) {
+      SCOPED_TRACE(road.name);
+      testsupport::ClearHardwareRecord();
+      BoxRecorder boxes;
+      MarkType = static_cast<BYTE>(road.markType);
+      if (road.how == Road::Calibration)
+        scale_->bitbtnLinerTest->Click();  // its question answered by the recorder
+      else
+        Run(road);
+      EXPECT_EQ(LaserIsOn, 0);
+      EXPECT_FALSE(MarkingRunInProgress());
+      const RailUse use = RailUseInRecord();
+      const Expect expect = row.expect(road);
+      if (expect == Refused) {
+        const char* box = road.how == Road::Calibration
+                              ? "测试方框超出振镜范围，不能标刻：请减小范围或零点偏移。"
+                              : "以下对象超出标刻范围，不能标刻：对象 3";
+        EXPECT_THAT(boxes.boxes, ::testing::ElementsAre(box));
+        EXPECT_EQ(use.laserOns, 0) << "refused after the laser went on";
+        continue;
+      }
+      EXPECT_THAT(boxes.boxes, ::testing::IsEmpty());
+      EXPECT_GT(use.laserOns, 0) << "marked nothing";
+      if (road.markType != kMarkFlat || road.how == Road::Calibration || road.how == Road::Bitmap) continue;
+      int atX = 0, atY = 0;
+      bool on = false;
+      for (const HwEvent& e : testsupport::DecodeHardwareRecord()) {
+        if (ActiveDeviceType == kDeviceCo2 && e.kind == HwKind::TimerCounter && e.id == 1)
+          on = e.value != 2 && e.value != 398;
+        if (ActiveDeviceType != kDeviceCo2 && (e.kind == HwKind::LaserOn || e.kind == HwKind::LaserOff))
+          on = e.kind == HwKind::LaserOn;
+        if (!on || e.kind != HwKind::GalvoPoint) continue;
+        atX += e.x == row.edgeX, atY += e.y == row.edgeY;
+      }
+      if (row.edgeX != kAny) { EXPECT_GT(atX, 0) << "the edge at X " << row.edgeX << " not marked"; }
+      if (row.edgeY != kAny) { EXPECT_GT(atY, 0) << "the edge at Y " << row.edgeY << " not marked"; }
+    }
+    TearDown();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RoadTest, ::testing::ValuesIn(testsupport::EveryDeviceType()));

@@ -224,5 +224,36 @@ TEST_F(BitmapRunTest, NoDotsOnlyParksAndAGridOffTheFieldIsRefused) {
   EXPECT_EQ(DotPoints().front(), Point(32767 - (32767 - 3 + 1 + shift), 32766 - 32767));
 }
 
+// Regression: the codes ±32767 counted as the rail, so that a picture whose dots the zero
+// offset took to the outputs' ends was refused. Dots on -32768, on 32767 and on 32768 (the
+// field's far edge, held at 32767) mark; one code past either end is refused before any dot.
+TEST_F(BitmapRunTest, DotsOnTheCodesEndsMarkAndOnePastIsRefused) {
+  const BitmapConverter two = Matrix({"11"});  // output x 2 and -1, y -1
+  struct Case {
+    int zeroX;
+    Texts dots;  // none: refused
+  };
+  const Case cases[] = {
+      {32765, {"32767,-1", "32764,-1"}},
+      {32766, {"32767,-1", "32765,-1"}},
+      {32767, {}},
+      {-32767, {"-32765,-1", "-32768,-1"}},
+      {-32768, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zeroX);
+    zero_x = c.zeroX;
+    Clear();
+    auto ui = MakeUiScript();
+    if (c.dots.empty())
+      ui->ExpectMessageBox("标记位图", "位图超出标刻范围，不能标刻。请减小点距或偏移。", IDOK);
+    EXPECT_EQ(Run(&two, Settings(3)),
+              c.dots.empty() ? BitmapRunResult::OutsideField : BitmapRunResult::Marked);
+    EXPECT_EQ(DotPoints(), c.dots);
+    EXPECT_EQ(LaserIsOn, 0);
+  }
+  zero_x = 0;
+}
+
 }  // namespace
 }  // namespace marking_test

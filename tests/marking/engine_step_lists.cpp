@@ -37,6 +37,45 @@ TEST_F(EngineTest, PolylineBecomesAJumpRunAndOneMarkRunPerSegment) {
   EXPECT_THAT(Kinds(*a), ElementsAre(kRunJump, kRunMark, kRunMarkLast));
 }
 
+// The extent the step-list check reads (RunMinX..RunMaxY) is gathered as the codes are
+// rounded: it must be that of the stored mark runs' codes, jumps left out, on a first build,
+// a rebuild and runs appended outside a build, with lens terms that leave the corrected codes
+// between integers.
+TEST_F(EngineTest, TheRunExtentIsThatOfTheStoredMarkRuns) {
+  LinearAdPower = 1, LinearAdAX = 37.3, LinearAdAY = -21;
+  const auto expectExtent = [](const CObjectData& o, const char* when) {
+    SCOPED_TRACE(when);
+    int count = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (const CMarkSegVector* r = o.FirstRun; r; r = r->Next)
+      for (std::uint32_t i = 0; r->RunKind != kRunJump && i < r->Count; ++i, ++count) {
+        x0 = count ? std::min(x0, r->X[i]) : r->X[i], x1 = count ? std::max(x1, r->X[i]) : r->X[i];
+        y0 = count ? std::min(y0, r->Y[i]) : r->Y[i], y1 = count ? std::max(y1, r->Y[i]) : r->Y[i];
+      }
+    ASSERT_EQ(o.RunCount, count);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(o.RunMinX, x0);
+    EXPECT_EQ(o.RunMaxX, x1);
+    EXPECT_EQ(o.RunMinY, y0);
+    EXPECT_EQ(o.RunMaxY, y1);
+  };
+  // The jump to the first object's start reaches farther than any of its marks.
+  CObjectData* o = AddPolyline({-3001.3, 40.7, -2900.2, 180.4, -2700.9, -77.1, -2950.5, 20.25});
+  for (int i = 1; i < 40; ++i) {
+    const double p[] = {Dx(-2900 + 3.7 * i), Dy(1.3 * i), Dx(-2800 - 3 * i), Dy(90 - i)};
+    o->AddSegment(META_POLYLINE, 2, p, 1);
+  }
+  CObjectData* fromBeam = AddPolyline({-2917, 51, -2940.5, 120.75});  // where o ends: no jump
+  engine->BuildSegments(&document);
+  ASSERT_EQ(fromBeam->FirstRun->RunKind, kRunMarkLast);
+  expectExtent(*o, "built");
+  expectExtent(*fromBeam, "built from the beam");
+  const double lone[] = {Dx(-3200.5), Dy(250.5), Dx(-3100.4), Dy(260.6)};
+  engine->BuildPolylineSegments(o, 2, lone, 1);
+  expectExtent(*o, "a run appended");
+  engine->BuildSegments(&document);
+  expectExtent(*o, "rebuilt");
+}
+
 // Every run of an object as its kind and codes.
 std::vector<std::vector<int>> Runs(const CObjectData& o) {
   std::vector<std::vector<int>> runs;

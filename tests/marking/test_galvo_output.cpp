@@ -1,4 +1,6 @@
 // Mirror positions, stepped jumps and microsecond waits, as the simulated outputs saw them.
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "marking/galvo_output.h"
@@ -48,10 +50,12 @@ TEST_P(GalvoOutput, PointReachesOutputsWithZeroOffsets) {
   }
 }
 
-// The last guard, for the plain writer and the continuous motion's: a point at the rail or
-// off the mirrors with the laser on is not written (neither wrapped to the opposite edge nor
-// held at the rail): the laser goes off and a stop is asked. With the laser off it is held
-// at the edge.
+// The last guard, for the plain writer and the continuous motion's: a point past the codes
+// the outputs put out (below -32768, above 32767), zero offsets added, with the laser on is
+// not written (neither wrapped to the opposite edge nor held at the end of the range): the
+// laser goes off and a stop is asked. The one code past the top, 32768, is the field's far
+// edge at the largest range: it goes out held at 32767 with the laser on. With the laser off
+// any point is held at the end of the range.
 TEST_P(GalvoOutput, PointBeyondTheCodesWithTheLaserOnSwitchesItOff) {
   UseDevice(GetParam());
   struct Case {
@@ -63,15 +67,18 @@ TEST_P(GalvoOutput, PointBeyondTheCodesWithTheLaserOnSwitchesItOff) {
   };
   const Case cases[] = {
       {"inside", 100, -100, 5, 0, true, false, {{105, -100}}},
-      {"one code inside the rail", -32766, 32766, 0, 0, true, false, {{-32766, 32766}}},
-      {"the top code is the rail", 0, 32767, 0, 0, true, true, {}},
-      {"the bottom code but one is the rail", -32767, 0, 0, 0, true, true, {}},
-      {"the correction's top", 0, 32768, 0, 0, true, true, {}},
-      {"an offset onto the rail", 32000, 0, 767, 0, true, true, {}},
-      {"an offset off the rail", 32000, 0, -767, 0, true, false, {{31233, 0}}},
-      {"the correction's top, laser off", 0, 32768, 0, 0, false, false, {{0, 32767}}},
+      {"the field's near edges", 32767, -32767, 0, 0, true, false, {{32767, -32767}}},
+      {"the outputs' ends", -32768, 32767, 0, 0, true, false, {{-32768, 32767}}},
+      {"the field's far edge goes out held at the top", 0, 32768, 0, 0, true, false, {{0, 32767}}},
+      {"an offset onto the far edge", 32000, 0, 768, 0, true, false, {{32767, 0}}},
+      {"an offset off the far edge", 0, 32768, 0, -1, true, false, {{0, 32767}}},
+      {"an offset one past the far edge", 32000, 0, 769, 0, true, true, {}},
+      {"one past the top", 0, 32769, 0, 0, true, true, {}},
+      {"an offset one past the bottom", -32768, 0, -1, 0, true, true, {}},
+      {"an offset onto the bottom", -32767, 0, -1, 0, true, false, {{-32768, 0}}},
       {"offset past the top", 30000, 0, 2790, 0, true, true, {}},
       {"offset past the bottom", 0, -32000, 0, -800, true, true, {}},
+      {"the far edge, laser off", 0, 32768, 0, 0, false, false, {{0, 32767}}},
       {"past the top, laser off", 0, 30000, 0, 2790, false, false, {{0, 32767}}},
       {"past the bottom, laser off", -40000, 0, 0, 0, false, false, {{-32768, 0}}},
       {"a trace without the laser output", 30000, 0, 2790, 0, true, false, {{32767, 0}},
@@ -104,8 +111,8 @@ TEST_P(GalvoOutput, PointBeyondTheCodesWithTheLaserOnSwitchesItOff) {
 // one box and takes the guard's stop back, and the next laser-on works.
 TEST_P(GalvoOutput, LaserStaysOffAtAPointHeldAtTheEdgeUntilTheRunEnds) {
   UseDevice(GetParam());
-  // Beyond the codes, and on the rail itself.
-  for (const int x : {40000, 32767, -32767}) {
+  // Far beyond the codes, and one code past either end.
+  for (const int x : {40000, 32769, -32769}) {
     SCOPED_TRACE(x);
     auto ui = MakeUiScript();
     ui->ExpectMessageBox("标刻", "标刻点超出振镜范围：激光已关闭，标刻已停止。", IDOK);
@@ -128,6 +135,68 @@ TEST_P(GalvoOutput, LaserStaysOffAtAPointHeldAtTheEdgeUntilTheRunEnds) {
     EXPECT_EQ(LaserIsOn, 1);
     LaserOff();
   }
+}
+
+// Regression: the codes ±32767 counted as the rail, so that a job on the field's edge was
+// refused. The laser goes on with the mirrors at the outputs' ends and at the field's far
+// edge held at the top, and the run goes on.
+TEST_P(GalvoOutput, LaserGoesOnAtTheFieldsEdges) {
+  UseDevice(GetParam());
+  for (const GalvoXY at : {GalvoXY{32767, -32767}, GalvoXY{-32768, 32768}, GalvoXY{32768, -32768}}) {
+    SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+    Clear();
+    const MarkingRun running(RunStart::Within);
+    OutputGalvoPoint(at.x, at.y);
+    LaserOn();
+    EXPECT_EQ(LaserIsOn, 1);
+    EXPECT_FALSE(GalvoOutputRefused);
+    EXPECT_FALSE(MarkingRun::StopAsked());
+    LaserOff();
+  }
+}
+
+// Regression: a walk from the last point started from its codes held to the outputs' range
+// before the offsets were taken off, so that after a point the offset brought onto the codes
+// from past them (the field's far edge less an offset, a point the offset brings back) the
+// walk's first step was longer than the step by the offset. The walk starts where the
+// point lay, and the park's every step but the last is the step.
+TEST_P(GalvoOutput, AWalkFromTheLastPointStartsWhereItLay) {
+  UseDevice(GetParam());
+  struct Case {
+    const char* name;
+    int x, y, zeroX, zeroY;
+    bool laserOn;
+  };
+  const Case cases[] = {
+      {"the far edge less an offset, marked", 0, 32768, 0, -1, true},
+      {"past the bottom, the offset bringing it back", -32773, 0, 5, 0, false},
+      {"past the top, the offset bringing it back", 100, 32800, 0, -40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zero_x = c.zeroX, zero_y = c.zeroY;
+    {
+      const MarkingRun running(RunStart::Within);
+      OutputGalvoPoint(c.x, c.y);
+      if (c.laserOn) LaserOn();
+      EXPECT_FALSE(GalvoOutputRefused);
+      LaserOff();
+    }
+    EXPECT_EQ(GalvoWalkX(), c.x);
+    EXPECT_EQ(GalvoWalkY(), c.y);
+    Clear();
+    JumpToOrigin(GalvoWalkX(), GalvoWalkY(), 15, 0);
+    const std::vector<GalvoXY> points = testsupport::GalvoPoints(Events());
+    ASSERT_GE(points.size(), 3u);
+    GalvoXY from{c.x + c.zeroX, c.y + c.zeroY};
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      EXPECT_EQ(std::max(std::abs(points[i].x - from.x), std::abs(points[i].y - from.y)), 15)
+          << "step " << i;
+      from = points[i];
+    }
+    EXPECT_EQ(points.back(), (GalvoXY{c.zeroX, c.zeroY}));
+  }
+  zero_x = zero_y = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceTypes, GalvoOutput, ::testing::ValuesIn(testsupport::EveryDeviceType()));
@@ -189,6 +258,37 @@ TEST_F(HardwareTest, JumpSteppedBendsLateWithLargeSteps) {
   EXPECT_EQ(points[2], (GalvoXY{100, 150}));
   EXPECT_EQ(points[19], (GalvoXY{950, 1000}));
   EXPECT_EQ(points[20], (GalvoXY{1000, 1000}));
+}
+
+// Regression: a stepped jump held its ends to the outputs' range before the zero offsets:
+// an end the offset takes past the codes went out held at the same code as the walk's last
+// step, and an end the offset brings onto them from past them was cut short, so that the
+// jump stopped short of the point a mark starts at (the field's far edge less an offset).
+// The ends are held where the output holds them, the offsets added.
+TEST_F(HardwareTest, JumpSteppedHoldsItsEndsWithTheOffsets) {
+  UseDevice(2);
+  struct Case {
+    const char* name;
+    int x1, y1, x2, y2, step, zeroX, zeroY;
+    std::vector<GalvoXY> points;
+  };
+  const Case cases[] = {
+      {"an end the offset takes past the top", 32700, 0, 40000, 0, 10, 10, 0,
+       {{32720, 0}, {32730, 0}, {32740, 0}, {32750, 0}, {32760, 0}, {32767, 0}}},
+      {"the far edge less an offset", 0, 32000, 0, 32768, 100, 0, -1,
+       {{0, 32099}, {0, 32199}, {0, 32299}, {0, 32399}, {0, 32499}, {0, 32599}, {0, 32699},
+        {0, 32767}}},
+      {"a start the offset brings back from past the bottom", -32770, 0, -32700, 0, 20, 5, 0,
+       {{-32745, 0}, {-32725, 0}, {-32705, 0}, {-32695, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zero_x = c.zeroX, zero_y = c.zeroY;
+    Clear();
+    JumpStepped(c.x1, c.y1, c.x2, c.y2, c.step, 0);
+    EXPECT_THAT(testsupport::GalvoPoints(Events()), ElementsAreArray(c.points));
+  }
+  zero_x = zero_y = 0;
 }
 
 // A jump across the whole field with the largest step leaves the 32-bit range in the error
