@@ -42,7 +42,7 @@ AnsiString StartFolder() {
 
 double MarkedSizeMm(SystemIniKey maxKey, SystemIniKey volKey, std::int32_t step, std::int32_t dots) {
   if (!SystemParameters) return 0;
-  const double denominator = SystemParameters->GetFloat(volKey) * 65535 * 0.05 * 0.0001;
+  const double denominator = RangeSpanCodes(SystemParameters->GetFloat(volKey));
   if (denominator == 0) return 0;
   return SystemParameters->GetFloat(maxKey) * step * dots / denominator;
 }

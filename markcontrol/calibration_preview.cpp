@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/geometry.h"
-#include "markcontrol/scale_form.h"
+#include "marking/galvo_output.h"
 
 namespace {
 
@@ -79,10 +79,10 @@ std::vector<TPoint> OutlinePoints(int x0, int y0, int x1, int y1, int fw, int fh
 }  // namespace
 
 TRect LayoutCalibrationFrame(const CalibrationSketch& s) {
-  const std::int64_t k = static_cast<std::int64_t>(s.width - 57) * 65535 /
-                         (static_cast<std::int64_t>(s.abAX) + s.liAX + 65535);
-  const int fw = TruncToInt(static_cast<double>(k) * s.xVolt * 2 * 0.05);
-  const int fh = TruncToInt(static_cast<double>(k) * s.yVolt * 2 * 0.05);
+  const std::int64_t k = static_cast<std::int64_t>(s.width - 57) * kGalvoCodeSpan /
+                         (static_cast<std::int64_t>(s.abAX) + s.liAX + kGalvoCodeSpan);
+  const int fw = TruncToInt(static_cast<double>(k) * s.xVolt * 2 * (1 / kGalvoSpanVolts));
+  const int fh = TruncToInt(static_cast<double>(k) * s.yVolt * 2 * (1 / kGalvoSpanVolts));
   const int left = (s.width - fw) / 2, top = (s.height - fh) / 2;
   return Rect(left, top, left + fw, top + fh);
 }
@@ -100,7 +100,7 @@ bool PaintCalibrationSketch(TCanvas& canvas, const CalibrationSketch& s, const T
   const std::int64_t fh64 = static_cast<std::int64_t>(frame.Bottom) - frame.Top;
   if (fw64 < 2 || fh64 < 2 || fw64 > 1000000 || fh64 > 1000000) return false;
   const int fw = static_cast<int>(fw64), fh = static_cast<int>(fh64);
-  const double cX = std::trunc(s.xVolt * kCodesPerVolt), cY = std::trunc(s.yVolt * kCodesPerVolt);
+  const double cX = std::trunc(CodesOfVolts(s.xVolt)), cY = std::trunc(CodesOfVolts(s.yVolt));
   const Shifts k{s.liAX * static_cast<double>(fw) / (cX + 1), s.liAY * static_cast<double>(fh) / (cY + 1),
                  s.abAX * static_cast<double>(fw) / (cX + 1), s.abAY * static_cast<double>(fh) / (cY + 1)};
   if (!std::isfinite(k.t) || !std::isfinite(k.u) || !std::isfinite(k.v) || !std::isfinite(k.w))

@@ -100,9 +100,9 @@ void PaintBoxPreview::PreviewPoint(std::int32_t x, std::int32_t y, bool laserOn)
   if (!box_) return;
   const double scale = scale_ > 0 ? scale_ : 1;
   const std::int32_t px =
-      RoundHalfUp((x + 0x7FFF - (0xFFFF - GalvoSpanX) / 2) / scale + 3);
+      RoundHalfUp((x + kEngineCentre - (kEngineCodeMax - GalvoSpanX) / 2) / scale + 3);
   const std::int32_t py =
-      RoundHalfUp((0x7FFF - y - (0xFFFF - GalvoSpanY) / 2) / scale + 3);
+      RoundHalfUp((kEngineCentre - y - (kEngineCodeMax - GalvoSpanY) / 2) / scale + 3);
   TCanvas* canvas = box_->Canvas;
   canvas->Pen->Color = laserOn ? clWhite : clRed;
   canvas->LineTo(px, py);

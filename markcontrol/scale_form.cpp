@@ -41,7 +41,6 @@ constexpr const char* kCalibrationFilter = "(*.kzt)|*.kzt";
 constexpr const char* kStoredHeldLead = "光学校正中以下参数超出允许范围，已改为默认值：";
 // The up-downs reach what start-up holds the gradients to.
 constexpr auto kGradientLimit = static_cast<std::int16_t>(kLargestGradient);
-constexpr int kCentre = 32767;
 
 // The save or open dialog of a .kzt file, starting in the "INI" folder.
 bool ChooseCalibrationFile(TOpenDialog& dialog, const char* title) {
@@ -61,9 +60,9 @@ int LabelNumber(const TLabel* label) { return StrToIntDef(label->Caption(), 0); 
 
 // ---- Range arithmetic ------------------------------------------------------------------------
 
-int RangeCodeRounded(double volts) { return RoundHalfUp(volts * kCodesPerVolt); }
-int RangeCodeTruncated(double volts) { return TruncToInt(volts * kCodesPerVolt); }
-double VoltsOfCode(int code) { return code * 20.0 / 65535; }
+int RangeCodeRounded(double volts) { return RoundHalfUp(CodesOfVolts(volts)); }
+int RangeCodeTruncated(double volts) { return TruncToInt(CodesOfVolts(volts)); }
+double VoltsOfCode(int code) { return code * kGalvoSpanVolts / kGalvoCodeSpan; }
 
 AnsiString RangeVoltsText(double volts) {
   char text[64];
@@ -72,8 +71,8 @@ AnsiString RangeVoltsText(double volts) {
 }
 
 int TestSquareHalf(int i, int count, double volts) {
-  const int h = RoundHalfUp(i * volts * kCodesPerVolt / count);
-  return h >= kRangeCodeMax ? kRangeCodeMax - 1 : h;
+  const int h = RoundHalfUp(CodesOfVolts(i * volts) / count);
+  return h >= kGalvoCodeMax ? kGalvoCodeMax - 1 : h;
 }
 
 std::int16_t UpDownLimit(int code) { return static_cast<std::int16_t>(Held16(code)); }
@@ -308,7 +307,7 @@ void TScaleForm::ShowAxisRange(int axis) {
   const double volts = Volts(axis);
   const bool tracking = TrackEnabled;
   TrackEnabled = false;
-  (axis == 1 ? trkbarXRange : trkbarYRange)->SetPosition(TruncToInt(volts * kCodesPerVolt / TrackStep));
+  (axis == 1 ? trkbarXRange : trkbarYRange)->SetPosition(TruncToInt(CodesOfVolts(volts) / TrackStep));
   TrackEnabled = tracking;
   VoltsEdit(axis)->SetText(Format("%.4f", volts));
   (axis == 1 ? labXPos : labYPos)->SetCaption(IntToStr(RangeCodeRounded(volts)));
@@ -340,8 +339,8 @@ void TScaleForm::FormCreate(TObject*) {
   ScaleLayerMark = new CLayerMark(*engine->Pens);
   const SystemParameterArray& set = *SystemParameters;
   ResetSliders();
-  XRangeVolt = set.GetInt("MarkMaxXVol") * 0.00005;
-  YRangeVolt = set.GetInt("MarkMaxYVol") * 0.00005;
+  XRangeVolt = set.GetInt("MarkMaxXVol") * kVoltsPerRangeUnit;
+  YRangeVolt = set.GetInt("MarkMaxYVol") * kVoltsPerRangeUnit;
   ShowAxisRange(1);
   ShowAxisRange(2);
   edtXRangeDist->SetText(FloatToStr(set.GetFloat("ScanActualSizeX")));
@@ -670,8 +669,8 @@ void TScaleForm::MarkTestSquares() {
   const auto square = [this](int i) {
     const int hx = TestSquareHalf(i, TestCount, XRangeVolt);
     const int hy = TestSquareHalf(i, TestCount, YRangeVolt);
-    return std::array<double, 4>{double(kCentre - hx), double(kCentre - hy),
-                                 double(kCentre + hx), double(kCentre + hy)};
+    return std::array<double, 4>{double(kEngineCentre - hx), double(kEngineCentre - hy),
+                                 double(kEngineCentre + hx), double(kEngineCentre + hy)};
   };
   // Every square is checked before the first is marked.
   for (int i = 1; i <= TestCount; ++i) {
@@ -775,8 +774,8 @@ void TScaleForm::LoadCalibration(const AnsiString& path) {
   };
   bool whole = true;
   try {
-    XRangeVolt = value(ckMarkMaxXVol) * 0.00005;
-    YRangeVolt = value(ckMarkMaxYVol) * 0.00005;
+    XRangeVolt = value(ckMarkMaxXVol) * kVoltsPerRangeUnit;
+    YRangeVolt = value(ckMarkMaxYVol) * kVoltsPerRangeUnit;
     ShowAxisRange(1);
     ShowAxisRange(2);
     edtXRangeDist->SetText(FloatToStr(value(ckMarkMaxX)));

@@ -15,10 +15,6 @@ struct CalibrationSketch;
 
 // ---- Range arithmetic ------------------------------------------------------------------------
 
-// Mirror codes per volt of range: the 16-bit drive spans 20 V.
-inline constexpr double kCodesPerVolt = 65535 * 0.05;
-inline constexpr int kRangeCodeMin = 9830;   // 3 V
-inline constexpr int kRangeCodeMax = 32767;  // 10 V
 inline constexpr int kTrackStep = 10;
 
 int RangeCodeRounded(double volts);
@@ -26,7 +22,7 @@ int RangeCodeTruncated(double volts);
 double VoltsOfCode(int code);
 // The volts as "%f" cut to six characters (10.000, 9.9977).
 AnsiString RangeVoltsText(double volts);
-// Half size per axis of test square i of count, in mirror codes about the centre 32767.
+// Half size per axis of test square i of count, in mirror codes about the field's centre.
 int TestSquareHalf(int i, int count, double volts);
 // A range code as the ± limit of a 16-bit up-down control.
 std::int16_t UpDownLimit(int code);

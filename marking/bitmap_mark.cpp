@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr double kCentre = 32767;
 constexpr std::int32_t kSettleUs = 500000;
 
 std::int32_t WaitOf(std::int64_t us) {
@@ -35,8 +34,8 @@ void DotOutput(const BitmapGrid& grid, std::int32_t row, std::int32_t column, st
   double x = column * static_cast<double>(grid.stepX) + grid.startX;
   double y = row * static_cast<double>(grid.stepY) + grid.startY;
   CorrectDotPosition(x, y);
-  ox = RoundHalfUp(x) - 32767;
-  oy = RoundHalfUp(y) - 32767;
+  ox = RoundHalfUp(x) - kEngineCentre;
+  oy = RoundHalfUp(y) - kEngineCentre;
 }
 
 // With the lens terms and the zero offsets a dot inside the field can still go beyond the codes.
@@ -113,7 +112,7 @@ BitmapGrid BitmapGridFor(std::int32_t rows, std::int32_t cols, const BitmapRunSe
   const double offY = std::trunc(s.OffsetYMm * 1000.0 * GalvoSpanY / FieldHeightUm);
   const auto start = [](std::int32_t count, std::int32_t step, double offset) {
     const std::int64_t n = count, st = step;
-    return static_cast<double>(32767 - n * st / 2 + (n % 2 == 0 ? st / 2 : 0)) + offset;
+    return static_cast<double>(kEngineCentre - n * st / 2 + (n % 2 == 0 ? st / 2 : 0)) + offset;
   };
   g.startX = start(cols, g.stepX, std::isfinite(offX) ? offX : 0);
   g.startY = start(rows, g.stepY, std::isfinite(offY) ? offY : 0);
@@ -129,13 +128,13 @@ bool BitmapGridInField(const BitmapGrid& g, std::int32_t rows, std::int32_t cols
 }
 
 void CorrectDotPosition(double& x, double& y) {
-  double u = kCentre - x, v = y - kCentre;
+  double u = kEngineCentre - x, v = y - kEngineCentre;
   if (FlipFlag & 1) std::swap(u, v);
   if (FlipFlag & 2) v = -v;
   if (FlipFlag & 4) u = -u;
-  x = u + kCentre;
-  y = v + kCentre;
-  const double dx = x - kCentre, dy = y - kCentre;
+  x = u + kEngineCentre;
+  y = v + kEngineCentre;
+  const double dx = x - kEngineCentre, dy = y - kEngineCentre;
   const double hxF = GalvoSpanX * 0.5, hyF = GalvoSpanY * 0.5;
   const double hxI = GalvoSpanX / 2, hyI = GalvoSpanY / 2;
   const double qx = static_cast<double>((GalvoSpanX / 2) / 4);
@@ -184,7 +183,7 @@ BitmapRunResult MarkBitmapDots(const BitmapConverter* dots, const BitmapRunSetti
   // The first corner gets the mounting too, so the head waits where the picture starts.
   double x = grid.startX, y = grid.startY;
   CorrectDotPosition(x, y);
-  OutputGalvoPoint(RoundHalfUp(x) - 32767, RoundHalfUp(y) - 32767);
+  OutputGalvoPoint(RoundHalfUp(x) - kEngineCentre, RoundHalfUp(y) - kEngineCentre);
   DelayMicroseconds(WaitOf(std::int64_t{10} * s.OnDelayUs));
   DotWalk walk(*dots, grid, s);
   const bool whole = s.Direction == 0 ? walk.Walk<true>(stopAsked) : walk.Walk<false>(stopAsked);

@@ -65,7 +65,7 @@ struct ContinuousPoint {
 };
 
 ContinuousPoint ToContinuous(std::int32_t x, std::int32_t y) {
-  std::int64_t u = std::int64_t{x} - 32767, v = std::int64_t{y} - 32767;
+  std::int64_t u = std::int64_t{x} - kEngineCentre, v = std::int64_t{y} - kEngineCentre;
   if (FlipFlag & 1) {
     const std::int64_t t = u;
     u = -v, v = -t;

@@ -21,8 +21,8 @@ std::int64_t MicrosToTicks(std::int64_t us) {
   return ticks < 1 ? 1 : ticks;
 }
 
-double EngineX(double um) { return ClampEngine((65535 - GalvoSpanX) * 0.5 + um / UmPerCodeX); }
-double EngineY(double um) { return ClampEngine((65535 - GalvoSpanY) * 0.5 + um / UmPerCodeY); }
+double EngineX(double um) { return ClampEngine((kEngineCodeMax - GalvoSpanX) * 0.5 + um / UmPerCodeX); }
+double EngineY(double um) { return ClampEngine((kEngineCodeMax - GalvoSpanY) * 0.5 + um / UmPerCodeY); }
 
 double ClampEngine(double v) {
   // Two field widths either side of the code space: far enough that nothing inside the

@@ -18,19 +18,23 @@
 namespace {
 
 constexpr double kTwentyDegrees = 0.3490658503988659;
-constexpr int kTableSize = 32769;  // |d| = 0 .. 32768
+// The lens terms measure a point's distance from the centre in half fields.
+constexpr int kHalfField = kEngineCentre;
+// |d| = 0 .. the far edge.
+constexpr int kTableSize = kEngineCodeMax - kEngineCentre + 1;
+static_assert(kTableSize == 32769);
 
 struct AxisTrig {
   double c, s, acosC;
 };
 
 AxisTrig ComputeTrig(double absD) {
-  const double theta = 2 * absD * kTwentyDegrees * (1.0 / 32767);
+  const double theta = 2 * absD * kTwentyDegrees * (1.0 / kHalfField);
   const double c = std::cos(theta);
   return {c, std::sin(theta), std::acos(c)};
 }
 
-inline double GradientSine(double d) { return std::sin(d / 32767); }
+inline double GradientSine(double d) { return std::sin(d / kHalfField); }
 
 // For a whole |d|: the distortion's trigonometry, and the gradient's sine of d and of -d.
 struct CodeTrig {
@@ -151,16 +155,16 @@ inline void GradientTerm(const FieldTerms& f, double dx, double dy, double& gx, 
 // A term that is not a finite number leaves the axis uncorrected rather than reach the
 // mirrors; the sum is only held to the band.
 inline double Finish(double base, double corrected) {
-  return HoldToCorrectedBand(std::isfinite(corrected) ? corrected : base) - 32767;
+  return HoldToCorrectedBand(std::isfinite(corrected) ? corrected : base) - kEngineCentre;
 }
 
 inline void Correct(const FieldTerms& f, double& x, double& y) {
-  double u = 32767 - x, v = y - 32767;
+  double u = kEngineCentre - x, v = y - kEngineCentre;
   if (f.flip & 1) std::swap(u, v);
   if (f.flip & 2) v = -v;
   if (f.flip & 4) u = -u;
-  const double X = u + 32767, Y = v + 32767;
-  const double dx = X - 32767, dy = Y - 32767;
+  const double X = u + kEngineCentre, Y = v + kEngineCentre;
+  const double dx = X - kEngineCentre, dy = Y - kEngineCentre;
   double lx, ly, ex, ey, gx, gy;
   LinearTerm(f, dx, dy, lx, ly);
   DistortionTerm(f, dx, dy, ex, ey);
@@ -187,10 +191,10 @@ void MountBatch(const FieldTerms& f, const double* xy, std::size_t n, TrigBatch&
   const bool swap = f.flip & 1;
   const double signU = f.flip & 4 ? -1.0 : 1.0, signV = f.flip & 2 ? -1.0 : 1.0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double p = 32767 - xy[2 * i], q = xy[2 * i + 1] - 32767;
+    const double p = kEngineCentre - xy[2 * i], q = xy[2 * i + 1] - kEngineCentre;
     const double u = (swap ? q : p) * signU, v = (swap ? p : q) * signV;
-    b.X[i] = u + 32767, b.Y[i] = v + 32767;
-    b.dx[i] = b.X[i] - 32767, b.dy[i] = b.Y[i] - 32767;
+    b.X[i] = u + kEngineCentre, b.Y[i] = v + kEngineCentre;
+    b.dx[i] = b.X[i] - kEngineCentre, b.dy[i] = b.Y[i] - kEngineCentre;
   }
 }
 
@@ -352,7 +356,7 @@ template <bool distortion>
       Lanes v = Pick(Magnitude(corrected) <= std::numeric_limits<double>::max(), corrected, base);
       v = Pick(v < kCorrectedLow, Lanes{} + kCorrectedLow, v);
       v = Pick(v > kCorrectedHigh, Lanes{} + kCorrectedHigh, v);
-      return v - 32767;
+      return v - kEngineCentre;
     };
     const Lanes X = LoadLanes(b.X + i), Y = LoadLanes(b.Y + i);
     const Lanes x = finish(X, X + LoadLanes(b.lx + i) + ex + gx);
@@ -446,6 +450,6 @@ void CLayerMark::ToGalvoSpace(double& x, double& y) const {
   if (FlipFlag & 4) a = -a;
   if (FlipFlag & 2) b = -b;
   if (FlipFlag & 1) std::swap(a, b);
-  x = 32767 - a;
-  y = b + 32767;
+  x = kEngineCentre - a;
+  y = b + kEngineCentre;
 }

@@ -8,6 +8,10 @@
 
 class CLayerMark;
 
+// Engine codes run 0 to kEngineCodeMax per axis, the field's centre at kEngineCentre.
+inline constexpr std::int32_t kEngineCentre = 0x7FFF;
+inline constexpr std::int32_t kEngineCodeMax = 2 * kEngineCentre + 1;
+
 // Replaces an engine-space point by its output codes (-32767..32768 for a point on them).
 // The last two arguments are not used; callers pass the engine and 0.
 void ApplyFieldCorrection(double& x, double& y, CLayerMark* engine = nullptr,
@@ -39,13 +43,13 @@ inline double HoldToCorrectedBand(double v) {
 }
 // The mounting alone: what ApplyFieldCorrection does with every term zero.
 inline void ApplyMountingOnly(double& x, double& y, unsigned flipFlag) {
-  double u = 32767 - x, v = y - 32767;
+  double u = kEngineCentre - x, v = y - kEngineCentre;
   if (flipFlag & 1) {
     const double t = u;
     u = v, v = t;
   }
   if (flipFlag & 2) v = -v;
   if (flipFlag & 4) u = -u;
-  x = HoldToCorrectedBand(u + 32767) - 32767;
-  y = HoldToCorrectedBand(v + 32767) - 32767;
+  x = HoldToCorrectedBand(u + kEngineCentre) - kEngineCentre;
+  y = HoldToCorrectedBand(v + kEngineCentre) - kEngineCentre;
 }

@@ -16,6 +16,13 @@ std::int32_t GalvoWalkY();
 // The range the 16-bit mirror outputs can hold.
 inline constexpr std::int32_t kGalvoCodeMin = -32768;
 inline constexpr std::int32_t kGalvoCodeMax = 32767;
+// Those codes span the mirror drive's 20 V, ±10 V about the centre.
+inline constexpr std::int32_t kGalvoCodeSpan = kGalvoCodeMax - kGalvoCodeMin;
+inline constexpr double kGalvoSpanVolts = 20;
+inline constexpr double kCodesPerVolt = kGalvoCodeSpan / kGalvoSpanVolts;
+static_assert(kCodesPerVolt == 65535 * 0.05);
+// The codes a drive of volts reaches from the centre.
+constexpr double CodesOfVolts(double volts) { return volts * kCodesPerVolt; }
 // The lens correction's codes reach one past the top (engine code 65535 less the centre, the
 // field's far edge at the largest range); that one goes out held at the top, where a 16-bit
 // word would wrap it to the field's other side.

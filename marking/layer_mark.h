@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/tick_labels.h"  // D2POINT
+#include "marking/field_correction.h"  // kEngineCentre
 #include "marking/pen_set.h"
 #include "marking/run_observer.h"
 #include "marking/run_outcome.h"
@@ -30,7 +31,6 @@ struct D2POINT_T {
   std::int32_t Y = 0;
 };
 
-inline constexpr std::int32_t kEngineCentre = 0x7FFF;
 // The engine's motion follows the mark type in use.
 inline constexpr BYTE kMotionOfMarkType = 0xFF;
 

@@ -24,8 +24,8 @@ double SystemFloat(SystemIniKey key) {
 // A corner as output codes: widened away from the centre by the range error, corrected.
 D2POINT_T BoxCorner(double x, double y, std::int32_t raw, double widenX, double widenY) {
   if (!raw) x = engine::EngineX(x), y = engine::EngineY(y);
-  x += (x - 32767) * widenX;
-  y += (y - 32767) * widenY;
+  x += (x - kEngineCentre) * widenX;
+  y += (y - kEngineCentre) * widenY;
   ApplyFieldCorrection(x, y, nullptr, 0);
   return {RoundHalfUp(x), RoundHalfUp(y)};
 }

@@ -57,16 +57,13 @@ std::int32_t qm_ldelay = SystemKeyInt("qm_ldelay");
 
 namespace {
 
-// The span in codes that an axis's range code gives.
-constexpr double SpanCodes(double rangeVol) { return rangeVol * 65535 * 0.05 * 0.0001; }
-
 // An axis's scale as its keys' defaults give it, in the arithmetic of ApplyAxisScale.
 struct AxisStart {
   std::int32_t scanUm, span;
   double mmPerCode, umPerCode;
 };
 consteval AxisStart AxisStartOf(std::string_view volKey, std::string_view sizeKey) {
-  const double spanCodes = SpanCodes(SystemKeyNamed(volKey).value);
+  const double spanCodes = RangeSpanCodes(SystemKeyNamed(volKey).value);
   const double size = SystemKeyNamed(sizeKey).value;
   const auto scanUm = static_cast<std::int32_t>(1000 * size);
   const auto span = static_cast<std::int32_t>(spanCodes);
@@ -146,8 +143,8 @@ void ApplyField() {
 // a scan size of no micrometre, would divide by zero: those take the defaults.
 void ApplyAxisScale(SystemIniKey volKey, SystemIniKey sizeKey, std::int32_t& scanUm,
                     std::int32_t& span, double& mmPerCode, double& umPerCode) {
-  double spanCodes = SpanCodes(Int(volKey));
-  if (spanCodes < 1.0) spanCodes = SpanCodes(DefaultOf(volKey));
+  double spanCodes = RangeSpanCodes(Int(volKey));
+  if (spanCodes < 1.0) spanCodes = RangeSpanCodes(DefaultOf(volKey));
   double size = Real(sizeKey);
   if (TruncToInt(1000 * size) <= 0) size = DefaultOf(sizeKey);
   scanUm = TruncToInt(1000 * size);
@@ -285,7 +282,7 @@ void HoldKey(SystemParameterArray& set, SystemIniKey key, std::vector<std::strin
 // code less), and they are 16-bit.
 double LargestRangeCode(const SystemParameterArray& set) {
   const double vol = std::max(RawValue(set, "MarkMaxXVol"), RawValue(set, "MarkMaxYVol"));
-  return std::min(std::round(vol * 0.00005 * 65535 * 0.05), 32767.0);
+  return std::min(std::round(RangeCodes(vol)), static_cast<double>(kRangeCodeMax));
 }
 
 // The keys that others limit, once those are held: a park position the offset moves off the

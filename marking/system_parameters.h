@@ -63,9 +63,22 @@ inline constexpr double kLongestCircumferenceMm =
 inline constexpr std::int32_t kMostPulsesPerTurn = 1000000;
 // The passes per piece mark_loops may ask for.
 inline constexpr std::int32_t kMostPassesPerPiece = 10000;
-// What the calibration dialog lets the operator give each axis: a range code of 3 V to 10 V
-// (units of 50 µV), a scan size of 1 to 1000 mm, gradients up to 400 either way.
+// What the calibration dialog lets the operator give each axis: a drive range of 3 V to 10 V
+// (the keys in units of 50 µV), a scan size of 1 to 1000 mm, gradients up to 400 either way.
 inline constexpr double kLowestRangeVol = 60000, kHighestRangeVol = 200000;
+inline constexpr double kVoltsPerRangeUnit = 0.00005;
+// The codes a range key reaches either side of the centre: those of as many volts (exact for
+// a whole key), then scaled to its unit.
+constexpr double RangeCodes(double rangeVol) {
+  return CodesOfVolts(rangeVol) * kVoltsPerRangeUnit;
+}
+// The codes across the field, both sides of the centre.
+constexpr double RangeSpanCodes(double rangeVol) { return 2 * RangeCodes(rangeVol); }
+// The whole codes of the lowest and the highest range; the highest is also the most a 16-bit
+// control of the dialog holds.
+inline constexpr int kRangeCodeMin = static_cast<int>(RangeCodes(kLowestRangeVol));
+inline constexpr int kRangeCodeMax = static_cast<int>(RangeCodes(kHighestRangeVol));
+static_assert(kRangeCodeMin == 9830 && kRangeCodeMax == 32767);
 inline constexpr double kSmallestFieldMm = 1, kLargestFieldMm = 1000;
 // The work size along the drum that the settings dialog and start-up hold the field to: at
 // most the circumference of the largest workpiece.

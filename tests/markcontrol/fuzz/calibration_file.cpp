@@ -66,13 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(read.badKey.empty() || read.usable < kCalibrationKeyCount, "a bad key ends the read");
   CheckHeld(read);
   if (!read.Has(ckMarkMaxYVol)) return 0;
-  const double xVolt = read.value[ckMarkMaxXVol] * 0.00005, yVolt = read.value[ckMarkMaxYVol] * 0.00005;
+  const double xVolt = read.value[ckMarkMaxXVol] * kVoltsPerRangeUnit;
+  const double yVolt = read.value[ckMarkMaxYVol] * kVoltsPerRangeUnit;
   for (double volts : {xVolt, yVolt}) {
     const int code = RangeCodeRounded(volts);
     const std::int16_t limit = UpDownLimit(code);
     Check(limit != -32768, "a limit that negates within 16 bits");
     RangeCodeTruncated(volts);
-    Check(TestSquareHalf(1, 1, volts) < 32767, "a square stays inside the code space");
+    Check(TestSquareHalf(1, 1, volts) < kGalvoCodeMax, "a square stays inside the code space");
     RangeVoltsText(volts);
   }
   CalibrationSketch sketch;
