@@ -142,6 +142,8 @@ std::vector<Road> RoadsWhere(Applies applies) {
 // The roads that switch the laser on: the tables that read a stop or a start from the beam.
 std::vector<Road> FiringRoads() { return RoadsWhere([](const Road& r) { return r.Fires(); }); }
 
+struct RailUse;
+
 class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
  protected:
   void TearDown() override {
@@ -185,6 +187,9 @@ class RoadTest : public DeviceTest, public ::testing::WithParamInterface<int> {
     else
       PressKey(*MainForm, Qt::Key_F11);
   }
+  // Runs the road as the safety tables do, the squares through their button (whose question
+  // the caller's recorder answers), and reads the record the run left; the laser ends off.
+  RailUse RunAndReadRail(const Road& road);
   // Starts the road's run; returns what a direct command handed back (NotRun otherwise).
   RunOutcome Run(const Road& road) {
     MarkType = static_cast<BYTE>(road.markType);
@@ -1067,6 +1072,18 @@ RailUse RailUseInRecord() {
   return use;
 }
 
+RailUse RoadTest::RunAndReadRail(const Road& road) {
+  testsupport::ClearHardwareRecord();
+  MarkType = static_cast<BYTE>(road.markType);
+  if (road.how == Road::Calibration)
+    scale_->bitbtnLinerTest->Click();
+  else
+    Run(road);
+  EXPECT_EQ(LaserIsOn, 0);
+  EXPECT_FALSE(MarkingRunInProgress());
+  return RailUseInRecord();
+}
+
 // Regression: a position the road held to the mirror codes itself (the bitmap's correction;
 // a point off the codes before the correction) went out held at their end with the laser on,
 // past the output's guard, and the checks before a run looked at the codes only with a zero
@@ -1119,16 +1136,8 @@ TEST_P(RoadTest, ValuesThatTakeTheJobPastTheCodesAreRefusedBeforeAnyLaserOn) {
     bitmap_->edtYPos->SetText(IntToStr(row.bitmapOffsetMm));
     for (const Road& road : FiringRoads()) {
       SCOPED_TRACE(road.name);
-      testsupport::ClearHardwareRecord();
       BoxRecorder boxes;
-      MarkType = static_cast<BYTE>(road.markType);
-      if (road.how == Road::Calibration)
-        scale_->bitbtnLinerTest->Click();  // its question answered by the recorder
-      else
-        Run(road);
-      EXPECT_EQ(LaserIsOn, 0);
-      EXPECT_FALSE(MarkingRunInProgress());
-      const RailUse use = RailUseInRecord();
+      const RailUse use = RunAndReadRail(road);
       EXPECT_EQ(use.firedAt, 0) << "mirror outputs at the rail with the laser on";
       EXPECT_EQ(use.switchedOnAt, 0) << "the laser switched on with a mirror at the rail";
       for (const std::string& box : boxes.boxes)
@@ -1384,16 +1393,8 @@ TEST_P(RoadTest, TheFieldsEdgeMarksOnEveryRoad) {
     markrun::Engine()->BuildSegments(ActiveDocument);
     for (const Road& road : roads) {
       SCOPED_TRACE(road.name);
-      testsupport::ClearHardwareRecord();
       BoxRecorder boxes;
-      MarkType = static_cast<BYTE>(road.markType);
-      if (road.how == Road::Calibration)
-        scale_->bitbtnLinerTest->Click();  // its question answered by the recorder
-      else
-        Run(road);
-      EXPECT_EQ(LaserIsOn, 0);
-      EXPECT_FALSE(MarkingRunInProgress());
-      const RailUse use = RailUseInRecord();
+      const RailUse use = RunAndReadRail(road);
       const Expect expect = row.expect(road);
       if (expect == Refused) {
         const char* box = road.how == Road::Calibration
