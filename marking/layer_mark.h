@@ -3,6 +3,8 @@
 // direct marking, precompiled step lists and the red-light box, reported to a run observer.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -33,6 +35,16 @@ struct D2POINT_T {
 
 // The engine's motion follows the mark type in use.
 inline constexpr BYTE kMotionOfMarkType = 0xFF;
+
+// The smallest and largest x and y of the points widened by so far.
+struct PointExtent {
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  bool Empty() const { return minX > maxX; }
+  void Widen(double x, double y) {
+    minX = std::min(minX, x), maxX = std::max(maxX, x);
+    minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+};
 
 class CLayerMark {
  public:
@@ -138,11 +150,16 @@ class CLayerMark {
   void JumpTo(std::int32_t x, std::int32_t y, std::int32_t step, std::int64_t wait);
   void MarkTo(std::int32_t x, std::int32_t y, std::int32_t start, std::int32_t end,
               const engine::PenTiming& timing);
+  // plain: no lens term is in use (FieldCorrectionIsPlain), asked once per build.
   std::int32_t BuildObjectRuns(CObjectData& object, std::int32_t markStep,
-                               std::int32_t jumpStep);
+                               std::int32_t jumpStep, bool plain);
+  std::int32_t BuildPolylineRuns(CObjectData& object, std::int32_t count, const double* points,
+                                 std::int32_t raw);
   std::int32_t BuildCurveRuns(CObjectData& object, const SSegmentVector& curve);
   std::int32_t AppendRun(std::int32_t kind);
-  std::int32_t CommitRuns(CObjectData& object);
+  // rawMarks: the extent of the mark runs' points before correction, when the correction keeps
+  // each axis apart and in order (the mounting alone); null to gather it from every point.
+  std::int32_t CommitRuns(CObjectData& object, const PointExtent* rawMarks);
   void* RunRoom(CObjectData& object, std::size_t bytes);
 
   BYTE motion_ = kMotionOfMarkType;
@@ -156,6 +173,7 @@ class CLayerMark {
   // Step lengths a build uses for the object being built.
   std::int32_t buildMarkStep_ = 1;
   std::int32_t buildJumpStep_ = 1;
+  bool buildPlain_ = true;
   // The curve being built: its points before correction (x, y pairs), its runs (kind, end
   // point in walk_), and an ellipse's points; kept to spare allocations per curve.
   struct PendingRun {
@@ -164,6 +182,7 @@ class CLayerMark {
   };
   std::vector<double> walk_;
   std::vector<PendingRun> pendingRuns_;
+  PointExtent rawMarks_;
   std::vector<double> ellipsePoints_;
 };
 

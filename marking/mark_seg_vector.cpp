@@ -38,17 +38,12 @@ inline std::int32_t RoundCode(double v) {
   return n + ((v - n) * 10.0 >= 5.0 ? 1 : 0);
 }
 
-// The smallest and largest x and y of the points rounded so far, before rounding: RoundCode
-// never decreases, so the rounded extremes are the extremes of the rounded codes.
-struct WalkExtent {
-  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-};
-
 // RoundCode of count x, y pairs into xs and ys, two pairs at a time where it can; with
-// extent, their extent gathered on the way.
+// extent, their extent before rounding gathered on the way (RoundCode never decreases, so the
+// rounded extremes are the extremes of the rounded codes).
 template <bool kExtent>
 void RoundCodes(const double* xy, std::size_t count, std::int32_t* xs, std::int32_t* ys,
-                WalkExtent* extent) {
+                PointExtent* extent) {
   std::size_t j = 0;
 #ifdef __SSE2__
   const __m128d one = _mm_set1_pd(1), five = _mm_set1_pd(5), ten = _mm_set1_pd(10);
@@ -79,10 +74,7 @@ void RoundCodes(const double* xy, std::size_t count, std::int32_t* xs, std::int3
 #endif
   for (; j < count; ++j) {
     const double x = xy[2 * j], y = xy[2 * j + 1];
-    if constexpr (kExtent) {
-      extent->minX = std::min(extent->minX, x), extent->maxX = std::max(extent->maxX, x);
-      extent->minY = std::min(extent->minY, y), extent->maxY = std::max(extent->maxY, y);
-    }
+    if constexpr (kExtent) extent->Widen(x, y);
     xs[j] = RoundCode(x), ys[j] = RoundCode(y);
   }
 }
@@ -97,8 +89,11 @@ inline std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
 // at once: the minor moves made by then follow from the error term, which stays within
 // [2 minor - 2 major, 2 minor) after every code of the line. The points go onto raw as x, y
 // pairs before correction; a curve's walks are corrected together when its runs are stored.
+// With extent, the extent of the points stored is widened: the start, the end and the last
+// stepped point are the walk's extremes (the major axis never steps past the end, the minor
+// moves only toward it and may reach its rounded code).
 void StepWalk(std::vector<double>& raw, double xs, double ys, double xe, double ye,
-              std::int32_t step, bool lineStart) {
+              std::int32_t step, bool lineStart, PointExtent* extent = nullptr) {
   if (xs == xe && ys == ye) return;
   const std::int64_t x0 = RoundHalfUp(xs), y0 = RoundHalfUp(ys);
   const std::int64_t x1 = RoundHalfUp(xe), y1 = RoundHalfUp(ye);
@@ -137,11 +132,16 @@ void StepWalk(std::vector<double>& raw, double xs, double ys, double xe, double 
     }
   }
   p[0] = xe, p[1] = ye;
+  if (extent) {
+    extent->Widen(double(x0), double(y0));
+    if (stored > 0) extent->Widen(p[-2], p[-1]);
+    extent->Widen(xe, ye);
+  }
 }
 
-// Corrects count raw x, y pairs in place.
-void CorrectWalk(double* xy, std::size_t count) {
-  if (FieldCorrectionIsPlain()) {
+// Corrects count raw x, y pairs in place; plain: no lens term is in use.
+void CorrectWalk(double* xy, std::size_t count, bool plain = FieldCorrectionIsPlain()) {
+  if (plain) {
     const unsigned flip = FlipFlag;
     for (std::size_t i = 0; i < count; ++i) ApplyMountingOnly(xy[2 * i], xy[2 * i + 1], flip);
   } else {
@@ -162,7 +162,7 @@ void WalkOnto(std::vector<D2POINT_T>& out, double xs, double ys, double xe, doub
 }
 
 // The extent of an object's new mark runs joined to that of its runs before.
-void WidenRunExtent(CObjectData& object, const WalkExtent& e, std::size_t markPoints) {
+void WidenRunExtent(CObjectData& object, const PointExtent& e, std::size_t markPoints) {
   if (markPoints == 0) return;
   const bool first = object.RunCount == 0;
   const std::int32_t x0 = RoundCode(e.minX), x1 = RoundCode(e.maxX);
@@ -224,7 +224,7 @@ void* CLayerMark::RunRoom(CObjectData& object, std::size_t bytes) {
 
 // The pending runs go onto the object in one block: the nodes, then every X, then every Y,
 // the walk's points corrected and rounded.
-std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
+std::int32_t CLayerMark::CommitRuns(CObjectData& object, const PointExtent* rawMarks) {
   if (pendingRuns_.empty()) return 1;
   const std::size_t runs = pendingRuns_.size(), points = pendingRuns_.back().end;
   const std::size_t bytes = runs * sizeof(CMarkSegVector) + 2 * points * sizeof(std::int32_t);
@@ -238,19 +238,27 @@ std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
   auto* xs = reinterpret_cast<std::int32_t*>(nodes + runs);
   std::int32_t* ys = xs + points;
   double* xy = walk_.data();
-  CorrectWalk(xy, points);
-  // Rounded a stretch of runs of one kind at a time as the nodes are laid (most often a
-  // jump, then the marks), the mark runs' extent gathered on the way: the step-list check
-  // reads only that.
-  WalkExtent extent;
+  CorrectWalk(xy, points, rawMarks != nullptr);
+  // The step-list check reads only the mark runs' extent. The mounting alone maps each axis
+  // onto one axis and keeps its order, so the corrected extent is that of the walk's extent
+  // with its two corners corrected, and every point is rounded in one go. Lens terms bend
+  // the axes: then a stretch of runs of one kind is rounded at a time as the nodes are laid
+  // (most often a jump, then the marks), the marks' extent gathered on the way.
+  PointExtent extent;
+  if (rawMarks && !rawMarks->Empty()) {
+    double x0 = rawMarks->minX, y0 = rawMarks->minY, x1 = rawMarks->maxX, y1 = rawMarks->maxY;
+    ApplyMountingOnly(x0, y0, FlipFlag);
+    ApplyMountingOnly(x1, y1, FlipFlag);
+    extent.Widen(x0, y0);
+    extent.Widen(x1, y1);
+  }
   std::size_t markPoints = 0, stretch = 0;
   bool stretchIsJump = pendingRuns_[0].kind == kRunJump;
   const auto roundStretch = [&](std::size_t to) {
-    if (stretchIsJump) {
+    if (stretchIsJump || rawMarks) {
       RoundCodes<false>(xy + 2 * stretch, to - stretch, xs + stretch, ys + stretch, nullptr);
     } else {
       RoundCodes<true>(xy + 2 * stretch, to - stretch, xs + stretch, ys + stretch, &extent);
-      markPoints += to - stretch;
     }
     stretch = to;
   };
@@ -258,11 +266,13 @@ std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
   for (std::size_t r = 0; r < runs; ++r) {
     CMarkSegVector* run = new (nodes + r) CMarkSegVector;
     run->RunKind = pendingRuns_[r].kind;
-    if ((run->RunKind == kRunJump) != stretchIsJump) {
+    const bool jump = run->RunKind == kRunJump;
+    if (jump != stretchIsJump && !rawMarks) {
       roundStretch(begin);
-      stretchIsJump = !stretchIsJump;
+      stretchIsJump = jump;
     }
     run->Count = static_cast<std::uint32_t>(pendingRuns_[r].end - begin);
+    if (!jump) markPoints += run->Count;
     run->X = xs + begin, run->Y = ys + begin;
     (object.LastRun ? object.LastRun->Next : object.FirstRun) = run;
     object.LastRun = run;
@@ -276,8 +286,18 @@ std::int32_t CLayerMark::CommitRuns(CObjectData& object) {
 std::int32_t CLayerMark::BuildPolylineSegments(CObjectData* object, std::int32_t count,
                                                const double* points, std::int32_t raw) {
   if (!object || count < 1) return 1;
+  buildPlain_ = FieldCorrectionIsPlain();
+  return BuildPolylineRuns(*object, count, points, raw);
+}
+
+std::int32_t CLayerMark::BuildPolylineRuns(CObjectData& object, std::int32_t count,
+                                           const double* points, std::int32_t raw) {
+  if (count < 1) return 1;
   walk_.clear();
   pendingRuns_.clear();
+  // Without lens terms the mark walks' extent is gathered as they are stepped.
+  rawMarks_ = PointExtent();
+  PointExtent* rawMarks = buildPlain_ ? &rawMarks_ : nullptr;
   double px, py;
   engine::PointAt(points, raw, 0, px, py);
   try {
@@ -290,7 +310,7 @@ std::int32_t CLayerMark::BuildPolylineSegments(CObjectData* object, std::int32_t
         BeamX = engine::EngineCode(px), BeamY = engine::EngineCode(py);
       }
       const bool last = i == count - 1;
-      StepWalk(walk_, px, py, qx, qy, buildMarkStep_, count == 2);
+      StepWalk(walk_, px, py, qx, qy, buildMarkStep_, count == 2, rawMarks);
       if (AppendRun(last ? kRunMarkLast : kRunMark) < 0) return kNoMemory;
       BeamX = engine::EngineCode(qx), BeamY = engine::EngineCode(qy);
       px = qx, py = qy;
@@ -299,7 +319,7 @@ std::int32_t CLayerMark::BuildPolylineSegments(CObjectData* object, std::int32_t
   } catch (const std::bad_alloc&) {
     return kNoMemory;
   }
-  return CommitRuns(*object);
+  return CommitRuns(object, rawMarks);
 }
 
 std::int32_t CLayerMark::BuildCurveRuns(CObjectData& object, const SSegmentVector& curve) {
@@ -308,8 +328,8 @@ std::int32_t CLayerMark::BuildCurveRuns(CObjectData& object, const SSegmentVecto
     case META_POLYLINE:
     case SEG_LINE: {
       const auto n = static_cast<std::int32_t>(curve.Points.size() / 2);
-      return BuildPolylineSegments(&object, curve.PointCount < n ? curve.PointCount : n,
-                                   curve.Points.data(), 0);
+      return BuildPolylineRuns(object, curve.PointCount < n ? curve.PointCount : n,
+                               curve.Points.data(), 0);
     }
     case META_ELLIPSE:
     case META_ARC: {
@@ -317,7 +337,7 @@ std::int32_t CLayerMark::BuildCurveRuns(CObjectData& object, const SSegmentVecto
       if (!(curve.Points[0] < curve.Points[2] && curve.Points[1] < curve.Points[3])) return 1;
       std::int32_t count = 0;
       if (EllipseToPoints(curve, count, ellipsePoints_) > 1)
-        return BuildPolylineSegments(&object, count, ellipsePoints_.data(), 0);
+        return BuildPolylineRuns(object, count, ellipsePoints_.data(), 0);
       return 1;
     }
     default:
@@ -327,14 +347,14 @@ std::int32_t CLayerMark::BuildCurveRuns(CObjectData& object, const SSegmentVecto
 
 // A run list that could not be built whole is dropped: half an object is never marked.
 std::int32_t CLayerMark::BuildObjectRuns(CObjectData& object, std::int32_t markStep,
-                                         std::int32_t jumpStep) {
+                                         std::int32_t jumpStep, bool plain) {
   // The old runs go first, every block of their arena kept for the new ones: a rebuild of
   // the same curves needs the same room, and memory already touched takes no page faults.
   // What the new runs leave unused is given back at the end.
   object.FirstRun = object.LastRun = nullptr;
   object.RunCount = 0;
   object.StepListArena().Rewind();
-  buildMarkStep_ = markStep, buildJumpStep_ = jumpStep;
+  buildMarkStep_ = markStep, buildJumpStep_ = jumpStep, buildPlain_ = plain;
   std::int32_t n = 0;
   for (const SSegmentVector* c = object.FirstSegment; c && n < object.SegmentCount;
        c = c->Next, ++n) {
@@ -357,12 +377,13 @@ std::int32_t CLayerMark::BuildSegments(CLayData* document) {
   if (!document || document->ObjectCount == 0) return 0;
   VertexCount = 0;
   std::optional<engine::PenSteps> steps[kPenCount];
+  const bool plain = FieldCorrectionIsPlain();
   std::int32_t i = 0;
   for (CObjectData* o = document->Head; o && i < document->ObjectCount; o = o->Next, ++i) {
     if (!IsMarkableObject(*o)) continue;
     std::optional<engine::PenSteps>& pen = steps[PenOrFirst(o->PenIndex)];
     if (!pen) pen = engine::LoadPenSteps(*Pens, o->PenIndex);
-    BuildObjectRuns(*o, pen->mark, pen->jump);
+    BuildObjectRuns(*o, pen->mark, pen->jump, plain);
   }
   return VertexCount;
 }
@@ -374,6 +395,6 @@ std::int32_t CLayerMark::BuildObjectSegments(CObjectData* object) {
     return 1;
   }
   const engine::PenSteps steps = engine::LoadPenSteps(*Pens, object->PenIndex);
-  BuildObjectRuns(*object, steps.mark, steps.jump);
+  BuildObjectRuns(*object, steps.mark, steps.jump, FieldCorrectionIsPlain());
   return 1;
 }

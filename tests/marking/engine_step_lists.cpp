@@ -1,6 +1,7 @@
 // Step lists: how they are built per object and pen, and a piece marked from them on the
 // simulated board, with the laser switched at run borders and the CO2 wait ramp.
 #include <algorithm>
+#include <string>
 
 #include "marking/marking_run.h"
 #include "tests/marking/engine_fixture.h"
@@ -37,12 +38,11 @@ TEST_F(EngineTest, PolylineBecomesAJumpRunAndOneMarkRunPerSegment) {
   EXPECT_THAT(Kinds(*a), ElementsAre(kRunJump, kRunMark, kRunMarkLast));
 }
 
-// The extent the step-list check reads (RunMinX..RunMaxY) is gathered as the codes are
-// rounded: it must be that of the stored mark runs' codes, jumps left out, on a first build,
-// a rebuild and runs appended outside a build, with lens terms that leave the corrected codes
-// between integers.
+// The extent the step-list check reads (RunMinX..RunMaxY) is gathered as the runs are made:
+// it must be that of the stored mark runs' codes, jumps left out, on a first build, a
+// rebuild and runs appended outside a build; with lens terms that leave the corrected codes
+// between integers, and without them on every mounting (its extent comes from the walks').
 TEST_F(EngineTest, TheRunExtentIsThatOfTheStoredMarkRuns) {
-  LinearAdPower = 1, LinearAdAX = 37.3, LinearAdAY = -21;
   const auto expectExtent = [](const CObjectData& o, const char* when) {
     SCOPED_TRACE(when);
     int count = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -65,15 +65,27 @@ TEST_F(EngineTest, TheRunExtentIsThatOfTheStoredMarkRuns) {
     o->AddSegment(META_POLYLINE, 2, p, 1);
   }
   CObjectData* fromBeam = AddPolyline({-2917, 51, -2940.5, 120.75});  // where o ends: no jump
-  engine->BuildSegments(&document);
-  ASSERT_EQ(fromBeam->FirstRun->RunKind, kRunMarkLast);
-  expectExtent(*o, "built");
-  expectExtent(*fromBeam, "built from the beam");
-  const double lone[] = {Dx(-3200.5), Dy(250.5), Dx(-3100.4), Dy(260.6)};
-  engine->BuildPolylineSegments(o, 2, lone, 1);
-  expectExtent(*o, "a run appended");
-  engine->BuildSegments(&document);
-  expectExtent(*o, "rebuilt");
+  // Long and nearly flat, its ends halfway between codes: the minor axis steps to the rounded
+  // code of an end, which a mirrored axis rounds the other way.
+  CObjectData* flat = AddPolyline({-1000.5, 3.5, 1000.5, 12.5, -1000.5, 21.5});
+  // Lens terms first (-1), then every mounting without them.
+  for (int flip = -1; flip < 8; ++flip) {
+    SCOPED_TRACE(flip < 0 ? std::string("lens terms") : "mounting " + std::to_string(flip));
+    LinearAdPower = 1;
+    LinearAdAX = flip < 0 ? 37.3 : 0, LinearAdAY = flip < 0 ? -21 : 0;
+    FlipFlag = flip < 0 ? 0 : flip;
+    engine->BuildSegments(&document);
+    ASSERT_EQ(fromBeam->FirstRun->RunKind, kRunMarkLast);
+    expectExtent(*o, "built");
+    expectExtent(*fromBeam, "built from the beam");
+    expectExtent(*flat, "built, nearly flat");
+    const double lone[] = {Dx(-3200.5), Dy(250.5), Dx(-3100.4), Dy(260.6)};
+    engine->BuildPolylineSegments(o, 2, lone, 1);
+    expectExtent(*o, "a run appended");
+    engine->BuildSegments(&document);
+    expectExtent(*o, "rebuilt");
+  }
+  FlipFlag = 0;
 }
 
 // Every run of an object as its kind and codes.
