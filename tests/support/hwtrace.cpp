@@ -107,14 +107,21 @@ struct CardWrite {
 // One pass over the merged record; events are kept with the order of their first call.
 class Decoder {
  public:
-  explicit Decoder(HwInclude include) : include_(include) {}
+  // Room for an event per call of the record.
+  Decoder(HwInclude include, std::size_t calls) : include_(include) {
+    events_.reserve(calls);
+    orders_.reserve(calls);
+  }
 
   void Port(const SimWinIoEntry& entry, std::size_t order);
   void Card(const SimPciEntry& entry, std::size_t order);
   std::vector<HwEvent> Finish();
 
  private:
-  void Emit(std::size_t order, HwEvent event) { events_.emplace_back(order, std::move(event)); }
+  void Emit(std::size_t order, HwEvent event) {
+    events_.push_back(std::move(event));
+    orders_.push_back(order);
+  }
   void Output(const PortWrite& write);
   bool ContinuesSequence(int port) const;
   void CompleteSequence();
@@ -127,7 +134,8 @@ class Decoder {
   void FlushAnalog();
 
   HwInclude include_;
-  std::vector<std::pair<std::size_t, HwEvent>> events_;
+  std::vector<HwEvent> events_;
+  std::vector<std::size_t> orders_;  // each event's order, beside it
   std::vector<PortWrite> sequence_;  // mirror point or supply command, from 0x2A0 on
   std::optional<PortWrite> counterLow_[3];
   int counterAccess_[3] = {3, 3, 3};  // 8254 read/load: 1 low byte, 2 high byte, 3 both
@@ -350,11 +358,16 @@ std::vector<HwEvent> Decoder::Finish() {
     low.reset();
   }
   FlushAnalog();
-  std::stable_sort(events_.begin(), events_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Most events come in order; the few a later call completes are put in place by an index
+  // sort, as a record holds up to millions of them.
+  if (std::is_sorted(orders_.begin(), orders_.end())) return std::move(events_);
+  std::vector<std::size_t> index(events_.size());
+  for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
+  std::stable_sort(index.begin(), index.end(),
+                   [this](std::size_t a, std::size_t b) { return orders_[a] < orders_[b]; });
   std::vector<HwEvent> events;
   events.reserve(events_.size());
-  for (auto& [order, event] : events_) events.push_back(std::move(event));
+  for (const std::size_t i : index) events.push_back(std::move(events_[i]));
   return events;
 }
 
@@ -374,7 +387,7 @@ std::vector<HwEvent> DecodeHardwareRecord(HwInclude include) {
 
 std::vector<HwEvent> DecodeRecords(const std::vector<SimWinIoEntry>& ports,
                                    const std::vector<SimPciEntry>& card, HwInclude include) {
-  Decoder decoder(include);
+  Decoder decoder(include, ports.size() + card.size());
   std::size_t p = 0, c = 0;
   while (p < ports.size() || c < card.size()) {
     const bool port = c == card.size() || (p < ports.size() && ports[p].tick <= card[c].tick);
