@@ -182,7 +182,6 @@ class CLayerMark {
   };
   std::vector<double> walk_;
   std::vector<PendingRun> pendingRuns_;
-  PointExtent rawMarks_;
   std::vector<double> ellipsePoints_;
 };
 

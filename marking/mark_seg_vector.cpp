@@ -296,8 +296,8 @@ std::int32_t CLayerMark::BuildPolylineRuns(CObjectData& object, std::int32_t cou
   walk_.clear();
   pendingRuns_.clear();
   // Without lens terms the mark walks' extent is gathered as they are stepped.
-  rawMarks_ = PointExtent();
-  PointExtent* rawMarks = buildPlain_ ? &rawMarks_ : nullptr;
+  PointExtent walked;
+  PointExtent* rawMarks = buildPlain_ ? &walked : nullptr;
   double px, py;
   engine::PointAt(points, raw, 0, px, py);
   try {
